@@ -1,0 +1,76 @@
+#pragma once
+#include "zuv/activewindow.h"
+#include "zuv/core.h"
+#include "zuv/prompter.h"
+
+#include <QByteArray>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <deque>
+#include <memory>
+
+namespace zuvtest {
+
+// A prompter that records every message and answers from a script.
+class ScriptedPrompter : public zuv::Prompter {
+ public:
+  struct Message {
+    QString title, text;
+    zuv::MsgIcon icon;
+  };
+  void tell(const QString& title, const QString& text, zuv::MsgIcon icon) override;
+  bool askYesNo(const QString& title, const QString& text, zuv::MsgIcon icon) override;
+  QString askDuplicate(const zuv::DuplicateQuestion& q) override;
+  zuv::FileErrorAnswer askFileError(const QString& title, const QString& text) override;
+
+  std::deque<bool> yesNoAnswers;          // default No when empty
+  std::deque<QString> duplicateAnswers;   // default "" when empty
+  std::deque<zuv::FileErrorAnswer> fileErrorAnswers;  // default Ignore
+  QList<Message> told;
+  QList<Message> asked;
+  QList<zuv::DuplicateQuestion> duplicateQuestions;
+};
+
+// A stand-in for the active document window.
+class FakeWindow : public zuv::ActiveWindow {
+ public:
+  bool isSearchWindow() const override { return search; }
+  QString workingFile() const override { return cfn; }
+  bool changed() const override { return aender; }
+  void setChanged(bool c) override { aender = c; }
+  QString caption() const override { return title; }
+  QString selectedFolderId() const override { return folderId; }
+  bool subViewing() const override { return subView; }
+  QList<QByteArray> selectedEntryLines() const override { return selected; }
+
+  bool search = false;
+  QString cfn, title, folderId;
+  bool aender = false, subView = false;
+  QList<QByteArray> selected;
+};
+
+// A temporary program folder with a Core on it and a fake active window.
+class CoreFixture {
+ public:
+  CoreFixture();
+  QString path(const QString& name) const { return dir.filePath(name); }
+  // Writes bytes to a file in the folder and returns its path.
+  QString write(const QString& name, const QByteArray& bytes) const;
+  QByteArray read(const QString& name) const;
+
+  QTemporaryDir dir;
+  ScriptedPrompter prompter;
+  FakeWindow window;
+  std::unique_ptr<zuv::Core> core;
+};
+
+QByteArray ReadFile(const QString& path);
+void WriteFile(const QString& path, const QByteArray& bytes);
+
+// A catalog from folder records and entry lines (CR LF, correct header).
+QByteArray MakeCatalog(const QList<QStringList>& folders, const QList<QByteArray>& entries);
+// An entry line from a folder ID and up to 22 fields.
+QByteArray MakeEntry(const QString& folderId, const QStringList& fields);
+
+}  // namespace zuvtest
