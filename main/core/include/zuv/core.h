@@ -49,6 +49,19 @@ class Core {
 
   EntryIndexCache& entryIndexes();
 
+  // The main window's status line and progress report; they do nothing until
+  // the main window connects them.
+  void status(const QString& text) const {
+    if (statusHook) statusHook(text);
+  }
+  void eStimaToR() const {
+    if (progressHook) progressHook();
+  }
+  std::function<void(const QString&)> statusHook;
+  std::function<void()> progressHook;
+  qint64 ProgressValue = 0;
+  qint64 ProgressMax = 0;
+
   // Program-wide values.
   Options options;
   static constexpr int CatalogFormatVersion = 1;
