@@ -1,0 +1,31 @@
+#pragma once
+#include "zuv/activewindow.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace zuv {
+
+// A child window of the main window: a document window or the search window.
+// The main window and the dialogs call the child's public procedures through
+// this interface rather than by name at run time.
+class ChildWindow : public ActiveWindow {
+ public:
+  virtual QWidget* widget() = 0;
+  virtual QString windowName() const = 0;  // "frmDocument" or "searcher"
+  // the public procedures the main window and dialogs call
+  virtual void refresh_Click() {}
+  virtual void ShowEntries() {}
+  virtual void selecTionIzer(bool quicklist = false, bool quickfolder = false) {
+    (void)quicklist;
+    (void)quickfolder;
+  }
+  virtual int listViewMode() const { return 3; }
+  virtual void setListViewMode(int) {}
+  virtual int folderCount() const { return 0; }
+  virtual void setSubViewing(bool) {}
+  virtual void InitMenu() {}
+};
+
+}  // namespace zuv
