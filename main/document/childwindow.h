@@ -26,6 +26,9 @@ class ChildWindow : public ActiveWindow {
   virtual int folderCount() const { return 0; }
   virtual void setSubViewing(bool) {}
   virtual void InitMenu() {}
+  // Select every entry of the list, or invert the selection.
+  virtual void selallmnumnu_Click() {}
+  virtual void invselmnumnu_Click() {}
 };
 
 }  // namespace zuv

@@ -1,0 +1,36 @@
+#pragma once
+#include <QChar>
+#include <QString>
+
+class QAbstractItemModel;
+class QItemSelectionModel;
+
+namespace zuv {
+
+class DocumentWindow;
+
+// What a document window needs of the main window: its status line, the
+// extension events, the save command, the command dispatcher, the menu items
+// it switches and the selection report. The shell implements it on the main
+// window; tests give a fake.
+class DocumentHost {
+ public:
+  virtual ~DocumentHost() = default;
+  virtual void status(const QString& text) = 0;
+  virtual void eStimaToR() {}
+  virtual void PLUGSTART(const QString& eventName) = 0;
+  // SaveDoc for this window; true only when the catalog was written.
+  virtual bool SaveDoc(DocumentWindow& window) = 0;
+  // ZUVCoreCalls.
+  virtual void dispatch(const QString& command) = 0;
+  virtual void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist) = 0;
+  virtual void summarize(const QAbstractItemModel* list, const QItemSelectionModel* selection) = 0;
+  // Switches a main-window menu item on or off by its key; ticks a view item.
+  virtual void setMenuEnabled(const QString& key, bool enabled) = 0;
+  virtual void setMenuChecked(const QString& key, bool checked) = 0;
+  // The window has closed (its working file deleted, its slot freed): the
+  // main window resets itself when no child window is left.
+  virtual void documentClosed(DocumentWindow& window) = 0;
+};
+
+}  // namespace zuv

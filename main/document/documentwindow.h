@@ -1,0 +1,94 @@
+#pragma once
+#include "childwindow.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace zuv {
+
+class Core;
+class DocumentHost;
+class DocumentTable;
+class DocumentView;
+
+// frmDocument: one catalog inside the main window, shown through its working
+// file (cfn). The main window creates it, gives it a slot (mynumber), its
+// caption and its working file; the window builds the empty working file of a
+// new catalog itself, asks to save its changes when it closes, deletes its
+// working file and frees its slot.
+class DocumentWindow : public QWidget, public ChildWindow {
+  Q_OBJECT
+ public:
+  // Runs the load step: for a new document (table.CreatingNewDocument set)
+  // it creates the working file named after table.NewDocumentName.
+  DocumentWindow(Core& core, DocumentTable& table, DocumentHost* host, QWidget* parent = nullptr);
+  ~DocumentWindow() override;
+
+  // Public state of the window.
+  int mynumber = 0;
+  QString cfn;
+  bool aender = false;
+  void setCaption(const QString& caption);
+  // False when the load step could not create a new document's working file.
+  bool loadSucceeded() const { return loadOk_; }
+  // True once the close has run (working file deleted, slot freed).
+  bool isUnloaded() const { return unloaded_; }
+
+  DocumentView* view() const { return view_; }
+
+  // Closes the window (through its sub-window when it has one). False when
+  // the close was refused: the user wanted to save and the save did not
+  // happen.
+  bool Unload();
+
+  // Activation by the main window: Form_Activate and Form_GotFocus.
+  void Form_Activate();
+
+  // ActiveWindow
+  bool isSearchWindow() const override { return false; }
+  QString workingFile() const override { return cfn; }
+  bool changed() const override { return aender; }
+  void setChanged(bool c) override { aender = c; }
+  QString caption() const override;
+  QString selectedFolderId() const override;
+  bool subViewing() const override;
+  QList<QByteArray> selectedEntryLines() const override;
+
+  // ChildWindow
+  QWidget* widget() override { return this; }
+  QString windowName() const override { return QStringLiteral("frmDocument"); }
+  void refresh_Click() override;
+  void ShowEntries() override;
+  void selecTionIzer(bool quicklist = false, bool quickfolder = false) override;
+  int listViewMode() const override;
+  void setListViewMode(int mode) override;
+  int folderCount() const override;
+  void setSubViewing(bool on) override;
+  void InitMenu() override {}
+  void selallmnumnu_Click() override;
+  void invselmnumnu_Click() override;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void Form_Load();
+  bool createNewWorkingFile();
+  // Form_Unload; false when the close is to be refused.
+  bool Form_Unload();
+  void status(const QString& text);
+  void plugStart(const QString& eventName);
+
+  Core& core_;
+  DocumentTable& table_;
+  DocumentHost* host_;
+  DocumentView* view_ = nullptr;
+  bool loadOk_ = true;
+  bool unloaded_ = false;
+};
+
+// The list view style of the option DEFAULTLISTSTYLE: "List" 2, "Small Icons"
+// 1, "Large Icons" 0, anything else (also other spellings) 3, the report.
+int ListStyleView(const QString& style);
+
+}  // namespace zuv
