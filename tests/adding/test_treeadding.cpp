@@ -1,0 +1,434 @@
+#include "treeadding.h"
+
+#include "testsupport.h"
+#include "zuv/catalog.h"
+#include "zuv/core.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using namespace zuvtest;
+
+namespace {
+
+struct ScanCall {
+  QString rel;  // path below the tree's root
+  QString folderId;
+  bool tags;
+  bool check;
+  bool operator==(const ScanCall& o) const {
+    return rel == o.rel && folderId == o.folderId && tags == o.tags && check == o.check;
+  }
+};
+
+std::ostream& operator<<(std::ostream& os, const ScanCall& c) {
+  return os << c.rel.toStdString() << " -> " << c.folderId.toStdString() << (c.tags ? " tags" : "")
+            << (c.check ? " check" : "");
+}
+
+// path, description, icon, id
+using Folder = QStringList;
+
+const QByteArray kOldEntry = MakeEntry("00000003", {"old.txt", "5", "/old"});
+
+}  // namespace
+
+class TreeAddingTest : public ::testing::Test {
+ protected:
+  TreeAddingTest() {
+    for (const char* f : {"a.mp3", "Rock/r1.mp3", "Rock/r2.mp3", "Rock/Live/l1.mp3", "jazz/j1.txt"}) file(f);
+    fx.window.folderId = "00000003";
+  }
+  Core& core() { return *fx.core; }
+  void file(const QString& rel) { WriteFile(tree.filePath(rel), "data"); }
+  QString root() const { return tree.path(); }
+  // The catalog with one old folder "Old\" (ID 3) and one entry in it.
+  void oldCatalog() { fx.write("Document 1.tmp", MakeCatalog({{"Old\\", "old", "10", "00000003"}}, {kOldEntry})); }
+  QByteArray working() { return fx.read("Document 1.tmp"); }
+
+  // Records every file the run hands over and appends an entry for it as
+  // the scanner would (no entry for the file that stops the run).
+  FileScanner recorder() {
+    return [this](Core& c, QString& path, const QString& id, bool tags, bool check) {
+      calls.append({path.mid((base.isEmpty() ? root() : base).size() + 1), id, tags, check});
+      if (!abortOn.isEmpty() && path.endsWith(abortOn)) {
+        c.AbortAdding = true;
+        return;
+      }
+      EntryValues v;
+      v.folderId = id;
+      v.fullPath = path;
+      v.size = "4";
+      QString skip = check ? "no" : "yes";
+      AddEntry(c, fx.window.cfn, v, skip);
+      written.append(BuildEntry(v, c.options.RENUMBERINGLEVEL));
+    };
+  }
+  bool run(const TreeAddOptions& o, const QString& start = QString()) {
+    TreeAdder a(core(), o, recorder());
+    a.refresh = [this] { ++refreshes; };
+    const bool ok = a.AddTree(start.isEmpty() ? root() : start);
+    usedPattern = a.options().pattern;
+    a.KillTempFiles();
+    return ok;
+  }
+  QStringList toldTexts() const {
+    QStringList t;
+    for (const auto& m : fx.prompter.told) t << m.text;
+    return t;
+  }
+
+  CoreFixture fx;
+  QTemporaryDir tree;
+  QList<ScanCall> calls;
+  QList<QByteArray> written;
+  QString abortOn;
+  QString base;  // the walked tree when it is not the main one
+  QString usedPattern;
+  int refreshes = 0;
+};
+
+TEST_F(TreeAddingTest, FoldersIdsAndEntriesForEachOption) {
+  const QString own = "my desc";
+  const QString r = tree.path();
+  struct Case {
+    const char* what;
+    bool parental, subData, realFolders, ownDesc, onlyPattern, tags;
+    QList<Folder> newFolders;
+    QList<ScanCall> calls;
+  };
+  const Case cases[] = {
+      {"parental folder under the selected one, a folder per directory",
+       true, true, true, true, false, true,
+       {{"Old\\CD 1\\", own, "4", "00000004"}, {"Old\\CD 1\\jazz\\", own, "10", "00000005"},
+        {"Old\\CD 1\\Rock\\", own, "10", "00000006"}, {"Old\\CD 1\\Rock\\Live\\", own, "10", "00000007"}},
+       {{"a.mp3", "00000004", true, false}, {"jazz/j1.txt", "00000005", true, false},
+        {"Rock/r1.mp3", "00000006", true, false}, {"Rock/r2.mp3", "00000006", true, false},
+        {"Rock/Live/l1.mp3", "00000007", true, false}}},
+      {"no parental folder: the start directory's files go into the selected folder, checked",
+       false, true, true, false, false, false,
+       {{"Old\\jazz\\", r + "/jazz", "10", "00000004"}, {"Old\\Rock\\", r + "/Rock", "10", "00000005"},
+        {"Old\\Rock\\Live\\", r + "/Rock/Live", "10", "00000006"}},
+       {{"a.mp3", "00000003", false, true}, {"jazz/j1.txt", "00000004", false, false},
+        {"Rock/r1.mp3", "00000005", false, false}, {"Rock/r2.mp3", "00000005", false, false},
+        {"Rock/Live/l1.mp3", "00000006", false, false}}},
+      {"root target without parental folder: the start directory's own files have no folder",
+       false, false, true, true, false, true,
+       {{"jazz\\", own, "10", "00000004"}, {"Rock\\", own, "10", "00000005"}, {"Rock\\Live\\", own, "10", "00000006"}},
+       {{"jazz/j1.txt", "00000004", true, false}, {"Rock/r1.mp3", "00000005", true, false},
+        {"Rock/r2.mp3", "00000005", true, false}, {"Rock/Live/l1.mp3", "00000006", true, false}}},
+      {"one folder for everything: checks start after the first path down ends",
+       true, false, false, false, false, true,
+       {{"CD 1\\", r, "4", "00000004"}},
+       {{"a.mp3", "00000004", true, false}, {"jazz/j1.txt", "00000004", true, false},
+        {"Rock/r1.mp3", "00000004", true, true}, {"Rock/r2.mp3", "00000004", true, true},
+        {"Rock/Live/l1.mp3", "00000004", true, true}}},
+      {"root target, no parental folder, no folders per directory: nothing is added",
+       false, false, false, true, false, true, {}, {}},
+      {"pattern applied",
+       true, true, true, true, true, true,
+       {{"Old\\CD 1\\", own, "4", "00000004"}, {"Old\\CD 1\\jazz\\", own, "10", "00000005"},
+        {"Old\\CD 1\\Rock\\", own, "10", "00000006"}, {"Old\\CD 1\\Rock\\Live\\", own, "10", "00000007"}},
+       {{"a.mp3", "00000004", true, false}, {"Rock/r1.mp3", "00000006", true, false},
+        {"Rock/r2.mp3", "00000006", true, false}, {"Rock/Live/l1.mp3", "00000007", true, false}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    oldCatalog();
+    calls.clear();
+    written.clear();
+    fx.prompter.told.clear();
+    fx.window.aender = false;
+    TreeAddOptions o;
+    o.makeParental = c.parental;
+    o.parentalName = "CD 1";
+    o.addAsSubData = c.subData;
+    o.realFolders = c.realFolders;
+    o.useOwnDescription = c.ownDesc;
+    o.ownDescription = own;
+    o.onlyPattern = c.onlyPattern;
+    o.pattern = "*.MP3";
+    o.autoDetag = c.tags;
+    o.topLevelImage = 4;
+    o.subLevelImage = 10;
+    ASSERT_TRUE(run(o));
+    EXPECT_EQ(calls, c.calls);
+    QList<Folder> all = {{"Old\\", "old", "10", "00000003"}};
+    all += c.newFolders;
+    // The whole file: header, old and new folder records, the empty line,
+    // the old entry, then the new entries in scan order.
+    EXPECT_EQ(working(), MakeCatalog(all, QList<QByteArray>{kOldEntry} + written));
+    EXPECT_TRUE(fx.prompter.told.isEmpty()) << toldTexts().join("; ").toStdString();
+    EXPECT_TRUE(fx.window.aender);
+  }
+  EXPECT_EQ(refreshes, 6);
+  EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
+  EXPECT_FALSE(QFile::exists(fx.path("tempfil.tmp")));
+}
+
+TEST_F(TreeAddingTest, EmptyCatalogStartsAtIdZero) {
+  fx.write("Document 1.tmp", NewCatalogBytes());
+  fx.window.folderId.clear();
+  TreeAddOptions o;
+  o.addAsSubData = false;
+  o.parentalName = "Disc";
+  o.useOwnDescription = false;
+  ASSERT_TRUE(run(o));
+  const FolderSection s = ParseFolderSection(working());
+  ASSERT_EQ(s.folders.size(), 4);
+  EXPECT_EQ(s.folders[0].path, "Disc\\");
+  EXPECT_EQ(s.folders[0].id, "00000000");
+  EXPECT_EQ(s.folders[3].path, "Disc\\Rock\\Live\\");
+  EXPECT_EQ(s.folders[3].id, "00000003");
+  EXPECT_EQ(working(), MakeCatalog({{"Disc\\", root(), "4", "00000000"},
+                                    {"Disc\\jazz\\", root() + "/jazz", "10", "00000001"},
+                                    {"Disc\\Rock\\", root() + "/Rock", "10", "00000002"},
+                                    {"Disc\\Rock\\Live\\", root() + "/Rock/Live", "10", "00000003"}},
+                                   written));
+}
+
+TEST_F(TreeAddingTest, SecondIdenticalRunReusesEveryFolderAndChecksEveryFile) {
+  oldCatalog();
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  const FolderSection first = ParseFolderSection(working());
+  ASSERT_EQ(first.folders.size(), 5);
+  calls.clear();
+  written.clear();
+
+  o.parentalName = "cd 1";  // found without regard to letter case
+  ASSERT_TRUE(run(o));
+  const FolderSection second = ParseFolderSection(working());
+  ASSERT_EQ(second.folders.size(), 5);
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(second.folders[i].path, first.folders[i].path);
+    EXPECT_EQ(second.folders[i].id, first.folders[i].id);
+  }
+  const QList<ScanCall> expected = {{"a.mp3", "00000004", true, true}, {"jazz/j1.txt", "00000005", true, true},
+                                    {"Rock/r1.mp3", "00000006", true, true}, {"Rock/r2.mp3", "00000006", true, true},
+                                    {"Rock/Live/l1.mp3", "00000007", true, true}};
+  EXPECT_EQ(calls, expected);
+}
+
+TEST_F(TreeAddingTest, SecondRunOffersEveryFileAsDuplicate) {
+  oldCatalog();
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  const QByteArray afterFirst = working();
+  core().DuplicateMode = "keepall";  // a standing answer from before must not carry over
+  ASSERT_TRUE(run(o));
+  EXPECT_EQ(fx.prompter.duplicateQuestions.size(), 5);
+  // Closing the question keeps the old entry: nothing new is written.
+  EXPECT_EQ(working(), afterFirst);
+}
+
+TEST_F(TreeAddingTest, ReusedFolderKeepsItsStoredLetterCase) {
+  fx.write("Document 1.tmp", MakeCatalog({{"Old\\", "old", "10", "00000003"}, {"Old\\cd 1\\", "x", "4", "00000009"},
+                                          {"Old\\cd 1\\ROCK\\", "y", "10", "00000010"}},
+                                         {}));
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  const FolderSection s = ParseFolderSection(working());
+  QStringList paths;
+  for (const TocEntry& t : s.folders) paths << t.path + "=" + t.id;
+  EXPECT_EQ(paths, QStringList({"Old\\=00000003", "Old\\cd 1\\=00000009", "Old\\cd 1\\ROCK\\=00000010",
+                                "Old\\cd 1\\jazz\\=00000011", "Old\\cd 1\\ROCK\\Live\\=00000012"}));
+  EXPECT_EQ(calls.first(), (ScanCall{"a.mp3", "00000009", true, true}));
+}
+
+TEST_F(TreeAddingTest, UnusualDirectoryNames) {
+  fx.write("Document 1.tmp", NewCatalogBytes());
+  QTemporaryDir t2;
+  for (const char* f : {"My Music/a b.mp3", "Ünïcødé/ü.mp3", "a\\b/x.mp3", "x\x01y/c.mp3", "Rock/1.mp3", "rock/2.mp3"})
+    WriteFile(t2.filePath(QString::fromUtf8(f)), "d");
+  TreeAddOptions o;
+  o.addAsSubData = false;
+  o.parentalName = "P";
+  auto runOn = [&] {
+    TreeAdder a(core(), o, recorder());
+    EXPECT_TRUE(a.AddTree(t2.path()));
+    a.KillTempFiles();
+  };
+  base = t2.path();
+  runOn();
+  const FolderSection s = ParseFolderSection(working());
+  QStringList paths;
+  for (const TocEntry& t : s.folders) paths << t.path;
+  // "\" and control characters become "_"; "Rock" and "rock" share a folder.
+  EXPECT_EQ(paths, QStringList({"P\\", "P\\a_b\\", "P\\My Music\\", "P\\Rock\\", "P\\x_y\\", "P\\Ünïcødé\\"}));
+  ASSERT_EQ(calls.size(), 6);
+  EXPECT_EQ(calls[3].folderId, calls[2].folderId);
+  EXPECT_TRUE(calls[3].check);  // the second directory goes into a folder that now exists
+  EXPECT_EQ(calls[1].rel, "My Music/a b.mp3");
+
+  // A second run finds every one of them again.
+  const QByteArray before = working();
+  runOn();
+  EXPECT_EQ(ParseFolderSection(working()).folders.size(), 6);
+  EXPECT_EQ(working().left(ParseFolderSection(working()).entriesOffset - 1),
+            before.left(ParseFolderSection(before).entriesOffset - 1));
+}
+
+TEST_F(TreeAddingTest, InvalidPatternTakesEveryFile) {
+  oldCatalog();
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  o.onlyPattern = true;
+  o.pattern = "*.mp3;music/*";
+  ASSERT_TRUE(run(o));
+  EXPECT_EQ(toldTexts(), QStringList({"Invalid file-pattern!"}));
+  EXPECT_EQ(fx.prompter.told[0].title, "Error.");
+  EXPECT_EQ(usedPattern, "*.*");
+  EXPECT_EQ(calls.size(), 5);
+}
+
+TEST_F(TreeAddingTest, CancelSkipsOnlyTheRestOfThatDirectory) {
+  oldCatalog();
+  abortOn = "r1.mp3";
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  QStringList rels;
+  for (const ScanCall& c : calls) rels << c.rel;
+  EXPECT_EQ(rels, QStringList({"a.mp3", "jazz/j1.txt", "Rock/r1.mp3", "Rock/Live/l1.mp3"}));
+  EXPECT_EQ(toldTexts(), QStringList({"Skipped File-Adding Of Directory " + root() + "/Rock!"}));
+  EXPECT_EQ(fx.prompter.told[0].icon, MsgIcon::Critical);
+  EXPECT_FALSE(core().AbortAdding);
+  // The catalog stays whole: every folder merged, every entry in a folder.
+  const QByteArray w = working();
+  const FolderSection s = ParseFolderSection(w);
+  EXPECT_EQ(s.folders.size(), 5);
+  QSet<QString> ids;
+  for (const TocEntry& t : s.folders) ids.insert(t.id);
+  qint64 off = 0;
+  ASSERT_TRUE(DecodeCatalogHeader(w, nullptr, &off));
+  EXPECT_EQ(off, s.entriesOffset);
+  const QList<QByteArray> lines = w.mid(off - 1).split('\n');
+  int entries = 0;
+  for (QByteArray l : lines) {
+    if (l.endsWith('\r')) l.chop(1);
+    if (l.isEmpty()) continue;
+    ++entries;
+    EXPECT_TRUE(ids.contains(QString::fromUtf8(EntryFolderId(l).toByteArray())));
+  }
+  EXPECT_EQ(entries, 1 + 3);
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(TreeAddingTest, StatusTextsAndProgress) {
+  oldCatalog();
+  QStringList statuses;
+  int estimates = 0;
+  qint64 maxSeen = 0;
+  core().statusHook = [&](const QString& t) { statuses << t; };
+  core().progressHook = [&] {
+    ++estimates;
+    maxSeen = qMax(maxSeen, core().ProgressValue);
+  };
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  EXPECT_EQ(statuses, QStringList({"Tree-Adding in progress (cashing used Folder IDs)...",
+                                   "Tree-Adding in progress (creating parental-folder)...",
+                                   "Tree-Adding in progress (recursive directory-adding)...",
+                                   "Tree-Adding in progress (toc-editing)...",
+                                   "Tree-Adding in progress (writing new entries to zuv)...", ""}));
+  EXPECT_EQ(core().ProgressMax, 3);  // two sub-directories of the root, plus one
+  EXPECT_EQ(maxSeen, 2);
+  EXPECT_EQ(core().ProgressValue, 0);
+  EXPECT_GT(estimates, 0);
+}
+
+TEST_F(TreeAddingTest, RefusedRunsChangeNothing) {
+  struct Case {
+    const char* what;
+    QByteArray catalog;
+    QString selected;
+    bool subData;
+    QString start;
+    bool noDocument;
+  };
+  const QByteArray ok = MakeCatalog({{"Old\\", "old", "10", "00000003"}}, {kOldEntry});
+  const Case cases[] = {
+      {"no folder selected", ok, "", true, "", false},
+      {"selected folder not in the catalog", ok, "00000077", true, "", false},
+      {"folder record cut short", QByteArray("\x01\x00\x00\x00\x00", 5) + "Old\\\r\nold2\r\n", "00000003", true, "",
+       false},
+      {"damaged header", "\x01\x00", "", false, "", false},
+      {"start directory missing", ok, "00000003", true, "/nonexistent/dir", false},
+      {"no document", ok, "00000003", true, "", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx.write("Document 1.tmp", c.catalog);
+    fx.window.folderId = c.selected;
+    fx.prompter.told.clear();
+    calls.clear();
+    refreshes = 0;
+    if (c.noDocument) core().setActiveChildSource([] { return nullptr; });
+    TreeAddOptions o;
+    o.parentalName = "CD 1";
+    o.addAsSubData = c.subData;
+    EXPECT_FALSE(run(o, c.start));
+    EXPECT_EQ(working(), c.catalog);
+    EXPECT_TRUE(calls.isEmpty());
+    EXPECT_EQ(refreshes, 0);
+    ASSERT_EQ(fx.prompter.told.size(), 1);
+    EXPECT_EQ(fx.prompter.told[0].title, "Error.");
+    EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
+  }
+}
+
+TEST_F(TreeAddingTest, FailedMergeLeavesTheFileAndSaysSo) {
+  oldCatalog();
+  // A directory where the merge wants its scratch file.
+  ASSERT_TRUE(QDir(fx.dir.path()).mkdir("tempfil.tmp"));
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, "Error");
+  EXPECT_EQ(fx.prompter.told[0].icon, MsgIcon::Critical);
+  // The folder section is the old one and the header still fits it.
+  const QByteArray w = working();
+  const FolderSection s = ParseFolderSection(w);
+  ASSERT_EQ(s.folders.size(), 1);
+  qint64 off = 0;
+  ASSERT_TRUE(DecodeCatalogHeader(w, nullptr, &off));
+  EXPECT_EQ(off, s.entriesOffset);
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST(ParentalNameTest, Checks) {
+  const struct {
+    const char* in;
+    bool ok;
+    const char* out;
+    const char* message;
+  } cases[] = {
+      {"  CD 1 ", true, "CD 1", nullptr},
+      {"", false, "", "Please enter a name for the parental-folder."},
+      {"   ", false, "", "Please enter a name for the parental-folder."},
+      {"\\lead", false, "\\lead", "Backslashes are not allowed in a (parental-)foldername."},
+      {"a\\b", false, "a\\b", "Backslashes are not allowed in a (parental-)foldername."},
+  };
+  for (const auto& c : cases) {
+    ScriptedPrompter p;
+    QString name = QString::fromUtf8(c.in);
+    EXPECT_EQ(CheckParentalName(name, p), c.ok) << c.in;
+    EXPECT_EQ(name, QString::fromUtf8(c.out));
+    if (c.message) {
+      ASSERT_EQ(p.told.size(), 1);
+      EXPECT_EQ(p.told[0].text, c.message);
+      EXPECT_EQ(p.told[0].title, "Error.");
+    } else {
+      EXPECT_TRUE(p.told.isEmpty());
+    }
+  }
+}
