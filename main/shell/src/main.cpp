@@ -1,13 +1,73 @@
+// The zuv program: the program folder, then the start-up sequence, then the
+// main window's event loop.
+#include "mainwindow.h"
+#include "programstart.h"
+#include "qtprompter.h"
+#include "splashwindow.h"
+
+#include "zuv/core.h"
+#include "zuv/startup.h"
+
 #include <QApplication>
-#include <QLabel>
-#include <QMainWindow>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void OnSignal(int) {
+  const char c = 1;
+  // Only async-signal-safe work here; the event loop does the rest.
+  [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
+}
+
+// SIGTERM, SIGINT and SIGHUP (the session ends, Ctrl+C) close the program
+// the ordinary way: documents, settings, cleanup.
+void InstallQuitSignals(zuv::ProgramHost& host) {
+  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
+  QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&host]() {
+    char buffer[16];
+    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
+    host.requestQuit();
+  });
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  QMainWindow w;
-  w.setWindowTitle(QStringLiteral("ZUV"));
-  w.setCentralWidget(new QLabel(QStringLiteral("ZUV")));
-  w.resize(800, 600);
-  w.show();
+  QApplication::setApplicationName(QStringLiteral("ZUV"));
+  QApplication::setOrganizationName(QStringLiteral("Quarnel"));
+  // The main window's close handler ends the program; a closing splash or
+  // start window must not.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  zuv::Core core(zuv::ProgramFolder(QApplication::applicationDirPath()));
+  zuv::QtPrompter earlyPrompter;
+  core.setPrompter(&earlyPrompter);
+
+  zuv::ProgramHost host(core, QApplication::applicationFilePath());
+  InstallQuitSignals(host);
+
+  if (zuv::RunStartup(core, QApplication::arguments().mid(1), host) == zuv::StartupOutcome::Ended) return 0;
+
+  zuv::MainWindow* main = host.mainWindow();
+  if (!main || main->isClosed()) return 0;
+  if (host.quitRequested()) {
+    main->close();
+    return 0;
+  }
   return app.exec();
 }

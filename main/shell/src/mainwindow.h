@@ -4,6 +4,7 @@
 #include <QChar>
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -52,8 +53,15 @@ class MainWindow : public QMainWindow {
   // too; their tag is the action's data() as a string.
   QAction* menuAction(const QString& key) const;
   QMenu* menu(const QString& key) const;
+  // registerMenuAction also makes the item send its key on commandRequested.
   void registerMenuAction(const QString& key, QAction* action);
   void unregisterMenuAction(const QString& key);
+  // Adds an item at the end of the menu parentKey (a menu or sub-menu key,
+  // e.g. "recentTOP", "viewmnu7", "addonmnuTOP"); its tag is its data().
+  QAction* addMenuItem(const QString& parentKey, const QString& key, const QString& caption,
+                       int icon = 0, const QString& tag = QString());
+  // Removes and deletes the item with that key; a missing item is skipped.
+  void removeMenuItem(const QString& key);
   // The tag of the item with that key, "" when there is none.
   QString menuTag(const QString& key) const;
 
@@ -64,8 +72,13 @@ class MainWindow : public QMainWindow {
   QMenu* toolbarMenu(QAction* button) const;
   QProgressBar* progressBar() const { return progress_; }
   QToolBar* progressBand() const { return progressBand_; }
-  // Picture5: the container of the news bar at the top of the frame.
+  // Picture5: the container of the news bar at the top of the frame. The
+  // strip shows only while it is switched on and holds a news bar.
   QWidget* newsContainer() const { return newsContainer_; }
+  void setNewsBar(QWidget* bar);
+  bool newsStripShown() const { return newsStripShown_; }
+  void setNewsStripShown(bool shown);
+  bool statusBarShown() const;
   // Text of status-bar panel 1..3.
   QString statusPanelText(int panel) const;
 
@@ -110,6 +123,8 @@ class MainWindow : public QMainWindow {
   // cleanup) and ends the event loop.
   void ConfirmQuit();
   bool quitRequested() const { return quitRequested_; }
+  // The close sequence has run.
+  bool isClosed() const { return closed_; }
   void ShowFileMenu();
   // Unloads hidden top-level windows that nobody uses any more; the settings
   // dialog calls it every 3 s.
@@ -190,9 +205,29 @@ class MainWindow : public QMainWindow {
   QTimer* timer2_ = nullptr;
   QTimer* timer5_ = nullptr;
   QTimer* timer6_ = nullptr;
+  QWidget* newsBar_ = nullptr;
+  bool newsStripShown_ = true;
+  qint64 barMax_ = -1;
+  int barShift_ = 0;
+  bool polling_ = false;
   bool busyCursor_ = false;
   bool closed_ = false;
   bool quitRequested_ = false;
+};
+
+// Marks a top-level window as in use while the guard lives (for example a
+// window that has hidden itself and is still running a command), so that the
+// hidden-window unloading leaves it alone.
+class WindowInUse {
+ public:
+  explicit WindowInUse(QWidget* window);
+  ~WindowInUse();
+  WindowInUse(const WindowInUse&) = delete;
+  WindowInUse& operator=(const WindowInUse&) = delete;
+  static bool inUse(const QWidget* window);
+
+ private:
+  QPointer<QWidget> window_;
 };
 
 }  // namespace zuv

@@ -1,0 +1,136 @@
+#pragma once
+#include <QLockFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace zuv {
+
+class Core;
+
+// zuvopen.tmp: the paths a second start hands to the running instance.
+inline constexpr const char* kCommandFileName = "zuvopen.tmp";
+// Held by the running instance for its whole run.
+inline constexpr const char* kInstanceLockName = "zuvinstance.lck";
+// Held while the command file is appended to or taken over.
+inline constexpr const char* kCommandLockName = "zuvopen.lck";
+
+// True when the program folder is the root of a drive ("/" here; "C:\" for
+// a folder written the Windows way).
+bool IsRootFolder(const QString& programFolder);
+
+// The whole argument text is one path: the arguments joined by blanks, then
+// one leading and one trailing double quote removed.
+QString CommandLinePath(const QStringList& arguments);
+
+// A first start keeps a command-line path only when it opens for reading.
+bool CanOpenForReading(const QString& path);
+
+// Second start: appends the path as one line (CR LF) to the command file,
+// creating the file when it is missing; nothing is appended when the path
+// names no existing file. False (with a reason) when the file could not be
+// opened or written, or the running instance kept it locked too long.
+bool AppendToCommandFile(const QString& programFolder, const QString& path, QString* error = nullptr);
+
+// Start-up: a stale command file from an earlier run is removed.
+void DropStaleCommandFile(const QString& programFolder);
+
+// True when the command file exists and is not empty (the cheap poll test).
+bool CommandFilePending(const QString& programFolder);
+
+// The running instance takes the whole command file: it is renamed away first
+// (so a line appended meanwhile starts a new file instead of being lost), then
+// read completely and deleted. Returns its non-empty lines in order.
+QStringList TakeCommandFile(const QString& programFolder, QString* error = nullptr);
+
+// The single-instance lock in the program folder. A lock left by a crashed
+// run is recognised as stale and taken over.
+class InstanceLock {
+ public:
+  explicit InstanceLock(const QString& programFolder);
+  ~InstanceLock();
+  // True when this process now holds the lock; false when another instance
+  // runs.
+  bool tryAcquire();
+  bool held() const { return held_; }
+
+ private:
+  std::unique_ptr<QLockFile> lock_;
+  bool held_ = false;
+};
+
+// The values start-up reads from the settings before the windows come up.
+struct StartupSettings {
+  QString firstStart;      // Firststart, "yes" by default
+  QString lastSaveFolder;  // lastsavepath
+  QString lastLoadFolder;  // lastloadpath
+  QString lastAddFolder;   // lastaddpath
+};
+StartupSettings ReadStartupSettings(const Core& core);
+
+// NEWSCLIENTMINIMIZED is "YES" exactly (case matters).
+bool NewsBarStartsMinimized(const Core& core);
+
+// The exit cleanup: deletes every *.zui and then every *.tmp file of the
+// program folder (not of its sub-folders). progress(done, max) is called
+// before the first delete and after each one. Files that cannot be deleted
+// are listed in the result and skipped.
+struct CleanupResult {
+  int total = 0;
+  int deleted = 0;
+  QStringList failed;
+};
+CleanupResult CleanupScratchFiles(const QString& programFolder,
+                                  const std::function<void(int done, int max)>& progress = {});
+
+// What the start-up sequence asks of the windows. The program implements it
+// with the real windows; tests record the calls.
+class StartupHost {
+ public:
+  virtual ~StartupHost() = default;
+  virtual bool anotherInstanceRunning() = 0;
+  // CONFIG, PLUGINS and the default column layouts; failures are ignored.
+  virtual void ensureConfigFolders() = 0;
+  virtual void publishRegistryInfo() = 0;
+  virtual void showSplash() = 0;
+  virtual void splashStatus(const QString& text) = 0;
+  // Loads the main window with the values read so far; then shows it, sets
+  // the idle status and puts the splash window in front of it.
+  virtual void loadMainWindow(const StartupSettings& settings) = 0;
+  virtual void showMainWindow() = 0;
+  virtual void loadFileDialogHost() = 0;
+  virtual void loadPlugins() = 0;
+  virtual void loadAddOns() = 0;
+  virtual void buildAddOnMenus() = 0;
+  virtual void startNewsBar(bool minimized, const QString& major, const QString& minor,
+                            const QString& release) = 0;
+  virtual void mainStatus(const QString& text) = 0;
+  virtual void registerFileTypes() = 0;
+  virtual void plugStart(const QString& eventName) = 0;
+  // No document: unload the splash, focus the main window, show the start
+  // window modally.
+  virtual void showStartWindow() = 0;
+  // A document: open it (LoadDoc), focus the main window, let the splash
+  // close itself after "All done.".
+  virtual void openDocument(const QString& path) = 0;
+  virtual void finishSplash() = 0;
+  // A quit was requested while start-up ran (e.g. the session ends): the
+  // remaining questions and windows are skipped.
+  virtual bool quitRequested() const { return false; }
+};
+
+enum class StartupOutcome { Running, Ended };
+
+// Main: every start-up step in order. Ended means the program ends now (root
+// folder, hand-over to a running instance); Running means the main window
+// is up and the event loop takes over.
+StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost& host);
+
+// The texts start-up shows.
+QString HardErrorText();
+QString HandOverErrorText();
+QString WelcomeText();
+
+}  // namespace zuv

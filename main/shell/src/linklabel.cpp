@@ -1,0 +1,16 @@
+#include "linklabel.h"
+
+#include "zuv/weblinks.h"
+
+#include <QDesktopServices>
+
+namespace zuv {
+
+bool OpenWebAddress(const QString& address) {
+  const QUrl url = WebAddress(address);
+  if (!url.isValid()) return false;
+  QDesktopServices::openUrl(url);
+  return true;
+}
+
+}  // namespace zuv

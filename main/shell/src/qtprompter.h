@@ -1,0 +1,29 @@
+#pragma once
+#include "zuv/prompter.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace zuv {
+
+// Messages and questions as message boxes over the main window. Texts are
+// shown as plain text (they may carry file names and other outside text);
+// a carriage return in a text starts a new line.
+class QtPrompter : public Prompter {
+ public:
+  explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
+  void setParentWidget(QWidget* parent) { parent_ = parent; }
+
+  void tell(const QString& title, const QString& text, MsgIcon icon) override;
+  bool askYesNo(const QString& title, const QString& text, MsgIcon icon) override;
+  QString askDuplicate(const DuplicateQuestion& q) override;
+  FileErrorAnswer askFileError(const QString& title, const QString& text) override;
+
+  // "\r\n" and lone "\r" become line breaks.
+  static QString displayText(const QString& text);
+
+ private:
+  QPointer<QWidget> parent_;
+};
+
+}  // namespace zuv

@@ -1,0 +1,39 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QTimer;
+
+namespace zuv {
+
+class LinkLabel;
+
+// frmSplash: the picture and a status line while the program comes up. It
+// closes itself 800 ms after start-up ended with "All done."; a click closes
+// it sooner, but only then.
+class SplashWindow : public QWidget {
+  Q_OBJECT
+ public:
+  explicit SplashWindow(QWidget* parent = nullptr);
+
+  // Label1, repainted at once: the thread is busy between start-up steps.
+  void setStatus(const QString& text);
+  QString statusText() const;
+  // Keeps the window in front of the main window.
+  void setOwner(QWidget* owner);
+  // Enables Timer1 (800 ms, once).
+  void startCloseTimer();
+  bool closeTimerActive() const;
+  // Closes the window when its status line reads exactly "All done.".
+  void clicko();
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+
+ private:
+  LinkLabel* image1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QTimer* timer1_ = nullptr;
+};
+
+}  // namespace zuv

@@ -1,0 +1,55 @@
+#pragma once
+#include <QDialog>
+
+class QPushButton;
+class QTreeWidget;
+class QLabel;
+
+namespace zuv {
+
+class Core;
+class LinkLabel;
+class MainWindow;
+
+// Form1: the start window shown when no document was given: New, Load, the
+// recent documents, Quit. Closing it, for whatever reason, records that the
+// first start is over.
+class StartWindow : public QDialog {
+  Q_OBJECT
+ public:
+  StartWindow(Core& core, MainWindow& main, QWidget* parent = nullptr);
+  ~StartWindow() override;
+
+  QPushButton* newButton() const { return flatBttn_[0]; }
+  QPushButton* loadButton() const { return flatBttn_[1]; }
+  QPushButton* recentButton() const { return flatBttn_[2]; }
+  QPushButton* quitButton() const { return flatBttn_[3]; }
+  QWidget* recentPanel() const { return picture1_; }
+  QTreeWidget* recentList() const { return listView1_; }
+  LinkLabel* homeLink() const { return label7_; }
+
+  // Opens the selected recent document; with none selected only clears
+  // PendingDocument.
+  void ListView1_DblClick();
+
+  void done(int result) override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void runCommand(const QString& command);
+  void writeFirstStartDone();
+
+  Core& core_;
+  MainWindow& main_;
+  QPushButton* flatBttn_[4] = {nullptr, nullptr, nullptr, nullptr};
+  QWidget* picture1_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QTreeWidget* listView1_ = nullptr;
+  LinkLabel* label7_ = nullptr;
+  bool keysWritten_ = false;
+};
+
+}  // namespace zuv
