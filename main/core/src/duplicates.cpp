@@ -1,10 +1,142 @@
 #include "zuv/duplicates.h"
 
 #include "zuv/core.h"
+#include "zuv/entryindex.h"
+#include "zuv/entryreader.h"
+#include "zuv/lineio.h"
+#include "zuv/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace zuv {
+namespace {
 
-// Placeholder until the duplicate check lands: every entry is written.
-bool CheckDuplicateEntry(Core&, const QString&, const QByteArray&) { return true; }
+const QString kErrorTitle = QStringLiteral("ZUV-Error");
+const QLatin1String kKeepOld("keepold"), kKeepAll("keepall"), kDelOld("delold"), kDelAll("delall");
+
+bool isDuplicateAnswer(const QString& a) { return a == kKeepOld || a == kKeepAll || a == kDelOld || a == kDelAll; }
+
+QString absolute(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
+
+QString fieldText(QByteArrayView field, bool utf8) {
+  return utf8 ? QString::fromUtf8(field) : DecodeWindows1252(field);
+}
+
+// Puts the finished scratch file in place of the target: a rename when both
+// lie on one file system, else an atomic copy.
+bool putInPlace(const QString& scratch, const QString& target, QString* error) {
+  if (ReplaceFile(scratch, target, nullptr)) return true;
+  const bool ok = CopyFileAtomically(scratch, target, error);
+  QFile::remove(scratch);
+  return ok;
+}
+
+}  // namespace
+
+bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView expected, QString* error) {
+  EntryIndexCache& indexes = core.entryIndexes();
+  const bool indexCurrent = indexes.isCurrent(file);
+  MappedFile in;
+  if (!in.open(file, error)) return false;
+  const QByteArrayView data = in.bytes();
+  qint64 next = 0;
+  if (LineAt(data, at, &next) != expected) {
+    if (error) *error = QStringLiteral("the catalog was changed by someone else meanwhile");
+    return false;
+  }
+  // Everything but that line is copied byte for byte, so the header's entry
+  // offset stays right whatever line ends the file uses.
+  const QString scratch = core.file(QStringLiteral("tempfil2.tmp"));
+  QFile out(scratch);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (error) *error = out.errorString();
+    return false;
+  }
+  const QByteArrayView head = Sub(data, 0, at), tail = Sub(data, next);
+  const bool written = out.write(head.data(), head.size()) == head.size() &&
+                       out.write(tail.data(), tail.size()) == tail.size() && out.flush();
+  if (!written) {
+    if (error) *error = out.errorString();
+    out.close();
+    QFile::remove(scratch);
+    return false;
+  }
+  out.close();
+  const QByteArray removedLine = expected.toByteArray();
+  in.close();
+  if (!putInPlace(scratch, file, error)) {
+    QFile::remove(scratch);
+    indexes.invalidate(file);
+    return false;
+  }
+  if (indexCurrent)
+    indexes.removed(file, removedLine, at, next - at);
+  else
+    indexes.invalidate(file);
+  return true;
+}
+
+bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newLine) {
+  const bool decheck = absolute(file) == absolute(core.file(QStringLiteral("decheck.tmp")));
+  QList<qint64> offsets;
+  QString why;
+  bool newFailure = false;
+  if (!core.entryIndexes().candidates(file, newLine, offsets, &why, &newFailure)) {
+    // Nothing to compare with: the entry is written. A damaged catalog is
+    // reported once per state of the file, not once per new entry.
+    if (newFailure && QFileInfo::exists(file))
+      core.prompter().tell(kErrorTitle,
+                           QStringLiteral("Unable to look for duplicate entries in \"%1\": %2").arg(file, why),
+                           MsgIcon::Exclamation);
+    return true;
+  }
+  if (offsets.isEmpty()) return true;
+
+  MappedFile in;
+  if (!in.open(file, &why)) {
+    core.prompter().tell(kErrorTitle, QStringLiteral("Unable to look for duplicate entries in \"%1\": %2").arg(file, why),
+                         MsgIcon::Exclamation);
+    return true;
+  }
+  const EntryIdentity fresh = SplitEntryIdentity(newLine);
+  bool answer = true;
+  for (qint64 at : offsets) {
+    const QByteArrayView oldView = LineAt(in.bytes(), at);
+    if (!SameEntry(oldView, newLine)) continue;  // only the hash was equal
+    const QByteArray oldLine = oldView.toByteArray();
+
+    QString act = core.DuplicateMode;
+    if (!decheck && act != kKeepAll && act != kDelAll) {
+      const EntryIdentity old = SplitEntryIdentity(oldLine);
+      DuplicateQuestion q;
+      q.oldName = fieldText(old.name, old.utf8);
+      q.oldSize = fieldText(old.size, old.utf8);
+      q.oldDate = fieldText(old.date, old.utf8);
+      q.newName = fieldText(fresh.name, fresh.utf8);
+      q.newSize = fieldText(fresh.size, fresh.utf8);
+      q.newDate = fieldText(fresh.date, fresh.utf8);
+      const QString a = core.prompter().askDuplicate(q);
+      // Closing the question without a button keeps the old entry; the
+      // remembered mode stays as it was.
+      if (isDuplicateAnswer(a)) core.DuplicateMode = a;
+      act = isDuplicateAnswer(a) ? a : QString(kKeepOld);
+    }
+    if (decheck || act == kDelOld || act == kDelAll) {
+      // The old entry goes, so the new one is always written: whatever was
+      // answered for earlier duplicates, no entry is lost.
+      if (RemoveEntryLine(core, file, at, oldLine, &why)) return true;
+      core.prompter().tell(kErrorTitle,
+                           QStringLiteral("Unable to remove the old entry from \"%1\": %2\nThe old entry is kept.")
+                               .arg(file, why),
+                           MsgIcon::Critical);
+      return decheck;
+    }
+    answer = false;
+    if (act == kKeepAll) break;  // nothing later can ask or delete
+  }
+  return answer;
+}
 
 }  // namespace zuv
