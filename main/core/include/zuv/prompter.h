@@ -30,6 +30,12 @@ class Prompter {
     tell(title, text, MsgIcon::Critical);
     return FileErrorAnswer::Ignore;
   }
+  // The scan error box: an error the program can name offers Abort, Retry
+  // and Ignore; any other only Retry and Cancel (answered as Abort).
+  virtual FileErrorAnswer askScanError(const QString& title, const QString& text, bool knownError) {
+    (void)knownError;
+    return askFileError(title, text);
+  }
 };
 
 // Says nothing, answers No / "" / Ignore: for headless use.
