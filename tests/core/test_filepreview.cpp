@@ -9,13 +9,31 @@
 
 using namespace zuv;
 
-TEST(FilePreview, OneFileShowsPathAndSize) {
+TEST(FilePreview, OneFileShowsPathSizeContentTypeAndText) {
   zuvtest::CoreFixture fx;
-  const QString p = fx.write(QStringLiteral("readme.txt"), QByteArray(1234, 'x'));
+  QByteArray text = "first\r\nsecond\r\n\r\nfourth\r\nfifth\r\nsixth\r\n";
+  text += QByteArray(1234 - text.size(), 'x');
+  const QString p = fx.write(QStringLiteral("readme.txt"), text);
   for (const QString& name : {QStringLiteral("readme.txt"), p}) {
     const FilePreview v = ComputeFilePreview(fx.dir.path(), name);
     EXPECT_EQ(v.line1, p + QStringLiteral(" (1234 bytes)"));
+    EXPECT_EQ(v.line2, QStringLiteral("ZUV-Content-Type: Document: Text"));
+    // The first five lines, empty ones counted.
+    EXPECT_EQ(v.line3, QStringLiteral("first\rsecond\r\rfourth\rfifth"));
+    EXPECT_TRUE(v.textLayout);
+    EXPECT_EQ(v.picture, 4);
   }
+  // An mp3 file without a tag, and a file of a kind without a text.
+  fx.write(QStringLiteral("song.MP3"), QByteArray(300, '\0'));
+  FilePreview v = ComputeFilePreview(fx.dir.path(), QStringLiteral("song.MP3"));
+  EXPECT_EQ(v.line2, QStringLiteral("ZUV-Content-Type: Audio: unknown"));
+  EXPECT_EQ(v.line3, QStringLiteral("Tagged: no\r<Other track information is unknown>"));
+  EXPECT_FALSE(v.textLayout);
+  EXPECT_EQ(v.picture, 1);
+  fx.write(QStringLiteral("data.qqq"), "z");
+  v = ComputeFilePreview(fx.dir.path(), QStringLiteral("data.qqq"));
+  EXPECT_EQ(v.line1, fx.path(QStringLiteral("data.qqq")) + QStringLiteral(" (1 bytes)"));
+  EXPECT_EQ(v.line3, QString());
 }
 
 TEST(FilePreview, FolderAndNothingSelected) {

@@ -1,10 +1,10 @@
 #include "zuv/filepreview.h"
 
+#include "zuv/contenttypes.h"
 #include "zuv/paths.h"
 
 #include <QDir>
 #include <QFile>
-#include <QDateTime>
 #include <QFileInfo>
 
 namespace zuv {
@@ -44,7 +44,13 @@ FilePreview Describe(const QString& path) {
   if (!f.open(QIODevice::ReadOnly)) return NoInformation();
   f.close();
   p.line1 = path + QStringLiteral(" (") + QString::number(fi.size()) + QStringLiteral(" bytes)");
-  p.line2 = QStringLiteral("Date: ") + fi.lastModified().toString(QStringLiteral("MM-dd-yyyy hh:mm"));
+  QString extension = SplitNativePath(path).Extension;
+  const ContentClass c = ContentTypeOf(extension);
+  p.line2 = QStringLiteral("ZUV-Content-Type: ") + c.contentType;
+  p.textLayout = c.fileKind == QLatin1String("txt");
+  p.line3 = FileInfoText(path, c.fileKind);
+  // The picture of a file with no stored type: the one its extension gives.
+  p.picture = ContentTypeIconNumber(c.contentType);
   return p;
 }
 
