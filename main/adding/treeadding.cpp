@@ -10,6 +10,9 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cstring>
+
 namespace zuv {
 namespace {
 
@@ -27,6 +30,63 @@ QString walkerPath(const QString& dir) {
 }
 
 QString childPath(const QString& dir, const QString& name) { return withSlash(dir) + name; }
+
+// True when every line of the text ends in CR LF and no other CR is in it.
+bool allCrLf(QByteArrayView text) {
+  const char* p = text.data();
+  const char* end = p + text.size();
+  qsizetype lines = 0;
+  while (const char* lf = static_cast<const char*>(memchr(p, '\n', size_t(end - p)))) {
+    if (lf == text.data() || lf[-1] != '\r') return false;
+    ++lines;
+    p = lf + 1;
+  }
+  return std::count(text.begin(), text.end(), '\r') == lines;
+}
+
+// Copies the rest of a file, from a byte offset on, line by line with CR LF
+// after every line. Catalogs mostly end their lines so already; those blocks
+// are passed on whole instead of line by line.
+bool copyLines(QFile& in, qint64 from, CatalogRewriter& out, QString* error) {
+  if (!in.seek(from)) {
+    *error = in.errorString();
+    return false;
+  }
+  constexpr qint64 kBlock = 4 << 20;
+  QByteArray carry;
+  for (;;) {
+    QByteArray block = in.read(kBlock);
+    if (block.isEmpty()) {
+      if (in.error() != QFileDevice::NoError) {
+        *error = in.errorString();
+        return false;
+      }
+      break;
+    }
+    if (!carry.isEmpty()) block.prepend(carry);
+    const qsizetype cut = block.lastIndexOf('\n');
+    if (cut < 0) {
+      carry = std::move(block);
+      continue;
+    }
+    const QByteArrayView whole(block.constData(), cut + 1);
+    if (allCrLf(whole)) {
+      // writeEntryLine adds the last CR LF itself.
+      out.writeEntryLine(whole.chopped(2));
+    } else {
+      ForEachLine(whole, 0, [&](QByteArrayView line, qsizetype) {
+        out.writeEntryLine(line);
+        return true;
+      });
+    }
+    carry = block.mid(cut + 1);
+  }
+  ForEachLine(QByteArrayView(carry), 0, [&](QByteArrayView line, qsizetype) {
+    out.writeEntryLine(line);
+    return true;
+  });
+  return true;
+}
 
 }  // namespace
 
@@ -152,11 +212,11 @@ bool TreeAdder::MergeTocRecords(const QString& file) {
     core_.status(QStringLiteral("Tree-Adding in progress (writing new entries to zuv)..."));
     out.endFolders();
     // The old entries and those the run appended.
-    while (r.readLine(line)) out.writeEntryLine(line);
     if (r.error() || t.error()) {
       why = r.error() ? in.errorString() : toc.errorString();
       ok = false;
-      out.abandon();
+    } else {
+      ok = copyLines(in, r.pos(), out, &why);
     }
   }
   in.close();

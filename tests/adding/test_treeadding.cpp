@@ -3,11 +3,15 @@
 #include "testsupport.h"
 #include "zuv/catalog.h"
 #include "zuv/core.h"
+#include "zuv/lineio.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+// Readable QString values in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using namespace zuv;
 using namespace zuvtest;
@@ -214,19 +218,6 @@ TEST_F(TreeAddingTest, SecondIdenticalRunReusesEveryFolderAndChecksEveryFile) {
   EXPECT_EQ(calls, expected);
 }
 
-TEST_F(TreeAddingTest, SecondRunOffersEveryFileAsDuplicate) {
-  oldCatalog();
-  TreeAddOptions o;
-  o.parentalName = "CD 1";
-  ASSERT_TRUE(run(o));
-  const QByteArray afterFirst = working();
-  core().DuplicateMode = "keepall";  // a standing answer from before must not carry over
-  ASSERT_TRUE(run(o));
-  EXPECT_EQ(fx.prompter.duplicateQuestions.size(), 5);
-  // Closing the question keeps the old entry: nothing new is written.
-  EXPECT_EQ(working(), afterFirst);
-}
-
 TEST_F(TreeAddingTest, ReusedFolderKeepsItsStoredLetterCase) {
   fx.write("Document 1.tmp", MakeCatalog({{"Old\\", "old", "10", "00000003"}, {"Old\\cd 1\\", "x", "4", "00000009"},
                                           {"Old\\cd 1\\ROCK\\", "y", "10", "00000010"}},
@@ -405,6 +396,26 @@ TEST_F(TreeAddingTest, FailedMergeLeavesTheFileAndSaysSo) {
   EXPECT_EQ(refreshes, 1);
 }
 
+TEST_F(TreeAddingTest, MergeEndsEveryLineWithCrLf) {
+  // More than one read block of old entries, some ending in LF or CR alone,
+  // as in catalogs edited elsewhere.
+  QByteArray cat = MakeCatalog({{"Old\\", "old", "10", "00000003"}}, {});
+  QList<QByteArray> old;
+  for (int i = 0; i < 60000; ++i) {
+    old << MakeEntry("00000003", {QStringLiteral("file %1 with a longer name to fill the line.txt").arg(i), "1", "/old"});
+    cat += old.last() + (i % 7001 == 5 ? "\n" : i == 33333 ? "\r" : "\r\n");
+  }
+  fx.write("Document 1.tmp", cat);
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  EXPECT_EQ(working(), MakeCatalog({{"Old\\", "old", "10", "00000003"}, {"Old\\CD 1\\", "", "4", "00000004"},
+                                    {"Old\\CD 1\\jazz\\", "", "10", "00000005"},
+                                    {"Old\\CD 1\\Rock\\", "", "10", "00000006"},
+                                    {"Old\\CD 1\\Rock\\Live\\", "", "10", "00000007"}},
+                                   old + written));
+}
+
 TEST(ParentalNameTest, Checks) {
   const struct {
     const char* in;
@@ -431,4 +442,40 @@ TEST(ParentalNameTest, Checks) {
       EXPECT_TRUE(p.told.isEmpty());
     }
   }
+}
+
+TEST_F(TreeAddingTest, WithTheProgramsScanner) {
+  oldCatalog();
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  {
+    TreeAdder a(core(), o);
+    ASSERT_TRUE(a.AddTree(root()));
+    a.KillTempFiles();
+  }
+  const QByteArray w = working();
+  const FolderSection s = ParseFolderSection(w);
+  ASSERT_EQ(s.folders.size(), 5);
+  QStringList got;
+  ForEachLine(QByteArrayView(w), s.entriesOffset - 1, [&](QByteArrayView l, qsizetype) {
+    if (l.size() >= 8)
+      got << QString::fromUtf8(EntryFolderId(l).toByteArray()) + " " + QString::fromUtf8(EntryField(l, 3).toByteArray()) +
+                 "/" + QString::fromUtf8(EntryField(l, 1).toByteArray());
+    return true;
+  });
+  const QString r = root();
+  EXPECT_EQ(got, QStringList({"00000003 /old/old.txt", "00000004 " + r + "/a.mp3", "00000005 " + r + "/jazz/j1.txt",
+                              "00000006 " + r + "/Rock/r1.mp3", "00000006 " + r + "/Rock/r2.mp3",
+                              "00000007 " + r + "/Rock/Live/l1.mp3"}));
+  // The same tree again: every file is offered as a duplicate (a standing
+  // answer from before does not carry over); keeping the old entries leaves
+  // the catalog as it was.
+  core().DuplicateMode = "keepall";
+  {
+    TreeAdder a(core(), o);
+    ASSERT_TRUE(a.AddTree(root()));
+    a.KillTempFiles();
+  }
+  EXPECT_EQ(fx.prompter.duplicateQuestions.size(), 5);
+  EXPECT_EQ(working(), w);
 }

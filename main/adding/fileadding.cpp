@@ -1,0 +1,79 @@
+#include "fileadding.h"
+
+#include "zuv/catalog.h"
+#include "zuv/core.h"
+#include "zuv/paths.h"
+#include "zuv/prompter.h"
+
+namespace zuv {
+namespace {
+
+// SplitPath finds a drive or a directory in the text.
+bool hasLocation(const QString& text) { return text.contains(u'/'); }
+
+QString withoutTrailingSlash(QString dir) {
+  if (dir.endsWith(u'/')) dir.chop(1);
+  return dir;
+}
+
+}  // namespace
+
+QString NameFromPath(const QString& path) {
+  const PathParts p = SplitNativePath(path);
+  return p.BaseName + u'.' + p.Extension;
+}
+
+FileRow RowFromPath(const QString& path) {
+  return {NameFromPath(path), withoutTrailingSlash(SplitNativePath(path).Directory)};
+}
+
+QList<FileRow> AddDialogSelection(const QString& selection) {
+  QList<FileRow> rows;
+  const QChar nul(0);
+  if (selection.indexOf(nul, 1) < 0 && hasLocation(selection)) {
+    rows.append(RowFromPath(selection));
+    return rows;
+  }
+  QStringList items = selection.split(nul);
+  QString common = withoutTrailingSlash(items.takeFirst());
+  for (const QString& item : items) {
+    if (item.isEmpty()) continue;  // a trailing NUL, or two in a row
+    if (hasLocation(item)) rows.append(RowFromPath(item));
+    else rows.append({item, common});
+  }
+  return rows;
+}
+
+void RemoveDotRows(QList<FileRow>& rows) {
+  rows.removeIf([](const FileRow& r) { return r.name.endsWith(u'.'); });
+}
+
+QString CountText(qsizetype rows) {
+  if (rows == 1) return QStringLiteral("Currently is 1 file selected for inserting.");
+  return QStringLiteral("Currently are %1 files selected for inserting.").arg(rows);
+}
+
+bool AddFileRows(Core& core, const QList<FileRow>& rows, const QString& folderId, bool readTags,
+                 const FileScanner& scan) {
+  core.AbortAdding = false;
+  core.ProgressMax = rows.size() + 1;
+  core.ProgressValue = 0;
+  core.status(QStringLiteral("Adding Entries To ZUV..."));
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    core.ProgressValue = i + 1;
+    core.eStimaToR();
+    QString path = rows[i].fullPath();
+    scan(core, path, folderId, readTags, true);
+    if (core.AbortAdding) {
+      core.prompter().tell(QStringLiteral("Error."), QStringLiteral("Skipped Rest Of Adding-Procedure!"),
+                           MsgIcon::Critical);
+      core.AbortAdding = false;
+      return false;
+    }
+  }
+  core.ProgressValue = 0;
+  core.status(QString());
+  return true;
+}
+
+}  // namespace zuv

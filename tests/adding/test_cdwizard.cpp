@@ -1,0 +1,267 @@
+#include "cdwizard.h"
+
+#include "fakedocument.h"
+#include "testsupport.h"
+#include "zuv/catalog.h"
+#include "zuv/core.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using namespace zuvtest;
+
+class CdWizardTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { addingtest::EnsureApplication(); }
+  CdWizardTest() {
+    doc.cfn = fx.window.cfn;
+    doc.folderId = "00000003";
+    doc.folders = 1;
+    fx.core->setActiveChildSource([this]() -> ActiveWindow* { return &doc; });
+    fx.write("Document 1.tmp", MakeCatalog({{"Old\\", "old", "10", "00000003"}}, {}));
+    QDir(driveA.path()).mkpath("Music/Rock");
+    QDir(driveB.path()).mkpath("Films");
+  }
+  std::unique_ptr<CdWizard> open() {
+    CdWizard::Environment env;
+    env.drives = [this] { return drives; };
+    env.currentDrive = driveA.path();
+    env.scanner = [this](Core&, QString& path, const QString& id, bool, bool) { scanned << path + "|" + id; };
+    return std::make_unique<CdWizard>(*fx.core, nullptr, env);
+  }
+  void ini(const QByteArray& text) { fx.write("zuv.ini", text); }
+  QStringList told() const {
+    QStringList t;
+    for (const auto& m : fx.prompter.told) t << m.title + ": " + m.text;
+    return t;
+  }
+
+  CoreFixture fx;
+  addingtest::FakeDocument doc;
+  QTemporaryDir driveA, driveB;
+  QList<Drive> drives = {{driveA.path(), "MUSIC"}, {driveB.path(), ""}};
+  QStringList scanned;
+};
+
+TEST_F(CdWizardTest, FirstUseDefaults) {
+  auto w = open();
+  EXPECT_EQ(w->windowTitle(), "ZUV-Tree-Adding-Wizard");
+  EXPECT_EQ(w->ImageCombo1->count(), 16);
+  EXPECT_EQ(w->ImageCombo1->currentText(), "CD(-ROM)/DVD");
+  EXPECT_EQ(w->ImageCombo2->currentText(), "Folder");
+  EXPECT_EQ(w->Text2->text(), "*.*");
+  EXPECT_FALSE(w->Check7->isChecked());
+  EXPECT_FALSE(w->Text2->isEnabled());
+  EXPECT_TRUE(w->Option3->isChecked());
+  EXPECT_TRUE(w->Text3->isEnabled());
+  EXPECT_EQ(w->Text3->text(), "");
+  EXPECT_FALSE(w->Check1->isChecked());
+  EXPECT_TRUE(w->Dir1->isHidden());
+  EXPECT_TRUE(w->Option1->isChecked());
+  EXPECT_TRUE(w->Option1->isEnabled());
+  EXPECT_TRUE(w->Check6->isChecked());
+  EXPECT_EQ(w->Text1->text(), "MUSIC (" + driveA.path() + ")");
+  EXPECT_TRUE(w->Check5->isChecked());
+  EXPECT_TRUE(w->Check3->isChecked());
+  EXPECT_TRUE(w->Check2->isChecked());
+  EXPECT_TRUE(w->Check4->isChecked());
+  EXPECT_EQ(w->driveText(), driveA.path());
+  EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
+}
+
+TEST_F(CdWizardTest, CatalogWithoutFoldersForcesRootTarget) {
+  doc.folders = 0;
+  ini("ADDWIZADDASSUBDATA=YES\r\n");
+  auto w = open();
+  EXPECT_TRUE(w->Option2->isChecked());
+  EXPECT_FALSE(w->Option1->isEnabled());
+}
+
+TEST_F(CdWizardTest, SixteenSettingsSavedInOrder) {
+  auto w = open();
+  w->ImageCombo1->setCurrentIndex(15);
+  w->Check7->setChecked(true);
+  w->Text2->setText("*.ogg");
+  w->Option4->setChecked(true);
+  w->Text3->setText("Disc");
+  w->Check1->setChecked(true);
+  ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
+  w->Option2->setChecked(true);
+  w->Text1->setText("2001");
+  w->Check2->setChecked(false);
+  w->command1_Click();
+  const QString a = driveA.path();
+  EXPECT_EQ(fx.read("zuv.ini"), ("DEFAULTTOPLEVELFOLDER=16\r\n"
+                                 "DEFAULTLOWLEVELFOLDER=1\r\n"
+                                 "ADDWIZONLYADDPATTERN=YES\r\n"
+                                 "ADDWIZTHEADDPATTERN=*.ogg\r\n"
+                                 "ADDWIZUSEOWNDESCRIPTION=NO\r\n"
+                                 "ADDWIZTHEOWNDESCRIPTION=Disc\r\n"
+                                 "ADDWIZLASTDRIVEADDED=" + a + "\r\n"
+                                 "ADDWIZSUBDIRS=YES\r\n"
+                                 "ADDWIZLASTSUBDIR=" + a + "/Music\r\n"
+                                 "ADDWIZADDASSUBDATA=NO\r\n"
+                                 "ADDWIZMAKEPARENTAL=YES\r\n"
+                                 "ADDWIZLASTPARENTAL=2001\r\n"
+                                 "ADDWIZAUTOGETNAME=NO\r\n"
+                                 "ADDWIZMAKEREALFOLDERS=YES\r\n"
+                                 "ADDWIZAUTODETAG=NO\r\n"
+                                 "ADDWIZSAVEMYSETTINGS=YES\r\n").toUtf8());
+
+  // And they come back as they were left.
+  auto again = open();
+  EXPECT_EQ(again->ImageCombo1->currentIndex(), 15);
+  EXPECT_TRUE(again->Check7->isChecked());
+  EXPECT_EQ(again->Text2->text(), "*.ogg");
+  EXPECT_TRUE(again->Option4->isChecked());
+  EXPECT_FALSE(again->Text3->isEnabled());
+  EXPECT_EQ(again->Text3->text(), "Disc");
+  EXPECT_TRUE(again->Check1->isChecked());
+  EXPECT_FALSE(again->Dir1->isHidden());
+  EXPECT_EQ(again->dirPath(), driveA.filePath("Music"));
+  EXPECT_TRUE(again->Option2->isChecked());
+  EXPECT_EQ(again->Text1->text(), "2001");
+  EXPECT_FALSE(again->Check5->isChecked());
+  EXPECT_FALSE(again->Check2->isChecked());
+}
+
+TEST_F(CdWizardTest, UntickedSaveKeepsTheOldSettings) {
+  ini("ADDWIZTHEADDPATTERN=*.flac\r\nADDWIZSAVEMYSETTINGS=YES\r\n");
+  auto w = open();
+  w->Check4->setChecked(false);
+  w->Text2->setText("*.wav");
+  w->command1_Click();
+  EXPECT_EQ(fx.read("zuv.ini"), "ADDWIZTHEADDPATTERN=*.flac\r\nADDWIZSAVEMYSETTINGS=NO\r\n");
+  auto again = open();
+  EXPECT_FALSE(again->Check4->isChecked());
+  EXPECT_EQ(again->Text2->text(), "*.flac");
+}
+
+TEST_F(CdWizardTest, StoredValuesThatNoLongerFit) {
+  // Lower-case "yes" is no; an icon outside the list gets the default; a
+  // drive or directory that is gone is passed over.
+  ini("ADDWIZMAKEPARENTAL=yes\r\nDEFAULTTOPLEVELFOLDER=42\r\nDEFAULTLOWLEVELFOLDER=abc\r\n"
+      "ADDWIZLASTDRIVEADDED=/no/such/drive\r\nADDWIZLASTSUBDIR=/no/such/dir\r\n");
+  auto w = open();
+  EXPECT_FALSE(w->Check6->isChecked());
+  EXPECT_FALSE(w->Text1->isEnabled());
+  EXPECT_EQ(w->ImageCombo1->currentIndex(), 4);
+  EXPECT_EQ(w->ImageCombo2->currentIndex(), 0);
+  EXPECT_EQ(w->driveText(), driveA.path());
+  EXPECT_EQ(w->dirPath(), driveA.path());
+}
+
+TEST_F(CdWizardTest, ProposedNamesFollowDriveAndDirectory) {
+  auto w = open();
+  // A drive without a label.
+  w->Drive1->setCurrentIndex(1);
+  w->Drive1_Change();
+  EXPECT_EQ(w->Text1->text(), "Drive " + driveB.path());
+  EXPECT_TRUE(w->Check5->isChecked());
+  // A sub-directory only: its last part.
+  w->Drive1->setCurrentIndex(0);
+  w->Drive1_Change();
+  w->Check1->setChecked(true);
+  w->Check1_Click();
+  EXPECT_EQ(w->Text1->text(), QFileInfo(driveA.path()).fileName());  // the drive's own folder
+  ASSERT_TRUE(w->setDirPath(driveA.filePath("Music/Rock")));
+  EXPECT_EQ(w->Text1->text(), "Rock");
+  // Typing a name stops the proposals.
+  w->Text1->setText("Mine");
+  EXPECT_FALSE(w->Check5->isChecked());
+  ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
+  w->Drive1->setCurrentIndex(1);
+  w->Drive1_Change();
+  EXPECT_EQ(w->Text1->text(), "Mine");
+}
+
+TEST_F(CdWizardTest, UnreadableDriveGoesBack) {
+  drives.append(Drive{"/no/such/mount", "GONE"});
+  auto w = open();
+  ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
+  w->Drive1->setCurrentIndex(2);
+  w->Drive1_Change();
+  EXPECT_EQ(told(), QStringList({"Error.: Error while accessing device."}));
+  EXPECT_EQ(w->driveText(), driveA.path());
+  EXPECT_EQ(w->Drive1->currentIndex(), 0);
+  EXPECT_EQ(w->dirPath(), driveA.filePath("Music"));
+}
+
+TEST_F(CdWizardTest, PatternBoxAndNameBox) {
+  auto w = open();
+  w->Check7->setChecked(true);
+  w->Check7_Click();
+  EXPECT_TRUE(w->FlatBttn1->isEnabled());
+  w->FlatBttn1_Click();
+  EXPECT_EQ(w->Text2->text(), "*.mp3;*.wav;*.mpeg3 ;*.au;*.sun;*.voc;*.smp;*.mod;*.s3m;*.vox");
+  EXPECT_TRUE(w->walkerPattern().matchesAll());  // not in effect before the box is left
+  w->Text2_LostFocus();
+  EXPECT_FALSE(w->walkerPattern().matches("x.txt"));
+  EXPECT_TRUE(w->walkerPattern().matches("x.MPEG3"));
+
+  w->Text2->setText("music/*.mp3");
+  w->Text2_LostFocus();
+  EXPECT_EQ(w->Text2->text(), "*.*");
+  w->Text1->setText("a\\b");
+  w->Text1_LostFocus();
+  EXPECT_EQ(w->Text1->text(), "");
+  EXPECT_EQ(told(), QStringList({"Error.: Invalid file-pattern!", "Syntax-Correction: A backslash is not allowed in a folder-name"}));
+}
+
+TEST_F(CdWizardTest, AddRefusesBadParentalNames) {
+  auto w = open();
+  const QByteArray before = fx.read("Document 1.tmp");
+  for (const char* name : {"  ", "\\Disc"}) {
+    w->Text1->setText(name);
+    w->command2_Click();
+  }
+  EXPECT_EQ(told(), QStringList({"Error.: Please enter a name for the parental-folder.",
+                                 "Error.: Backslashes are not allowed in a (parental-)foldername."}));
+  EXPECT_EQ(w->result(), 0);
+  EXPECT_FALSE(QFile::exists(fx.path("zuv.ini")) && fx.read("zuv.ini").contains("ADDWIZSAVEMYSETTINGS"));
+  EXPECT_TRUE(scanned.isEmpty());
+  EXPECT_EQ(fx.read("Document 1.tmp"), before);
+}
+
+TEST_F(CdWizardTest, AddRunsTheTreeAndCloses) {
+  WriteFile(driveA.filePath("top.mp3"), "x");
+  WriteFile(driveA.filePath("Music/Rock/song.mp3"), "x");
+  auto w = open();
+  w->Text1->setText("  Disc  ");
+  w->ImageCombo1->setCurrentIndex(2);  // "3.5 Disc", image 1
+  w->command2_Click();
+  EXPECT_EQ(w->result(), int(QDialog::Accepted));
+  EXPECT_EQ(w->Text1->text(), "Disc");
+  EXPECT_EQ(doc.refreshes, 1);
+  EXPECT_EQ(scanned, QStringList({driveA.filePath("top.mp3") + "|00000004",
+                                  driveA.filePath("Music/Rock/song.mp3") + "|00000006"}));
+  const FolderSection s = ParseFolderSection(fx.read("Document 1.tmp"));
+  ASSERT_EQ(s.folders.size(), 4);
+  EXPECT_EQ(s.folders[1].path, "Old\\Disc\\");
+  EXPECT_EQ(s.folders[1].icon, 1);
+  EXPECT_EQ(s.folders[3].path, "Old\\Disc\\Music\\Rock\\");
+  EXPECT_EQ(s.folders[3].icon, 10);
+  EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
+  EXPECT_TRUE(fx.read("zuv.ini").contains("ADDWIZLASTPARENTAL=Disc\r\n"));
+}
+
+TEST_F(CdWizardTest, AddWithoutSelectedFolderStaysOpen) {
+  doc.folderId.clear();
+  auto w = open();
+  w->command2_Click();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, "Error.");
+  EXPECT_EQ(w->result(), 0);
+  EXPECT_EQ(doc.refreshes, 0);
+  EXPECT_TRUE(scanned.isEmpty());
+}

@@ -1,0 +1,220 @@
+#include "addingcommands.h"
+#include "insertlist.h"
+
+#include "fakedocument.h"
+#include "testsupport.h"
+#include "zuv/core.h"
+
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using namespace zuvtest;
+
+class InsertListTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { addingtest::EnsureApplication(); }
+  InsertListTest() {
+    doc.cfn = fx.window.cfn;
+    doc.folderId = "00000003";
+    doc.folders = 1;
+    fx.core->setActiveChildSource([this]() -> ActiveWindow* { return &doc; });
+    host.scanner = [this](Core& c, QString& path, const QString& id, bool tags, bool check) {
+      scanned << QStringLiteral("%1|%2|%3|%4").arg(path, id).arg(tags).arg(check);
+      if (scanned.size() == abortAt) c.AbortAdding = true;
+    };
+    host.createFolder = [this] {
+      ++createAsked;
+      doc.folders = createGives;
+    };
+    host.showAddDialog = [this] {
+      ++dialogShown;
+      return dialogAnswer;
+    };
+  }
+  std::unique_ptr<InsertList> make() {
+    return std::make_unique<InsertList>(*fx.core, InsertList::Host{host.showAddDialog, host.createFolder, host.scanner});
+  }
+  static QStringList names(const InsertList& l) {
+    QStringList n;
+    for (const FileRow& r : l.rows()) n << r.name;
+    return n;
+  }
+  void key(QWidget* w, int k, Qt::KeyboardModifiers m) {
+    QKeyEvent e(QEvent::KeyPress, k, m);
+    QCoreApplication::sendEvent(w, &e);
+  }
+
+  CoreFixture fx;
+  addingtest::FakeDocument doc;
+  AddingHost host;
+  QStringList scanned;
+  int abortAt = -1;
+  int createAsked = 0, createGives = 0, dialogShown = 0;
+  QString dialogAnswer;
+};
+
+TEST_F(InsertListTest, OpensOnlyWithAFolder) {
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  EXPECT_TRUE(l->isVisible());
+  EXPECT_EQ(l->windowTitle(), "ZUV-File-Adding");
+  EXPECT_EQ(l->Label1->text(), "Currently are 0 files selected for inserting.");
+  EXPECT_EQ(createAsked, 0);
+
+  // A catalog without folders: folder creation is offered; declined, the
+  // list closes and the add dialog is never shown.
+  l->close();
+  doc.folders = 0;
+  ShowFileAddingList(*fx.core, host);
+  EXPECT_EQ(createAsked, 1);
+  EXPECT_EQ(dialogShown, 0);
+}
+
+TEST_F(InsertListTest, FolderMadeOnRequestOpensTheList) {
+  doc.folders = 0;
+  createGives = 1;
+  auto l = make();
+  EXPECT_TRUE(l->Form_Load());
+  EXPECT_EQ(createAsked, 1);
+  EXPECT_TRUE(l->isVisible());
+}
+
+TEST_F(InsertListTest, DroppedFilesBecomeRows) {
+  QTemporaryDir d;
+  for (const char* f : {"song.mp3", "README", "a.b.c.txt"}) WriteFile(d.filePath(f), "x");
+  QDir(d.path()).mkdir("Album.2001");
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  l->addDroppedFiles({d.filePath("song.mp3"), d.filePath("README"), d.filePath("Album.2001"), d.filePath("a.b.c.txt")});
+  EXPECT_EQ(l->rows(), (QList<FileRow>{{"song.mp3", d.path()}, {"a.b.c.txt", d.path()}}));
+  EXPECT_EQ(l->Label1->text(), "Currently are 2 files selected for inserting.");
+  l->addDroppedFiles({d.filePath("song.mp3")});  // the same file may stand twice
+  EXPECT_EQ(l->rows().size(), 3);
+}
+
+TEST_F(InsertListTest, KeysOnTheList) {
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) l->listmore(n, "/m");
+  l->dataact();
+  EXPECT_EQ(l->Label1->text(), "Currently are 3 files selected for inserting.");
+
+  key(l->ListView1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(l->ListView1->selectedItems().size(), 0);
+  key(l->ListView1, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(l->ListView1->selectedItems().size(), 3);
+
+  l->ListView1->clearSelection();
+  l->ListView1->topLevelItem(1)->setSelected(true);
+  key(l->ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(l->rows().size(), 3);
+  key(l->ListView1, Qt::Key_Delete, Qt::NoModifier);
+  EXPECT_EQ(names(*l), QStringList({"a.mp3", "c.mp3"}));
+  EXPECT_EQ(l->Label1->text(), "Currently are 2 files selected for inserting.");
+  l->ListView1->topLevelItem(1)->setSelected(true);
+  l->Command2_Click();
+  EXPECT_EQ(l->Label1->text(), "Currently is 1 file selected for inserting.");
+}
+
+TEST_F(InsertListTest, AddsInListOrderAndCloses) {
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  l->listmore("b.mp3", "/z");
+  l->listmore("a.mp3", "");
+  l->listmore("c.mp3", "/m");
+  // The first click on the current sort column turns the order round.
+  Q_EMIT l->ListView1->header()->sectionClicked(0);
+  EXPECT_EQ(names(*l), QStringList({"c.mp3", "b.mp3", "a.mp3"}));
+  Q_EMIT l->ListView1->header()->sectionClicked(1);  // another column keeps the order
+  EXPECT_EQ(names(*l), QStringList({"b.mp3", "c.mp3", "a.mp3"}));
+  l->Check1->setChecked(false);
+  QStringList statuses;
+  fx.core->statusHook = [&](const QString& t) { statuses << t; };
+  l->Command3_Click();
+  EXPECT_EQ(scanned, QStringList({"/z/b.mp3|00000003|0|1", "/m/c.mp3|00000003|0|1", "/a.mp3|00000003|0|1"}));
+  EXPECT_EQ(statuses, QStringList({"Adding Entries To ZUV...", ""}));
+  EXPECT_EQ(doc.refreshes, 1);
+  EXPECT_FALSE(l->isVisible());
+  EXPECT_TRUE(l->rows().isEmpty());
+}
+
+TEST_F(InsertListTest, StopAfterAFileErrorStillRefreshes) {
+  abortAt = 1;
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  l->listmore("a.mp3", "/m");
+  l->listmore("b.mp3", "/m");
+  l->Command3_Click();
+  EXPECT_EQ(scanned.size(), 1);
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].text, "Skipped Rest Of Adding-Procedure!");
+  EXPECT_EQ(doc.refreshes, 1);
+  EXPECT_FALSE(l->isVisible());
+}
+
+TEST_F(InsertListTest, NoSelectedFolderKeepsTheList) {
+  doc.folderId.clear();
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  l->listmore("a.mp3", "/m");
+  l->Command3_Click();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, "Error.");
+  EXPECT_TRUE(scanned.isEmpty());
+  EXPECT_TRUE(l->isVisible());
+  EXPECT_EQ(l->rows().size(), 1);
+}
+
+TEST_F(InsertListTest, EmptyListAddsNothing) {
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  l->Command3_Click();
+  EXPECT_EQ(doc.refreshes, 0);
+  EXPECT_FALSE(l->isVisible());
+  EXPECT_TRUE(fx.prompter.told.isEmpty());
+}
+
+TEST_F(InsertListTest, CloseBoxAndCancelEmptyTheList) {
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  l->listmore("a.mp3", "/m");
+  l->close();
+  EXPECT_TRUE(l->rows().isEmpty());
+  ASSERT_TRUE(l->Form_Load());
+  l->listmore("a.mp3", "/m");
+  l->Command4_Click();
+  EXPECT_TRUE(l->rows().isEmpty());
+  EXPECT_FALSE(l->isVisible());
+}
+
+TEST_F(InsertListTest, AddDialogAnswerFillsTheModalList) {
+  dialogAnswer = QStringLiteral("/music") + QChar(0) + "x.mp3" + QChar(0) + "noext" + QChar(0) + "/o/y.ogg";
+  QStringList seenRows;
+  QString modality;
+  QStringList statuses;
+  fx.core->statusHook = [&](const QString& t) { statuses << t; };
+  host.owner = nullptr;
+  // The list opens modally after the dialog; look at it and add.
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* l = qobject_cast<InsertList*>(w); l && l->isVisible()) {
+        for (const FileRow& r : l->rows()) seenRows << r.fullPath();
+        modality = l->isModal() ? "modal" : "modeless";
+        l->Command3_Click();
+      }
+  });
+  ShowFileAddingList(*fx.core, host);
+  EXPECT_EQ(dialogShown, 1);
+  EXPECT_EQ(modality, "modal");
+  EXPECT_EQ(seenRows, QStringList({"/music/x.mp3", "/music/noext", "/o/y.ogg"}));
+  EXPECT_EQ(scanned.size(), 3);
+  EXPECT_EQ(statuses.mid(0, 2), QStringList({"Showing \"File Adding\" Dialogue...", ""}));
+}
