@@ -1,0 +1,167 @@
+// Scanning a tree of 100,000 small files (one in ten an mp3) into catalog
+// entries, against `find DIR -type f -printf '%s %T@\n'` over the same tree
+// in the same run. The tree is generated once under /tmp (or $ZUV_SCAN_TREE)
+// and reused by later runs. The scan benchmark reports "x_find": its time
+// per pass divided by find's.
+#include "zuv/catalog.h"
+#include "zuv/core.h"
+#include "zuv/scanfile.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+namespace {
+
+constexpr int kTopDirs = 100;
+constexpr int kSubDirs = 10;
+constexpr int kFilesPerDir = 100;  // 100 * 10 * 100 = 100,000 files
+const char* const kExtensions[] = {"txt", "jpg", "doc", "xyz", "png", "zip", "html", "dat", "nfo"};
+
+QString treeRoot() {
+  const QByteArray env = qgetenv("ZUV_SCAN_TREE");
+  return env.isEmpty() ? QStringLiteral("/tmp/zuv-scan-bench-tree") : QString::fromLocal8Bit(env);
+}
+
+// Builds the tree unless a complete one is there already.
+bool ensureTree(const QString& root) {
+  const QString marker = root + QStringLiteral("/.complete-v1");
+  if (QFile::exists(marker)) return true;
+  QFile mp3File(QStringLiteral(ZUV_SOURCE_DIR "/tests/data/mp3/cbr128_44100_joint.mp3"));
+  if (!mp3File.open(QIODevice::ReadOnly)) return false;
+  const QByteArray mp3 = mp3File.readAll();
+  const QByteArray small(100, 'z');
+  std::fprintf(stderr, "generating %d files under %s ...\n", kTopDirs * kSubDirs * kFilesPerDir, qPrintable(root));
+  int n = 0;
+  for (int a = 0; a < kTopDirs; ++a) {
+    for (int b = 0; b < kSubDirs; ++b) {
+      const QString dir = QStringLiteral("%1/Artist %2 - Album %3/CD%4").arg(root).arg(a).arg(a * 7 % 13).arg(b);
+      if (!QDir().mkpath(dir)) return false;
+      for (int c = 0; c < kFilesPerDir; ++c, ++n) {
+        const bool isMp3 = n % 10 == 0;
+        const QString name = isMp3 ? QStringLiteral("%1 - Song Title %2.mp3").arg(c, 2, 10, QLatin1Char('0')).arg(n)
+                                   : QStringLiteral("file_%1.%2").arg(n).arg(QLatin1String(kExtensions[n % 9]));
+        QFile f(dir + u'/' + name);
+        if (!f.open(QIODevice::WriteOnly) || f.write(isMp3 ? mp3 : small) < 0) return false;
+      }
+    }
+  }
+  QFile m(marker);
+  return m.open(QIODevice::WriteOnly);
+}
+
+// Depth-first walk that does not follow symbolic links to directories.
+void walk(const QByteArray& dir, const std::function<void(const QByteArray&)>& onFile) {
+  DIR* d = ::opendir(dir.constData());
+  if (!d) return;
+  QList<QByteArray> subdirs;
+  while (dirent* e = ::readdir(d)) {
+    const char* n = e->d_name;
+    if (n[0] == '.') continue;  // ".", ".." and the tree's marker file
+    QByteArray path = dir + '/' + n;
+    unsigned char type = e->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat st;
+      if (::lstat(path.constData(), &st) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    if (type == DT_DIR) subdirs.append(std::move(path));
+    else if (type == DT_REG) onFile(path);
+  }
+  ::closedir(d);
+  for (const QByteArray& s : subdirs) walk(s, onFile);
+}
+
+class BenchWindow : public zuv::ActiveWindow {
+ public:
+  bool isSearchWindow() const override { return false; }
+  QString workingFile() const override { return cfn; }
+  bool changed() const override { return aender; }
+  void setChanged(bool c) override { aender = c; }
+  QString caption() const override { return QString(); }
+  QString cfn;
+  bool aender = false;
+};
+
+double g_findSecondsPerPass = 0;
+
+void BM_FindBaseline(benchmark::State& state) {
+  const QString root = treeRoot();
+  if (!ensureTree(root)) {
+    state.SkipWithError("cannot build the file tree");
+    return;
+  }
+  double total = 0;
+  for (auto _ : state) {
+    const auto t0 = std::chrono::steady_clock::now();
+    QProcess find;
+    find.setStandardOutputFile(QProcess::nullDevice());
+    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                                        QStringLiteral("%s %T@\\n")});
+    if (!find.waitForFinished(-1) || find.exitCode() != 0) {
+      state.SkipWithError("find failed");
+      return;
+    }
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  }
+  g_findSecondsPerPass = total / double(state.iterations());
+}
+
+void BM_ScanTree(benchmark::State& state) {
+  const QString root = treeRoot();
+  if (!ensureTree(root)) {
+    state.SkipWithError("cannot build the file tree");
+    return;
+  }
+  QTemporaryDir program;
+  zuv::Core core(program.path());
+  BenchWindow window;
+  window.cfn = program.filePath(QStringLiteral("Document 1.tmp"));
+  core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
+  const QByteArray rootBytes = QFile::encodeName(root);
+
+  double total = 0;
+  qint64 files = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile cat(window.cfn);
+    if (!cat.open(QIODevice::WriteOnly | QIODevice::Truncate) || cat.write(zuv::NewCatalogBytes()) < 0) {
+      state.SkipWithError("cannot write the catalog");
+      return;
+    }
+    cat.close();
+    state.ResumeTiming();
+    const auto t0 = std::chrono::steady_clock::now();
+    qint64 added = 0;
+    walk(rootBytes, [&](const QByteArray& path) {
+      if (zuv::ScanFile(core, QFile::decodeName(path), QStringLiteral("00000001"), true, false) ==
+          zuv::ScanResult::Added)
+        ++added;
+    });
+    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    files = added;
+  }
+  const double perPass = total / double(state.iterations());
+  state.counters["entries"] = double(files);
+  if (g_findSecondsPerPass > 0) state.counters["x_find"] = perPass / g_findSecondsPerPass;
+  state.counters["find_s"] = g_findSecondsPerPass;
+  state.counters["scan_s"] = perPass;
+}
+
+}  // namespace
+
+BENCHMARK(BM_FindBaseline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+BENCHMARK_MAIN();
