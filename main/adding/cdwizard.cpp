@@ -477,6 +477,10 @@ void CdWizard::command2_Click() {
     if (!ok) return;
   }
   QString start = Check1->isChecked() ? dirPath() : driveText();
+  if (start.isEmpty()) {
+    core_.prompter().tell(kErrorDot, QStringLiteral("Error while accessing device."), MsgIcon::Exclamation);
+    return;
+  }
   if (!Check1->isChecked() && !start.endsWith(u'/')) start += u'/';
 
   QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -20,8 +20,14 @@ void SortNames(QStringList& names) {
   });
 }
 
+quint64 DeviceOf(const QString& path) {
+  struct stat st;
+  if (stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  return quint64(st.st_dev);
+}
+
 bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
-                   QString* error) {
+                   QString* error, quint64 device) {
   subdirs.clear();
   files.clear();
   QByteArray base = QFile::encodeName(dir);
@@ -52,6 +58,12 @@ bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& 
       }
     }
     if (type == DT_DIR) {
+      if (device != 0) {
+        full = base;
+        full += n;
+        struct stat st;
+        if (lstat(full.constData(), &st) != 0 || quint64(st.st_dev) != device) continue;
+      }
       subdirs.append(QFile::decodeName(n));
     } else if (type == DT_REG) {
       QString name = QFile::decodeName(n);

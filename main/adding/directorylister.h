@@ -11,9 +11,13 @@ class FilePattern;
 // text), so that the same tree always walks in the same order. Hidden files
 // count. A symbolic link to a file is a file; a link to a directory is not
 // followed and not listed, and neither are devices, pipes or sockets (reading
-// one could block the run). False when the directory cannot be read.
+// one could block the run). With a device number, sub-directories on another
+// file system (other mounted volumes, /proc and the like) are left out too.
+// False when the directory cannot be read.
 bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
-                   QString* error = nullptr);
+                   QString* error = nullptr, quint64 device = 0);
+// The device number of the file system that holds a path, 0 when unknown.
+quint64 DeviceOf(const QString& path);
 
 // The sort order of ListDirectory.
 void SortNames(QStringList& names);

@@ -284,7 +284,11 @@ bool TreeAdder::AddTree(const QString& root) {
     BasePath.clear();
   }
   QStringList rootDirs, rootFiles;
-  if (!ListDirectory(root, FilePattern(), rootDirs, rootFiles, &why)) {
+  // The walk stays on the start directory's volume: other mounted volumes are
+  // drives of their own, and /proc or /sys are no media.
+  device_ = DeviceOf(root);
+  if (device_ == 0 || !ListDirectory(root, FilePattern(), rootDirs, rootFiles, &why, device_)) {
+    if (why.isEmpty()) why = QStringLiteral("not found");
     failRun(QStringLiteral("Error while accessing device.") + QStringLiteral("\n\n") + root + QStringLiteral(": ") +
             why);
     return false;
@@ -357,7 +361,7 @@ bool TreeAdder::AddTree(const QString& root) {
 void TreeAdder::AddDirectory(const QString& dir, const QString& folderPath) {
   QStringList subdirs, files;
   QString why;
-  if (!ListDirectory(dir, pattern_, subdirs, files, &why)) unreadable_.append(walkerPath(dir) + QStringLiteral(": ") + why);
+  if (!ListDirectory(dir, pattern_, subdirs, files, &why, device_)) unreadable_.append(walkerPath(dir) + QStringLiteral(": ") + why);
 
   // Where the sub-directories' folders go: under this directory's folder, as
   // the catalog spells it when the folder was there before.

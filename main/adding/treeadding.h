@@ -90,6 +90,7 @@ class TreeAdder {
   TreeAddOptions opt_;
   FileScanner scan_;
   FilePattern pattern_;
+  quint64 device_ = 0;  // the start directory's file system
 
   // The folder-path cache: lower-cased paths, their IDs, the stored paths.
   QStringList Listbuf;

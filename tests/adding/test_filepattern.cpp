@@ -101,3 +101,19 @@ TEST_F(DirectoryListerTest, LinksPipesAndUnreadable) {
   EXPECT_FALSE(ListDirectory(dir.filePath("nothere"), FilePattern(), subdirs, files, &why));
   EXPECT_FALSE(why.isEmpty());
 }
+
+TEST(DirectoryListerDevices, OtherFileSystemsAreLeftOut) {
+  // "/" holds mount points of other file systems (/proc at least).
+  QStringList all, same, files;
+  ASSERT_TRUE(ListDirectory("/", FilePattern(), all, files));
+  const quint64 root = DeviceOf("/");
+  ASSERT_NE(root, 0u);
+  ASSERT_TRUE(ListDirectory("/", FilePattern(), same, files, nullptr, root));
+  int others = 0;
+  for (const QString& d : all) {
+    const bool onRoot = DeviceOf("/" + d) == root;
+    others += onRoot ? 0 : 1;
+    EXPECT_EQ(same.contains(d), onRoot) << d.toStdString();
+  }
+  EXPECT_GT(others, 0);
+}

@@ -266,6 +266,20 @@ TEST_F(TreeAddingTest, UnusualDirectoryNames) {
             before.left(ParseFolderSection(before).entriesOffset - 1));
 }
 
+TEST_F(TreeAddingTest, LinksToDirectoriesAreNotFollowed) {
+  oldCatalog();
+  // A link back up the tree would make the walk endless.
+  ASSERT_TRUE(QFile::link(root(), tree.filePath("Rock/back")));
+  ASSERT_TRUE(QFile::link(tree.filePath("a.mp3"), tree.filePath("jazz/link.mp3")));
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  EXPECT_EQ(ParseFolderSection(working()).folders.size(), 5);
+  QStringList rels;
+  for (const ScanCall& c : calls) rels << c.rel;
+  EXPECT_EQ(rels, QStringList({"a.mp3", "jazz/j1.txt", "jazz/link.mp3", "Rock/r1.mp3", "Rock/r2.mp3", "Rock/Live/l1.mp3"}));
+}
+
 TEST_F(TreeAddingTest, InvalidPatternTakesEveryFile) {
   oldCatalog();
   TreeAddOptions o;
