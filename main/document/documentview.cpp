@@ -1,50 +1,824 @@
 #include "documentview.h"
 
-#include <QHBoxLayout>
+#include "entrylistmodel.h"
+#include "entrylistview.h"
+#include "foldertreemodel.h"
+#include "zuv/catalog.h"
+#include "zuv/columnlayouts.h"
+#include "zuv/options.h"
+#include "zuv/text.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QFileInfo>
 #include <QHeaderView>
-#include <QSplitter>
-#include <QTableView>
+#include <QKeyEvent>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
 
 namespace zuv {
 
+namespace {
+
+constexpr int kHeaderHeight = 31;
+constexpr int kPaneTop = 32;
+constexpr int kSplitterWidth = 10;
+constexpr int kToggleWidth = 30;
+constexpr int kTabWidth = 25;
+constexpr int kTabHeight = 481;
+constexpr int kEditorWidth = 514;
+constexpr int kEditorHeight = 415;
+constexpr int kScrollThickness = 17;
+constexpr int kViewBufferLines = 64000;
+
+// A tree whose layout can be put off while many nodes change their expanded
+// state, so that expanding thousands of nodes costs one layout, not one each.
+class FolderTreeView : public QTreeView {
+ public:
+  using QTreeView::QTreeView;
+  void deferLayout() { scheduleDelayedItemsLayout(); }
+};
+
+// Placement that skips what a control cannot take: a negative width or
+// height leaves the old one, as the layout rules require.
+void SetLeft(QWidget* w, double left) { w->move(int(std::lround(left)), w->y()); }
+void SetTop(QWidget* w, double top) { w->move(w->x(), int(std::lround(top))); }
+void SetWidth(QWidget* w, double width) {
+  if (width >= 0) w->resize(int(std::lround(width)), w->height());
+}
+void SetHeight(QWidget* w, double height) {
+  if (height >= 0) w->resize(w->width(), int(std::lround(height)));
+}
+
+QPushButton* FlatButton(const QString& text, QWidget* parent, const QString& name) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setFlat(true);
+  b->setFocusPolicy(Qt::NoFocus);
+  b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
+  return b;
+}
+
+}  // namespace
+
 DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_(core) {
-  auto* layout = new QHBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  splitter_ = new QSplitter(Qt::Horizontal, this);
-  tree_ = new QTreeView(splitter_);
-  tree_->setObjectName(QStringLiteral("tree"));
+  treeModel_ = new FolderTreeModel(this);
+  listModel_ = new EntryListModel(this);
+
+  flatBttn1_ = FlatButton(QStringLiteral("Folder-Hierarchy:"), this, QStringLiteral("FlatBttn1"));
+  nothemes_ = new QPushButton(QStringLiteral("X"), this);
+  nothemes_->setObjectName(QStringLiteral("nothemes"));
+  nothemes_->setFocusPolicy(Qt::NoFocus);
+  label1_ = FlatButton(QString(), this, QStringLiteral("Label1"));
+
+  auto* tree = new FolderTreeView(this);
+  tree_ = tree;
+  tree_->setObjectName(QStringLiteral("List2"));
   tree_->setHeaderHidden(true);
-  list_ = new QTableView(splitter_);
-  list_->setObjectName(QStringLiteral("lstEntries"));
-  list_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  list_->verticalHeader()->hide();
-  layout->addWidget(splitter_);
+  tree_->setUniformRowHeights(true);
+  tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  tree_->setModel(treeModel_);
+
+  imgSplitter_ = new QWidget(this);
+  imgSplitter_->setObjectName(QStringLiteral("Imgsplitter"));
+  imgSplitter_->setCursor(Qt::SizeHorCursor);
+  picSplitter_ = new QWidget(this);
+  picSplitter_->setObjectName(QStringLiteral("picsplitter"));
+  picSplitter_->setAutoFillBackground(true);
+  QPalette shadow = picSplitter_->palette();
+  shadow.setColor(QPalette::Window, QColor(96, 96, 96));
+  picSplitter_->setPalette(shadow);
+  picSplitter_->hide();
+
+  tabthing_ = new QTabBar(this);
+  tabthing_->setObjectName(QStringLiteral("Tabthing"));
+  tabthing_->setShape(QTabBar::RoundedWest);
+  tabthing_->addTab(QStringLiteral("Entry-View"));
+  tabthing_->addTab(QStringLiteral("Editor"));
+  tabthing_->setExpanding(false);
+
+  list_ = new EntryListView(this);
+  list_->setModel(listModel_);
+
+  frame3_ = new QWidget(this);
+  frame3_->setObjectName(QStringLiteral("Frame3"));
+  picture1_ = new QWidget(this);
+  picture1_->setObjectName(QStringLiteral("Picture1"));
+  filetagg_ = new QWidget(picture1_);
+  filetagg_->setObjectName(QStringLiteral("filetagg"));
+  edmove_ = new QWidget(filetagg_);
+  edmove_->setObjectName(QStringLiteral("edmove"));
+  edmove_->setGeometry(0, 0, kEditorWidth, kEditorHeight);
+  hsc_ = new QScrollBar(Qt::Horizontal, picture1_);
+  hsc_->setObjectName(QStringLiteral("hsc"));
+  vsc_ = new QScrollBar(Qt::Vertical, picture1_);
+  vsc_->setObjectName(QStringLiteral("vsc"));
+  hsc_->setFixedHeight(kScrollThickness);
+  vsc_->setFixedWidth(kScrollThickness);
+  connect(hsc_, &QScrollBar::valueChanged, this, [this](int v) { edmove_->move(-v, edmove_->y()); });
+  connect(vsc_, &QScrollBar::valueChanged, this, [this](int v) { edmove_->move(edmove_->x(), -v); });
+  frame3_->hide();
+  picture1_->hide();
+
+  // Fixed measures of the header row, the tab strip and the splitter.
+  flatBttn1_->setGeometry(0, 0, 100, kHeaderHeight);
+  nothemes_->setGeometry(0, 0, kToggleWidth, kHeaderHeight);
+  label1_->setGeometry(0, 0, 100, kHeaderHeight);
+  tree_->setGeometry(0, kPaneTop, 100, 100);
+  imgSplitter_->setGeometry(0, -4, kSplitterWidth, 100);
+  tabthing_->setGeometry(0, kPaneTop, kTabWidth, kTabHeight);
+  list_->setGeometry(0, kPaneTop, 100, 100);
+  frame3_->setGeometry(0, 24, 505, 57);
+  picture1_->setGeometry(0, 90, 100, 100);
+
+  timer1_ = new QTimer(this);
+  timer1_->setSingleShot(true);
+  timer1_->setInterval(1);
+  connect(timer1_, &QTimer::timeout, this, [this] {
+    summary();
+    if (hooks.listTimerTick) hooks.listTimerTick();
+  });
+
+  connect(nothemes_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
+  connect(label1_, &QPushButton::clicked, this, [this] {
+    if (currentListView()->isVisible() && currentListView()->isEnabled()) currentListView()->setFocus();
+  });
+  connect(tabthing_, &QTabBar::tabBarClicked, this, [this](int tab) {
+    if (tab < 0) return;
+    setCurrentTab(tab);
+    Q_EMIT tabClicked(tab);
+  });
+  connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex&) { nodeClicked(); });
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
+    // Moving through the tree with the keyboard is a click on the new node;
+    // a mouse press is followed by its own click.
+    if (selectingByProgram_ || !i.isValid() || QApplication::mouseButtons() != Qt::NoButton) return;
+    nodeClicked();
+  });
+  connect(tree_, &QTreeView::collapsed, this, &DocumentView::nodeCollapsed);
+
+  imgSplitter_->installEventFilter(this);
+  tree_->installEventFilter(this);
+  tree_->viewport()->installEventFilter(this);
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list_->reportView()),
+                               static_cast<QAbstractItemView*>(list_->iconView())}) {
+    v->installEventFilter(this);
+    v->viewport()->installEventFilter(this);
+    connect(v, &QAbstractItemView::pressed, this, [this] { timer1_->start(); });
+  }
+
+  applyLoadSettings();
+  resize(800, 600);
+  Form_Resize();
 }
 
 DocumentView::~DocumentView() = default;
 
+// The list's part of the window's load: looks, column layout, sub-view and
+// view style from the options, and an empty view buffer.
+void DocumentView::applyLoadSettings() {
+  ApplyListViewOptions(*list_, core_);
+  const QString layout = core_.ReadIni(QString::fromLatin1(keys::DEFAULTREPORTCOLUMNS), defaults::DEFAULTREPORTCOLUMNS).toString();
+  if (!LayoutExists(core_, layout) || !LoadColumnLayout(*list_, core_, layout))
+    LoadColumnLayout(*list_, core_, QStringLiteral("Default"));
+  buffered_ = false;
+  bufferLength_ = 0;
+  subViewing_ = core_.options.DEFAULTSUBVIEWING == QLatin1String("YES");
+  list_->setViewMode(ListStyleFromText(core_.options.DEFAULTLISTSTYLE));
+  expandSelectedAfterRefresh = false;
+}
+
+void DocumentView::status(const QString& text) { core_.status(text); }
+
+void DocumentView::plugStart(const QString& eventName) {
+  if (hooks.plugStart) hooks.plugStart(eventName);
+}
+
+// --- folder tree -----------------------------------------------------------
+
 void DocumentView::refreshFromFile(const QString& workingFile) {
-  workingFile_ = workingFile;
+  RefreshFolderView(workingFile);
   ShowEntries();
 }
 
-void DocumentView::ShowEntries() {}
+void DocumentView::RefreshFolderView(const QString& workingFile) {
+  workingFile_ = workingFile;
+  if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
+  plugStart(QStringLiteral("ZUVREFRESHF"));
+  status(QStringLiteral("Refreshing Folder View..."));
+  // The selection is kept by its position in the tree's order, not by folder.
+  const int kept = treeModel_->nodeCount() > 0 ? selectedFolderNode() : -1;
+  tree_->hide();
+  core_.ProgressValue = 0;
+  QString error;
+  const auto snapshot = index_.get(workingFile, &error);
+  if (!snapshot) {
+    treeModel_->clear();
+    core_.prompter().tell(QStringLiteral("ZUV-Error"),
+                          QStringLiteral("Unable to read \"%1\": %2").arg(workingFile, error), MsgIcon::Critical);
+  } else {
+    core_.ProgressMax = qint64(snapshot->folders().size()) + 1;
+    selectingByProgram_ = true;
+    treeModel_->rebuild(snapshot->folders());
+    selectingByProgram_ = false;
+    core_.ProgressValue = core_.ProgressMax;
+    core_.eStimaToR();
+  }
+  if (treeModel_->nodeCount() > 0) {
+    if (kept >= 0) {
+      // A position beyond the rebuilt tree takes its last folder.
+      selectFolderNode(std::min(kept, treeModel_->nodeCount() - 1));
+      if (expandSelectedAfterRefresh) {
+        tree_->expand(treeModel_->indexOfNode(selectedFolderNode()));
+        expandSelectedAfterRefresh = false;
+      }
+    } else {
+      selectFolderNode(0);
+    }
+  }
+  if (!hiden_) tree_->show();
+  core_.ProgressValue = 0;
+  folderstats();
+  status(QString());
+  selecTionIzer(false, true);
+}
 
-QString DocumentView::selectedFolderId() const { return QString(); }
-QString DocumentView::selectedFolderPath() const { return QString(); }
-int DocumentView::folderCount() const { return 0; }
+int DocumentView::selectedFolderNode() const {
+  const QModelIndexList sel = tree_->selectionModel()->selectedIndexes();
+  return sel.isEmpty() ? -1 : treeModel_->nodeOf(sel.first());
+}
 
-bool DocumentView::subViewing() const { return subViewing_; }
-void DocumentView::setSubViewing(bool on) { subViewing_ = on; }
+void DocumentView::selectFolderNode(int node) {
+  const QModelIndex i = treeModel_->indexOfNode(node);
+  selectingByProgram_ = true;
+  if (i.isValid()) {
+    tree_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+    tree_->scrollTo(i);
+  } else {
+    tree_->selectionModel()->clear();
+  }
+  selectingByProgram_ = false;
+}
 
-QList<QByteArray> DocumentView::selectedEntryLines() const { return {}; }
-int DocumentView::selectedEntryCount() const { return 0; }
+QString DocumentView::selectedFolderId() const {
+  const int n = selectedFolderNode();
+  return n < 0 ? QString() : treeModel_->node(n).tag.right(8);
+}
 
-int DocumentView::listViewMode() const { return listViewMode_; }
-void DocumentView::setListViewMode(int mode) { listViewMode_ = mode; }
+QString DocumentView::selectedFolderPath() const {
+  const int n = selectedFolderNode();
+  return n < 0 ? QString() : treeModel_->node(n).fullPath;
+}
 
-void DocumentView::selectAll() {}
-void DocumentView::invertSelection() {}
+int DocumentView::folderCount() const { return treeModel_->nodeCount(); }
+
+void DocumentView::status2(const QString& text) {
+  label1_->setText(QStringLiteral("Folder: ") + text);
+  label1_->setToolTip(QStringLiteral("Folder: ") + text);
+}
+
+QString DocumentView::label1Text() const { return label1_->text(); }
+
+void DocumentView::folderstats() {
+  const int n = selectedFolderNode();
+  if (treeModel_->nodeCount() > 0 && n >= 0) {
+    const FolderNode& node = treeModel_->node(n);
+    if (node.tag.size() > 8)
+      status2(node.fullPath + QStringLiteral(" (") + node.tag.left(node.tag.size() - 8) + u')');
+    else
+      status2(node.fullPath);
+    label1Tag_ = node.fullPath;
+  } else if (treeModel_->nodeCount() > 0) {
+    // Nodes but none selected: the label keeps the path it had.
+    status2(label1Tag_);
+  } else {
+    status2(QStringLiteral("None"));
+    label1Tag_.clear();
+  }
+}
+
+void DocumentView::nodeClicked() {
+  if (selectedFolderNode() < 0) return;
+  folderstats();
+  ShowEntries();
+}
+
+void DocumentView::nodeCollapsed(const QModelIndex& index) {
+  const int collapsed = treeModel_->nodeOf(index);
+  if (collapsed < 0) return;
+  // A selection hidden by the collapse moves to the collapsed node.
+  for (int n = selectedFolderNode(); n >= 0; n = treeModel_->node(n).parent) {
+    if (treeModel_->node(n).parent == collapsed) {
+      selectFolderNode(collapsed);
+      break;
+    }
+  }
+  const QString path = treeModel_->node(collapsed).fullPath;
+  if (label1Tag_.size() > path.size() && label1Tag_.startsWith(path)) {
+    if (hooks.applyEditorChanges) hooks.applyEditorChanges();
+    folderstats();
+    ShowEntries();
+  }
+}
+
+void DocumentView::setExpandedWhere(const QString& lowerPrefix, bool expanded) {
+  static_cast<FolderTreeView*>(tree_)->deferLayout();
+  for (int n = 0; n < treeModel_->nodeCount(); ++n)
+    if (treeModel_->node(n).fullPathLower.startsWith(lowerPrefix))
+      tree_->setExpanded(treeModel_->indexOfNode(n), expanded);
+}
+
+void DocumentView::expandmnu_Click() {
+  status(QStringLiteral("Expanding Folder(s)..."));
+  if (treeModel_->nodeCount() > 0) tree_->expandAll();
+  status(QString());
+}
+
+void DocumentView::increasemnu_Click() {
+  status(QStringLiteral("Collapsing Folder(s)..."));
+  if (treeModel_->nodeCount() > 0) tree_->collapseAll();
+  status(QString());
+}
+
+void DocumentView::expselmnu_Click() {
+  if (treeModel_->nodeCount() == 0) return;
+  status(QStringLiteral("Expanding Folder(s)..."));
+  const int sel = selectedFolderNode();
+  // The path is compared by its leading letters: Rock also expands Rockabilly.
+  if (sel >= 0) {
+    setExpandedWhere(treeModel_->node(sel).fullPathLower, true);
+    tree_->expand(treeModel_->indexOfNode(sel));
+  }
+  status(QString());
+}
+
+void DocumentView::incselmnu_Click() {
+  if (treeModel_->nodeCount() == 0) return;
+  status(QStringLiteral("Collapsing Folder(s)..."));
+  const int sel = selectedFolderNode();
+  if (sel >= 0) {
+    const QSignalBlocker block(tree_);
+    setExpandedWhere(treeModel_->node(sel).fullPathLower, false);
+    tree_->collapse(treeModel_->indexOfNode(sel));
+  }
+  status(QString());
+}
+
+void DocumentView::pathextrude(const QString& folderPath) {
+  for (int n = 0; n < treeModel_->nodeCount(); ++n) {
+    if ((treeModel_->node(n).fullPath + u'\\').compare(folderPath, Qt::CaseInsensitive) == 0) {
+      selectFolderNode(n);
+      tree_->expand(treeModel_->indexOfNode(n));
+      return;
+    }
+  }
+}
+
+// --- entry list ------------------------------------------------------------
+
+std::vector<FolderKey> DocumentView::subViewKeys(const CatalogSnapshot& s, QString selectedPath) const {
+  if (!selectedPath.endsWith(u'\\')) selectedPath += u'\\';
+  std::vector<FolderKey> keys;
+  for (const auto& r : s.folders()) {
+    // The sub-view's reading of the folder section also ends at a line of
+    // blanks.
+    if (std::all_of(r.path.begin(), r.path.end(), [](char c) { return c == ' '; })) break;
+    QString path = DecodeLine(r.path);
+    if (!path.endsWith(u'\\')) path += u'\\';
+    if (path.left(selectedPath.size()).toLower() == selectedPath) {
+      if (auto k = FolderKeyOf(Sub(r.id, 0, kFolderIdLength))) keys.push_back(*k);
+    }
+  }
+  return keys;
+}
+
+void DocumentView::ShowEntries() {
+  if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
+  const QFileInfo info(workingFile_);
+  if (workingFile_.isEmpty() || !info.exists()) return;  // the file's date cannot be read
+  const QString fileDate = info.lastModified().toString(Qt::ISODateWithMs);
+  if (fileDate != lastFileDate_) buffered_ = false;
+
+  const bool bufferOption = core_.options.ALLOWVIEWBUFFERING;
+  const int node = selectedFolderNode();
+  bool noBuffer = false;
+  int lineCount = 0;
+  for (;;) {
+    listModel_->clear();
+    plugStart(QStringLiteral("ZUVREFRESHL"));
+    if (treeModel_->nodeCount() == 0) return;
+    const bool subView = subViewing_;
+    const auto snapshot = index_.get(workingFile_);
+    if (!snapshot || node < 0) break;
+    core_.EntriesOffset = snapshot->entriesOffset();
+    std::vector<quint32> rows;
+    if (subView) {
+      status(QStringLiteral("Preparing Sub-View..."));
+      rows = snapshot->entriesOf(subViewKeys(*snapshot, treeModel_->node(node).fullPathLower));
+    }
+    if (snapshot->entrySectionLines() == 0) break;
+    core_.ProgressMax = qint64(snapshot->data().size()) + 1;
+    bool updating = false;
+    if (bufferOption && !noBuffer && !buffered_) {
+      status(QStringLiteral("Searching and Showing Entries and Updating View-Buffer..."));
+      updating = true;
+    } else if (bufferOption && !noBuffer) {
+      status(QStringLiteral("Searching and Showing Entries (using Buffer)..."));
+      core_.ProgressMax = bufferLength_ ? bufferLength_ : 1;
+    } else if (!noBuffer) {
+      status(QStringLiteral("Searching and Showing Entries..."));
+    }
+    if (updating && snapshot->entrySectionLines() >= kViewBufferLines) {
+      core_.prompter().tell(QStringLiteral("ZUV"),
+                            QStringLiteral("View-Buffering is not possible, because of too many ZUV-entries.\n"
+                                           "Please reduce the size of this ZUV-Document or disable\n"
+                                           "the buffering-function in the options-menu!"),
+                            MsgIcon::Critical);
+      status(QStringLiteral("Searching and Showing Entries (Buffer Disabled)..."));
+      noBuffer = true;
+      continue;  // emptied and filled again as a plain pass
+    }
+    lineCount = updating ? int(std::min<qint64>(snapshot->entrySectionLines() + 1, INT_MAX)) : 1;
+    if (!subView) {
+      const std::optional<FolderKey> key = treeModel_->node(node).folderKey;
+      if (key) {
+        const auto range = snapshot->entriesOf(*key);
+        rows.assign(range.first, range.last);
+      }
+    }
+    listModel_->setEntries(snapshot, std::move(rows), core_.options);
+    core_.ProgressValue = core_.ProgressMax;
+    core_.eStimaToR();
+    break;
+  }
+  // The buffer's bookkeeping; its length is a 16-bit count.
+  if (!buffered_ && lineCount <= 32767) bufferLength_ = lineCount;
+  if (bufferOption && !noBuffer) buffered_ = true;
+  if (buffered_) lastFileDate_ = fileDate;
+  if (hooks.listFilled) hooks.listFilled();
+  selecTionIzer(true, false);
+  core_.ProgressValue = 0;
+  status(QString());
+}
+
+QList<QByteArray> DocumentView::selectedEntryLines() const {
+  QList<QByteArray> out;
+  for (const auto& iv : list_->selectedRowIntervals())
+    for (int r = iv.first; r <= iv.second; ++r) out.append(listModel_->entryLine(r));
+  return out;
+}
+
+int DocumentView::selectedEntryCount() const { return int(list_->selectedRowCount()); }
+
+int DocumentView::listViewMode() const { return list_->viewMode(); }
+
+void DocumentView::setListViewMode(int mode) { list_->setViewMode(mode); }
+
+QAbstractItemView* DocumentView::currentListView() const { return list_->currentView(); }
+
+SelectionFacts DocumentView::selectionFacts() const {
+  SelectionFacts f;
+  f.listHasRows = listModel_->rowCount() > 0;
+  f.rowSelected = f.listHasRows && list_->hasSelectedRow();
+  f.treeHasNodes = treeModel_->nodeCount() > 0;
+  f.nodeSelected = f.treeHasNodes && selectedFolderNode() >= 0;
+  return f;
+}
+
+void DocumentView::summary() {
+  if (!hooks.summarize) return;
+  const qint64 rows = listModel_->rowCount();
+  const QList<QPair<int, int>> sel = list_->selectedRowIntervals();
+  qint64 selected = 0;
+  for (const auto& iv : sel) selected += iv.second - iv.first + 1;
+  double selectedSize = 0;
+  if (selected == rows && rows > 0) {
+    selectedSize = listModel_->totalSize();
+  } else if (selected > 0) {
+    if (sel != summaryIntervals_ || summaryRows_ != listModel_->rows().data()) {
+      double sum = 0;
+      for (const auto& iv : sel)
+        for (int r = iv.first; r <= iv.second; ++r) sum += listModel_->sizeOf(r);
+      summaryIntervals_ = sel;
+      summaryRows_ = listModel_->rows().data();
+      summarySelectedSize_ = sum;
+    }
+    selectedSize = summarySelectedSize_;
+  }
+  hooks.summarize(rows, selected, rows > 0 ? listModel_->totalSize() : 0, selectedSize);
+}
+
+void DocumentView::selecTionIzer(bool quicklist, bool quickfolder) {
+  summary();
+  const SelectionReport report = ComputeSelectionState(selectionFacts(), quicklist, quickfolder);
+  if (hooks.setMenuEnabled)
+    for (const auto& s : report.switches) hooks.setMenuEnabled(s.first, s.second);
+  if (hooks.realSelectionizer)
+    hooks.realSelectionizer(report.states[0], report.states[1], report.states[2], report.states[3], quicklist);
+  if (currentTab() == 1 && hooks.editorRefresh) hooks.editorRefresh();
+  QAbstractItemView* v = currentListView();
+  if (v->isEnabled() && v->isVisible()) v->setFocus();
+  Q_EMIT selectionStateChanged();
+}
+
+void DocumentView::selectAll() {
+  list_->setEnabled(false);
+  if (list_->rowCount() > 0) {
+    list_->hide();
+    list_->selectAllRows();
+    if (currentTab() == 0) list_->show();
+  }
+  list_->setEnabled(true);
+  selecTionIzer(true, false);
+}
+
+void DocumentView::invertSelection() {
+  list_->setEnabled(false);
+  if (list_->rowCount() > 0) {
+    list_->hide();
+    list_->invertRowSelection();
+    if (currentTab() == 0) list_->show();
+  }
+  list_->setEnabled(true);
+  selecTionIzer(true, false);
+}
+
+void DocumentView::selectByName() {
+  if (list_->rowCount() > 0 && hooks.nameSelection) hooks.nameSelection();
+  selecTionIzer(true, false);
+}
+
+void DocumentView::ListView1_DblClick() {
+  Q_EMIT entryActivated();
+  selecTionIzer(true, false);
+}
+
+void DocumentView::listKeyPress(QKeyEvent* event) {
+  const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+  const int key = event->key();
+  const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+  // Key down.
+  if (!enter) {
+    if (mods == Qt::ControlModifier && key == Qt::Key_A) {
+      Q_EMIT commandRequested(QStringLiteral("document_select_all"));
+      selecTionIzer(true, false);
+    } else {
+      if (mods == Qt::NoModifier && key == Qt::Key_Menu && hooks.popupMenu) hooks.popupMenu(QStringLiteral("foldermnutop"));
+      if (key == Qt::Key_Delete && mods == Qt::NoModifier && hooks.isMenuEnabled &&
+          hooks.isMenuEnabled(QStringLiteral("foldermnu7")))
+        Q_EMIT commandRequested(QStringLiteral("entry_delete"));
+      selecTionIzer(true, false);
+    }
+  }
+  // Key press (a character).
+  if (!event->text().isEmpty() || enter) {
+    selecTionIzer(true, false);
+    if (enter) ListView1_DblClick();
+  }
+}
+
+// --- events ----------------------------------------------------------------
+
+bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == imgSplitter_) {
+    auto* me = static_cast<QMouseEvent*>(event);
+    if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+      splitterPress();
+      return true;
+    }
+    if (type == QEvent::MouseMove && splitterDragging_) {
+      splitterMove(int(me->position().x()));
+      return true;
+    }
+    if (type == QEvent::MouseButtonRelease && splitterDragging_) {
+      splitterRelease();
+      return true;
+    }
+    return false;
+  }
+  if (watched == tree_) {
+    if (type == QEvent::KeyPress) {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      if (ke->key() == Qt::Key_Menu && ke->modifiers() == Qt::NoModifier && hooks.popupMenu)
+        hooks.popupMenu(QStringLiteral("pathmnutop"));
+      if (ke->key() == Qt::Key_Delete) Q_EMIT commandRequested(QStringLiteral("folder_delete"));
+    }
+    return false;
+  }
+  if (watched == tree_->viewport()) {
+    if (type == QEvent::MouseButtonPress) {
+      auto* me = static_cast<QMouseEvent*>(event);
+      if (me->button() == Qt::RightButton && me->buttons() == Qt::RightButton && hooks.popupMenu)
+        hooks.popupMenu(QStringLiteral("pathmnutop"));
+    }
+    return false;
+  }
+  QAbstractItemView* report = list_->reportView();
+  QAbstractItemView* icons = list_->iconView();
+  if (watched == report || watched == icons) {
+    if (type == QEvent::KeyPress) {
+      auto* ke = static_cast<QKeyEvent*>(event);
+      listKeyPress(ke);
+      // Control+A is the dispatcher's select all; Enter opens the entries.
+      const bool ctrlA = (ke->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier && ke->key() == Qt::Key_A;
+      const bool enter = ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter;
+      return ctrlA || enter;
+    }
+    if (type == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+      selecTionIzer(true, false);
+    }
+    return false;
+  }
+  if (watched == report->viewport() || watched == icons->viewport()) {
+    switch (type) {
+      case QEvent::MouseButtonPress:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && hooks.popupMenu)
+          hooks.popupMenu(QStringLiteral("foldermnutop"));
+        break;
+      case QEvent::MouseButtonDblClick:
+        if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+          ListView1_DblClick();
+          return true;
+        }
+        break;
+      case QEvent::MouseButtonRelease:
+        summary();
+        break;
+      case QEvent::MouseMove:
+        timer1_->start();
+        break;
+      default:
+        break;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- layout ----------------------------------------------------------------
+
+void DocumentView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  Form_Resize();
+}
+
+void DocumentView::Form_Resize() {
+  breit_ = std::max(60, width());
+  hoch_ = std::max(50, height());
+  if (anteil2_ == 0) anteil2_ = 0.3;
+  if (hiden_) anteil2_ = imgSplitter_->x() / breit_;
+  double x = float(breit_ * anteil2_);
+  SetHeight(tree_, hoch_ - tree_->y());
+  SetHeight(imgSplitter_, height() + 8);
+  SetHeight(picSplitter_, height() + 8);
+  SetHeight(list_, hoch_ - list_->y());
+  SetHeight(picture1_, hoch_ - picture1_->y());
+  SizeControls(x);
+  if (currentTab() == 1) SizeEditorPanel();
+}
+
+void DocumentView::SizeControls(double& x) {
+  if (x < 50) x = 50;
+  if (breit_ - 120 < x) x = breit_ - 120;
+  SetLeft(imgSplitter_, x);
+  if (!hiden_) {
+    SetLeft(nothemes_, x - nothemes_->width());
+    SetWidth(flatBttn1_, x - nothemes_->width());
+    SetLeft(label1_, x + imgSplitter_->width());
+    SetWidth(label1_, breit_ - label1_->x());
+  } else {
+    SetWidth(flatBttn1_, x);
+    SetWidth(label1_, breit_ - label1_->x());
+  }
+  SetWidth(tree_, x - tree_->x());
+  if (!hiden_) {
+    SetWidth(list_, breit_ - (imgSplitter_->width() + x + 26));
+    SetLeft(list_, x + 36);
+    SetWidth(picture1_, list_->width() - 7);
+    SetLeft(picture1_, list_->x() + 7);
+    SetLeft(frame3_, list_->x() + 7);
+    SetLeft(tabthing_, x + 11);
+  } else {
+    SetWidth(list_, breit_ - 26);
+    SetWidth(picture1_, list_->width() - 7);
+    SetLeft(picture1_, list_->x() + 7);
+    SetLeft(frame3_, list_->x() + 7);
+  }
+  SetTop(nothemes_, 0);
+  SetTop(label1_, 0);
+}
+
+void DocumentView::splitterPress() {
+  picSplitter_->setGeometry(imgSplitter_->x(), imgSplitter_->y(), imgSplitter_->width() / 2, imgSplitter_->height());
+  picSplitter_->show();
+  picSplitter_->raise();
+  splitterDragging_ = true;
+}
+
+void DocumentView::splitterMove(int x) {
+  int p = imgSplitter_->x() + x;
+  if (p < 16)
+    p = 16;
+  else if (p > width() - 25)
+    p = width() - 25;
+  picSplitter_->move(p, picSplitter_->y());
+}
+
+void DocumentView::splitterRelease() {
+  double x = picSplitter_->x();
+  SizeControls(x);
+  breit_ = width();
+  anteil2_ = imgSplitter_->x() / breit_;
+  picSplitter_->hide();
+  splitterDragging_ = false;
+  Form_Resize();
+}
+
+void DocumentView::nothemes_Click() {
+  if (!hiden_) {
+    hiden_ = true;
+    nothemes_->setText(QStringLiteral(">"));
+    flatBttn1_->hide();
+    tree_->hide();
+    picSplitter_->hide();
+    imgSplitter_->hide();
+    SetLeft(list_, 26);
+    SetLeft(tabthing_, 1);
+    SetWidth(list_, breit_ - 26);
+    SetWidth(picture1_, list_->width() - 7);
+    SetLeft(picture1_, list_->x() + 7);
+    SetLeft(frame3_, list_->x() + 7);
+    SetLeft(nothemes_, 0);
+    SetLeft(label1_, nothemes_->width());
+    SetWidth(label1_, breit_ - label1_->x());
+  } else {
+    nothemes_->setText(QStringLiteral("X"));
+    hiden_ = false;
+    flatBttn1_->show();
+    tree_->show();
+    picSplitter_->hide();
+    imgSplitter_->show();
+  }
+  Form_Resize();
+}
+
+int DocumentView::currentTab() const { return tabthing_->currentIndex(); }
+
+void DocumentView::setCurrentTab(int tab) {
+  tabthing_->setCurrentIndex(tab);
+  const bool editor = tab == 1;
+  list_->setVisible(!editor);
+  frame3_->setVisible(editor);
+  picture1_->setVisible(editor);
+  if (editor) SizeEditorPanel();
+}
+
+void DocumentView::SizeEditorPanel() {
+  const bool needH = picture1_->x() + kEditorWidth > width();
+  const bool needV = picture1_->y() + kEditorHeight > height();
+  if (!needH && !needV) {
+    hsc_->hide();
+    vsc_->hide();
+    edmove_->move(0, 0);
+    filetagg_->setGeometry(0, 0, kEditorWidth, 483);
+    return;
+  }
+  const int w = picture1_->width();
+  const int h = picture1_->height();
+  hsc_->setGeometry(0, h - hsc_->height(), w - vsc_->width() + 1, hsc_->height());
+  vsc_->setGeometry(w - vsc_->width(), 0, vsc_->width(), h - hsc_->height() + 1);
+  filetagg_->setGeometry(0, 0, std::max(0, w - vsc_->width()), std::max(0, h - hsc_->height()));
+  hsc_->setMaximum(qint16(kEditorWidth - filetagg_->width()));
+  hsc_->setSingleStep(10);
+  hsc_->setPageStep(50);
+  vsc_->setMaximum(kEditorHeight - filetagg_->height());
+  vsc_->setSingleStep(10);
+  vsc_->setPageStep(50);
+  if (!needH) {
+    vsc_->resize(vsc_->width(), vsc_->height() + hsc_->height());
+    filetagg_->resize(filetagg_->width(), filetagg_->height() + hsc_->height());
+    edmove_->move(0, edmove_->y());
+    hsc_->hide();
+  } else {
+    hsc_->show();
+  }
+  if (!needV) {
+    hsc_->resize(hsc_->width() + vsc_->width(), hsc_->height());
+    filetagg_->resize(filetagg_->width() + vsc_->width(), filetagg_->height());
+    edmove_->move(edmove_->x(), 0);
+    vsc_->hide();
+  } else {
+    vsc_->show();
+  }
+}
 
 }  // namespace zuv

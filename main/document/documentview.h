@@ -1,4 +1,6 @@
 #pragma once
+#include "selectionstate.h"
+#include "zuv/catalogindex.h"
 #include "zuv/core.h"
 
 #include <QByteArray>
@@ -6,31 +8,83 @@
 #include <QString>
 #include <QWidget>
 
-class QSplitter;
+#include <functional>
+#include <memory>
+
+class QAbstractItemView;
+class QPushButton;
+class QScrollBar;
+class QTabBar;
+class QTimer;
 class QTreeView;
-class QTableView;
 
 namespace zuv {
 
-// The tree of catalog folders and the list of entries of a document window,
-// side by side in a splitter.
+class EntryListModel;
+class EntryListView;
+class FolderTreeModel;
+
+// What the view needs of the main window and of the entry editor. Every hook
+// may be left empty.
+struct DocumentViewHooks {
+  // PLUGSTART: an extension event ("ZUVREFRESHF", "ZUVREFRESHL").
+  std::function<void(const QString& eventName)> plugStart;
+  // A main-window menu item by its lower-cased key.
+  std::function<void(const QString& key, bool enabled)> setMenuEnabled;
+  std::function<bool(const QString& key)> isMenuEnabled;
+  // Status-bar panel 1 from the list's figures.
+  std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarize;
+  std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  // Pops up a main-window menu ("foldermnutop", "pathmnutop") at the pointer.
+  std::function<void(const QString& menuKey)> popupMenu;
+  // The entry editor: Editor_Final_Apply_Changes (called before a rebuild
+  // while the editor tab shows), EditorRefresh (selecTionIzer with the editor
+  // tab showing), the end of every list fill (EditorDirty = false), and the
+  // one-shot timer after row clicks and mouse moves over the list.
+  std::function<void()> applyEditorChanges;
+  std::function<void()> editorRefresh;
+  std::function<void()> listFilled;
+  std::function<void()> listTimerTick;
+  // The name selection dialog (select by name) on this window's list.
+  std::function<void()> nameSelection;
+};
+
+// The folder tree, the entry list and their frame of a document window: the
+// header row, the splitter bar, the vertical tab strip and the editor panel
+// with its scroll bars. Everything is placed in pixels by the window's own
+// layout rules; the split keeps its ratio when the window is resized.
 class DocumentView : public QWidget {
   Q_OBJECT
  public:
   explicit DocumentView(Core& core, QWidget* parent = nullptr);
   ~DocumentView() override;
 
-  // Rebuilds the tree from the working file (keeping the selected folder),
-  // then lists the entries.
+  DocumentViewHooks hooks;
+
+  // --- contents
+  // refresh: rebuilds the tree from the working file (keeping the selection
+  // by its position), then fills the list.
   void refreshFromFile(const QString& workingFile);
+  void RefreshFolderView(const QString& workingFile);
   void ShowEntries();
+  // The label above the list: the selected folder, and its path as the tag.
+  void folderstats();
+  void status2(const QString& text);
+  QString label1Text() const;
+  QString label1Tag() const { return label1Tag_; }
+  QString workingFile() const { return workingFile_; }
 
-  QString selectedFolderId() const;
-  QString selectedFolderPath() const;
+  QString selectedFolderId() const;    // last 8 characters of the node's tag
+  QString selectedFolderPath() const;  // the node's full path
+  int selectedFolderNode() const;      // node number, -1 for none
+  void selectFolderNode(int node);     // by program: no reload
   int folderCount() const;
+  // The next rebuild expands the reselected folder (set after creating a
+  // sub-folder of the selected folder).
+  bool expandSelectedAfterRefresh = false;
 
-  bool subViewing() const;
-  void setSubViewing(bool on);
+  bool subViewing() const { return subViewing_; }
+  void setSubViewing(bool on) { subViewing_ = on; }
 
   QList<QByteArray> selectedEntryLines() const;
   int selectedEntryCount() const;
@@ -39,29 +93,124 @@ class DocumentView : public QWidget {
   int listViewMode() const;
   void setListViewMode(int mode);
 
-  void selectAll();
-  void invertSelection();
+  // --- selection and commands
+  void selecTionIzer(bool quicklist = false, bool quickfolder = false);
+  SelectionFacts selectionFacts() const;
+  void selectAll();        // selallmnumnu_Click
+  void invertSelection();  // invselmnumnu_Click
+  void selectByName();     // selmnumnu_Click
+  void ListView1_DblClick();
+  // Folder tree: expand or collapse all nodes or the selected sub-tree, and
+  // select a folder by its path ("Music\Rock\") without reloading the list.
+  void expandmnu_Click();
+  void increasemnu_Click();
+  void expselmnu_Click();
+  void incselmnu_Click();
+  void pathextrude(const QString& folderPath);
 
+  // --- layout
+  void Form_Resize();
+  void SizeControls(double& x);
+  void SizeEditorPanel();
+  void nothemes_Click();
+  bool treeHidden() const { return hiden_; }
+  double splitRatio() const { return anteil2_; }
+  // Tab 0 shows the entry list, tab 1 the editor panel.
+  int currentTab() const;
+  void setCurrentTab(int tab);
+
+  // --- parts, for the window, the editor and tests
+  Core& core() const { return core_; }
   QTreeView* treeView() const { return tree_; }
-  QTableView* listView() const { return list_; }
-  QSplitter* splitter() const { return splitter_; }
+  EntryListView* listView() const { return list_; }
+  FolderTreeModel* folderModel() const { return treeModel_; }
+  EntryListModel* entryModel() const { return listModel_; }
+  QAbstractItemView* currentListView() const;
+  QPushButton* headerButton() const { return flatBttn1_; }
+  QPushButton* treeToggle() const { return nothemes_; }
+  QPushButton* folderLabel() const { return label1_; }
+  QWidget* splitterBar() const { return imgSplitter_; }
+  QWidget* splitterShadow() const { return picSplitter_; }
+  QTabBar* tabStrip() const { return tabthing_; }
+  QWidget* editorNavigation() const { return frame3_; }   // Frame3
+  QWidget* editorPanel() const { return picture1_; }      // Picture1
+  QWidget* editorContent() const { return edmove_; }      // edmove, 514 x 415
+  QWidget* editorClip() const { return filetagg_; }
+  QScrollBar* editorHScroll() const { return hsc_; }
+  QScrollBar* editorVScroll() const { return vsc_; }
+  // The view buffer's bookkeeping (option ALLOWVIEWBUFFERING).
+  bool viewBuffered() const { return buffered_; }
+  int viewBufferLength() const { return bufferLength_; }
+  // The working file's index; callers that rewrote the file may drop it.
+  CatalogIndex& index() { return index_; }
 
  Q_SIGNALS:
-  // The folder or entry selection changed: the window recomputes menu states.
+  // selecTionIzer ran.
   void selectionStateChanged();
-  // An entry was double-clicked.
+  // An entry was double-clicked or Enter pressed: the window sends "entry_execute".
   void entryActivated();
-  // A key or context-menu command for the main window's dispatcher.
+  // A command for the main window's dispatcher ("document_select_all", "entry_delete", "folder_delete").
   void commandRequested(const QString& command);
+  // A tab of the tab strip was chosen (Tabthing_Click).
+  void tabClicked(int tab);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void status(const QString& text);
+  void plugStart(const QString& eventName);
+  void summary();
+  void nodeClicked();
+  void nodeCollapsed(const QModelIndex& index);
+  void listKeyPress(QKeyEvent* event);
+  void splitterPress();
+  void splitterMove(int x);
+  void splitterRelease();
+  void applyLoadSettings();
+  std::vector<FolderKey> subViewKeys(const CatalogSnapshot& s, QString selectedPath) const;
+  void setExpandedWhere(const QString& lowerPrefix, bool expanded);
+
   Core& core_;
-  QSplitter* splitter_ = nullptr;
+  CatalogIndex index_;
+  FolderTreeModel* treeModel_ = nullptr;
+  EntryListModel* listModel_ = nullptr;
+
+  QPushButton* flatBttn1_ = nullptr;
+  QPushButton* nothemes_ = nullptr;
+  QPushButton* label1_ = nullptr;
   QTreeView* tree_ = nullptr;
-  QTableView* list_ = nullptr;
+  QWidget* imgSplitter_ = nullptr;
+  QWidget* picSplitter_ = nullptr;
+  QTabBar* tabthing_ = nullptr;
+  EntryListView* list_ = nullptr;
+  QWidget* frame3_ = nullptr;
+  QWidget* picture1_ = nullptr;
+  QWidget* filetagg_ = nullptr;
+  QWidget* edmove_ = nullptr;
+  QScrollBar* hsc_ = nullptr;
+  QScrollBar* vsc_ = nullptr;
+  QTimer* timer1_ = nullptr;
+
   QString workingFile_;
+  QString label1Tag_;
   bool subViewing_ = false;
-  int listViewMode_ = 3;
+  bool selectingByProgram_ = false;
+  // layout
+  double breit_ = 0, hoch_ = 0, anteil2_ = 0;
+  bool hiden_ = false;
+  bool splitterDragging_ = false;
+  int splitterGrab_ = 0;
+  // view buffer
+  bool buffered_ = false;
+  int bufferLength_ = 0;
+  QString lastFileDate_;
+  // summary figures of the last selection, so key presses in a large list
+  // do not add up the same sizes again
+  mutable QList<QPair<int, int>> summaryIntervals_;
+  mutable double summarySelectedSize_ = 0;
+  mutable const void* summaryRows_ = nullptr;
 };
 
 }  // namespace zuv

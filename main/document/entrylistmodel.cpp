@@ -1,0 +1,129 @@
+#include "entrylistmodel.h"
+
+#include "entryicons.h"
+#include "zuv/catalog.h"
+#include "zuv/numeric.h"
+
+namespace zuv {
+
+EntryListModel::EntryListModel(QObject* parent) : QAbstractTableModel(parent), cache_(2000) {}
+
+void EntryListModel::setEntries(std::shared_ptr<const CatalogSnapshot> snapshot, std::vector<quint32> entries,
+                                const Options& options) {
+  beginResetModel();
+  cache_.clear();
+  totalSize_ = -1;
+  snapshot_ = std::move(snapshot);
+  options_ = options;
+  fileOrder_ = std::move(entries);
+  applySort();
+  endResetModel();
+}
+
+void EntryListModel::clear() {
+  beginResetModel();
+  cache_.clear();
+  totalSize_ = -1;
+  fileOrder_.clear();
+  rows_.clear();
+  snapshot_.reset();
+  endResetModel();
+}
+
+void EntryListModel::setSort(int key, int order) {
+  if (key < 0 || key >= kEntryFieldCount) return;
+  order = order ? 1 : 0;
+  if (key == sortKey_ && order == sortOrder_) return;
+  sortKey_ = key;
+  sortOrder_ = order;
+  if (rows_.empty()) return;
+  Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  const QModelIndexList before = persistentIndexList();
+  std::vector<int> rowOfEntry;
+  // Persistent indexes (the selection, the current row) follow their entries.
+  std::vector<quint32> beforeEntries;
+  beforeEntries.reserve(size_t(before.size()));
+  for (const QModelIndex& i : before) beforeEntries.push_back(rows_[size_t(i.row())]);
+  applySort();
+  cache_.clear();
+  if (!before.isEmpty() && snapshot_) {
+    rowOfEntry.assign(snapshot_->entryCount(), -1);
+    for (size_t r = 0; r < rows_.size(); ++r) rowOfEntry[rows_[r]] = int(r);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k)
+      after.append(index(rowOfEntry[beforeEntries[size_t(k)]], before[k].column()));
+    changePersistentIndexList(before, after);
+  }
+  Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void EntryListModel::applySort() {
+  if (!snapshot_) {
+    rows_.clear();
+    return;
+  }
+  rows_ = snapshot_->sorted(fileOrder_, sortKey_, sortOrder_ == 1, options_);
+}
+
+QByteArrayView EntryListModel::entryLineView(int row) const {
+  if (!snapshot_ || row < 0 || row >= int(rows_.size())) return {};
+  return snapshot_->entryLine(rows_[size_t(row)]);
+}
+
+QByteArray EntryListModel::entryLine(int row) const { return entryLineView(row).toByteArray(); }
+
+const EntryDisplay& EntryListModel::display(int row) const {
+  if (EntryDisplay* d = cache_.object(row)) return *d;
+  auto* d = new EntryDisplay(DisplayEntry(entryLineView(row), options_));
+  cache_.insert(row, d);
+  return *d;
+}
+
+double EntryListModel::sizeOf(int row) const {
+  return EntrySizeValue(entryLineView(row));
+}
+
+double EntryListModel::totalSize() const {
+  if (totalSize_ < 0) {
+    double sum = 0;
+    for (int r = 0; r < int(rows_.size()); ++r) sum += sizeOf(r);
+    totalSize_ = sum;
+  }
+  return totalSize_;
+}
+
+int EntryListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(rows_.size()); }
+
+int EntryListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kEntryFieldCount; }
+
+QVariant EntryListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(rows_.size())) return QVariant();
+  switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+      return display(index.row()).text[size_t(index.column())];
+    case Qt::DecorationRole:
+      if (index.column() != 0) return QVariant();
+      return ContentIcon(display(index.row()).icon);
+    case LineRole:
+      return entryLine(index.row());
+    case IconNumberRole:
+      return display(index.row()).icon;
+    default:
+      return QVariant();
+  }
+}
+
+QVariant EntryListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation != Qt::Horizontal || section < 0 || section >= kEntryFieldCount) return QVariant();
+  if (role == Qt::DisplayRole) return QString::fromLatin1(kEntryFieldCaptions[section]);
+  return QVariant();
+}
+
+Qt::ItemFlags EntryListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+}  // namespace zuv

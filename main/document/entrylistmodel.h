@@ -1,0 +1,67 @@
+#pragma once
+#include "zuv/catalogindex.h"
+#include "zuv/entrydisplay.h"
+#include "zuv/options.h"
+
+#include <QAbstractTableModel>
+#include <QCache>
+
+#include <memory>
+#include <vector>
+
+namespace zuv {
+
+// The entry list's model: one row per shown entry line, 22 columns with the
+// display rules. Rows refer to entry lines of a catalog snapshot by number;
+// nothing is copied out of the file, and texts are made only for the rows a
+// view asks for. Sorting reorders the row numbers.
+class EntryListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Roles { LineRole = Qt::UserRole + 1, IconNumberRole };
+  explicit EntryListModel(QObject* parent = nullptr);
+
+  // Shows the entries (numbers of the snapshot's entry lines, in file order)
+  // sorted by the current sort column and order.
+  void setEntries(std::shared_ptr<const CatalogSnapshot> snapshot, std::vector<quint32> entries,
+                  const Options& options);
+  void clear();
+
+  // SortKey (0-based column) and SortOrder (0 ascending, 1 descending).
+  int sortKey() const { return sortKey_; }
+  int sortOrder() const { return sortOrder_; }
+  void setSort(int key, int order);
+  void sort(int column, Qt::SortOrder order) override { setSort(column, order == Qt::DescendingOrder ? 1 : 0); }
+
+  const std::shared_ptr<const CatalogSnapshot>& snapshot() const { return snapshot_; }
+  // The entry line of a row (its tag: the whole line as stored).
+  QByteArray entryLine(int row) const;
+  QByteArrayView entryLineView(int row) const;
+  quint32 entryOf(int row) const { return rows_[size_t(row)]; }
+  const std::vector<quint32>& rows() const { return rows_; }
+  // The display texts and icon of a row.
+  const EntryDisplay& display(int row) const;
+  // The number the size column holds for a row (0 when none).
+  double sizeOf(int row) const;
+  // The sum of all rows' sizes, worked out once per fill.
+  double totalSize() const;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+ private:
+  void applySort();
+  std::shared_ptr<const CatalogSnapshot> snapshot_;
+  std::vector<quint32> fileOrder_;
+  std::vector<quint32> rows_;
+  Options options_;
+  int sortKey_ = 0;
+  int sortOrder_ = 0;
+  mutable QCache<int, EntryDisplay> cache_;
+  mutable double totalSize_ = -1;
+};
+
+}  // namespace zuv

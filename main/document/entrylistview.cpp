@@ -1,0 +1,345 @@
+#include "entrylistview.h"
+
+#include "entrylistmodel.h"
+#include "zuv/core.h"
+#include "zuv/paths.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QListView>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStackedLayout>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
+
+namespace zuv {
+
+std::function<QPixmap()> ListBackgroundPicture;
+
+namespace {
+
+// Draws grid lines and, without full-row selection, marks only the first
+// column of a selected row, as the report view of a list control does.
+class EntryItemDelegate : public QStyledItemDelegate {
+ public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  bool gridLines = false;
+  bool fullRowSelect = true;
+  bool transparentText = false;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem opt(option);
+    if (!fullRowSelect && index.column() > 0) opt.state &= ~QStyle::State_Selected;
+    if (transparentText) opt.backgroundBrush = Qt::NoBrush;
+    QStyledItemDelegate::paint(painter, opt, index);
+    if (gridLines) {
+      painter->save();
+      painter->setPen(option.palette.color(QPalette::Mid));
+      painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
+      painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
+      painter->restore();
+    }
+  }
+};
+
+QList<QPair<int, int>> Merge(QList<QPair<int, int>> v) {
+  std::sort(v.begin(), v.end());
+  QList<QPair<int, int>> out;
+  for (const auto& r : v) {
+    if (!out.isEmpty() && r.first <= out.back().second + 1)
+      out.back().second = std::max(out.back().second, r.second);
+    else
+      out.append(r);
+  }
+  return out;
+}
+
+}  // namespace
+
+EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
+  auto* stack = new QStackedLayout(this);
+  stack->setContentsMargins(0, 0, 0, 0);
+  report_ = new QTreeView(this);
+  report_->setObjectName(QStringLiteral("ListView1"));
+  report_->setRootIsDecorated(false);
+  report_->setItemsExpandable(false);
+  report_->setUniformRowHeights(true);
+  report_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  report_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  report_->setAllColumnsShowFocus(true);
+  report_->setSortingEnabled(false);
+  report_->setDragEnabled(true);
+  report_->setItemDelegate(new EntryItemDelegate(report_));
+  report_->header()->setSectionsMovable(true);
+  report_->header()->setSectionsClickable(true);
+  report_->header()->setStretchLastSection(false);
+  report_->header()->setSortIndicatorShown(true);
+  report_->header()->setDefaultSectionSize(100);
+  connect(report_->header(), &QHeaderView::sectionClicked, this, &EntryListView::headerClicked);
+
+  icons_ = new QListView(this);
+  icons_->setObjectName(QStringLiteral("ListView1Icons"));
+  icons_->setUniformItemSizes(true);
+  icons_->setLayoutMode(QListView::Batched);
+  icons_->setBatchSize(2000);
+  icons_->setResizeMode(QListView::Adjust);
+  icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  icons_->setDragEnabled(true);
+  icons_->setItemDelegate(new EntryItemDelegate(icons_));
+
+  stack->addWidget(report_);
+  stack->addWidget(icons_);
+  stack->setCurrentWidget(report_);
+
+  hoverTimer_ = new QTimer(this);
+  hoverTimer_->setSingleShot(true);
+  hoverTimer_->setInterval(400);
+  connect(hoverTimer_, &QTimer::timeout, this, [this] {
+    QAbstractItemView* v = currentView();
+    const QModelIndex i = v->indexAt(hoverPos_);
+    if (!i.isValid() || !selection_) return;
+    selection_->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+  });
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)})
+    v->viewport()->installEventFilter(this);
+}
+
+void EntryListView::setModel(QAbstractItemModel* model) {
+  model_ = model;
+  report_->setModel(model);
+  selection_ = report_->selectionModel();
+  icons_->setModel(model);
+  QItemSelectionModel* own = icons_->selectionModel();
+  icons_->setSelectionModel(selection_);
+  if (own != selection_) delete own;
+  applySort();
+}
+
+QHeaderView* EntryListView::header() const { return report_->header(); }
+
+QAbstractItemView* EntryListView::currentView() const {
+  return viewMode_ == 3 ? static_cast<QAbstractItemView*>(report_) : static_cast<QAbstractItemView*>(icons_);
+}
+
+void EntryListView::setViewMode(int mode) {
+  if (mode < 0 || mode > 3) mode = 3;
+  viewMode_ = mode;
+  auto* stack = static_cast<QStackedLayout*>(layout());
+  if (mode == 3) {
+    stack->setCurrentWidget(report_);
+    return;
+  }
+  if (mode == 0) {
+    icons_->setViewMode(QListView::IconMode);
+    icons_->setIconSize(QSize(32, 32));
+    icons_->setGridSize(QSize(96, 64));
+    icons_->setFlow(QListView::LeftToRight);
+    icons_->setWordWrap(true);
+  } else {
+    icons_->setViewMode(QListView::ListMode);
+    icons_->setIconSize(QSize(16, 16));
+    icons_->setGridSize(mode == 1 ? QSize(160, 20) : QSize());
+    icons_->setFlow(mode == 1 ? QListView::LeftToRight : QListView::TopToBottom);
+    icons_->setWordWrap(false);
+  }
+  // Items stay where the layout puts them: free placement would keep a
+  // position per item.
+  icons_->setMovement(QListView::Static);
+  icons_->setWrapping(true);
+  icons_->setResizeMode(QListView::Adjust);
+  stack->setCurrentWidget(icons_);
+}
+
+void EntryListView::setSortState(int key, int order) {
+  if (model_ && (key < 0 || key >= model_->columnCount())) return;
+  const bool changed = key != sortKey_ || (order ? 1 : 0) != sortOrder_;
+  sortKey_ = key;
+  sortOrder_ = order ? 1 : 0;
+  if (changed) Q_EMIT sortStateChanged(sortKey_, sortOrder_);
+  applySort();
+}
+
+void EntryListView::headerClicked(int logicalIndex) {
+  if (logicalIndex != sortKey_)
+    setSortState(logicalIndex, sortOrder_);
+  else
+    setSortState(sortKey_, sortOrder_ == 0 ? 1 : 0);
+}
+
+void EntryListView::applySort() {
+  report_->header()->setSortIndicator(sortKey_, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+  if (!model_) return;
+  auto* entries = qobject_cast<EntryListModel*>(model_);
+  if (!entries || !hasSelectedRow()) {
+    model_->sort(sortKey_, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+    return;
+  }
+  // The selection follows its entries as intervals of rows, not as one
+  // tracked index per selected row.
+  std::vector<quint32> selected;
+  for (const auto& iv : selectedRowIntervals())
+    for (int r = iv.first; r <= iv.second; ++r) selected.push_back(entries->entryOf(r));
+  const QModelIndex current = selection_->currentIndex();
+  const qint64 currentEntry = current.isValid() ? qint64(entries->entryOf(current.row())) : -1;
+  selection_->clear();
+  entries->setSort(sortKey_, sortOrder_);
+  std::vector<int> rowOf(entries->snapshot() ? entries->snapshot()->entryCount() : 0, -1);
+  for (int r = 0; r < entries->rowCount(); ++r) rowOf[entries->entryOf(r)] = r;
+  QList<QPair<int, int>> rows;
+  rows.reserve(qsizetype(selected.size()));
+  for (quint32 e : selected)
+    if (rowOf[e] >= 0) rows.append({rowOf[e], rowOf[e]});
+  selectRowIntervals(Merge(rows));
+  if (currentEntry >= 0 && rowOf[size_t(currentEntry)] >= 0)
+    selection_->setCurrentIndex(model_->index(rowOf[size_t(currentEntry)], 0), QItemSelectionModel::NoUpdate);
+}
+
+void EntryListView::setLooks(const ListLooks& looks, const QPixmap& background) {
+  looks_ = looks;
+  for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
+    auto* d = static_cast<EntryItemDelegate*>(v->itemDelegate());
+    d->gridLines = looks.gridLines && v == report_;
+    d->fullRowSelect = looks.fullRowSelect;
+    d->transparentText = looks.showBack && !background.isNull();
+    v->setMouseTracking(looks.hotTracking || looks.hoverSelection);
+    v->viewport()->setAttribute(Qt::WA_Hover, looks.hotTracking);
+    QPalette pal = v->viewport()->palette();
+    pal.setBrush(QPalette::Base, (looks.showBack && !background.isNull()) ? QBrush(background)
+                                                                         : v->style()->standardPalette().brush(QPalette::Base));
+    v->viewport()->setPalette(pal);
+    v->viewport()->update();
+  }
+  report_->setAllColumnsShowFocus(looks.fullRowSelect);
+}
+
+ColumnState EntryListView::columnState() const {
+  ColumnState s;
+  const QHeaderView* h = report_->header();
+  for (int v = 0; v < h->count(); ++v) s.order.append(h->logicalIndex(v));
+  for (int l = 0; l < h->count(); ++l) s.widths.append(h->isSectionHidden(l) ? 0 : h->sectionSize(l));
+  s.sortKey = sortKey_;
+  s.sortOrder = sortOrder_;
+  return s;
+}
+
+void EntryListView::setColumnState(const ColumnState& state) {
+  QHeaderView* h = report_->header();
+  const int n = std::min<int>(h->count(), int(state.widths.size()));
+  for (int l = 0; l < n; ++l) {
+    const int w = state.widths[l];
+    h->setSectionHidden(l, w <= 0);
+    if (w > 0) h->resizeSection(l, w);
+  }
+  for (int v = 0; v < std::min<int>(h->count(), int(state.order.size())); ++v) {
+    const int from = h->visualIndex(state.order[v]);
+    if (from >= 0 && from != v) h->moveSection(from, v);
+  }
+  setSortState(state.sortKey, state.sortOrder);
+}
+
+int EntryListView::rowCount() const { return model_ ? model_->rowCount() : 0; }
+
+QList<QPair<int, int>> EntryListView::selectedRowIntervals() const {
+  QList<QPair<int, int>> v;
+  if (!selection_) return v;
+  for (const QItemSelectionRange& r : selection_->selection()) v.append({r.top(), r.bottom()});
+  return Merge(v);
+}
+
+qint64 EntryListView::selectedRowCount() const {
+  qint64 n = 0;
+  for (const auto& iv : selectedRowIntervals()) n += iv.second - iv.first + 1;
+  return n;
+}
+
+bool EntryListView::hasSelectedRow() const { return selection_ && selection_->hasSelection(); }
+
+void EntryListView::selectRowIntervals(const QList<QPair<int, int>>& intervals) {
+  if (!selection_ || !model_) return;
+  QItemSelection sel;
+  const int lastColumn = std::max(0, model_->columnCount() - 1);
+  for (const auto& iv : intervals) sel.append(QItemSelectionRange(model_->index(iv.first, 0), model_->index(iv.second, lastColumn)));
+  selection_->select(sel, QItemSelectionModel::ClearAndSelect);
+}
+
+void EntryListView::selectAllRows() {
+  const int n = rowCount();
+  if (n > 0) selectRowIntervals({{0, n - 1}});
+}
+
+void EntryListView::invertRowSelection() {
+  const int n = rowCount();
+  QList<QPair<int, int>> inverse;
+  int next = 0;
+  for (const auto& iv : selectedRowIntervals()) {
+    if (iv.first > next) inverse.append({next, iv.first - 1});
+    next = iv.second + 1;
+  }
+  if (next < n) inverse.append({next, n - 1});
+  if (inverse.isEmpty())
+    selection_->clearSelection();
+  else
+    selectRowIntervals(inverse);
+}
+
+bool EntryListView::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove && looks_.hoverSelection) {
+    hoverPos_ = static_cast<QMouseEvent*>(event)->position().toPoint();
+    hoverTimer_->start();
+  } else if (event->type() == QEvent::Leave) {
+    hoverTimer_->stop();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- list looks and layouts ------------------------------------------------
+
+void ApplyListViewOptions(EntryListView& list, const Core& core) {
+  const ListLooks looks = ReadListLooks(core.ini());
+  QPixmap picture;
+  if (looks.showBack && ListBackgroundPicture) picture = ListBackgroundPicture();
+  ListLooks keep = looks;
+  keep.view = list.viewMode();
+  list.setLooks(keep, picture);
+}
+
+void ApplyListStyle(EntryListView& list, const Core& core) {
+  list.setViewMode(ReadListLooks(core.ini()).view);
+}
+
+bool LoadColumnLayout(EntryListView& list, const Core& core, const QString& name, bool searchList) {
+  const QString bad = CheckLayoutName(name);
+  if (!bad.isEmpty()) {
+    core.prompter().tell(QStringLiteral("Error"), QStringLiteral("The column layout was not applied: %1").arg(bad),
+                         MsgIcon::Exclamation);
+    return false;
+  }
+  const QString path = LayoutFilePath(core, name);
+  if (!FileExists(path)) return false;
+  ColumnLayout layout;
+  QString why;
+  if (!ReadColumnLayout(path, layout, &why)) {
+    core.prompter().tell(QStringLiteral("Error"),
+                         QStringLiteral("The column layout \"%1\" was not applied: %2.").arg(name, why),
+                         MsgIcon::Exclamation);
+    return false;
+  }
+  // Hidden while the columns move; afterwards as it was.
+  const bool wasHidden = list.isHidden();
+  list.setHidden(true);
+  list.setColumnState(ApplyColumnLayout(list.columnState(), layout, searchList));
+  list.setHidden(wasHidden);
+  return true;
+}
+
+bool SaveColumnLayout(EntryListView& list, const Core& core, const QString& name, bool searchList,
+                      const std::function<void()>& afterSave) {
+  if (!SaveColumnLayoutFile(core, name, CaptureColumnLayout(list.columnState(), searchList))) return false;
+  if (afterSave) afterSave();
+  return true;
+}
+
+}  // namespace zuv

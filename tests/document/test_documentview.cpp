@@ -1,0 +1,493 @@
+#include "documentview.h"
+#include "entrylistmodel.h"
+#include "entrylistview.h"
+#include "foldertreemodel.h"
+
+#include "testsupport.h"
+#include "zuv/catalog.h"
+#include "zuv/columnlayouts.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSet>
+#include <QTabBar>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using zuvtest::MakeCatalog;
+using zuvtest::MakeEntry;
+
+namespace {
+
+QByteArray Entry(const char* id, const char* name, const char* size = "1") {
+  return MakeEntry(QString::fromLatin1(id), {QString::fromLatin1(name), QString::fromLatin1(size), "/media/disc"});
+}
+
+class DocumentViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx.core->LoadOptions();
+    EnsureConfigFolders(*fx.core);
+    file = fx.path(QStringLiteral("Document 1.tmp"));
+  }
+
+  // A view with every hook recording what it is told.
+  DocumentView& view() {
+    if (!view_) {
+      view_ = std::make_unique<DocumentView>(*fx.core);
+      auto& h = view_->hooks;
+      h.plugStart = [this](const QString& e) { events << e; };
+      h.setMenuEnabled = [this](const QString& k, bool on) { menus[k] = on; };
+      h.isMenuEnabled = [this](const QString& k) { return menus.value(k, false); };
+      h.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool q) {
+        states << QString(d) + e + f + x + (q ? QStringLiteral("/q") : QString());
+      };
+      h.summarize = [this](qint64 rows, qint64 sel, double total, double selSize) {
+        summary = QStringLiteral("%1 %2 %3 %4").arg(rows).arg(sel).arg(total).arg(selSize);
+      };
+      h.popupMenu = [this](const QString& k) { popups << k; };
+      QObject::connect(view_.get(), &DocumentView::commandRequested, [this](const QString& c) { commands << c; });
+      QObject::connect(view_.get(), &DocumentView::entryActivated, [this] { ++activated; });
+      view_->resize(800, 600);
+    }
+    return *view_;
+  }
+
+  void open(const QByteArray& catalog) {
+    zuvtest::WriteFile(file, catalog);
+    view().refreshFromFile(file);
+  }
+
+  QStringList rowNames() {
+    QStringList out;
+    EntryListModel* m = view().entryModel();
+    for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, 0)).toString();
+    return out;
+  }
+
+  void selectNodeByPath(const QString& path) {
+    FolderTreeModel* m = view().folderModel();
+    for (int n = 0; n < m->nodeCount(); ++n)
+      if (m->node(n).fullPath == path) {
+        view().selectFolderNode(n);
+        view().folderstats();
+        view().ShowEntries();
+        return;
+      }
+    FAIL() << "no folder " << path.toStdString();
+  }
+
+  void key(int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QString text;
+    if (k == Qt::Key_Return) text = QStringLiteral("\r");
+    if (k == Qt::Key_A) text = (mods & Qt::ControlModifier) ? QString(QChar(1)) : QStringLiteral("a");
+    QKeyEvent press(QEvent::KeyPress, k, mods, text);
+    QKeyEvent release(QEvent::KeyRelease, k, mods, text);
+    QApplication::sendEvent(view().currentListView(), &press);
+    QApplication::sendEvent(view().currentListView(), &release);
+  }
+
+  static void mouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)),
+                  type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+  }
+
+  zuvtest::CoreFixture fx;
+  QString file;
+  std::unique_ptr<DocumentView> view_;
+  QStringList events, states, popups, commands;
+  QMap<QString, bool> menus;
+  QString summary;
+  int activated = 0;
+};
+
+const QByteArray kMusic = MakeCatalog(
+    {{"Music\\", "", "10", "00000001"},
+     {"Music\\Rock\\", "Live", "10", "00000002"},
+     {"Music\\Rock\\Live\\", "", "10", "00000003"},
+     {"Music\\Rockabilly\\", "", "10", "00000004"},
+     {"music\\rock\\Demos\\", "", "10", "00000005"}},
+    {Entry("00000002", "rock1.mp3", "1234"), Entry("00000003", "live1.mp3"), Entry("00000004", "billy.mp3"),
+     Entry("00000001", "top.mp3"), Entry("00000005", "demo.mp3"), Entry("00000002", "rock2.mp3")});
+
+}  // namespace
+
+TEST_F(DocumentViewTest, CatalogWithoutFoldersShowsNothing) {
+  open(NewCatalogBytes());
+  EXPECT_EQ(view().folderCount(), 0);
+  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: None"));
+  EXPECT_EQ(view().label1Tag(), QString());
+  EXPECT_EQ(view().entryModel()->rowCount(), 0);
+  EXPECT_TRUE(events.contains(QStringLiteral("ZUVREFRESHF")));
+  EXPECT_TRUE(events.contains(QStringLiteral("ZUVREFRESHL")));
+}
+
+TEST_F(DocumentViewTest, TreeSelectsTheFirstFolderAndLabelsIt) {
+  open(MakeCatalog({{"B\\", "", "10", "00000001"}, {"A\\", "", "10", "00000002"}, {"A\\X\\", "", "10", "00000003"}},
+                   {Entry("00000002", "in-a.txt")}));
+  EXPECT_EQ(view().folderModel()->rowCount(), 2);
+  EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("A"));
+  EXPECT_EQ(view().selectedFolderId(), QStringLiteral("00000002"));
+  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: A"));
+  EXPECT_EQ(view().label1Tag(), QStringLiteral("A"));
+  EXPECT_EQ(rowNames(), QStringList{QStringLiteral("in-a.txt")});
+
+  selectNodeByPath(QStringLiteral("A\\X"));
+  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: A\\X"));
+  EXPECT_TRUE(rowNames().isEmpty());
+}
+
+TEST_F(DocumentViewTest, FolderTextAppearsInTheLabel) {
+  open(kMusic);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: Music\\Rock (Live)"));
+  EXPECT_EQ(view().folderLabel()->toolTip(), view().label1Text());
+  EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(rowNames(), (QStringList{"rock1.mp3", "rock2.mp3"}));
+}
+
+TEST_F(DocumentViewTest, RebuildKeepsTheSelectionByPositionAndCanExpandIt) {
+  open(MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}, {"C\\", "", "10", "00000003"}}, {}));
+  selectNodeByPath(QStringLiteral("B"));
+  // A folder sorted before B: the same position now holds A\New.
+  zuvtest::WriteFile(file, MakeCatalog({{"A\\", "", "10", "00000001"}, {"A\\New\\", "", "10", "00000004"},
+                                        {"B\\", "", "10", "00000002"}, {"C\\", "", "10", "00000003"}}, {}));
+  view().expandSelectedAfterRefresh = true;
+  view().refreshFromFile(file);
+  EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("A\\New"));
+  EXPECT_FALSE(view().expandSelectedAfterRefresh);
+  // The last folder gone: the position past the end takes the last one.
+  selectNodeByPath(QStringLiteral("C"));
+  zuvtest::WriteFile(file, MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}}, {}));
+  view().refreshFromFile(file);
+  EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("B"));
+}
+
+TEST_F(DocumentViewTest, SubViewTakesTheFolderAndEverythingBelowItOnly) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  const QStringList names = rowNames();
+  EXPECT_EQ(QSet<QString>(names.begin(), names.end()),
+            (QSet<QString>{"rock1.mp3", "rock2.mp3", "live1.mp3", "demo.mp3"}));
+  selectNodeByPath(QStringLiteral("Music"));
+  EXPECT_EQ(rowNames().size(), 6);
+  view().setSubViewing(false);
+  view().ShowEntries();
+  EXPECT_EQ(rowNames(), QStringList{QStringLiteral("top.mp3")});
+}
+
+TEST_F(DocumentViewTest, RowsShowTheDisplayRulesAndCarryTheWholeLine) {
+  open(kMusic);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  EntryListModel* m = view().entryModel();
+  EXPECT_EQ(m->data(m->index(0, ColSize)).toString(), QStringLiteral("000 000 001 234"));
+  EXPECT_EQ(m->data(m->index(0, ColMode)).toString(), QStringLiteral("n/a"));
+  EXPECT_EQ(m->data(m->index(0, 0), EntryListModel::LineRole).toByteArray(), Entry("00000002", "rock1.mp3", "1234"));
+  EXPECT_EQ(m->headerData(19, Qt::Horizontal).toString(), QStringLiteral("Bitrate (kbps)"));
+}
+
+TEST_F(DocumentViewTest, MenuStatesFollowListAndTree) {
+  open(kMusic);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  menus.clear();
+  states.clear();
+  view().selecTionIzer(false, false);
+  // Rows but none selected.
+  EXPECT_EQ(states.last(), QStringLiteral("def0"));
+  for (const char* on : {"foldermnutop", "pathmnutop", "mnufile2", "mnufile5", "selectmnu0", "selectmnu1", "selectmnu2",
+                         "editmnu1", "expandmnu2", "expandmnu3", "pathmnu1", "pathmnu3", "pathmnu4", "expmnu0", "expmnu1",
+                         "expandmnu0", "expandmnu1"})
+    EXPECT_TRUE(menus.value(QString::fromLatin1(on))) << on;
+  for (const char* off : {"editmnu0", "foldermnu7", "copymovemnu0", "copymovemnu1"})
+    EXPECT_FALSE(menus.value(QString::fromLatin1(off), true)) << off;
+
+  // A selected row.
+  view().listView()->selectRowIntervals({{1, 1}});
+  view().selecTionIzer(true, false);
+  EXPECT_EQ(states.last(), QStringLiteral("de00/q"));
+  for (const char* on : {"editmnu0", "foldermnu7", "copymovemnu0", "copymovemnu1"})
+    EXPECT_TRUE(menus.value(QString::fromLatin1(on))) << on;
+
+  // An empty folder: all eight entry items off, By Name included.
+  selectNodeByPath(QStringLiteral("Music\\Rockabilly"));
+  selectNodeByPath(QStringLiteral("Music\\Rock\\Live"));
+  zuvtest::WriteFile(file, MakeCatalog({{"Empty\\", "", "10", "00000009"}}, {}));
+  view().refreshFromFile(file);
+  for (const char* off : {"selectmnu0", "selectmnu1", "selectmnu2", "editmnu0", "editmnu1", "foldermnu7", "copymovemnu0",
+                          "copymovemnu1"})
+    EXPECT_FALSE(menus.value(QString::fromLatin1(off), true)) << off;
+  EXPECT_TRUE(states.last().startsWith(QStringLiteral("d0")));
+}
+
+TEST_F(DocumentViewTest, ListOnlyModeLeavesTheFolderItemsAlone) {
+  open(kMusic);
+  menus.clear();
+  view().selecTionIzer(true, false);
+  EXPECT_FALSE(menus.contains(QStringLiteral("pathmnu4")));
+  EXPECT_FALSE(menus.contains(QStringLiteral("expandmnu2")));
+  EXPECT_FALSE(menus.contains(QStringLiteral("foldermnutop")));
+  EXPECT_EQ(states.last().at(2), QChar(u'0'));
+  menus.clear();
+  view().selecTionIzer(false, true);
+  EXPECT_FALSE(menus.contains(QStringLiteral("foldermnutop")));
+  EXPECT_FALSE(menus.contains(QStringLiteral("mnufile2")));
+  EXPECT_TRUE(menus.value(QStringLiteral("pathmnu4")));
+}
+
+TEST_F(DocumentViewTest, TreeWithoutSelectionSwitchesOffTheSelectedFolderItems) {
+  open(kMusic);
+  view().treeView()->selectionModel()->clear();
+  view().selecTionIzer(false, false);
+  EXPECT_TRUE(menus.value(QStringLiteral("expandmnu2")));
+  EXPECT_TRUE(menus.value(QStringLiteral("expandmnu3")));
+  for (const char* off : {"pathmnu1", "pathmnu3", "pathmnu4", "expandmnu0", "expandmnu1", "expmnu0", "expmnu1"})
+    EXPECT_FALSE(menus.value(QString::fromLatin1(off), true)) << off;
+}
+
+TEST_F(DocumentViewTest, SelectAllAndInvert) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music"));
+  view().show();
+  view().listView()->selectRowIntervals({{0, 1}, {4, 4}});
+  view().invertSelection();
+  EXPECT_EQ(view().listView()->selectedRowIntervals(), (QList<QPair<int, int>>{{2, 3}, {5, 5}}));
+  EXPECT_TRUE(view().listView()->isVisible());
+  EXPECT_TRUE(view().listView()->isEnabled());
+  view().selectAll();
+  EXPECT_EQ(view().selectedEntryCount(), 6);
+  EXPECT_EQ(view().selectedEntryLines().size(), 6);
+  EXPECT_TRUE(summary.startsWith(QStringLiteral("6 6 ")));
+  view().invertSelection();
+  EXPECT_EQ(view().selectedEntryCount(), 0);
+  // On the editor tab the list stays hidden.
+  view().setCurrentTab(1);
+  view().selectAll();
+  EXPECT_FALSE(view().listView()->isVisible());
+  EXPECT_EQ(view().selectedEntryCount(), 6);
+}
+
+TEST_F(DocumentViewTest, ListKeys) {
+  open(kMusic);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  view().show();
+  key(Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(commands, QStringList{QStringLiteral("document_select_all")});
+  key(Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(commands.size(), 1);
+  key(Qt::Key_Return);
+  EXPECT_EQ(activated, 1);
+  // Delete only while the entry menu's Delete is on, and never with a modifier.
+  menus[QStringLiteral("foldermnu7")] = false;
+  key(Qt::Key_Delete);
+  EXPECT_EQ(commands.size(), 1);
+  menus[QStringLiteral("foldermnu7")] = true;
+  key(Qt::Key_Delete, Qt::ShiftModifier);
+  EXPECT_EQ(commands.size(), 1);
+  view().listView()->selectRowIntervals({{0, 0}});
+  view().selecTionIzer(true, false);
+  key(Qt::Key_Delete);
+  EXPECT_EQ(commands.last(), QStringLiteral("entry_delete"));
+  // The context-menu key shows the entry menu, not with Shift.
+  key(Qt::Key_Menu, Qt::ShiftModifier);
+  EXPECT_TRUE(popups.isEmpty());
+  key(Qt::Key_Menu);
+  EXPECT_EQ(popups, QStringList{QStringLiteral("foldermnutop")});
+}
+
+TEST_F(DocumentViewTest, HeaderClicksSortAndSelectionFollowsItsEntries) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music"));
+  EntryListView* list = view().listView();
+  EXPECT_EQ(rowNames().first(), QStringLiteral("billy.mp3"));  // sorted by name at first
+  const int top = rowNames().indexOf(QStringLiteral("top.mp3"));
+  list->selectRowIntervals({{top, top}});
+  list->headerClicked(0);  // the same column: descending
+  EXPECT_EQ(list->sortOrder(), 1);
+  EXPECT_EQ(rowNames().first(), QStringLiteral("top.mp3"));
+  EXPECT_EQ(view().selectedEntryLines(), QList<QByteArray>{Entry("00000001", "top.mp3")});
+  list->headerClicked(ColSize);  // another column keeps the direction
+  EXPECT_EQ(list->sortKey(), int(ColSize));
+  EXPECT_EQ(list->sortOrder(), 1);
+  EXPECT_EQ(rowNames().first(), QStringLiteral("rock1.mp3"));
+  EXPECT_EQ(view().selectedEntryLines(), QList<QByteArray>{Entry("00000001", "top.mp3")});
+}
+
+TEST_F(DocumentViewTest, LayoutOfANewWindow800Wide) {
+  view().show();
+  view().resize(800, 600);
+  view().Form_Resize();
+  EXPECT_DOUBLE_EQ(view().splitRatio(), 0.3);
+  EXPECT_EQ(view().splitterBar()->x(), 240);
+  EXPECT_EQ(view().treeView()->geometry(), QRect(0, 32, 240, 568));
+  EXPECT_EQ(view().tabStrip()->x(), 251);
+  EXPECT_EQ(view().listView()->geometry(), QRect(276, 32, 524, 568));
+  EXPECT_EQ(view().editorPanel()->x(), 283);
+  EXPECT_EQ(view().editorPanel()->width(), 517);
+  EXPECT_EQ(view().folderLabel()->geometry(), QRect(250, 0, 550, 31));
+  EXPECT_EQ(view().treeToggle()->geometry(), QRect(210, 0, 30, 31));
+  // Resizing keeps the ratio.
+  view().resize(1000, 600);
+  EXPECT_EQ(view().splitterBar()->x(), 300);
+}
+
+TEST_F(DocumentViewTest, SplitterDragIsClampedAndHidingTheTreeKeepsItsPixels) {
+  view().show();
+  QWidget* bar = view().splitterBar();
+  mouse(bar, QEvent::MouseButtonPress, QPoint(2, 10), Qt::LeftButton);
+  EXPECT_TRUE(view().splitterShadow()->isVisible());
+  mouse(bar, QEvent::MouseMove, QPoint(-500, 10), Qt::LeftButton);
+  EXPECT_EQ(view().splitterShadow()->x(), 16);
+  mouse(bar, QEvent::MouseButtonRelease, QPoint(-500, 10), Qt::NoButton);
+  EXPECT_FALSE(view().splitterShadow()->isVisible());
+  EXPECT_EQ(view().splitterBar()->x(), 50);
+  // To the right: never beyond the width less 120.
+  mouse(bar, QEvent::MouseButtonPress, QPoint(2, 10), Qt::LeftButton);
+  mouse(bar, QEvent::MouseMove, QPoint(5000, 10), Qt::LeftButton);
+  EXPECT_EQ(view().splitterShadow()->x(), 800 - 25);
+  mouse(bar, QEvent::MouseButtonRelease, QPoint(5000, 10), Qt::NoButton);
+  EXPECT_EQ(view().splitterBar()->x(), 800 - 120);
+
+  // Hide the tree, widen the window, show it again: the same pixel position.
+  view().nothemes_Click();
+  EXPECT_TRUE(view().treeHidden());
+  EXPECT_EQ(view().treeToggle()->text(), QStringLiteral(">"));
+  EXPECT_FALSE(view().treeView()->isVisible());
+  view().resize(1000, 600);
+  EXPECT_EQ(view().listView()->geometry().left(), 26);
+  EXPECT_EQ(view().listView()->width(), 1000 - 26);
+  view().nothemes_Click();
+  EXPECT_EQ(view().treeToggle()->text(), QStringLiteral("X"));
+  EXPECT_EQ(view().splitterBar()->x(), 680);
+}
+
+TEST_F(DocumentViewTest, EditorPanelScrollBarsOnlyWhenNeeded) {
+  view().show();
+  view().resize(1200, 800);
+  view().setCurrentTab(1);
+  EXPECT_FALSE(view().editorHScroll()->isVisible());
+  EXPECT_FALSE(view().editorVScroll()->isVisible());
+  EXPECT_EQ(view().editorClip()->size(), QSize(514, 483));
+  view().resize(700, 400);
+  EXPECT_TRUE(view().editorHScroll()->isVisible());
+  EXPECT_TRUE(view().editorVScroll()->isVisible());
+  const int w = view().editorPanel()->width();
+  const int h = view().editorPanel()->height();
+  EXPECT_EQ(view().editorHScroll()->maximum(), 514 - (w - 17));
+  EXPECT_EQ(view().editorVScroll()->maximum(), 415 - (h - 17));
+  view().editorVScroll()->setValue(30);
+  EXPECT_EQ(view().editorContent()->y(), -30);
+}
+
+TEST_F(DocumentViewTest, LayoutsAppliedAndSavedOnTheList) {
+  view().show();
+  EntryListView* list = view().listView();
+  QHeaderView* h = list->header();
+  // The window opens with DEFAULTREPORTCOLUMNS, here missing, so "Default".
+  EXPECT_EQ(h->logicalIndex(4), 6);  // File-Date fifth
+  EXPECT_EQ(h->sectionSize(0), 215);
+  ASSERT_TRUE(LoadColumnLayout(*list, *fx.core, QStringLiteral("Audio-Short")));
+  QList<int> shown;
+  for (int v = 0; v < h->count(); ++v)
+    if (!h->isSectionHidden(h->logicalIndex(v))) shown << h->logicalIndex(v) + 1;
+  EXPECT_EQ(shown, (QList<int>{15, 10, 9, 19, 11, 16}));
+  EXPECT_TRUE(list->isVisible());
+
+  // Save the arrangement under a new name, change it, load it back.
+  list->headerClicked(9);
+  bool refreshed = false;
+  ASSERT_TRUE(SaveColumnLayout(*list, *fx.core, QStringLiteral("Mine"), false, [&] { refreshed = true; }));
+  EXPECT_TRUE(refreshed);
+  const ColumnState saved = list->columnState();
+  LoadColumnLayout(*list, *fx.core, QStringLiteral("Default"));
+  EXPECT_NE(list->columnState().order, saved.order);
+  ASSERT_TRUE(LoadColumnLayout(*list, *fx.core, QStringLiteral("Mine")));
+  EXPECT_EQ(list->columnState().order, saved.order);
+  EXPECT_EQ(list->columnState().widths, saved.widths);
+  EXPECT_EQ(list->sortKey(), 9);
+}
+
+TEST_F(DocumentViewTest, DamagedOrForeignLayoutsChangeNothing) {
+  view().show();
+  EntryListView* list = view().listView();
+  const ColumnState before = list->columnState();
+  fx.write("CONFIG/Broken.zlc", "0\r\n0\r\n99\r\n50\r\n");
+  EXPECT_FALSE(LoadColumnLayout(*list, *fx.core, QStringLiteral("Broken")));
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_TRUE(fx.prompter.told[0].text.contains(QStringLiteral("Broken")));
+  EXPECT_FALSE(LoadColumnLayout(*list, *fx.core, QStringLiteral("../CONFIG/Audio-Short")));
+  EXPECT_EQ(fx.prompter.told.size(), 2);
+  EXPECT_EQ(list->columnState().order, before.order);
+  EXPECT_EQ(list->columnState().widths, before.widths);
+  EXPECT_TRUE(list->isVisible());
+}
+
+TEST_F(DocumentViewTest, WindowOpensWithTheChosenLayoutAndLooks) {
+  fx.write("zuv.ini", "DEFAULTREPORTCOLUMNS=Audio-Short\r\nLISTVIEWSHOWGRID=YES\r\nDEFAULTLISTSTYLE=List\r\n"
+                      "DEFAULTSUBVIEWING=YES\r\n");
+  fx.core->LoadOptions();
+  DocumentView& v = view();
+  EXPECT_TRUE(v.listView()->header()->isSectionHidden(0));
+  EXPECT_TRUE(v.listView()->looks().gridLines);
+  EXPECT_EQ(v.listViewMode(), 2);
+  EXPECT_TRUE(v.subViewing());
+}
+
+TEST_F(DocumentViewTest, ViewBufferMessageForTooManyLinesThenAllEntriesAnyway) {
+  fx.write("zuv.ini", "ALLOWVIEWBUFFERING=YES\r\n");
+  fx.core->LoadOptions();
+  QByteArray catalog = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+  const QByteArray line = Entry("00000001", "x") + "\r\n";
+  catalog.reserve(catalog.size() + line.size() * 64000);
+  for (int i = 0; i < 64000; ++i) catalog += line;
+  open(catalog);
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("ZUV"));
+  EXPECT_TRUE(fx.prompter.told[0].text.startsWith(QStringLiteral("View-Buffering is not possible")));
+  EXPECT_EQ(view().entryModel()->rowCount(), 64000);
+  EXPECT_FALSE(view().viewBuffered());
+  EXPECT_EQ(events.count(QStringLiteral("ZUVREFRESHL")), 2);
+
+  // Below the limit the buffer becomes valid.
+  events.clear();
+  open(MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "x")}));
+  EXPECT_TRUE(view().viewBuffered());
+  EXPECT_EQ(view().viewBufferLength(), 2);
+  EXPECT_EQ(fx.prompter.told.size(), 1);
+}
+
+TEST_F(DocumentViewTest, ExpandAndCollapseTheSelectedTreeByLeadingLetters) {
+  open(kMusic);
+  view().show();
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  view().expselmnu_Click();
+  FolderTreeModel* m = view().folderModel();
+  auto idx = [&](const QString& path) {
+    for (int n = 0; n < m->nodeCount(); ++n)
+      if (m->node(n).fullPath == path) return m->indexOfNode(n);
+    return QModelIndex();
+  };
+  EXPECT_TRUE(view().treeView()->isExpanded(idx(QStringLiteral("Music\\Rock"))));
+  view().pathextrude(QStringLiteral("music\\rockabilly\\"));
+  EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rockabilly"));
+  view().pathextrude(QStringLiteral("Nowhere\\"));
+  EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rockabilly"));
+  view().increasemnu_Click();
+  EXPECT_FALSE(view().treeView()->isExpanded(idx(QStringLiteral("Music"))));
+}
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
