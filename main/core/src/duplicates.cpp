@@ -38,11 +38,14 @@ bool putInPlace(const QString& scratch, const QString& target, QString* error) {
 bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView expected, QString* error) {
   EntryIndexCache& indexes = core.entryIndexes();
   const bool indexCurrent = indexes.isCurrent(file);
-  MappedFile in;
-  if (!in.open(file, error)) return false;
-  const QByteArrayView data = in.bytes();
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    if (error) *error = in.errorString();
+    return false;
+  }
+  QByteArray line;
   qint64 next = 0;
-  if (LineAt(data, at, &next) != expected) {
+  if (!ReadLineAt(in, at, line, &next) || line != expected) {
     if (error) *error = QStringLiteral("the catalog was changed by someone else meanwhile");
     return false;
   }
@@ -54,17 +57,15 @@ bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView 
     if (error) *error = out.errorString();
     return false;
   }
-  const QByteArrayView head = Sub(data, 0, at), tail = Sub(data, next);
-  const bool written = out.write(head.data(), head.size()) == head.size() &&
-                       out.write(tail.data(), tail.size()) == tail.size() && out.flush();
-  if (!written) {
-    if (error) *error = out.errorString();
+  const qint64 size = in.size();
+  if (!CopyFileRange(in, 0, at, out, error) || !CopyFileRange(in, next, size - next, out, error) || !out.flush() ||
+      out.size() != size - (next - at)) {
+    if (error && error->isEmpty()) *error = out.errorString();
     out.close();
     QFile::remove(scratch);
     return false;
   }
   out.close();
-  const QByteArray removedLine = expected.toByteArray();
   in.close();
   if (!putInPlace(scratch, file, error)) {
     QFile::remove(scratch);
@@ -72,7 +73,7 @@ bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView 
     return false;
   }
   if (indexCurrent)
-    indexes.removed(file, removedLine, at, next - at);
+    indexes.removed(file, line, at, next - at);
   else
     indexes.invalidate(file);
   return true;
@@ -94,18 +95,18 @@ bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newL
   }
   if (offsets.isEmpty()) return true;
 
-  MappedFile in;
-  if (!in.open(file, &why)) {
-    core.prompter().tell(kErrorTitle, QStringLiteral("Unable to look for duplicate entries in \"%1\": %2").arg(file, why),
+  QFile in(file);
+  if (!in.open(QIODevice::ReadOnly)) {
+    core.prompter().tell(kErrorTitle,
+                         QStringLiteral("Unable to look for duplicate entries in \"%1\": %2").arg(file, in.errorString()),
                          MsgIcon::Exclamation);
     return true;
   }
   const EntryIdentity fresh = SplitEntryIdentity(newLine);
   bool answer = true;
+  QByteArray oldLine;
   for (qint64 at : offsets) {
-    const QByteArrayView oldView = LineAt(in.bytes(), at);
-    if (!SameEntry(oldView, newLine)) continue;  // only the hash was equal
-    const QByteArray oldLine = oldView.toByteArray();
+    if (!ReadLineAt(in, at, oldLine) || !SameEntry(oldLine, newLine)) continue;  // only the hash was equal
 
     QString act = core.DuplicateMode;
     if (!decheck && act != kKeepAll && act != kDelAll) {

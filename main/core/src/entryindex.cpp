@@ -10,6 +10,7 @@
 #include <QHashFunctions>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -91,57 +92,31 @@ quint64 EntryIdentityHash(QByteArrayView line) { return identityHash(SplitEntryI
 
 namespace {
 
-// What the file looks like: any write through any path changes one of these.
+// What the file looks like: any write through any path changes one of these
+// (in-process writers also say so through invalidate()).
 struct Stamp {
   quint64 dev = 0, ino = 0;
   qint64 size = -1;
   qint64 mtimeNs = 0, ctimeNs = 0;
-  QByteArray header;
   bool operator==(const Stamp& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs &&
-           header == o.header;
+    return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
   }
+  bool operator!=(const Stamp& o) const { return !(*this == o); }
 };
 
-void fromStat(const struct stat& st, Stamp& s) {
+// One system call: the check runs before every added entry.
+bool stampOfFile(const QString& file, Stamp& s, QString* error) {
+  struct stat st;
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
   s.dev = quint64(st.st_dev);
   s.ino = quint64(st.st_ino);
   s.size = qint64(st.st_size);
   s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
   s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-}
-
-bool stampOfHandle(int fd, Stamp& s) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  fromStat(st, s);
-  char h[kHeaderSize];
-  const ssize_t got = ::pread(fd, h, kHeaderSize, 0);
-  if (got < 0) return false;
-  s.header = QByteArray(h, int(got));
   return true;
-}
-
-bool stampOfFile(const QString& file, Stamp& s, QString* error) {
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-  }
-  const bool ok = stampOfHandle(fd, s);
-  if (!ok && error) *error = QString::fromLocal8Bit(std::strerror(errno));
-  ::close(fd);
-  return ok;
-}
-
-// The byte at 'pos' of the file, or -1.
-int byteAt(const QString& file, qint64 pos) {
-  const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -1;
-  unsigned char c = 0;
-  const ssize_t got = ::pread(fd, &c, 1, off_t(pos));
-  ::close(fd);
-  return got == 1 ? int(c) : -1;
 }
 
 QString keyOf(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
@@ -150,21 +125,29 @@ constexpr int kMaxIndexedFiles = 8;
 
 }  // namespace
 
-// Identity hash -> the entry lines with that hash, in file order. Lines with
-// the same hash share one slot and form a chain, so a file full of equal
-// entries still builds in linear time.
+// Identity hash -> the entry lines with that hash. Lines whose hashes agree
+// in their upper 32 bits share one slot and form a chain (callers compare the
+// real lines anyway), so a file full of equal entries still builds in linear
+// time and a slot takes 8 bytes.
 struct EntryIndexCache::FileIndex {
   struct Slot {
-    quint64 hash = 0;  // 0: free
-    qint32 head = -1, tail = -1;
+    quint32 tag = 0;  // 0: free
+    qint32 head = -1;
   };
   struct Rec {
     qint64 offset;  // -1 once removed
-    qint32 next;
+    qint32 next;    // the chain runs from the newest line to the oldest
+    quint32 low;    // the low half of the hash: where the chain's slot lies
   };
+
+  static quint32 tagOf(quint64 h) {
+    const quint32 t = quint32(h >> 32);
+    return t ? t : 1;
+  }
 
   Stamp stamp;
   qint64 entriesStart = 0;
+  bool endsWithLineEnd = true;  // an append starts a line of its own
   bool broken = false;
   QString error;
   std::vector<Slot> slots;
@@ -173,26 +156,26 @@ struct EntryIndexCache::FileIndex {
 
   void clear(size_t expectedLines) {
     size_t cap = 1024;
-    while (cap < expectedLines * 2) cap <<= 1;
+    while (cap * 7 < expectedLines * 10) cap <<= 1;
     slots.assign(cap, Slot());
     recs.clear();
+    recs.reserve(expectedLines);
     used = 0;
   }
 
-  Slot& slotFor(quint64 h) {
+  Slot& slotFor(quint32 tag, quint32 low) {
     const size_t mask = slots.size() - 1;
-    size_t i = size_t(h) & mask;
-    while (slots[i].hash != 0 && slots[i].hash != h) i = (i + 1) & mask;
+    size_t i = size_t(low) & mask;
+    while (slots[i].tag != 0 && slots[i].tag != tag) i = (i + 1) & mask;
     return slots[i];
   }
+  Slot& slotFor(quint64 h) { return slotFor(tagOf(h), quint32(h)); }
 
   const Slot* lookup(quint64 h) const {
     const size_t mask = slots.size() - 1;
-    size_t i = size_t(h) & mask;
-    while (slots[i].hash != 0) {
-      if (slots[i].hash == h) return &slots[i];
-      i = (i + 1) & mask;
-    }
+    const quint32 tag = tagOf(h);
+    for (size_t i = size_t(quint32(h)) & mask; slots[i].tag != 0; i = (i + 1) & mask)
+      if (slots[i].tag == tag) return &slots[i];
     return nullptr;
   }
 
@@ -201,37 +184,36 @@ struct EntryIndexCache::FileIndex {
     old.swap(slots);
     slots.assign(old.size() * 2, Slot());
     for (const Slot& s : old)
-      if (s.hash != 0) slotFor(s.hash) = s;
+      if (s.tag != 0) slotFor(s.tag, recs[size_t(s.head)].low) = s;
   }
 
   void insert(quint64 h, qint64 offset) {
     if ((used + 1) * 10 > slots.size() * 7) grow();
     Slot& s = slotFor(h);
     const qint32 r = qint32(recs.size());
-    recs.push_back({offset, -1});
-    if (s.hash == 0) {
-      s.hash = h;
+    recs.push_back({offset, s.tag ? s.head : -1, quint32(h)});
+    if (s.tag == 0) {
+      s.tag = tagOf(h);
       ++used;
     }
-    if (s.tail >= 0)
-      recs[size_t(s.tail)].next = r;
-    else
-      s.head = r;
-    s.tail = r;
+    s.head = r;
   }
 
   void remove(quint64 h, qint64 offset) {
     Slot& s = slotFor(h);
-    if (s.hash == 0) return;
+    if (s.tag == 0) return;
     qint32 prev = -1;
     for (qint32 r = s.head; r >= 0; prev = r, r = recs[size_t(r)].next) {
       if (recs[size_t(r)].offset != offset) continue;
       const qint32 next = recs[size_t(r)].next;
-      if (prev >= 0)
+      if (prev >= 0) {
         recs[size_t(prev)].next = next;
-      else
+      } else if (next >= 0) {
         s.head = next;
-      if (s.tail == r) s.tail = prev;
+      } else {
+        recs[size_t(r)].offset = -1;  // keep the slot: its chain may grow again
+        return;
+      }
       recs[size_t(r)].offset = -1;
       return;
     }
@@ -287,26 +269,42 @@ EntryIndexCache::FileIndex* EntryIndexCache::fresh(const QString& file, QString*
   // ones, as the check itself counts them).
   auto ix = std::make_shared<FileIndex>();
   ++builds_;
-  MappedFile m;
-  if (!m.open(file, &why) || !stampOfHandle(m.handle(), ix->stamp)) {
-    if (error) *error = why.isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : why;
-    return nullptr;
+  ix->stamp = now;
+  QByteArray header;
+  {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+      if (error) *error = f.errorString();
+      return nullptr;
+    }
+    header = f.read(kHeaderSize);
   }
-  const QByteArrayView data = m.bytes();
   qint64 start = 0;
-  if (!LocateEntrySection(data, &start, &why)) {
+  if (!LocateEntrySection(header, &start, &why)) {
     ix->broken = true;
     ix->error = why;
-  } else if (start < data.size()) {
-    ix->entriesStart = start;
-    ix->clear(size_t((data.size() - start) / 160));
-    ForEachLine(data, qsizetype(start), [&](QByteArrayView line, qsizetype at) {
-      ix->insert(EntryIdentityHash(line), qint64(at));
-      return true;
-    });
   } else {
     ix->entriesStart = start;
-    ix->clear(0);
+    ix->clear(start < now.size ? size_t((now.size - start) / 160) : 0);
+    if (start < now.size) {
+      qint64 lastEnd = -1;
+      const bool read = ForEachFileLine(
+          file, start,
+          [&](QByteArrayView line, qint64 at) {
+            ix->insert(EntryIdentityHash(line), at);
+            lastEnd = at + line.size();
+            return true;
+          },
+          &why);
+      if (!read) {
+        if (error) *error = why;
+        return nullptr;
+      }
+      ix->endsWithLineEnd = lastEnd < now.size;
+    }
+    // Changed while it was read: usable for this question, never trusted later.
+    Stamp after;
+    if (!stampOfFile(file, after, nullptr) || after != now) ix->stamp.size = -2;
   }
   files_.prepend({key, ix});
   while (files_.size() > kMaxIndexedFiles) files_.removeLast();
@@ -328,8 +326,12 @@ bool EntryIndexCache::candidates(const QString& file, QByteArrayView line, QList
     if (newFailure) *newFailure = builds_ != before;
     return false;
   }
-  if (const FileIndex::Slot* s = ix->lookup(EntryIdentityHash(line)))
-    for (qint32 r = s->head; r >= 0; r = ix->recs[size_t(r)].next) out.append(ix->recs[size_t(r)].offset);
+  if (const FileIndex::Slot* s = ix->lookup(EntryIdentityHash(line))) {
+    for (qint32 r = s->head; r >= 0; r = ix->recs[size_t(r)].next)
+      if (ix->recs[size_t(r)].offset >= 0) out.append(ix->recs[size_t(r)].offset);
+    // The chain runs newest first; the check goes through the file in order.
+    std::reverse(out.begin(), out.end());
+  }
   return true;
 }
 
@@ -337,22 +339,16 @@ void EntryIndexCache::appended(const QString& file, const QByteArray& line, qint
   FileIndex* ix = find(keyOf(file));
   if (!ix) return;
   Stamp now;
-  // The index saw the file up to 'at'; anything else means someone else wrote.
-  if (ix->stamp.size != at || !stampOfFile(file, now, nullptr) || now.dev != ix->stamp.dev ||
-      now.ino != ix->stamp.ino || now.header != ix->stamp.header || now.size < at + line.size()) {
+  // The index saw the file up to 'at'; anything else means someone else
+  // wrote. A file whose last line had no line end got the new line glued to
+  // it: that line does not start at 'at', so the file must be read again.
+  if (ix->stamp.size != at || !ix->endsWithLineEnd || !stampOfFile(file, now, nullptr) || now.dev != ix->stamp.dev ||
+      now.ino != ix->stamp.ino || now.size < at + line.size()) {
     invalidate(file);
     return;
   }
-  // A file whose last line had no line end got the new line glued to it:
-  // the line on disk does not start at 'at', so the index must be rebuilt.
-  if (at > 0) {
-    const int before = byteAt(file, at - 1);
-    if (before != '\n' && before != '\r') {
-      invalidate(file);
-      return;
-    }
-  }
   if (!ix->broken && at >= ix->entriesStart) ix->insert(EntryIdentityHash(line), at);
+  ix->endsWithLineEnd = now.size > at + line.size();
   ix->stamp = now;
 }
 
@@ -366,6 +362,7 @@ void EntryIndexCache::removed(const QString& file, QByteArrayView line, qint64 a
   }
   ix->remove(EntryIdentityHash(line), at);
   ix->shift(at, length);
+  if (at + length == ix->stamp.size) ix->endsWithLineEnd = true;
   ix->stamp = now;
 }
 

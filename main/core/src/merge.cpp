@@ -35,10 +35,12 @@ class BlockWriter {
     written_ += v.size();
     if (failed_) return;
     if (buf_.size() + v.size() > kBlock) flush();
-    if (v.size() >= kBlock)
+    if (v.size() >= kDirect) {
+      flush();
       writeRaw(v);
-    else
+    } else {
       buf_.append(v.data(), v.size());
+    }
   }
   bool flush() {
     if (!buf_.isEmpty() && !failed_) writeRaw(buf_);
@@ -63,6 +65,7 @@ class BlockWriter {
 
  private:
   static constexpr qsizetype kBlock = 4 << 20;
+  static constexpr qsizetype kDirect = 64 << 10;  // big pieces skip the buffer
   void writeRaw(QByteArrayView v) {
     if (file_.write(v.data(), v.size()) != v.size()) {
       failed_ = true;
@@ -77,35 +80,43 @@ class BlockWriter {
 };
 
 struct FolderLines {
-  QByteArrayView path, desc, id;
+  QByteArray path, desc, id;
 };
 
-// The folder section from byte 6: records of three lines up to a record whose
-// first line is empty, or the end of the file. *rest is where the entry
-// section begins (the end of the file when the section has no end line). A
-// record cut off by the end of the file is an error.
-bool readFolders(QByteArrayView data, QList<FolderLines>& out, qint64* rest, QString* error) {
-  qint64 p = kHeaderSize;
-  const qint64 n = data.size();
-  for (;;) {
-    if (p >= n) {
-      *rest = n;
-      return true;
-    }
-    FolderLines f;
-    f.path = LineAt(data, p, &p);
-    if (f.path.isEmpty()) {
-      *rest = p;
-      return true;
-    }
-    if (p >= n) break;
-    f.desc = LineAt(data, p, &p);
-    if (p >= n) break;
-    f.id = LineAt(data, p, &p);
-    out.append(f);
+// The header and the folder section: records of three lines from byte 6 up
+// to a record whose first line is empty, or the end of the file. *rest is
+// where the entry section begins (the end of the file when the section has no
+// end line). A record cut off by the end of the file is an error.
+bool readFolders(const QString& file, QByteArray& header, QList<FolderLines>& out, qint64* rest, QString* error) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    *error = f.errorString();
+    return false;
   }
-  if (error) *error = QStringLiteral("its folder section ends in the middle of a folder record");
-  return false;
+  header = f.read(kHeaderSize);
+  if (header.size() < kHeaderSize) {
+    *rest = header.size();
+    return true;
+  }
+  LineReader r(&f);
+  r.seek(kHeaderSize);
+  for (;;) {
+    FolderLines rec;
+    if (!r.readLine(rec.path) || rec.path.isEmpty()) {
+      *rest = r.pos();
+      break;
+    }
+    if (!r.readLine(rec.desc) || !r.readLine(rec.id)) {
+      *error = QStringLiteral("its folder section ends in the middle of a folder record");
+      return false;
+    }
+    out.append(rec);
+  }
+  if (r.error()) {
+    *error = f.errorString();
+    return false;
+  }
+  return true;
 }
 
 bool checkHeader(QByteArrayView data, QString* error) {
@@ -122,22 +133,65 @@ bool checkHeader(QByteArrayView data, QString* error) {
   return true;
 }
 
-// Copies the lines of a section, each ending CR LF. Runs of lines that already
-// end CR LF go out as they stand, in one piece.
-void copyLines(QByteArrayView section, BlockWriter& out) {
-  const char* base = section.data();
-  const qsizetype n = section.size();
-  qsizetype runStart = 0;
-  ForEachLine(section, 0, [&](QByteArrayView line, qsizetype at) {
-    const qsizetype e = at + line.size();
-    if (e + 1 < n && base[e] == '\r' && base[e + 1] == '\n') return true;
-    out.put(section.sliced(runStart, at - runStart));
-    out.put(line);
-    out.put("\r\n");
-    runStart = e < n ? e + 1 : n;
-    return true;
-  });
-  out.put(section.sliced(runStart, n - runStart));
+// Copies the lines of a file from byte 'start' on to 'out', each ending CR LF.
+// keep(line, length) may rewrite a line in place (same length) or drop it.
+// Runs of kept lines that already end CR LF go out straight from the read
+// buffer, so the bulk of a catalog is never copied byte by byte here.
+template <typename Keep>
+bool streamLines(const QString& path, qint64 start, BlockWriter& out, Keep&& keep, QString* error) {
+  constexpr qsizetype kRead = 4 << 20;
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly) || !in.seek(start)) {
+    *error = in.errorString();
+    return false;
+  }
+  QByteArray buf(kRead, Qt::Uninitialized);
+  qsizetype have = 0;
+  for (;;) {
+    if (buf.size() - have < kRead) buf.resize(have + kRead);
+    const qint64 got = in.read(buf.data() + have, kRead);
+    if (got < 0) {
+      *error = in.errorString();
+      return false;
+    }
+    const bool eof = got == 0;
+    have += qsizetype(got);
+    char* base = buf.data();
+    qsizetype p = 0, run = 0;  // run: start of the pending unbroken run
+    while (p < have) {
+      const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', size_t(have - p)));
+      qsizetype end = lf ? lf - base : have;
+      const char* cr = static_cast<const char*>(std::memchr(base + p, '\r', size_t(end - p)));
+      qsizetype next;
+      bool crlf = false;
+      if (cr) {
+        const qsizetype c = cr - base;
+        if (c + 1 >= have && !eof) break;  // its LF may be in the next block
+        crlf = c + 1 < have && base[c + 1] == '\n';
+        next = crlf ? c + 2 : c + 1;
+        end = c;
+      } else if (lf) {
+        next = end + 1;
+      } else if (eof) {
+        next = have;
+      } else {
+        break;  // the rest of the line is in the next block
+      }
+      if (!keep(base + p, end - p)) {
+        out.put(QByteArrayView(base + run, p - run));
+        run = next;
+      } else if (!crlf) {
+        out.put(QByteArrayView(base + run, end - run));
+        out.put("\r\n");
+        run = next;
+      }
+      p = next;
+    }
+    out.put(QByteArrayView(base + run, p - run));
+    if (eof) return true;
+    std::memmove(base, base + p, size_t(have - p));
+    have -= p;
+  }
 }
 
 quint64 idKey(QByteArrayView id8) {
@@ -164,16 +218,12 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
     return fail(QStringLiteral("a catalog cannot be merged into itself."));
 
   QString why;
-  MappedFile targetFile, importedFile;
-  if (!targetFile.open(target, &why)) return fail(QStringLiteral("Unable to read \"%1\": %2").arg(target, why));
-  if (!importedFile.open(imported, &why)) return fail(QStringLiteral("Unable to read \"%1\": %2").arg(imported, why));
-  const QByteArrayView tdata = targetFile.bytes(), idata = importedFile.bytes();
-
+  QByteArray targetHeader, importedHeader;
   QList<FolderLines> targetFolders, importedFolders;
   qint64 targetRest = 0, importedRest = 0;
-  if (!checkHeader(tdata, &why) || !readFolders(tdata, targetFolders, &targetRest, &why))
+  if (!readFolders(target, targetHeader, targetFolders, &targetRest, &why) || !checkHeader(targetHeader, &why))
     return fail(QStringLiteral("\"%1\" cannot be used: %2.").arg(target, why));
-  if (!checkHeader(idata, &why) || !readFolders(idata, importedFolders, &importedRest, &why))
+  if (!readFolders(imported, importedHeader, importedFolders, &importedRest, &why) || !checkHeader(importedHeader, &why))
     return fail(QStringLiteral("\"%1\" cannot be imported: %2.").arg(imported, why));
 
   // fname_cache: the target's folder paths at or below the target folder,
@@ -194,8 +244,8 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
   out.put(EncodeCatalogHeader(0));
 
   for (const FolderLines& f : targetFolders)
-    for (QByteArrayView l : {f.path, f.desc, f.id}) {
-      out.put(l);
+    for (const QByteArray* l : {&f.path, &f.desc, &f.id}) {
+      out.put(*l);
       out.put("\r\n");
     }
 
@@ -233,7 +283,7 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
     out.put(EncodeLine(ReplaceControlChars(targetFolder + newName + rest)));
     out.put("\r\n");
     // The description line gets the target folder path in front, as the path.
-    out.put(targetFolder.isEmpty() ? f.desc.toByteArray() : EncodeLine(targetFolder + DecodeLine(f.desc)));
+    out.put(targetFolder.isEmpty() ? f.desc : EncodeLine(targetFolder + DecodeLine(f.desc)));
     out.put("\r\n");
     out.put(newId);
     out.put("\r\n");
@@ -245,39 +295,45 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
     return fail(QStringLiteral("the merged folder section is too long: the entry offset would pass 99999999."));
   }
 
-  copyLines(Sub(tdata, targetRest), out);
+  // The target's entry section line by line, unchanged (each line ends CR LF).
+  if (!streamLines(target, targetRest, out, [](char*, qsizetype) { return true; }, &why)) {
+    out.discard();
+    return fail(QStringLiteral("Unable to read \"%1\": %2").arg(target, why));
+  }
 
   // The imported entries, each filed under the new ID of its folder. An entry
   // whose folder is not among the imported ones has no place: it is left out
   // and counted, never put into some other folder.
   qint64 dropped = 0;
-  QByteArrayView prevOld;
+  bool havePrev = false;
+  quint64 prevOld = 0;
   const QByteArray* prevNew = nullptr;
-  ForEachLine(Sub(idata, importedRest), 0, [&](QByteArrayView line, qsizetype) {
-    if (line.size() < kFolderIdLength) return true;  // not an entry, as for every reader
-    const QByteArrayView oldId = line.first(kFolderIdLength);
-    if (prevOld.isNull() || oldId != prevOld) {
-      const auto it = newIdOf.find(idKey(oldId));
+  const bool importedRead = streamLines(imported, importedRest, out, [&](char* line, qsizetype length) {
+    if (length < kFolderIdLength) return false;  // not an entry, as for every reader
+    const quint64 oldId = idKey(QByteArrayView(line, kFolderIdLength));
+    if (!havePrev || oldId != prevOld) {
+      const auto it = newIdOf.find(oldId);
+      havePrev = true;
       prevOld = oldId;
       prevNew = it == newIdOf.end() ? nullptr : &it->second;
     }
     if (!prevNew) {
       ++dropped;
-      return true;
+      return false;
     }
-    out.put(*prevNew);
-    out.put(line.sliced(kFolderIdLength));
-    out.put("\r\n");
+    std::memcpy(line, prevNew->constData(), kFolderIdLength);
     return true;
-  });
+  }, &why);
+  if (!importedRead) {
+    out.discard();
+    return fail(QStringLiteral("Unable to read \"%1\": %2").arg(imported, why));
+  }
 
   if (!out.finish(EncodeCatalogHeader(entriesOffset))) {
     const QString e = out.error();
     QFile::remove(scratch);
     return fail(QStringLiteral("Unable to write \"%1\": %2").arg(scratch, e));
   }
-  targetFile.close();
-  importedFile.close();
   if (!ReplaceFile(scratch, target, &why)) {
     // Another file system: copy in one step instead.
     const bool copied = CopyFileAtomically(scratch, target, &why);

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 #include "zuv/catalog.h"
 #include "zuv/lineio.h"
 
@@ -52,13 +54,23 @@ bool ForEachEntryLine(QByteArrayView catalog, F&& f, QString* error = nullptr) {
   return true;
 }
 
-// The same on a catalog file, read in one pass.
-template <typename F>
-bool ReadEntryLines(const QString& path, F&& f, QString* error = nullptr) {
-  MappedFile m;
-  if (!m.open(path, error)) return false;
-  return ForEachEntryLine(m.bytes(), std::forward<F>(f), error);
-}
+// Calls f(line, offset) for every line of the file from byte 'start' on, in
+// one pass over the file in large blocks (no copy of the whole file, no page
+// faults of a mapping). Same line end rules as LineReader; f returns false to
+// stop. False with a reason when the file cannot be read.
+bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool(QByteArrayView, qint64)>& f,
+                     QString* error = nullptr);
+
+// Every entry line of a catalog file, as ForEachEntryLine, read in one pass.
+bool ReadEntryLines(const QString& path, const std::function<bool(QByteArrayView, qint64)>& f,
+                    QString* error = nullptr);
+
+// Reads the line that starts at byte 'at' of the open file (without its
+// terminator); *next gets the offset just past the terminator.
+bool ReadLineAt(QFile& file, qint64 at, QByteArray& line, qint64* next = nullptr);
+
+// Appends bytes [start, start + length) of one open file to another.
+bool CopyFileRange(QFile& from, qint64 start, qint64 length, QFile& to, QString* error = nullptr);
 
 // The line that starts at byte 'at' of data, without its terminator; *next
 // (when given) receives the offset just past the terminator.
