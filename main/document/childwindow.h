@@ -7,6 +7,8 @@ class QWidget;
 
 namespace zuv {
 
+class EntryListView;
+
 // A child window of the main window: a document window or the search window.
 // The main window and the dialogs call the child's public procedures through
 // this interface rather than by name at run time.
@@ -29,6 +31,8 @@ class ChildWindow : public ActiveWindow {
   // Select every entry of the list, or invert the selection.
   virtual void selallmnumnu_Click() {}
   virtual void invselmnumnu_Click() {}
+  // ListView1: the list whose columns the layout commands save and apply.
+  virtual EntryListView* entryListView() { return nullptr; }
 };
 
 }  // namespace zuv

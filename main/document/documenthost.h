@@ -2,9 +2,6 @@
 #include <QChar>
 #include <QString>
 
-class QAbstractItemModel;
-class QItemSelectionModel;
-
 namespace zuv {
 
 class DocumentWindow;
@@ -24,7 +21,16 @@ class DocumentHost {
   // ZUVCoreCalls.
   virtual void dispatch(const QString& command) = 0;
   virtual void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist) = 0;
-  virtual void summarize(const QAbstractItemModel* list, const QItemSelectionModel* selection) = 0;
+  // Status-bar panel 1 from figures the entry list keeps itself, without a
+  // pass over its rows (a list can hold a million entries).
+  virtual void summarizeCounts(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize) = 0;
+  // Whether a main-window menu item can be chosen, and the pop-up of a
+  // main-window menu ("foldermnutop", "pathmnutop") at the pointer.
+  virtual bool isMenuEnabled(const QString& key) const {
+    (void)key;
+    return false;
+  }
+  virtual void popupMenu(const QString& key) { (void)key; }
   // Switches a main-window menu item on or off by its key; ticks a view item.
   virtual void setMenuEnabled(const QString& key, bool enabled) = 0;
   virtual void setMenuChecked(const QString& key, bool checked) = 0;

@@ -12,17 +12,9 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QMdiSubWindow>
-#include <QTableView>
 #include <QVBoxLayout>
 
 namespace zuv {
-
-int ListStyleView(const QString& style) {
-  if (style == QLatin1String("List")) return 2;
-  if (style == QLatin1String("Small Icons")) return 1;
-  if (style == QLatin1String("Large Icons")) return 0;
-  return 3;
-}
 
 DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* host, QWidget* parent)
     : QWidget(parent), core_(core), table_(table), host_(host) {
@@ -32,7 +24,21 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   layout->setContentsMargins(0, 0, 0, 0);
   view_ = new DocumentView(core_, this);
   layout->addWidget(view_);
-  connect(view_, &DocumentView::selectionStateChanged, this, [this] { selecTionIzer(true, false); });
+  // The view reports its selection to the main window itself.
+  view_->hooks.plugStart = [this](const QString& e) { plugStart(e); };
+  view_->hooks.setMenuEnabled = [this](const QString& k, bool on) {
+    if (host_) host_->setMenuEnabled(k, on);
+  };
+  view_->hooks.isMenuEnabled = [this](const QString& k) { return host_ && host_->isMenuEnabled(k); };
+  view_->hooks.summarize = [this](qint64 rows, qint64 sel, double total, double selSize) {
+    if (host_) host_->summarizeCounts(rows, sel, total, selSize);
+  };
+  view_->hooks.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
+    if (host_ && !unloaded_) host_->RealSelectionizer(d, e, f, x, quick);
+  };
+  view_->hooks.popupMenu = [this](const QString& key) {
+    if (host_) host_->popupMenu(key);
+  };
   connect(view_, &DocumentView::entryActivated, this, [this] {
     if (host_) host_->dispatch(QStringLiteral("entry_execute"));
   });
@@ -73,13 +79,12 @@ void DocumentWindow::setSubViewing(bool on) { view_->setSubViewing(on); }
 void DocumentWindow::Form_Load() {
   status(QStringLiteral("Loading ZUV-Document-Window..."));
 
-  const bool sub = core_.options.DEFAULTSUBVIEWING == QLatin1String("YES");
-  view_->setSubViewing(sub);
-  const int style = ListStyleView(core_.options.DEFAULTLISTSTYLE);
-  view_->setListViewMode(style);
+  // The view has taken the sub-view and the list style from the options;
+  // the main window's view items show them.
   if (host_) {
-    host_->setMenuChecked(QStringLiteral("viewmnu0"), sub);
+    host_->setMenuChecked(QStringLiteral("viewmnu0"), view_->subViewing());
     static const char* const viewItems[4] = {"viewmnu3", "viewmnu2", "viewmnu4", "viewmnu5"};
+    const int style = view_->listViewMode();
     for (int v = 0; v < 4; ++v) host_->setMenuChecked(QString::fromLatin1(viewItems[v]), v == style);
   }
 
@@ -121,64 +126,26 @@ void DocumentWindow::refresh_Click() {
     table_.CloseWithoutPrompt = false;
     return;
   }
-  status(QStringLiteral("Refreshing Folder View..."));
   view_->refreshFromFile(cfn);
-  plugStart(QStringLiteral("ZUVREFRESHF"));
-  plugStart(QStringLiteral("ZUVREFRESHL"));
-  status(QString());
-  selecTionIzer(false, true);
 }
 
 void DocumentWindow::ShowEntries() {
   view_->ShowEntries();
-  plugStart(QStringLiteral("ZUVREFRESHL"));
-  selecTionIzer(true, false);
 }
 
 void DocumentWindow::selallmnumnu_Click() {
   view_->selectAll();
-  selecTionIzer(true, false);
 }
+
+EntryListView* DocumentWindow::entryListView() { return view_->listView(); }
 
 void DocumentWindow::invselmnumnu_Click() {
   view_->invertSelection();
-  selecTionIzer(true, false);
 }
 
 void DocumentWindow::selecTionIzer(bool quicklist, bool quickfolder) {
-  if (!host_ || unloaded_) return;
-  QTableView* list = view_->listView();
-  QAbstractItemModel* model = list ? list->model() : nullptr;
-  host_->summarize(model, list ? list->selectionModel() : nullptr);
-
-  QChar e = u'0', f = u'0';
-  auto sw = [this](const char* key, bool on) { host_->setMenuEnabled(QString::fromLatin1(key), on); };
-  if (!quicklist && !quickfolder) {
-    for (const char* k : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile3", "mnuFile4", "mnuFile5"})
-      sw(k, true);
-  }
-  const int rows = model ? model->rowCount() : 0;
-  if (rows > 0) {
-    const bool selected = view_->selectedEntryCount() > 0;
-    for (const char* k : {"selectmnu0", "selectmnu1", "selectmnu2", "editmnu1"}) sw(k, true);
-    for (const char* k : {"editmnu0", "foldermnu7", "copymovemnu0", "copymovemnu1"}) sw(k, selected);
-    e = u'e';
-  } else {
-    for (const char* k : {"selectmnu0", "selectmnu2", "editmnu0", "selectmnu1", "editmnu1", "foldermnu7",
-                          "copymovemnu0", "copymovemnu1"})
-      sw(k, false);
-  }
-  if (!quicklist) {
-    const bool anyFolder = view_->folderCount() > 0;
-    const bool folderSelected = anyFolder && !view_->selectedFolderId().isEmpty();
-    sw("expandmnu2", anyFolder);
-    sw("expandmnu3", anyFolder);
-    for (const char* k : {"pathmnu4", "pathmnu3", "pathmnu1", "expandmnu0", "expandmnu1", "expmnu0", "expmnu1"})
-      sw(k, folderSelected);
-    if (folderSelected) f = u'f';
-  }
-  host_->RealSelectionizer(u'd', e, f, u'0', quicklist);
-  if (list && list->isEnabled() && list->isVisible()) list->setFocus();
+  if (unloaded_) return;
+  view_->selecTionIzer(quicklist, quickfolder);
 }
 
 void DocumentWindow::Form_Activate() {

@@ -67,6 +67,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   void InitMenu() override {}
   void selallmnumnu_Click() override;
   void invselmnumnu_Click() override;
+  EntryListView* entryListView() override;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -86,9 +87,5 @@ class DocumentWindow : public QWidget, public ChildWindow {
   bool loadOk_ = true;
   bool unloaded_ = false;
 };
-
-// The list view style of the option DEFAULTLISTSTYLE: "List" 2, "Small Icons"
-// 1, "Large Icons" 0, anything else (also other spellings) 3, the report.
-int ListStyleView(const QString& style);
 
 }  // namespace zuv

@@ -30,9 +30,9 @@ class FakeHost : public DocumentHost {
   void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quick) override {
     states.append(QString(d) + e + f + x + (quick ? QStringLiteral("q") : QString()));
   }
-  void summarize(const QAbstractItemModel*, const QItemSelectionModel*) override {}
-  void setMenuEnabled(const QString& key, bool on) override { enabled[key] = on; }
-  void setMenuChecked(const QString& key, bool on) override { checked[key] = on; }
+  void summarizeCounts(qint64, qint64, double, double) override {}
+  void setMenuEnabled(const QString& key, bool on) override { enabled[key.toLower()] = on; }
+  void setMenuChecked(const QString& key, bool on) override { checked[key.toLower()] = on; }
   void documentClosed(DocumentWindow&) override { ++closedCalls; }
 
   QStringList statuses, events, commands, states;
@@ -215,16 +215,16 @@ TEST_F(DocumentWindowTest, SelectionReportOfAnEmptyDocument) {
   ASSERT_FALSE(host.states.isEmpty());
   EXPECT_EQ(host.states.last(), QStringLiteral("d000"));
   for (const char* on : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile3", "mnuFile4", "mnuFile5"})
-    EXPECT_TRUE(host.enabled.value(QString::fromLatin1(on))) << on;
+    EXPECT_TRUE(host.enabled.value(QString::fromLatin1(on).toLower())) << on;
   for (const char* off : {"selectmnu0", "selectmnu1", "foldermnu7", "expandmnu2", "pathmnu4"})
-    EXPECT_FALSE(host.enabled.value(QString::fromLatin1(off), true)) << off;
+    EXPECT_FALSE(host.enabled.value(QString::fromLatin1(off).toLower(), true)) << off;
 
   // List-only mode leaves the folder items and the document items alone.
   host.enabled.clear();
   w->selecTionIzer(true, false);
   EXPECT_EQ(host.states.last(), QStringLiteral("d000q"));
   EXPECT_FALSE(host.enabled.contains(QStringLiteral("pathmnu4")));
-  EXPECT_FALSE(host.enabled.contains(QStringLiteral("mnuFile2")));
+  EXPECT_FALSE(host.enabled.contains(QStringLiteral("mnufile2")));
 }
 
 }  // namespace

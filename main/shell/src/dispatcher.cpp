@@ -1,0 +1,258 @@
+#include "dispatcher.h"
+
+#include "childwindow.h"
+#include "documents.h"
+#include "entrylistview.h"
+#include "mainwindow.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include <algorithm>
+
+namespace zuv {
+
+// Commands whose targets are not part of the program yet have no row; each
+// gets its row, in the place given here, when its window or procedure lands:
+//   before "mbarstandard":   "entry_editstart"                (entry editor)
+//   after "mnufile4":        "mnufile5" / "document_export"   (export)
+//   after "mnufile6":        "addmnu0" / "entry_add_wizard", "addmnu1" / "entry_add_audiocd",
+//                            "addmnu2" / "entry_add_manually" (adding windows)
+//                            "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
+//                            "pathmnu3" / "folder_move"       (folder commands)
+//                            "pathmnu10" / "folder_find"      (folder finder)
+//                            "pathmnu4" / "folder_delete"     (folder commands)
+//                            "pathmnu6" / "document_import"   (import)
+//                            "expmnu0" / "export_selection", "expmnu1" / "export_selsub" (export)
+//                            "expandmnu0".."expandmnu3" / "folder_expandsel", "folder_collapsesel",
+//                            "folder_expandall", "folder_collapseall" (folder tree navigation)
+//                            "foldermnu0" / "document_find"   (search window)
+//   after "selectmnu0":      "selectmnu1" / "document_select_named" (name selection)
+//   after "viewmnu5":        "foldermnu7" / "entry_delete"    (entry delete)
+//                            "copymovemnu0" / "entry_copy", "copymovemnu1" / "entry_move" (copy and move)
+//                            "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
+//                            "foldermnu10" / "entry_execute", "exemnu01" / "search_results_execute"
+//                                                             (opening catalogued files)
+//                            "mnuviewoptions" / "document_options" (settings dialog)
+//   prefix before "recentfile": "entryaddons(" (extension runner)
+// Until then those commands match nothing and do nothing.
+const std::vector<Dispatcher::Row>& Dispatcher::rows() {
+  static const std::vector<Row> table = {
+      {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate", &Dispatcher::toolbarStandard},
+      {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate", &Dispatcher::toolbarProgress},
+      {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip", &Dispatcher::toolbarNews},
+      {"mnuwin0", "zuv_windows_cascase", "cascade", &Dispatcher::windowsCascade},
+      {"mnuwin1", "zuv_windows_tile", "tile horizontally", &Dispatcher::windowsTileHorizontally},
+      {"mnuwin2", "zuv_windows_split", "tile vertically", &Dispatcher::windowsTileVertically},
+      {"mnuwin3", "zuv_windows_arrange_icons", "arrange icons", &Dispatcher::windowsArrangeIcons},
+      {"mnuhelpabout", "zuv_about", "about window", &Dispatcher::about},
+      {"mnufile0", "document_new", "LoadNewDoc", &Dispatcher::documentNew},
+      {"mnufile1", "document_open", "LoadDoc", &Dispatcher::documentOpen},
+      {"mnufile2", "document_save", "SaveDoc", &Dispatcher::documentSave},
+      {"mnufile3", "document_saveas", "SaveAsDoc", &Dispatcher::documentSaveAs},
+      {"mnufile4", "document_close", "close the active window", &Dispatcher::documentClose},
+      {"mnufile6", "zuv_quit", "ConfirmQuit", &Dispatcher::quit},
+      {"selectmnu0", "document_select_all", "selallmnumnu_Click", &Dispatcher::selectAll},
+      {"selectmnu2", "document_select_invert", "invselmnumnu_Click", &Dispatcher::selectInvert},
+      {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries", &Dispatcher::viewSubView},
+      {"viewmnu4", "document_view_list", "view 2", &Dispatcher::viewList},
+      {"viewmnu2", "document_view_smallicon", "view 1", &Dispatcher::viewSmallIcons},
+      {"viewmnu3", "document_view_icon", "view 0", &Dispatcher::viewLargeIcons},
+      {"viewmnu5", nullptr, "view 3", &Dispatcher::viewReport},
+      {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout", &Dispatcher::saveColumnLayout},
+  };
+  return table;
+}
+
+Dispatcher::Dispatcher(Documents& documents) : documents_(documents) {
+  inputBox = [this](const QString& prompt, const QString& title, const QString& def) {
+    return QInputDialog::getText(&main(), title, QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('\n')),
+                                 QLineEdit::Normal, def);
+  };
+}
+
+MainWindow& Dispatcher::main() const { return documents_.mainWindow(); }
+
+ChildWindow* Dispatcher::active() const { return main().activeChildWindow(); }
+
+const Dispatcher::Row* Dispatcher::find(const QString& command) {
+  if (command.isEmpty()) return nullptr;
+  for (const Row& r : rows()) {
+    if ((r.menuKey && command == QLatin1String(r.menuKey)) || (r.name && command == QLatin1String(r.name)))
+      return &r;
+  }
+  return nullptr;
+}
+
+QString Dispatcher::prefixOf(const QString& command) {
+  if (command.left(10) == QLatin1String("recentfile")) return QStringLiteral("recentfile");
+  if (command.left(5) == QLatin1String("chset")) return QStringLiteral("chset");
+  return QString();
+}
+
+void Dispatcher::ZUVCoreCalls(const QString& command) {
+  if (const Row* r = find(command)) {
+    (this->*(r->handler))();
+    return;
+  }
+  const QString prefix = prefixOf(command);
+  if (prefix == QLatin1String("recentfile")) openRecent(command);
+  else if (prefix == QLatin1String("chset")) applyColumnLayout(command);
+}
+
+// --- bars and windows ---------------------------------------------------------
+
+void Dispatcher::toolbarStandard() { main().toggleStandardBar(); }
+void Dispatcher::toolbarProgress() { main().toggleProgressBar(); }
+void Dispatcher::toolbarNews() { main().toggleNewsStrip(); }
+
+void Dispatcher::windowsCascade() { main().mdiArea()->cascadeSubWindows(); }
+
+namespace {
+
+// The open (not minimised) child windows, in the area's order.
+QList<QMdiSubWindow*> Arrangeable(QMdiArea* area) {
+  QList<QMdiSubWindow*> out;
+  for (QMdiSubWindow* s : area->subWindowList())
+    if (s->isVisible() && !s->isMinimized()) out.append(s);
+  return out;
+}
+
+// Tiles the child windows one above the other (horizontal) or side by side.
+void Tile(QMdiArea* area, bool horizontal) {
+  const QList<QMdiSubWindow*> subs = Arrangeable(area);
+  if (subs.isEmpty()) return;
+  const QRect r = area->viewport()->rect();
+  const int n = int(subs.size());
+  for (int i = 0; i < n; ++i) {
+    QMdiSubWindow* s = subs[i];
+    if (s->isMaximized()) s->showNormal();
+    if (horizontal) {
+      const int top = r.height() * i / n, bottom = r.height() * (i + 1) / n;
+      s->setGeometry(0, top, r.width(), bottom - top);
+    } else {
+      const int left = r.width() * i / n, right = r.width() * (i + 1) / n;
+      s->setGeometry(left, 0, right - left, r.height());
+    }
+  }
+}
+
+}  // namespace
+
+void Dispatcher::windowsTileHorizontally() { Tile(main().mdiArea(), true); }
+void Dispatcher::windowsTileVertically() { Tile(main().mdiArea(), false); }
+
+void Dispatcher::windowsArrangeIcons() {
+  // Minimised child windows line up along the bottom edge, left to right.
+  QMdiArea* area = main().mdiArea();
+  const QRect r = area->viewport()->rect();
+  int x = 0, y = r.height();
+  for (QMdiSubWindow* s : area->subWindowList()) {
+    if (!s->isMinimized()) continue;
+    const QSize size = s->size();
+    if (x > 0 && x + size.width() > r.width()) {
+      x = 0;
+      y -= size.height();
+    }
+    s->move(x, y - size.height());
+    x += size.width();
+  }
+}
+
+void Dispatcher::about() { main().showAbout(); }
+
+// --- documents ------------------------------------------------------------------
+
+void Dispatcher::documentNew() { documents_.LoadNewDoc(); }
+void Dispatcher::documentOpen() { documents_.LoadDoc(); }
+
+void Dispatcher::documentSave() {
+  if (ChildWindow* w = active()) documents_.SaveDoc(w);
+}
+
+void Dispatcher::documentSaveAs() {
+  if (ChildWindow* w = active()) documents_.SaveAsDoc(w);
+}
+
+void Dispatcher::documentClose() {
+  // A document window asks its save question while it closes.
+  if (QMdiSubWindow* sub = main().mdiArea()->activeSubWindow())
+    sub->close();
+  else if (ChildWindow* w = active())
+    if (auto* s = qobject_cast<QMdiSubWindow*>(w->widget()->parentWidget())) s->close();
+}
+
+void Dispatcher::quit() { main().ConfirmQuit(); }
+
+void Dispatcher::openRecent(const QString& key) {
+  // The item's tag holds the path.
+  main().PendingDocument = main().menuTag(key);
+  documents_.LoadDoc();
+}
+
+// --- the active window's list -------------------------------------------------------
+
+void Dispatcher::selectAll() {
+  if (ChildWindow* w = active()) w->selallmnumnu_Click();
+}
+
+void Dispatcher::selectInvert() {
+  if (ChildWindow* w = active()) w->invselmnumnu_Click();
+}
+
+void Dispatcher::viewSubView() {
+  ChildWindow* w = active();
+  if (!w || w->isSearchWindow()) return;  // the search window has no sub-view
+  const bool on = !w->subViewing();
+  w->setSubViewing(on);
+  if (QAction* a = main().menuAction(QStringLiteral("viewmnu0"))) {
+    a->setCheckable(true);
+    a->setChecked(on);
+  }
+  w->ShowEntries();
+}
+
+void Dispatcher::setView(int mode) {
+  ChildWindow* w = active();
+  if (!w) return;
+  w->setListViewMode(mode);
+  main().RealMenuSelectionizer();
+}
+
+// --- column layouts ------------------------------------------------------------------
+
+void Dispatcher::saveColumnLayout() {
+  ChildWindow* w = active();
+  EntryListView* list = w ? w->entryListView() : nullptr;
+  if (!list) return;
+  const bool search = w->windowName() == QLatin1String("searcher");
+  // The box cannot be cancelled: it comes back until a name that is not
+  // blank is given. The name is kept as typed.
+  QString prefix;
+  QString name;
+  for (;;) {
+    if (!inputBox) return;
+    name = inputBox(prefix + QStringLiteral("Please enter a name for the setting."),
+                    QStringLiteral("Save Current Listview-Setting"), QStringLiteral("<no name>"));
+    if (!name.trimmed().isEmpty()) break;
+    prefix = QStringLiteral("Invalid Name!\r");
+  }
+  SaveColumnLayout(*list, documents_.core(), name, search, [this] { documents_.CheadRefresh(); });
+}
+
+void Dispatcher::applyColumnLayout(const QString& key) {
+  ChildWindow* w = active();
+  EntryListView* list = w ? w->entryListView() : nullptr;
+  if (!list) return;
+  LoadColumnLayout(*list, documents_.core(), main().menuTag(key), w->windowName() == QLatin1String("searcher"));
+}
+
+void Dispatcher::viewList() { setView(2); }
+void Dispatcher::viewSmallIcons() { setView(1); }
+void Dispatcher::viewLargeIcons() { setView(0); }
+void Dispatcher::viewReport() { setView(3); }
+
+}  // namespace zuv

@@ -1,0 +1,83 @@
+#pragma once
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace zuv {
+
+class ChildWindow;
+class Documents;
+class MainWindow;
+
+// ZUVCoreCalls: every menu item (its lower-cased key), toolbar button (the
+// command part of its tag) and inter-window command (its name) ends here. A
+// fixed table of rows, each a menu key and a command name for the same
+// command, is compared exactly and in order; the first row that matches runs.
+// Then three prefixes of menu keys made at run time. Anything else, also a
+// known command in another case, does nothing.
+class Dispatcher {
+ public:
+  explicit Dispatcher(Documents& documents);
+
+  void ZUVCoreCalls(const QString& command);
+
+  // The input box of the layout name: (prompt, title, default) -> answer,
+  // "" when cancelled. Tests replace it.
+  std::function<QString(const QString& prompt, const QString& title, const QString& def)> inputBox;
+
+  // CopyMoveChoice: "init" while a document window shows the copy/move menu
+  // of an entries drop; "copy" or "move" once the user picked an item.
+  QString CopyMoveChoice;
+
+  using Handler = void (Dispatcher::*)();
+  struct Row {
+    const char* menuKey;  // null: the row has no menu key
+    const char* name;     // null: the row has no command name
+    const char* action;   // what the row does, for reading the table
+    Handler handler;
+  };
+  // The rows in the order they are compared.
+  static const std::vector<Row>& rows();
+  // The row a command runs, or null (prefix commands are not rows).
+  static const Row* find(const QString& command);
+  // The prefix branch a command takes: "recentfile", "chset" or "" for none.
+  static QString prefixOf(const QString& command);
+
+ private:
+  ChildWindow* active() const;
+  MainWindow& main() const;
+
+  // Rows.
+  void toolbarStandard();
+  void toolbarProgress();
+  void toolbarNews();
+  void windowsCascade();
+  void windowsTileHorizontally();
+  void windowsTileVertically();
+  void windowsArrangeIcons();
+  void about();
+  void documentNew();
+  void documentOpen();
+  void documentSave();
+  void documentSaveAs();
+  void documentClose();
+  void quit();
+  void selectAll();
+  void selectInvert();
+  void viewSubView();
+  void viewList();
+  void viewSmallIcons();
+  void viewLargeIcons();
+  void viewReport();
+  void setView(int mode);
+  void saveColumnLayout();
+
+  // Prefixes.
+  void openRecent(const QString& key);
+  void applyColumnLayout(const QString& key);
+
+  Documents& documents_;
+};
+
+}  // namespace zuv

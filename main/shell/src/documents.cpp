@@ -1,0 +1,421 @@
+#include "documents.h"
+
+#include "dispatcher.h"
+#include "documentwindow.h"
+#include "icons.h"
+#include "mainwindow.h"
+
+#include "zuv/core.h"
+#include "zuv/lineio.h"
+#include "zuv/paths.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QFile>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+
+namespace zuv {
+
+namespace {
+const QString kTitleZuv = QStringLiteral("ZUV");
+const QString kTitleError = QStringLiteral("Error");
+const QString kTitleSaveError = QStringLiteral("Unknown Error!");
+const QString kTitleVersion = QStringLiteral("ZUV-File-Version-Error");
+constexpr int kRecentIcon = 25;
+constexpr int kLayoutIcon = 74;
+}  // namespace
+
+Documents::Documents(MainWindow& main)
+    : QObject(&main), main_(main), core_(main.core()) {
+  dialogs_ = std::make_unique<FileDialogHost>(core_, &main_, &main_.LastLoadFolder, &main_.LastSaveFolder,
+                                              &main_.LastAddFolder);
+  dispatcher_ = std::make_unique<Dispatcher>(*this);
+
+  connect(&main_, &MainWindow::commandRequested, this, [this](const QString& key) { dispatcher_->ZUVCoreCalls(key); });
+  // The hooks outlive neither side: the main window may go first (it owns
+  // this object) or this object may be deleted early.
+  QPointer<Documents> self(this);
+  main_.openDocumentHook = [self](const QString& path) {
+    if (self) self->openPath(path);
+  };
+  main_.closeAllDocumentsHook = [self] { return self ? self->closeAll() : true; };
+  main_.recentRefreshHook = [self] {
+    if (self) self->RecentRefresh();
+  };
+  main_.layoutRefreshHook = [self] {
+    if (self) self->CheadRefresh();
+  };
+  main_.dropFilesHook = [self](const QStringList& paths) {
+    if (self) self->dropFiles(paths);
+  };
+
+  connect(main_.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (!sub) return;
+    if (auto* w = qobject_cast<DocumentWindow*>(sub->widget()); w && !w->isUnloaded()) w->Form_Activate();
+  });
+}
+
+Documents::~Documents() = default;
+
+QList<DocumentWindow*> Documents::documentWindows() const {
+  QList<DocumentWindow*> out;
+  for (const auto& w : windows_)
+    if (w && !w->isUnloaded()) out.append(w.data());
+  return out;
+}
+
+DocumentWindow* Documents::documentOf(ChildWindow* window) const {
+  if (!window) window = main_.activeChildWindow();
+  if (!window || window->isSearchWindow()) return nullptr;
+  return dynamic_cast<DocumentWindow*>(window);
+}
+
+// --- creating windows --------------------------------------------------------
+
+DocumentWindow* Documents::createWindow(int slot, const QString& caption) {
+  // The window's load step runs here, before it is shown.
+  auto* w = new DocumentWindow(core_, table_, this);
+  w->mynumber = slot;
+  table_.take(slot, w);
+  w->setCaption(caption);
+  windows_.append(w);
+  QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
+  sub->setAttribute(Qt::WA_DeleteOnClose);
+  sub->show();
+  main_.mdiArea()->setActiveSubWindow(sub);
+  return w;
+}
+
+void Documents::closeUnprompted(DocumentWindow* w) {
+  table_.CloseWithoutPrompt = true;
+  w->Unload();
+  table_.CloseWithoutPrompt = false;
+  status(QString());
+  core_.ProgressValue = 0;
+}
+
+void Documents::loadFailed(DocumentWindow* w) {
+  core_.prompter().tell(kTitleError, docmsg::LoadFailed(), MsgIcon::Critical);
+  closeUnprompted(w);
+}
+
+DocumentWindow* Documents::LoadNewDoc() {
+  status(QStringLiteral("Creating new ZUV-Document..."));
+  const int slot = table_.LowestFreeSlot();
+  if (slot == 0) {
+    core_.prompter().tell(kTitleZuv, docmsg::TooManyDocuments(), MsgIcon::Critical);
+    status(QString());
+    return nullptr;
+  }
+  table_.CreatingNewDocument = true;
+  const int n = table_.nextDocument();
+  DocumentWindow* w = createWindow(slot, DocumentName(n));
+  table_.CreatingNewDocument = false;
+  if (!w->loadSucceeded()) {
+    // The working file could not be made: the window would have nothing to
+    // work on.
+    loadFailed(w);
+    return nullptr;
+  }
+  // A new catalog counts as changed, so closing it asks whether to save.
+  w->aender = true;
+  // Raised once the window is the active one, so that a listening extension
+  // sees the new document.
+  PLUGSTART(QStringLiteral("ZUVNEW"));
+  status(QString());
+  return w;
+}
+
+DocumentWindow* Documents::openPath(const QString& path) {
+  main_.PendingDocument = path;
+  return LoadDoc();
+}
+
+DocumentWindow* Documents::LoadDoc() {
+  QString path;
+  bool fromDialog = false;
+  if (main_.PendingDocument.isEmpty()) {
+    dialogs_->setInitialFolder(FileDialogHost::Dialog::Main, main_.LastLoadFolder);
+    status(QStringLiteral("Showing \"Load ZUV\"-Dialogue..."));
+    path = dialogs_->expshowing(QStringLiteral("load"));
+    fromDialog = true;
+  } else {
+    path = main_.PendingDocument;
+    main_.PendingDocument.clear();
+  }
+
+  switch (CheckOpenRequest(path, table_)) {
+    case OpenCheck::Cancelled:
+      status(QString());
+      return nullptr;
+    case OpenCheck::WrongExtension:
+      status(QString());
+      core_.prompter().tell(kTitleError, docmsg::WrongExtension(), MsgIcon::Critical);
+      return nullptr;
+    case OpenCheck::TooManyDocuments:
+      core_.prompter().tell(kTitleZuv, docmsg::TooManyDocuments(), MsgIcon::Critical);
+      status(QString());
+      return nullptr;
+    case OpenCheck::AlreadyOpen:
+      core_.prompter().tell(kTitleZuv, docmsg::AlreadyOpen(path), MsgIcon::Information);
+      status(QString());
+      return nullptr;
+    case OpenCheck::Ok:
+      break;
+  }
+
+  const int slot = table_.LowestFreeSlot();
+  const int n = table_.nextDocument();
+  DocumentWindow* w = createWindow(slot, path);
+  w->cfn = WorkingFilePath(core_.programFolder(), n);
+  w->aender = false;
+  QFile::remove(w->cfn);
+
+  switch (CheckCatalogVersion(path, Core::CatalogFormatVersion)) {
+    case VersionCheck::TooNew:
+      core_.prompter().tell(kTitleVersion, docmsg::VersionTooNew(), MsgIcon::Critical);
+      closeUnprompted(w);
+      return nullptr;
+    case VersionCheck::Unreadable:
+      loadFailed(w);
+      return nullptr;
+    case VersionCheck::Ok:
+      break;
+  }
+
+  status(QStringLiteral("Buffering ZUV-Document..."));
+  if (!CopyFileAtomically(path, w->cfn)) {
+    loadFailed(w);
+    return nullptr;
+  }
+  RecentAdd(path);
+  if (fromDialog && dialogs_->readOnlyTicked()) {
+    // The catalog itself becomes read-only; saving it later asks first.
+    QFile::setPermissions(path, QFile::permissions(path) &
+                                    ~(QFileDevice::WriteOwner | QFileDevice::WriteUser | QFileDevice::WriteGroup |
+                                      QFileDevice::WriteOther));
+  }
+  PLUGSTART(QStringLiteral("ZUVLOAD"));
+  table_.ClosedByRefresh = false;
+  w->refresh_Click();
+  const bool closed = table_.ClosedByRefresh;
+  table_.CloseWithoutPrompt = false;
+  table_.ClosedByRefresh = false;
+  return closed ? nullptr : w;
+}
+
+// --- saving ------------------------------------------------------------------
+
+bool Documents::SaveDoc(DocumentWindow& window) { return SaveDoc(static_cast<ChildWindow*>(&window)); }
+
+bool Documents::SaveDoc(ChildWindow* window) {
+  DocumentWindow* w = documentOf(window);
+  if (!w) return false;
+  status(QStringLiteral("Saving ZUV..."));
+  const QString target = w->caption();
+  bool ok;
+  if (!HasCatalogExtension(target) || EnsureWritable(target, core_.prompter())) {
+    // A new document, a catalog under another extension, or a write-protected
+    // one the user does not want to overwrite: ask for a name.
+    ok = SaveAsDoc(w);
+  } else {
+    // The catalog is replaced in one step; a failed write leaves it intact.
+    ok = CopyFileAtomically(w->cfn, target);
+    if (ok) {
+      w->aender = false;
+    } else {
+      core_.prompter().tell(kTitleSaveError, docmsg::SaveFailed(), MsgIcon::Critical);
+    }
+  }
+  status(QString());
+  return ok;
+}
+
+bool Documents::SaveAsDoc(ChildWindow* window) {
+  DocumentWindow* w = documentOf(window);
+  if (!w) return false;
+  using D = FileDialogHost::Dialog;
+  for (;;) {
+    const QString caption = w->caption();
+    const PathParts parts = SplitNativePath(caption);
+    QString folder, name;
+    if (parts.Directory.size() > 1) {
+      folder = main_.LastSaveFolder == core_.programFolder() ? parts.Directory : main_.LastSaveFolder;
+      name = parts.BaseName;
+    } else {
+      folder = main_.LastSaveFolder;
+      name = caption;
+    }
+    dialogs_->setInitialFolder(D::Controls, folder);
+    dialogs_->setFileName(D::Controls, name + (name.endsWith(QLatin1Char('.')) ? QStringLiteral("zuv")
+                                                                               : QStringLiteral(".zuv")));
+    status(QStringLiteral("Showing \"Save As\" Dialogue..."));
+    bool failed = false;
+    const QString chosen = dialogs_->expshowingControls(QStringLiteral("save"), &failed);
+    status(QString());
+    if (failed || chosen.isEmpty()) return false;
+    main_.activateWindow();
+
+    // The extension is added before anything is asked, so the overwrite
+    // question names the file that will really be written.
+    const QString path = WithCatalogExtension(chosen);
+    if (!HasCatalogExtension(path)) {
+      core_.prompter().tell(kTitleError, docmsg::WrongExtension(), MsgIcon::Critical);
+      continue;
+    }
+    if (!dialogs_->confirmReplace(path, QStringLiteral("ZUV-Explorer - Save ZUV..."))) continue;
+    if (EnsureWritable(path, core_.prompter())) continue;
+    if (!CopyFileAtomically(w->cfn, path)) {
+      core_.prompter().tell(kTitleSaveError, docmsg::SaveFailed(), MsgIcon::Critical);
+      return false;
+    }
+    RecentAdd(path);
+    w->aender = false;
+    w->setCaption(path);
+    return true;
+  }
+}
+
+// --- drops and closing ------------------------------------------------------
+
+void Documents::dropFiles(const QStringList& paths) {
+  if (paths.isEmpty()) return;
+  bool allCatalogs = true;
+  for (const QString& p : paths) allCatalogs = allCatalogs && HasCatalogExtension(p);
+  if (allCatalogs) {
+    // Dropped catalogs are opened like any other: the version and
+    // already-open checks apply and each window takes a table slot.
+    for (const QString& p : paths) openPath(p);
+    return;
+  }
+  if (main_.activeChildWindow() && fileAddingHook) fileAddingHook(paths);
+}
+
+bool Documents::closeAll() {
+  bool all = true;
+  const auto subs = main_.mdiArea()->subWindowList();
+  for (QMdiSubWindow* s : subs) {
+    QPointer<QMdiSubWindow> sub(s);
+    if (sub && !sub->close()) all = false;
+  }
+  return all;
+}
+
+// --- recent files and layouts ---------------------------------------------------
+
+void Documents::RecentAdd(const QString& path) {
+  recent::Add(main_.Recentlist, path);
+  RecentRefresh();
+}
+
+void Documents::RecentRefresh() {
+  QMenu* top = main_.menu(QStringLiteral("recentTOP"));
+  for (int i = 0; i < recent::kMax; ++i) {
+    const QString key = recent::ItemKey(i);
+    if (QAction* a = main_.menuAction(key)) {
+      main_.unregisterMenuAction(key);
+      if (top) top->removeAction(a);
+      a->deleteLater();
+    }
+  }
+  if (!top || main_.Recentlist.isEmpty()) return;
+  const int n = qMin<int>(main_.Recentlist.size(), recent::kMax);
+  for (int i = 0; i < n; ++i) {
+    const QString& path = main_.Recentlist[i];
+    const QString key = recent::ItemKey(i);
+    auto* a = new QAction(MenuIcon(kRecentIcon), recent::ItemCaption(i, path), top);
+    a->setObjectName(key);
+    a->setData(path);
+    top->addAction(a);
+    main_.registerMenuAction(key, a);
+  }
+  top->menuAction()->setVisible(true);
+  top->menuAction()->setEnabled(true);
+  top->setEnabled(true);
+}
+
+void Documents::CheadRefresh() {
+  QMenu* parent = main_.menu(QStringLiteral("viewmnu7"));
+  for (int i = 0; i <= 999; ++i) {
+    const QString key = ColumnLayoutItemKey(i);
+    QAction* a = main_.menuAction(key);
+    if (!a) break;
+    main_.unregisterMenuAction(key);
+    if (parent) parent->removeAction(a);
+    a->deleteLater();
+  }
+  if (!parent) return;
+  const QStringList names = ColumnLayoutNames(core_.configFolder());
+  for (int i = 0; i < names.size(); ++i) {
+    const QString key = ColumnLayoutItemKey(i);
+    auto* a = new QAction(MenuIcon(kLayoutIcon), ColumnLayoutItemCaption(names[i]), parent);
+    a->setObjectName(key);
+    a->setData(names[i]);
+    parent->addAction(a);
+    main_.registerMenuAction(key, a);
+  }
+}
+
+// --- DocumentHost ---------------------------------------------------------------
+
+void Documents::status(const QString& text) { main_.status(text); }
+
+void Documents::eStimaToR() { main_.eStimaToR(); }
+
+void Documents::PLUGSTART(const QString& eventName) { main_.PLUGSTART(eventName); }
+
+void Documents::dispatch(const QString& command) { dispatcher_->ZUVCoreCalls(command); }
+
+void Documents::RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist) {
+  main_.RealSelectionizer(d, e, f, x, quicklist);
+}
+
+void Documents::summarizeCounts(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize) {
+  main_.summarize(rows, selectedRows, totalSize, selectedSize);
+}
+
+static QAction* ItemAction(const MainWindow& main, const QString& key) {
+  if (QAction* a = main.menuAction(key)) return a;
+  if (QMenu* m = main.menu(key)) return m->menuAction();
+  return nullptr;
+}
+
+bool Documents::isMenuEnabled(const QString& key) const {
+  const QAction* a = ItemAction(main_, key);
+  return a && a->isEnabled();
+}
+
+void Documents::popupMenu(const QString& key) {
+  if (QMenu* m = main_.menu(key)) m->popup(QCursor::pos());
+}
+
+void Documents::setMenuEnabled(const QString& key, bool enabled) {
+  if (QAction* a = ItemAction(main_, key)) a->setEnabled(enabled);
+  if (QMenu* m = main_.menu(key)) m->setEnabled(enabled);
+}
+
+void Documents::setMenuChecked(const QString& key, bool checked) {
+  if (QAction* a = ItemAction(main_, key)) {
+    a->setCheckable(true);
+    a->setChecked(checked);
+  }
+}
+
+void Documents::documentClosed(DocumentWindow& window) {
+  windows_.removeAll(QPointer<DocumentWindow>(&window));
+  // Another child window still open keeps the main window as it is.
+  for (QMdiSubWindow* sub : main_.mdiArea()->subWindowList()) {
+    QWidget* w = sub->widget();
+    if (w && w != &window) {
+      auto* doc = qobject_cast<DocumentWindow*>(w);
+      if (!doc || !doc->isUnloaded()) return;
+    }
+  }
+  main_.RealSelectionizer(u'0', u'0', u'0', u'0', false);
+  for (const char* key : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile4", "mnuFile3", "mnuFile5"})
+    setMenuEnabled(QString::fromLatin1(key), false);
+}
+
+}  // namespace zuv

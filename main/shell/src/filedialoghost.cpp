@@ -1,0 +1,204 @@
+#include "filedialoghost.h"
+
+#include "zuv/core.h"
+#include "zuv/paths.h"
+#include "zuv/prompter.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace zuv {
+
+// --- information panel ------------------------------------------------------
+
+FilePreviewPanel::FilePreviewPanel(QWidget* parent) : QGroupBox(parent) {
+  setObjectName(QStringLiteral("Fram"));
+  setTitle(QStringLiteral("Quarnel-Information Window"));
+  auto* layout = new QVBoxLayout(this);
+  check1_ = new QCheckBox(QStringLiteral("Enabled"), this);
+  check1_->setObjectName(QStringLiteral("Check1"));
+  check1_->setChecked(true);
+  layout->addWidget(check1_);
+  image1_ = new QLabel(this);
+  image1_->setObjectName(QStringLiteral("Image1"));
+  image1_->setFixedSize(32, 32);
+  layout->addWidget(image1_);
+  static const char* const initial[3] = {"<no file selected>", "<none selected>", "<none selected>"};
+  for (int i = 0; i < 3; ++i) {
+    label_[i] = new QLabel(QString::fromLatin1(initial[i]), this);
+    label_[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+    label_[i]->setTextFormat(Qt::PlainText);  // file names and file contents are outside text
+    label_[i]->setWordWrap(true);
+    label_[i]->setMinimumWidth(200);
+    layout->addWidget(label_[i]);
+  }
+  label_[2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  layout->addStretch(1);
+  connect(check1_, &QCheckBox::toggled, this, &FilePreviewPanel::enabledChanged);
+}
+
+QString FilePreviewPanel::line(int n) const { return n >= 1 && n <= 3 ? label_[n - 1]->text() : QString(); }
+
+void FilePreviewPanel::show(const FilePreview& p) {
+  label_[0]->setText(p.line1);
+  label_[1]->setText(p.line2);
+  // A text file's first lines keep their line breaks and columns.
+  label_[2]->setFont(p.textLayout ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
+  QString third = p.line3;
+  third.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  label_[2]->setText(third);
+  if (p.picture < 0) {
+    image1_->hide();
+    return;
+  }
+  QStyle::StandardPixmap sp = QStyle::SP_FileIcon;
+  if (p.picture == kPreviewPictureFolder) sp = QStyle::SP_DirIcon;
+  else if (p.picture == kPreviewPictureNoInfo) sp = QStyle::SP_MessageBoxWarning;
+  else if (p.picture == kPreviewPictureMultiple) sp = QStyle::SP_FileDialogDetailedView;
+  image1_->setPixmap(style()->standardIcon(sp).pixmap(32, 32));
+  image1_->show();
+}
+
+// --- host -------------------------------------------------------------------
+
+FileDialogHost::FileDialogHost(Core& core, QWidget* owner, QString* lastLoadFolder, QString* lastSaveFolder,
+                               QString* lastAddFolder)
+    : core_(core), owner_(owner), lastLoad_(lastLoadFolder), lastSave_(lastSaveFolder), lastAdd_(lastAddFolder) {
+  show = [this](const FileDialogRequest& r) { return ShowQtDialog(owner_, r); };
+}
+
+QString* FileDialogHost::lastFolder(FileDialogMode::LastFolder which) {
+  switch (which) {
+    case FileDialogMode::LastFolder::Load: return lastLoad_;
+    case FileDialogMode::LastFolder::Save: return lastSave_;
+    case FileDialogMode::LastFolder::Add: return lastAdd_;
+  }
+  return nullptr;
+}
+
+QString FileDialogHost::expshowing(const QString& mode) { return run(Dialog::Main, mode, true, nullptr); }
+
+QString FileDialogHost::expshowingControls(const QString& mode, bool* failed) {
+  return run(Dialog::Controls, mode, false, failed);
+}
+
+bool FileDialogHost::confirmReplace(const QString& path, const QString& title) {
+  if (!QFileInfo::exists(path)) return true;
+  return core_.prompter().askYesNo(
+      title, path + QStringLiteral(" already exists.\rDo you want to replace it?"), MsgIcon::Exclamation);
+}
+
+QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* failed) {
+  if (failed) *failed = false;
+  const auto m = FileDialogModeFor(mode);
+  if (!m) return QString();
+  DialogState& st = state(d);
+  using SF = FileDialogMode::StartFolder;
+  if (m->startFolder == SF::LastLoad && lastLoad_) st.folder = *lastLoad_;
+  if (m->startFolder == SF::LastSave && lastSave_) st.folder = *lastSave_;
+  if (m->startFolder == SF::LastAdd && lastAdd_) st.folder = *lastAdd_;
+
+  // A dialog that cannot be shown is tried again a few times on the main
+  // window; Save As reports it to its caller.
+  constexpr int kMaxAttempts = 3;
+  for (int attempt = 0;;) {
+    const FileDialogAnswer a = show ? show({*m, st.folder, st.fileName}) : FileDialogAnswer{false, {}, {}, false};
+    if (!a.shown) {
+      if (retry && ++attempt < kMaxAttempts) continue;
+      if (failed) *failed = true;
+      return QString();
+    }
+    if (m->mode == QLatin1String("load")) readOnly_ = a.readOnly;
+    if (a.files.isEmpty()) return QString();
+    if (QString* last = lastFolder(m->lastFolder)) *last = a.folder;
+    const QString result = ComposeDialogResult(*m, a.folder, a.files);
+    // Save As adds the extension first and asks itself; other replacing modes
+    // ask here and show the dialog again on No.
+    if (m->overwritePrompt && m->mode != QLatin1String("save") && !confirmReplace(result, m->title)) {
+      st.fileName.clear();
+      continue;
+    }
+    return result;
+  }
+}
+
+// --- the real dialog --------------------------------------------------------
+
+namespace {
+
+void UpdatePanel(QFileDialog* dlg, FilePreviewPanel* panel, const QString& current) {
+  if (!panel->enabledBox()->isChecked()) {
+    panel->show(DisabledPreview());
+    return;
+  }
+  const QString folder = dlg->directory().absolutePath();
+  QString text;
+  if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) text = edit->text();
+  // The name box holds quoted names for a multiple selection; otherwise the
+  // file under the cursor is the one to describe.
+  if (!text.contains(QLatin1Char('"')) && !current.isEmpty()) text = current;
+  panel->show(ComputeFilePreview(folder, text));
+}
+
+}  // namespace
+
+FileDialogAnswer FileDialogHost::ShowQtDialog(QWidget* owner, const FileDialogRequest& r) {
+  FileDialogAnswer answer;
+  QFileDialog dlg(owner);
+  dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+  dlg.setOption(QFileDialog::DontConfirmOverwrite, true);  // asked after the choice, see run()
+  dlg.setWindowTitle(r.mode.title);
+  dlg.setLabelText(QFileDialog::Accept, r.mode.okCaption);
+  dlg.setLabelText(QFileDialog::Reject, r.mode.cancelCaption);
+  const QStringList filters = QtNameFilters(r.mode.filter);
+  dlg.setNameFilters(filters);
+  if (r.mode.preselectedFilter >= 1 && r.mode.preselectedFilter <= filters.size())
+    dlg.selectNameFilter(filters[r.mode.preselectedFilter - 1]);
+  if (r.mode.saveDialog) {
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+  } else {
+    dlg.setAcceptMode(QFileDialog::AcceptOpen);
+    dlg.setFileMode(r.mode.multiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+  }
+  if (!r.folder.isEmpty()) dlg.setDirectory(r.folder);
+  if (!r.fileName.isEmpty()) dlg.selectFile(r.fileName);
+
+  auto* panel = new FilePreviewPanel(&dlg);
+  QCheckBox* readOnly = nullptr;
+  if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout())) {
+    grid->addWidget(panel, 0, grid->columnCount(), grid->rowCount(), 1);
+    if (!r.mode.hideReadOnly) {
+      readOnly = new QCheckBox(QStringLiteral("Open as &read-only"), &dlg);
+      readOnly->setObjectName(QStringLiteral("readOnlyBox"));
+      grid->addWidget(readOnly, grid->rowCount(), 0, 1, 2);
+    }
+  }
+  QObject::connect(&dlg, &QFileDialog::currentChanged, panel,
+                   [&dlg, panel](const QString& path) { UpdatePanel(&dlg, panel, path); });
+  // A new folder: the proposed name no longer applies; the panel describes
+  // the folder.
+  QObject::connect(&dlg, &QFileDialog::directoryEntered, panel, [&dlg, panel](const QString&) {
+    if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->clear();
+    UpdatePanel(&dlg, panel, QString());
+  });
+  QObject::connect(panel, &FilePreviewPanel::enabledChanged, panel,
+                   [&dlg, panel] { UpdatePanel(&dlg, panel, QString()); });
+  UpdatePanel(&dlg, panel, QString());
+
+  if (dlg.exec() != QDialog::Accepted) return answer;
+  answer.files = dlg.selectedFiles();
+  answer.folder = dlg.directory().absolutePath();
+  answer.readOnly = readOnly && readOnly->isChecked();
+  return answer;
+}
+
+}  // namespace zuv

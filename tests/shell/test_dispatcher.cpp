@@ -1,0 +1,238 @@
+#include "shellfixture.h"
+
+#include "entrylistview.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using zuvtest::ShellFixture;
+
+namespace {
+
+// Every pair of the command table: menu key and command name run the same
+// row, which does what it says.
+TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
+  struct Case {
+    const char* key;
+    const char* name;
+    const char* action;
+  } cases[] = {
+      {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate"},
+      {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate"},
+      {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip"},
+      {"mnuwin0", "zuv_windows_cascase", "cascade"},
+      {"mnuwin1", "zuv_windows_tile", "tile horizontally"},
+      {"mnuwin2", "zuv_windows_split", "tile vertically"},
+      {"mnuwin3", "zuv_windows_arrange_icons", "arrange icons"},
+      {"mnuhelpabout", "zuv_about", "about window"},
+      {"mnufile0", "document_new", "LoadNewDoc"},
+      {"mnufile1", "document_open", "LoadDoc"},
+      {"mnufile2", "document_save", "SaveDoc"},
+      {"mnufile3", "document_saveas", "SaveAsDoc"},
+      {"mnufile4", "document_close", "close the active window"},
+      {"mnufile6", "zuv_quit", "ConfirmQuit"},
+      {"selectmnu0", "document_select_all", "selallmnumnu_Click"},
+      {"selectmnu2", "document_select_invert", "invselmnumnu_Click"},
+      {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries"},
+      {"viewmnu4", "document_view_list", "view 2"},
+      {"viewmnu2", "document_view_smallicon", "view 1"},
+      {"viewmnu3", "document_view_icon", "view 0"},
+      {"viewmnu5", nullptr, "view 3"},
+      {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    const Dispatcher::Row* byKey = Dispatcher::find(QString::fromLatin1(c.key));
+    ASSERT_NE(byKey, nullptr);
+    EXPECT_STREQ(byKey->action, c.action);
+    if (c.name) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name)), byKey);
+    // Exact comparison: another case matches nothing.
+    EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.key).toUpper()), nullptr);
+    if (c.name) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name).toUpper()), nullptr);
+  }
+  EXPECT_EQ(Dispatcher::rows().size(), std::size(cases));
+}
+
+TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
+  for (const char* c : {"", "mnufile", "mnufile1 ", "Document_Open", "viewmnu6", "zuv_windows_cascade",
+                        // the report view has no command name of its own
+                        "document_view_report",
+                        // commands whose windows are not part of the program yet
+                        "folder_create", "pathmnu0", "entry_execute", "entry_add_wizard", "document_find",
+                        "document_options", "entry_editstart"}) {
+    EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c)), nullptr) << c;
+  }
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("recentfile0")), QStringLiteral("recentfile"));
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("recentfile")), QStringLiteral("recentfile"));
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("recentfil")), QString());
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("RECENTFILE0")), QString());
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("chset2")), QStringLiteral("chset"));
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("chse")), QString());
+  // The add-on items have no branch until the extension runner exists.
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("entryaddons(0)")), QString());
+}
+
+TEST(Dispatcher, MenuItemsAndToolbarButtonsReachTheDocumentCommands) {
+  ShellFixture s;
+  // The menu item "New ZUV", the command name, the toolbar button.
+  s.main->menuAction(QStringLiteral("mnuFile0"))->trigger();
+  EXPECT_EQ(s.windowCount(), 1);
+  s.docs->dispatch(QStringLiteral("document_new"));
+  EXPECT_EQ(s.windowCount(), 2);
+  QAction* newButton = nullptr;
+  for (QAction* b : s.main->toolbarButtons())
+    if (b->data().toString() == QLatin1String("xxxx_document_new")) newButton = b;
+  ASSERT_NE(newButton, nullptr);
+  newButton->trigger();
+  EXPECT_EQ(s.windowCount(), 3);
+  // Differently cased commands do nothing.
+  s.docs->dispatch(QStringLiteral("MNUFILE0"));
+  s.docs->dispatch(QStringLiteral("Document_New"));
+  EXPECT_EQ(s.windowCount(), 3);
+
+  // "mnufile1" and "document_open" both show the Load dialog.
+  s.docs->dispatch(QStringLiteral("mnufile1"));
+  s.docs->dispatch(QStringLiteral("document_open"));
+  ASSERT_EQ(s.requests.size(), 2u);
+  EXPECT_EQ(s.requests[0].mode.mode, QStringLiteral("load"));
+  EXPECT_EQ(s.requests[1].mode.mode, QStringLiteral("load"));
+
+  // Save As for the active window; Save of a new document also asks for a name.
+  s.docs->dispatch(QStringLiteral("document_saveas"));
+  s.docs->dispatch(QStringLiteral("mnufile2"));
+  ASSERT_EQ(s.requests.size(), 4u);
+  EXPECT_EQ(s.requests[2].mode.mode, QStringLiteral("save"));
+  EXPECT_EQ(s.requests[3].mode.mode, QStringLiteral("save"));
+  EXPECT_EQ(s.requests[3].fileName, QStringLiteral("Document 3.zuv"));
+
+  // Close the active window: it asks its save question (No).
+  s.docs->dispatch(QStringLiteral("document_close"));
+  ShellFixture::settle();
+  EXPECT_EQ(s.windowCount(), 2);
+  EXPECT_EQ(s.fx.prompter.asked.size(), 1);
+}
+
+TEST(Dispatcher, ViewCommandsActOnTheActiveWindow) {
+  ShellFixture s;
+  // Without a child window nothing happens.
+  for (const char* c : {"viewmnu4", "viewmnu0", "selectmnu0", "document_select_invert", "mnufile2", "mnufile3",
+                        "mnufile4", "mnuwin1"})
+    s.docs->dispatch(QString::fromLatin1(c));
+  EXPECT_TRUE(s.requests.empty());
+
+  DocumentWindow* w = s.docs->LoadNewDoc();
+  struct Case {
+    const char* command;
+    int view;
+    const char* ticked;
+  } cases[] = {
+      {"document_view_list", 2, "viewmnu4"},      {"viewmnu2", 1, "viewmnu2"},
+      {"document_view_icon", 0, "viewmnu3"},      {"viewmnu5", 3, "viewmnu5"},
+      {"document_view_smallicon", 1, "viewmnu2"}, {"viewmnu3", 0, "viewmnu3"},
+  };
+  for (const Case& c : cases) {
+    s.docs->dispatch(QString::fromLatin1(c.command));
+    EXPECT_EQ(w->listViewMode(), c.view) << c.command;
+    for (const char* item : {"viewmnu2", "viewmnu3", "viewmnu4", "viewmnu5"})
+      EXPECT_EQ(s.main->menuAction(QString::fromLatin1(item))->isChecked(), qstrcmp(item, c.ticked) == 0)
+          << c.command << " " << item;
+  }
+
+  const bool before = w->subViewing();
+  s.docs->dispatch(QStringLiteral("document_view_subview"));
+  EXPECT_EQ(w->subViewing(), !before);
+  EXPECT_EQ(s.main->menuAction(QStringLiteral("viewmnu0"))->isChecked(), !before);
+  s.docs->dispatch(QStringLiteral("viewmnu0"));
+  EXPECT_EQ(w->subViewing(), before);
+  EXPECT_EQ(s.main->menuAction(QStringLiteral("viewmnu0"))->isChecked(), before);
+}
+
+TEST(Dispatcher, WindowArrangement) {
+  ShellFixture s;
+  for (int i = 0; i < 3; ++i) s.docs->LoadNewDoc();
+  const QRect area = s.main->mdiArea()->viewport()->rect();
+  const auto subs = s.main->mdiArea()->subWindowList();
+
+  s.docs->dispatch(QStringLiteral("zuv_windows_tile"));  // one above the other
+  for (QMdiSubWindow* sub : subs) EXPECT_EQ(sub->width(), area.width());
+  EXPECT_EQ(subs[0]->y(), 0);
+  EXPECT_LT(subs[0]->y(), subs[1]->y());
+
+  s.docs->dispatch(QStringLiteral("mnuwin2"));  // side by side
+  for (QMdiSubWindow* sub : subs) EXPECT_EQ(sub->height(), area.height());
+  EXPECT_LT(subs[0]->x(), subs[1]->x());
+
+  s.docs->dispatch(QStringLiteral("mnuwin0"));  // cascade: each further down and right
+  EXPECT_LT(subs[0]->pos().y(), subs[1]->pos().y());
+
+  subs[1]->showMinimized();
+  s.docs->dispatch(QStringLiteral("zuv_windows_arrange_icons"));
+  EXPECT_EQ(subs[1]->geometry().bottom(), area.height() - 1);
+  EXPECT_EQ(subs[1]->x(), 0);
+}
+
+TEST(Dispatcher, ColumnLayoutIsSavedUnderANonBlankNameAndApplied) {
+  ShellFixture s;
+  QDir().mkpath(s.fx.core->configFolder());
+  QStringList prompts;
+  std::deque<QString> typed{QString(), QStringLiteral("   "), QStringLiteral(" Mine ")};
+  s.docs->dispatcher().inputBox = [&](const QString& prompt, const QString& title, const QString& def) {
+    prompts << prompt;
+    EXPECT_EQ(title, QStringLiteral("Save Current Listview-Setting"));
+    EXPECT_EQ(def, QStringLiteral("<no name>"));
+    const QString a = typed.front();
+    typed.pop_front();
+    return a;
+  };
+  // No active window: nothing is asked.
+  s.docs->dispatch(QStringLiteral("document_view_savecols"));
+  EXPECT_TRUE(prompts.isEmpty());
+
+  DocumentWindow* w = s.docs->LoadNewDoc();
+  EntryListView* list = w->entryListView();
+  ASSERT_NE(list, nullptr);
+  list->setSortState(3, 1);
+  s.docs->dispatch(QStringLiteral("reportstylemnu0"));
+  ASSERT_EQ(prompts.size(), 3);
+  EXPECT_EQ(prompts[0], QStringLiteral("Please enter a name for the setting."));
+  EXPECT_EQ(prompts[1], QStringLiteral("Invalid Name!\rPlease enter a name for the setting."));
+  EXPECT_EQ(prompts[2], prompts[1]);
+  // Saved with its blanks, and the layout menu lists it.
+  EXPECT_TRUE(QFile::exists(s.fx.core->configFolder() + QStringLiteral("/ Mine .zlc")));
+  QString key;
+  for (int i = 0; i < 10 && key.isEmpty(); ++i)
+    if (s.main->menuTag(QStringLiteral("chset%1").arg(i)) == QLatin1String(" Mine ")) key = QStringLiteral("chset%1").arg(i);
+  ASSERT_FALSE(key.isEmpty());
+
+  list->setSortState(0, 0);
+  s.docs->dispatch(key);
+  EXPECT_EQ(list->sortKey(), 3);
+  EXPECT_EQ(list->sortOrder(), 1);
+}
+
+TEST(Dispatcher, BarSwitches) {
+  ShellFixture s;
+  s.main->BarFlag1 = true;
+  s.main->BarFlag4 = true;
+  s.main->barmenustate();
+  s.docs->dispatch(QStringLiteral("zuv_toolbars_standard"));
+  EXPECT_FALSE(s.main->BarFlag1);
+  EXPECT_FALSE(s.main->menuAction(QStringLiteral("mbarstandard"))->isChecked());
+  s.docs->dispatch(QStringLiteral("mbarstandard"));
+  EXPECT_TRUE(s.main->BarFlag1);
+  s.docs->dispatch(QStringLiteral("mbarprogress"));
+  EXPECT_FALSE(s.main->BarFlag4);
+  const bool news = s.main->newsStripShown();
+  s.docs->dispatch(QStringLiteral("newsclientbar"));
+  EXPECT_EQ(s.main->newsStripShown(), !news);
+}
+
+}  // namespace
+
+ZUV_WIDGET_TEST_MAIN()
