@@ -765,14 +765,17 @@ void MainWindow::Timer6_Timer() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     QWidget* w = windows.at(i);
-    if (w == this || w->parentWidget() || w->isVisible()) continue;
+    if (w == this || w->isVisible()) continue;
     if (w->objectName() == QLatin1String("frmControls")) continue;
     const Qt::WindowType type = w->windowType();
     if (type != Qt::Window && type != Qt::Dialog) continue;
-    // A window that hid itself while it still runs a command, or that shows a
-    // modal loop of its own, is still in use.
+    // Only windows made to go away when closed are unloaded: anything else
+    // may live on somebody's stack or be kept for later. A window that hid
+    // itself while it still runs a command, or that runs a modal loop, is
+    // still in use.
+    if (!w->testAttribute(Qt::WA_DeleteOnClose)) continue;
     if (WindowInUse::inUse(w) || w == QApplication::activeModalWidget()) continue;
-    w->deleteLater();
+    w->close();
   }
 }
 
@@ -844,7 +847,7 @@ void MainWindow::closeSequence() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     QWidget* w = windows.at(i);
-    if (w == this || w->parentWidget()) continue;
+    if (w == this) continue;
     const Qt::WindowType type = w->windowType();
     if (type != Qt::Window && type != Qt::Dialog && type != Qt::SplashScreen && type != Qt::Tool) continue;
     if (w->isVisible()) w->close();

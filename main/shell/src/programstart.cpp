@@ -70,8 +70,7 @@ void ProgramHost::showSplash() {
     splash_->adjustSize();
     splash_->move(screen->availableGeometry().center() - splash_->rect().center());
   }
-  splash_->show();
-  splash_->repaint();
+  splash_->showAndWaitUntilVisible();
 }
 
 void ProgramHost::splashStatus(const QString& text) {
@@ -91,6 +90,7 @@ void ProgramHost::showMainWindow() {
   main_->show();
   main_->status(QString());
   if (splash_) splash_->setOwner(main_.get());
+
 }
 
 void ProgramHost::loadFileDialogHost() {

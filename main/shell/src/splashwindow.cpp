@@ -3,14 +3,18 @@
 #include "icons.h"
 #include "linklabel.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
 namespace zuv {
 
 namespace {
-constexpr Qt::WindowFlags kSplashFlags = Qt::SplashScreen | Qt::FramelessWindowHint;
+// Stays in front of the main window, which comes up while the splash shows.
+constexpr Qt::WindowFlags kSplashFlags = Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 }
 
 SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, kSplashFlags) {
@@ -47,15 +51,25 @@ void SplashWindow::setStatus(const QString& text) {
 QString SplashWindow::statusText() const { return label1_->text(); }
 
 void SplashWindow::setOwner(QWidget* owner) {
-  const bool visible = isVisible();
-  setParent(owner, kSplashFlags);
-  if (owner) {
-    const QRect r = owner->frameGeometry();
-    move(r.center() - rect().center());
-  }
-  if (visible) show();
+  // Kept a window of its own and where it is: a new parent would make a new
+  // native window, and a move would leave a trace, both blank until the busy
+  // start-up lets them be painted. It stays on top of the owner anyway.
+  Q_UNUSED(owner);
   raise();
   repaint();
+}
+
+bool SplashWindow::showAndWaitUntilVisible(int maxMs) {
+  show();
+  QElapsedTimer waited;
+  waited.start();
+  // Start-up keeps the thread busy; the window must be on the screen before
+  // its repaints can reach it. Input is left for later.
+  while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < maxMs) {
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  }
+  repaint();
+  return windowHandle() && windowHandle()->isExposed();
 }
 
 void SplashWindow::startCloseTimer() { timer1_->start(); }

@@ -68,8 +68,8 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
   connect(flatBttn_[0], &QPushButton::clicked, this, [this]() { runCommand(QStringLiteral("document_new")); });
   connect(flatBttn_[1], &QPushButton::clicked, this, [this]() { runCommand(QStringLiteral("document_open")); });
   connect(flatBttn_[2], &QPushButton::clicked, this, [this]() {
-    picture1_->setVisible(!picture1_->isVisible());
-    if (picture1_->isVisible()) resize(width(), qMax(height(), 380));
+    picture1_->setVisible(picture1_->isHidden());
+    if (!picture1_->isHidden()) resize(width(), qMax(height(), 380));
   });
   connect(flatBttn_[3], &QPushButton::clicked, this, [this]() { main_.ConfirmQuit(); });
   connect(label7_, &LinkLabel::clicked, this, [this]() { OpenWebAddress(HomePageAddress(core_)); });

@@ -1,5 +1,6 @@
 #pragma once
 #include <QChar>
+#include <QString>
 #include <QStringView>
 
 #include <array>

@@ -1,0 +1,285 @@
+#include "aboutwindow.h"
+#include "cleanupwindow.h"
+#include "linklabel.h"
+#include "mainwindow.h"
+#include "splashwindow.h"
+#include "startwindow.h"
+
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+// Readable failures: QString as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using zuvtest::CoreFixture;
+
+namespace {
+
+int argcStore = 1;
+char arg0[] = "test_smallwindows";
+char* argvStore[] = {arg0, nullptr};
+
+void Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+class SmallWindowsTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (!qApp) new QApplication(argcStore, argvStore);
+  }
+  void SetUp() override {
+    main = std::make_unique<zuv::MainWindow>(*f.core);
+    f.core->setPrompter(&f.prompter);
+    main->closeAllDocumentsHook = []() { return true; };
+    QObject::connect(main.get(), &zuv::MainWindow::commandRequested, main.get(),
+                     [this](const QString& c) { commands << c + u'|' + main->PendingDocument; });
+  }
+  QString ini(const char* key) const {
+    return f.core->ReadIni(QString::fromLatin1(key), QStringLiteral("<missing>")).toString();
+  }
+  QStringList listed(const zuv::StartWindow& s) const {
+    QStringList out;
+    for (int i = 0; i < s.recentList()->topLevelItemCount(); ++i) out << s.recentList()->topLevelItem(i)->text(0);
+    return out;
+  }
+
+  CoreFixture f;
+  std::unique_ptr<zuv::MainWindow> main;
+  QStringList commands;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- splash
+
+TEST_F(SmallWindowsTest, SplashClosesOnClickOnlyAfterAllDone) {
+  QPointer<zuv::SplashWindow> splash = new zuv::SplashWindow;
+  splash->show();
+  EXPECT_EQ(splash->statusText(), QStringLiteral("Loading..."));
+  splash->setStatus(QStringLiteral("Loading Plug-Ins..."));
+  splash->clicko();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_FALSE(splash.isNull());
+  EXPECT_TRUE(splash->isVisible());
+  splash->setStatus(QStringLiteral("all done."));  // the comparison is exact
+  splash->clicko();
+  EXPECT_TRUE(splash->isVisible());
+  splash->setStatus(QStringLiteral("All done."));
+  splash->clicko();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(splash.isNull());
+}
+
+TEST_F(SmallWindowsTest, SplashCloseTimerEndsItAfter800ms) {
+  QPointer<zuv::SplashWindow> splash = new zuv::SplashWindow;
+  splash->show();
+  EXPECT_FALSE(splash->closeTimerActive());
+  splash->startCloseTimer();
+  splash->setStatus(QStringLiteral("All done."));
+  Wait(300);
+  ASSERT_FALSE(splash.isNull());
+  for (int i = 0; i < 40 && !splash.isNull(); ++i) {
+    Wait(50);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  EXPECT_TRUE(splash.isNull());
+}
+
+// ---------------------------------------------------------------- start window
+
+TEST_F(SmallWindowsTest, StartWindowListsRecentFilesInKeyOrder) {
+  f.write(QStringLiteral("zuv.ini"), "RECENTFILE2=/b.zuv\r\nRECENTFILE3=  /c d.zuv  \r\nRECENTFILE10=/j.zuv\r\n");
+  zuv::StartWindow start(*f.core, *main);
+  EXPECT_EQ(listed(start), (QStringList{"/b.zuv", "/c d.zuv", "/j.zuv"}));
+  EXPECT_EQ(start.newButton()->text(), QStringLiteral("New"));
+  EXPECT_EQ(start.loadButton()->text(), QStringLiteral("Load"));
+  EXPECT_EQ(start.recentButton()->text(), QStringLiteral("Recent"));
+  EXPECT_EQ(start.quitButton()->text(), QStringLiteral("Quit ZUV"));
+}
+
+TEST_F(SmallWindowsTest, RecentPanelOpensByItselfOnlyAfterTheFirstStart) {
+  const struct {
+    const char* ini;
+    bool open;
+  } cases[] = {{"", false}, {"FIRSTSTART2=no\r\n", true}, {"FIRSTSTART2=NO\r\n", false}};
+  for (const auto& c : cases) {
+    f.write(QStringLiteral("zuv.ini"), c.ini);
+    zuv::StartWindow start(*f.core, *main);
+    EXPECT_EQ(!start.recentPanel()->isHidden(), c.open) << c.ini;
+    start.recentButton()->click();
+    EXPECT_EQ(!start.recentPanel()->isHidden(), !c.open) << c.ini;
+  }
+}
+
+TEST_F(SmallWindowsTest, ClosingTheStartWindowEndsTheFirstStart) {
+  {
+    zuv::StartWindow start(*f.core, *main);
+    start.show();
+    start.reject();
+  }
+  EXPECT_EQ(ini("Firststart"), QStringLiteral("no"));
+  EXPECT_EQ(ini("firststart2"), QStringLiteral("no"));
+}
+
+TEST_F(SmallWindowsTest, NewAndLoadHandTheirCommandToTheDispatcher) {
+  {
+    zuv::StartWindow start(*f.core, *main);
+    start.show();
+    start.newButton()->click();
+    EXPECT_FALSE(start.isVisible());
+  }
+  {
+    zuv::StartWindow start(*f.core, *main);
+    start.show();
+    start.loadButton()->click();
+  }
+  EXPECT_EQ(commands, (QStringList{"document_new|", "document_open|"}));
+  EXPECT_EQ(ini("Firststart"), QStringLiteral("no"));
+}
+
+TEST_F(SmallWindowsTest, ADoubleClickOpensTheSelectedRecentDocument) {
+  f.write(QStringLiteral("zuv.ini"), "RECENTFILE1=/a.zuv\r\nRECENTFILE2=/b.zuv\r\n");
+  zuv::StartWindow start(*f.core, *main);
+  start.show();
+  main->PendingDocument = QStringLiteral("/stale.zuv");
+  // Nothing selected: PendingDocument is cleared and the window stays.
+  start.ListView1_DblClick();
+  EXPECT_TRUE(main->PendingDocument.isEmpty());
+  EXPECT_TRUE(commands.isEmpty());
+  EXPECT_TRUE(start.isVisible());
+  start.recentList()->setCurrentItem(start.recentList()->topLevelItem(1));
+  start.ListView1_DblClick();
+  EXPECT_EQ(commands, QStringList{QStringLiteral("document_open|/b.zuv")});
+  EXPECT_FALSE(start.isVisible());
+}
+
+TEST_F(SmallWindowsTest, EnterInTheRecentListActsAsADoubleClick) {
+  f.write(QStringLiteral("zuv.ini"), "RECENTFILE1=/a.zuv\r\n");
+  zuv::StartWindow start(*f.core, *main);
+  start.show();
+  start.recentList()->setCurrentItem(start.recentList()->topLevelItem(0));
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+  QApplication::sendEvent(start.recentList(), &enter);
+  EXPECT_EQ(commands, QStringList{QStringLiteral("document_open|/a.zuv")});
+}
+
+TEST_F(SmallWindowsTest, QuitAsksAndKeepsTheWindowOnNo) {
+  main->load();
+  main->show();
+  zuv::StartWindow start(*f.core, *main);
+  start.show();
+  f.prompter.yesNoAnswers = {false};
+  start.quitButton()->click();
+  EXPECT_EQ(f.prompter.asked.size(), 1);
+  EXPECT_TRUE(start.isVisible());
+  EXPECT_FALSE(main->isClosed());
+  f.prompter.yesNoAnswers = {true};
+  start.quitButton()->click();
+  EXPECT_TRUE(main->isClosed());
+  EXPECT_FALSE(start.isVisible());
+}
+
+TEST_F(SmallWindowsTest, StartWindowHidingForACommandIsNotUnloaded) {
+  // While New runs (it may show the file dialog), the hidden start window is
+  // still in use; the hidden-window unloading must leave it.
+  auto* start = new zuv::StartWindow(*f.core, *main, nullptr);
+  start->setAttribute(Qt::WA_DeleteOnClose);
+  QPointer<zuv::StartWindow> guard = start;
+  bool sparedWhileRunning = false;
+  QObject::connect(main.get(), &zuv::MainWindow::commandRequested, main.get(), [this, &sparedWhileRunning, &guard]() {
+    main->Timer6_Timer();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    sparedWhileRunning = !guard.isNull();
+  });
+  start->show();
+  start->newButton()->click();
+  EXPECT_TRUE(sparedWhileRunning);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(guard.isNull());  // closed once the command returned
+}
+
+// ---------------------------------------------------------------- about
+
+TEST_F(SmallWindowsTest, AboutTitleShowsTheVersion) {
+  EXPECT_EQ(zuv::AboutWindow::titleText(1, 0, 1085), QStringLiteral("ZUV V. 1.0 (Build 1085)"));
+  EXPECT_EQ(zuv::AboutWindow::titleText(2, 1, 7), QStringLiteral("ZUV V. 2.1 (Build 7)"));
+  zuv::AboutWindow about(*f.core);
+  EXPECT_EQ(about.titleLabel()->text(),
+            zuv::AboutWindow::titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, ZUV_VERSION_PATCH));
+  EXPECT_EQ(about.okButton()->text(), QStringLiteral("Ok"));
+  about.show();
+  about.okButton()->click();
+  EXPECT_FALSE(about.isVisible());
+}
+
+TEST_F(SmallWindowsTest, AboutShowsTheSupportAddressFromTheSettings) {
+  f.write(QStringLiteral("zuv.ini"), "HOMEPAGE=https://zuv.example.org/\r\n");
+  zuv::AboutWindow about(*f.core);
+  EXPECT_EQ(about.supportLink()->text(), QStringLiteral("https://zuv.example.org/support/"));
+}
+
+TEST_F(SmallWindowsTest, OnlyWebAddressesAreOpened) {
+  EXPECT_FALSE(zuv::OpenWebAddress(QStringLiteral("file:///etc/passwd")));
+  EXPECT_FALSE(zuv::OpenWebAddress(QStringLiteral("/usr/bin/xterm")));
+  EXPECT_FALSE(zuv::OpenWebAddress(QString()));
+}
+
+// ---------------------------------------------------------------- cleanup
+
+TEST_F(SmallWindowsTest, CleanupDeletesScratchFilesStopsTheTimersAndCloses) {
+  f.write(QStringLiteral("current.zui"), "x");
+  f.write(QStringLiteral("a.tmp"), "x");
+  f.write(QStringLiteral("b.tmp"), "x");
+  QDir(f.dir.path()).mkpath(QStringLiteral("PLUGINS"));
+  f.write(QStringLiteral("PLUGINS/keep.tmp"), "x");
+  main->load();
+  ASSERT_TRUE(main->commandPollActive());
+  zuv::CleanupWindow cleanup(*f.core, main.get());
+  EXPECT_EQ(cleanup.windowTitle(), QStringLiteral("Closing ZUV - Cleanup"));
+  EXPECT_EQ(cleanup.label()->text(), QStringLiteral("Removing temporary files..."));
+  cleanup.exec();  // its 1 ms timer does the work and closes it
+  EXPECT_EQ(f.core->ProgressMax, 3);
+  EXPECT_EQ(f.core->ProgressValue, 3);
+  EXPECT_EQ(cleanup.label()->text(), QStringLiteral("Unloading Internet-Components..."));
+  EXPECT_TRUE(cleanup.progressBar()->isHidden());
+  EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("current.zui"))));
+  EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("a.tmp"))));
+  EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("PLUGINS/keep.tmp"))));
+  EXPECT_FALSE(main->commandPollActive());
+  EXPECT_FALSE(main->dateTimerActive());
+  EXPECT_FALSE(main->progressResetActive());
+}
+
+TEST_F(SmallWindowsTest, CleanupOfAnEmptyFolderStillCloses) {
+  zuv::CleanupWindow cleanup(*f.core, main.get());
+  EXPECT_EQ(cleanup.exec(), int(QDialog::Accepted));
+  EXPECT_EQ(f.core->ProgressMax, 0);
+  EXPECT_EQ(cleanup.label()->text(), QStringLiteral("Unloading Internet-Components..."));
+}
+
+TEST_F(SmallWindowsTest, EntfernenDeletesOneFileAndCounts) {
+  f.write(QStringLiteral("one.tmp"), "x");
+  zuv::CleanupWindow cleanup(*f.core, static_cast<zuv::MainWindow*>(nullptr));
+  f.core->ProgressValue = 0;
+  cleanup.entfernen(QStringLiteral("one.tmp"));
+  cleanup.entfernen(QStringLiteral("missing.tmp"));  // a missing file is no failure
+  EXPECT_EQ(f.core->ProgressValue, 2);
+  EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("one.tmp"))));
+  EXPECT_TRUE(cleanup.failures().isEmpty());
+}
