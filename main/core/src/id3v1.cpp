@@ -4,7 +4,7 @@
 #include "zuv/numeric.h"
 #include "zuv/text.h"
 
-#include "posixfile.h"
+#include "scanreaders.h"
 
 #include <cmath>
 
@@ -77,25 +77,25 @@ Id3v1Tag ParseId3v1Tag(QByteArrayView t) {
   return tag;
 }
 
+namespace detail {
+bool ReadId3v1Tail(PosixFile& f, qint64 size, Id3v1Tag& tag) {
+  tag = Id3v1Tag();
+  if (size <= kId3v1TagSize) return true;
+  QByteArray last;
+  if (!f.readAt(size - kId3v1TagSize, kId3v1TagSize, last)) return false;
+  tag = ParseId3v1Tag(last);  // a file cut short meanwhile gives fewer bytes: no tag
+  return true;
+}
+}  // namespace detail
+
 bool ReadId3v1Tag(const QString& path, Id3v1Tag& tag, int* errnum) {
   tag = Id3v1Tag();
   detail::PosixFile f(path);
-  if (!f.isOpen()) {
+  qint64 size = -1;
+  if (!f.isOpen() || (size = f.size()) < 0 || !detail::ReadId3v1Tail(f, size, tag)) {
     if (errnum) *errnum = f.error();
     return false;
   }
-  const qint64 size = f.size();
-  if (size < 0) {
-    if (errnum) *errnum = f.error();
-    return false;
-  }
-  if (size <= kId3v1TagSize) return true;
-  QByteArray last;
-  if (!f.readAt(size - kId3v1TagSize, kId3v1TagSize, last)) {
-    if (errnum) *errnum = f.error();
-    return false;
-  }
-  tag = ParseId3v1Tag(last);  // a file cut short meanwhile gives fewer bytes: no tag
   return true;
 }
 

@@ -2,7 +2,7 @@
 
 #include "zuv/numeric.h"
 
-#include "posixfile.h"
+#include "scanreaders.h"
 
 namespace zuv {
 namespace {
@@ -88,6 +88,19 @@ Mp3Info DecodeMp3Start(QByteArrayView head, QByteArrayView frameAfterTag, qint64
   return DecodeMp3Header(frameAfterTag.first(4), fileSize - tag);
 }
 
+namespace detail {
+bool ReadMp3Start(PosixFile& f, qint64 size, Mp3Info& info) {
+  info = Mp3Info();
+  if (size < 5) return true;
+  QByteArray head, frame;
+  if (!f.readAt(0, kId3v2HeaderSize, head)) return false;
+  const qint64 tag = Id3v2TagSize(head);
+  if (tag > 0 && tag < size && !f.readAt(tag, 4, frame)) return false;
+  info = DecodeMp3Start(head, frame, size);
+  return true;
+}
+}  // namespace detail
+
 bool GetMp3Info(const QString& path, Mp3Info& info, int* errnum) {
   info = Mp3Info();
   detail::PosixFile f(path);
@@ -98,22 +111,10 @@ bool GetMp3Info(const QString& path, Mp3Info& info, int* errnum) {
     return false;
   }
   const qint64 size = f.size();
-  if (size < 0) {
+  if (size < 0 || !detail::ReadMp3Start(f, size, info)) {
     if (errnum) *errnum = f.error();
     return false;
   }
-  if (size < 5) return true;
-  QByteArray head, frame;
-  if (!f.readAt(0, kId3v2HeaderSize, head)) {
-    if (errnum) *errnum = f.error();
-    return false;
-  }
-  const qint64 tag = Id3v2TagSize(head);
-  if (tag > 0 && tag < size && !f.readAt(tag, 4, frame)) {
-    if (errnum) *errnum = f.error();
-    return false;
-  }
-  info = DecodeMp3Start(head, frame, size);
   return true;
 }
 

@@ -7,6 +7,8 @@
 #include "zuv/paths.h"
 #include "zuv/volumelabel.h"
 
+#include "scanreaders.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -181,28 +183,25 @@ ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bo
   if (core.options.IGNORENULLSIZEDFILES && size == 0) return ScanResult::NotAdded;
 
   // The file is read under its own name; the normalised extension above is
-  // only for classifying (names are case-sensitive here).
+  // only for classifying (names are case-sensitive here). One opening serves
+  // the header and the tag.
   if (mp3) {
+    const bool wantTag = readTags && core.options.ALLOWDETAGGING;
     Mp3Info info;
+    Id3v1Tag tag;
     for (;;) {
-      int err = 0;
-      if (GetMp3Info(path, info, &err)) break;
-      if (auto r = failed(err)) return *r;
+      detail::PosixFile file(path);
+      const qint64 fileSize = file.isOpen() ? file.size() : -1;
+      if (fileSize >= 0 && detail::ReadMp3Start(file, fileSize, info) &&
+          (!wantTag || detail::ReadId3v1Tail(file, fileSize, tag)))
+        break;
+      if (auto r = failed(file.error())) return *r;
     }
     f.length = info.length;
     f.bitrate = info.bitrate;
     f.frequency = info.frequency;
     f.mode = info.mode;
-  }
-
-  if (readTags && mp3) {
-    if (core.options.ALLOWDETAGGING) {
-      Id3v1Tag tag;
-      for (;;) {
-        int err = 0;
-        if (ReadId3v1Tag(path, tag, &err)) break;
-        if (auto r = failed(err)) return *r;
-      }
+    if (wantTag) {
       f.tagPresent = tag.present;
       f.title = tag.title;
       f.artist = tag.artist;
@@ -213,6 +212,9 @@ ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bo
       f.year = tag.year;
       f.producer.clear();
     }
+  }
+
+  if (readTags && mp3) {
     if (core.options.ALLOWFILESCAN) {
       f.scheme = ParseNameByScheme(path, core.options);
       FillFromScheme(f);
