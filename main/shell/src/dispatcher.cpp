@@ -1,5 +1,6 @@
 #include "dispatcher.h"
 
+#include "addingcommands.h"
 #include "childwindow.h"
 #include "documents.h"
 #include "entrylistview.h"
@@ -19,9 +20,8 @@ namespace zuv {
 // gets its row, in the place given here, when its window or procedure lands:
 //   before "mbarstandard":   "entry_editstart"                (entry editor)
 //   after "mnufile4":        "mnufile5" / "document_export"   (export)
-//   after "mnufile6":        "addmnu0" / "entry_add_wizard", "addmnu1" / "entry_add_audiocd",
-//                            "addmnu2" / "entry_add_manually" (adding windows)
-//                            "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
+//   after "addmnu0":         "addmnu1" / "entry_add_audiocd" (audio-CD dialog)
+//   after "addmnu2":         "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
 //                            "pathmnu3" / "folder_move"       (folder commands)
 //                            "pathmnu10" / "folder_find"      (folder finder)
 //                            "pathmnu4" / "folder_delete"     (folder commands)
@@ -55,6 +55,8 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"mnufile3", "document_saveas", "SaveAsDoc", &Dispatcher::documentSaveAs},
       {"mnufile4", "document_close", "close the active window", &Dispatcher::documentClose},
       {"mnufile6", "zuv_quit", "ConfirmQuit", &Dispatcher::quit},
+      {"addmnu0", "entry_add_wizard", "cdwizard, modal", &Dispatcher::addWizard},
+      {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click", &Dispatcher::addManually},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click", &Dispatcher::selectAll},
       {"selectmnu2", "document_select_invert", "invselmnumnu_Click", &Dispatcher::selectInvert},
       {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries", &Dispatcher::viewSubView},
@@ -72,7 +74,24 @@ Dispatcher::Dispatcher(Documents& documents) : documents_(documents) {
     return QInputDialog::getText(&main(), title, QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('\n')),
                                  QLineEdit::Normal, def);
   };
+  // Dropped files that are not catalogs go to the file-adding list.
+  documents_.fileAddingHook = [this](const QStringList& paths) {
+    AddDroppedFilesToList(documents_.core(), addingHost(), paths);
+  };
 }
+
+// What the adding windows need of the main window.
+AddingHost Dispatcher::addingHost() {
+  AddingHost h;
+  h.owner = &main();
+  h.showAddDialog = [this] { return documents_.dialogs().expshowing(QStringLiteral("add")); };
+  h.createFolder = [this] { ZUVCoreCalls(QStringLiteral("folder_create")); };
+  return h;
+}
+
+void Dispatcher::addWizard() { ShowTreeAddingWizard(documents_.core(), addingHost()); }
+
+void Dispatcher::addManually() { ShowFileAddingList(documents_.core(), addingHost()); }
 
 MainWindow& Dispatcher::main() const { return documents_.mainWindow(); }
 

@@ -4,6 +4,8 @@
 #include <functional>
 #include <vector>
 
+#include "addingcommands.h"
+
 namespace zuv {
 
 class ChildWindow;
@@ -45,6 +47,7 @@ class Dispatcher {
   static QString prefixOf(const QString& command);
 
  private:
+  AddingHost addingHost();
   ChildWindow* active() const;
   MainWindow& main() const;
 
@@ -63,6 +66,8 @@ class Dispatcher {
   void documentSaveAs();
   void documentClose();
   void quit();
+  void addWizard();
+  void addManually();
   void selectAll();
   void selectInvert();
   void viewSubView();
