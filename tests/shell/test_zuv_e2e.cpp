@@ -104,6 +104,10 @@ TEST_F(ZuvRun, SecondStartHandsItsCatalogToTheRunningInstance) {
   EXPECT_TRUE(WaitFor([&]() { return !QFileInfo::exists(commandFile); }, 15000))
       << "command file still there: " << ReadFile(commandFile).constData();
   EXPECT_EQ(first.state(), QProcess::Running);
+  // It opened the catalog: a document window works on its working file.
+  EXPECT_TRUE(WaitFor([&]() { return QFileInfo::exists(QDir(program).filePath(QStringLiteral("Document 1.tmp"))); },
+                      15000));
+  EXPECT_EQ(ReadFile(QDir(program).filePath(QStringLiteral("Document 1.tmp"))), zuv::NewCatalogBytes());
 
   // A clean quit: the window closes the ordinary way on SIGTERM.
   ::kill(pid_t(first.processId()), SIGTERM);
@@ -117,7 +121,9 @@ TEST_F(ZuvRun, SecondStartHandsItsCatalogToTheRunningInstance) {
                            "WINSTATE=2\r\n"}) {
     EXPECT_TRUE(settings.contains(QLatin1String(line))) << line << " missing in\n" << qPrintable(settings);
   }
-  for (const char* key : {"LASTSAVEPATH=", "LASTLOADPATH=", "LASTADDPATH=", "RECENTFILE1=", "RECENTFILE10="}) {
+  // The opened catalog is the newest recent file.
+  EXPECT_TRUE(settings.contains(QStringLiteral("RECENTFILE1=") + catalog + QStringLiteral("\r\n"))) << qPrintable(settings);
+  for (const char* key : {"LASTSAVEPATH=", "LASTLOADPATH=", "LASTADDPATH=", "RECENTFILE10="}) {
     EXPECT_TRUE(settings.contains(QLatin1String(key))) << key;
   }
   // Nothing of the run is left behind: no scratch files, no lock.

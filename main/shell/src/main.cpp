@@ -1,10 +1,12 @@
 // The zuv program: the program folder, then the start-up sequence, then the
 // main window's event loop.
+#include "documents.h"
 #include "mainwindow.h"
 #include "programstart.h"
 #include "qtprompter.h"
 #include "splashwindow.h"
 
+#include "zuv/columnlayouts.h"
 #include "zuv/core.h"
 #include "zuv/startup.h"
 
@@ -59,6 +61,10 @@ int main(int argc, char** argv) {
   core.setPrompter(&earlyPrompter);
 
   zuv::ProgramHost host(core, QApplication::applicationFilePath());
+  host.configFoldersHook = [](zuv::Core& c) { zuv::EnsureConfigFolders(c); };
+  // The document commands, the dispatcher and the file dialog host hook
+  // themselves into the main window (it owns them).
+  host.mainWindowCreated = [](zuv::MainWindow& w) { new zuv::Documents(w); };
   InstallQuitSignals(host);
 
   if (zuv::RunStartup(core, QApplication::arguments().mid(1), host) == zuv::StartupOutcome::Ended) return 0;

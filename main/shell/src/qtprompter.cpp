@@ -1,8 +1,9 @@
 #include "qtprompter.h"
 
-#include <QAbstractButton>
+#include "duplicatedialog.h"
+#include "scanerrordialog.h"
+
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace zuv {
 
@@ -43,38 +44,14 @@ bool QtPrompter::askYesNo(const QString& title, const QString& text, MsgIcon ico
   return box.exec() == QMessageBox::Yes;
 }
 
-QString QtPrompter::askDuplicate(const DuplicateQuestion& q) {
-  QMessageBox box(QMessageBox::Question, QStringLiteral("Duplicate Entry"),
-                  QStringLiteral("An entry with this name already exists.\n\n"
-                                 "Old: %1, %2, %3\nNew: %4, %5, %6")
-                      .arg(q.oldName, q.oldSize, q.oldDate, q.newName, q.newSize, q.newDate),
-                  QMessageBox::NoButton, parent_);
-  box.setTextFormat(Qt::PlainText);
-  const struct {
-    const char* caption;
-    const char* answer;
-  } choices[] = {{"Keep Old", "keepold"}, {"Keep All", "keepall"}, {"Delete Old", "delold"}, {"Delete All", "delall"}};
-  QList<QPair<QAbstractButton*, QString>> buttons;
-  for (const auto& c : choices) {
-    buttons.append({box.addButton(QString::fromLatin1(c.caption), QMessageBox::ActionRole),
-                    QString::fromLatin1(c.answer)});
-  }
-  box.exec();
-  for (const auto& b : buttons) {
-    if (box.clickedButton() == b.first) return b.second;
-  }
-  return QString();
-}
+QString QtPrompter::askDuplicate(const DuplicateQuestion& q) { return ShowDuplicateDialog(parent_, q); }
 
 FileErrorAnswer QtPrompter::askFileError(const QString& title, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, BoxTitle(title), displayText(text),
-                  QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent_);
-  box.setTextFormat(Qt::PlainText);
-  switch (box.exec()) {
-    case QMessageBox::Abort: return FileErrorAnswer::Abort;
-    case QMessageBox::Retry: return FileErrorAnswer::Retry;
-    default: return FileErrorAnswer::Ignore;
-  }
+  return ShowScanErrorDialog(parent_, title, text, true);
+}
+
+FileErrorAnswer QtPrompter::askScanError(const QString& title, const QString& text, bool knownError) {
+  return ShowScanErrorDialog(parent_, title, text, knownError);
 }
 
 }  // namespace zuv

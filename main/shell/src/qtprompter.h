@@ -6,9 +6,10 @@
 
 namespace zuv {
 
-// Messages and questions as message boxes over the main window. Texts are
-// shown as plain text (they may carry file names and other outside text);
-// a carriage return in a text starts a new line.
+// Messages and questions as message boxes over the main window, and the
+// duplicate and scan-error dialogs. Texts are shown as plain text (they may
+// carry file names and other outside text); a carriage return in a text
+// starts a new line.
 class QtPrompter : public Prompter {
  public:
   explicit QtPrompter(QWidget* parent = nullptr) : parent_(parent) {}
@@ -18,6 +19,7 @@ class QtPrompter : public Prompter {
   bool askYesNo(const QString& title, const QString& text, MsgIcon icon) override;
   QString askDuplicate(const DuplicateQuestion& q) override;
   FileErrorAnswer askFileError(const QString& title, const QString& text) override;
+  FileErrorAnswer askScanError(const QString& title, const QString& text, bool knownError) override;
 
   // "\r\n" and lone "\r" become line breaks.
   static QString displayText(const QString& text);
