@@ -5,6 +5,7 @@
 // and reused. BM_AddTree reports "x_baseline" (its time per run divided by
 // the baseline's) and "rss_growth_mb" (how much the peak resident memory grew
 // during the runs).
+#include "catalog_generator.h"
 #include "treeadding.h"
 
 #include "zuv/catalog.h"
@@ -37,7 +38,7 @@ QString benchDir() {
   return env.isEmpty() ? QStringLiteral("/tmp/zuv-adding-bench") : QString::fromLocal8Bit(env);
 }
 QString treeRoot() { return benchDir() + QStringLiteral("/tree"); }
-QString catalogPath() { return benchDir() + QStringLiteral("/catalog-1m.zuv"); }
+QString catalogPath() { return benchDir() + QStringLiteral("/catalog-1m-v2.zuv"); }
 
 bool ensureTree() {
   const QString root = treeRoot();
@@ -70,45 +71,16 @@ bool ensureTree() {
   return m.open(QIODevice::WriteOnly);
 }
 
-// A catalog of 10,000 folders with 100 entries each, written in one pass.
+// A catalog of 1,000,000 realistic entries in 10,000 folders.
 bool ensureCatalog() {
   const QString path = catalogPath();
   if (QFile::exists(path)) return true;
   std::fprintf(stderr, "generating %s ...\n", qPrintable(path));
-  QByteArray body;
-  for (int f = 0; f < kCatalogFolders; ++f) {
-    zuv::TocEntry t;
-    t.path = QStringLiteral("Disc %1\\").arg(f / 10, 4, 10, QLatin1Char('0'));
-    if (f % 10) t.path += QStringLiteral("Folder %1\\").arg(f % 10);
-    t.description = QStringLiteral("DISC%1").arg(f / 10, 4, 10, QLatin1Char('0'));
-    t.icon = 4;
-    t.id = zuv::FormatFolderId(f);
-    body += t.toBytes();
-  }
-  body += "\r\n";
-  QFile out(path + QStringLiteral(".part"));
-  if (!out.open(QIODevice::WriteOnly)) return false;
-  out.write(zuv::EncodeCatalogHeader(zuv::kHeaderSize + body.size() + 1));
-  out.write(body);
-  QByteArray block;
-  for (int e = 0; e < kCatalogEntries; ++e) {
-    const int f = e / (kCatalogEntries / kCatalogFolders);
-    const QByteArray sep(1, zuv::kFieldSeparator);
-    block += zuv::FormatFolderId(f).toLatin1() + sep + "Track " + QByteArray::number(e % 100) +
-             " - Some Song Title.mp3" + sep + QByteArray::number(3000000 + e % 900000) + sep +
-             "/media/cdrom/Music/Artist " + QByteArray::number(f) + sep + "DISC" + QByteArray::number(f / 10) + sep +
-             "0" + sep + "DISC" + QByteArray::number(f / 10) + sep + "05-12-2003" + sep + "Audio: Album" + sep +
-             "Some Song Title" + sep + "Artist " + QByteArray::number(f) + sep + "Album Name" + sep + "Rock" + sep +
-             sep + sep + QByteArray::number(e % 100) + sep + "2003" + sep + sep + sep + "04:12" + sep + "192" + sep +
-             "44100" + sep + "Joint Stereo\r\n";
-    if (block.size() > (4 << 20)) {
-      if (out.write(block) != block.size()) return false;
-      block.clear();
-    }
-  }
-  if (out.write(block) != block.size()) return false;
-  out.close();
-  return QFile::rename(path + QStringLiteral(".part"), path);
+  zuvbench::CatalogShape shape;
+  shape.entries = kCatalogEntries;
+  shape.folders = kCatalogFolders;
+  const QString part = path + QStringLiteral(".part");
+  return zuvbench::WriteSyntheticCatalog(part, shape) && QFile::rename(part, path);
 }
 
 long peakRssKb() {
@@ -124,7 +96,6 @@ class BenchWindow : public zuv::ActiveWindow {
   bool changed() const override { return aender; }
   void setChanged(bool c) override { aender = c; }
   QString caption() const override { return QString(); }
-  QString selectedFolderId() const override { return QStringLiteral("00000000"); }
   QString cfn;
   bool aender = false;
 };
@@ -172,6 +143,7 @@ void BM_WalkAndMergeOnly(benchmark::State& state) {
   core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
   zuv::TreeAddOptions options;
   options.parentalName = QStringLiteral("New Disc");
+  options.addAsSubData = false;
   qint64 files = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -201,6 +173,7 @@ void BM_AddTree(benchmark::State& state) {
   core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
   zuv::TreeAddOptions options;
   options.parentalName = QStringLiteral("New Disc");
+  options.addAsSubData = false;
 
   const long rssBefore = peakRssKb();
   double total = 0;
