@@ -181,6 +181,18 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
   EXPECT_TRUE(second.tryAcquire());
 }
 
+TEST(InstanceLock, AFolderWithoutRoomForTheLockIsNoOtherInstance) {
+  zuv::InstanceLock lock(QStringLiteral("/nonexistent-zuv-folder/program"));
+  EXPECT_FALSE(lock.tryAcquire());
+  EXPECT_FALSE(lock.heldByAnother());
+  QTemporaryDir dir;
+  zuv::InstanceLock first(dir.path());
+  zuv::InstanceLock second(dir.path());
+  ASSERT_TRUE(first.tryAcquire());
+  EXPECT_FALSE(second.tryAcquire());
+  EXPECT_TRUE(second.heldByAnother());
+}
+
 TEST(InstanceLock, LockOfAProcessThatIsGoneIsTakenOver) {
   QTemporaryDir dir;
   // The lock file of a crashed run: a process number that does not exist.

@@ -51,7 +51,11 @@ void ProgramHost::requestQuit() {
   }
 }
 
-bool ProgramHost::anotherInstanceRunning() { return !lock_.tryAcquire(); }
+bool ProgramHost::anotherInstanceRunning() {
+  // A folder where no lock can be made runs without the single-instance
+  // guard rather than not at all.
+  return !lock_.tryAcquire() && lock_.heldByAnother();
+}
 
 void ProgramHost::ensureConfigFolders() {
   QDir().mkpath(core_.configFolder());

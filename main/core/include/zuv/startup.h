@@ -51,10 +51,13 @@ class InstanceLock {
  public:
   explicit InstanceLock(const QString& programFolder);
   ~InstanceLock();
-  // True when this process now holds the lock; false when another instance
-  // runs.
+  // True when this process now holds the lock.
   bool tryAcquire();
   bool held() const { return held_; }
+  // After a failed tryAcquire: true when another running instance holds the
+  // lock, false when the lock could not be made at all (a program folder
+  // that cannot be written), which says nothing about other instances.
+  bool heldByAnother() const { return !held_ && lock_->error() == QLockFile::LockFailedError; }
 
  private:
   std::unique_ptr<QLockFile> lock_;
