@@ -75,13 +75,15 @@ bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool
     return false;
   }
   ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-  QByteArray buf(kBlock, Qt::Uninitialized);
+  // Small files get a small buffer: they are read often (scratch catalogs).
+  const qsizetype block = qsizetype(std::clamp<qint64>(file.size() - start + 1, 4096, kBlock));
+  QByteArray buf(block, Qt::Uninitialized);
   qint64 bufStart = start;  // file offset of buf[0]
   qsizetype have = 0;
   bool eof = false;
   for (;;) {
-    if (buf.size() - have < kBlock) buf.resize(have + kBlock);
-    const qint64 got = file.read(buf.data() + have, kBlock);
+    if (buf.size() - have < block) buf.resize(have + block);
+    const qint64 got = file.read(buf.data() + have, block);
     if (got < 0) {
       if (error) *error = file.errorString();
       return false;

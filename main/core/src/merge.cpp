@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -28,7 +29,6 @@ class BlockWriter {
  public:
   explicit BlockWriter(const QString& path) : file_(path) {}
   bool open() {
-    buf_.reserve(kBlock);
     return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
   }
   void put(QByteArrayView v) {
@@ -88,32 +88,47 @@ struct FolderLines {
 // where the entry section begins (the end of the file when the section has no
 // end line). A record cut off by the end of the file is an error.
 bool readFolders(const QString& file, QByteArray& header, QList<FolderLines>& out, qint64* rest, QString* error) {
-  QFile f(file);
-  if (!f.open(QIODevice::ReadOnly)) {
-    *error = f.errorString();
-    return false;
-  }
-  header = f.read(kHeaderSize);
-  if (header.size() < kHeaderSize) {
-    *rest = header.size();
-    return true;
-  }
-  LineReader r(&f);
-  r.seek(kHeaderSize);
-  for (;;) {
-    FolderLines rec;
-    if (!r.readLine(rec.path) || rec.path.isEmpty()) {
-      *rest = r.pos();
-      break;
-    }
-    if (!r.readLine(rec.desc) || !r.readLine(rec.id)) {
-      *error = QStringLiteral("its folder section ends in the middle of a folder record");
+  {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+      *error = f.errorString();
       return false;
     }
-    out.append(rec);
+    header = f.read(kHeaderSize);
+    *rest = f.size();  // unless the section ends before the file does
   }
-  if (r.error()) {
-    *error = f.errorString();
+  if (header.size() < kHeaderSize) return true;
+  FolderLines rec;
+  int part = 0;  // lines of the current record seen so far
+  bool ended = false;
+  const bool read = ForEachFileLine(
+      file, kHeaderSize,
+      [&](QByteArrayView line, qint64 at) {
+        if (ended) {  // the first line after the end line: the entries begin here
+          *rest = at;
+          return false;
+        }
+        switch (part) {
+          case 0:
+            if (line.isEmpty()) {
+              ended = true;
+              return true;
+            }
+            rec.path = line.toByteArray();
+            break;
+          case 1: rec.desc = line.toByteArray(); break;
+          default:
+            rec.id = line.toByteArray();
+            out.append(rec);
+            part = -1;
+        }
+        ++part;
+        return true;
+      },
+      error);
+  if (!read) return false;
+  if (part != 0) {
+    *error = QStringLiteral("its folder section ends in the middle of a folder record");
     return false;
   }
   return true;
@@ -145,11 +160,12 @@ bool streamLines(const QString& path, qint64 start, BlockWriter& out, Keep&& kee
     *error = in.errorString();
     return false;
   }
-  QByteArray buf(kRead, Qt::Uninitialized);
+  const qsizetype block = qsizetype(std::clamp<qint64>(in.size() - start + 1, 4096, kRead));
+  QByteArray buf(block, Qt::Uninitialized);
   qsizetype have = 0;
   for (;;) {
-    if (buf.size() - have < kRead) buf.resize(have + kRead);
-    const qint64 got = in.read(buf.data() + have, kRead);
+    if (buf.size() - have < block) buf.resize(have + block);
+    const qint64 got = in.read(buf.data() + have, block);
     if (got < 0) {
       *error = in.errorString();
       return false;

@@ -1,0 +1,20 @@
+#pragma once
+// What the fuzz targets do with one input, shared with the unit test that
+// replays the inputs kept in tests/data/fuzz/. Each function runs the readers
+// of one family on the bytes and checks the promises that hold for any input;
+// it returns "" or the promise that was broken.
+#include <QByteArray>
+#include <QString>
+
+namespace zuvfuzz {
+
+// The bytes as a catalog file: folder and entry readers, the entry index, the
+// duplicate check (which may remove one line), the header update and the
+// merge in both directions.
+QString RunCatalogInput(const QByteArray& data);
+
+// The bytes as zuv.ini: reads of every option, LoadOptions, a write and the
+// read-back of what was written.
+QString RunSettingsInput(const QByteArray& data);
+
+}  // namespace zuvfuzz
