@@ -19,11 +19,13 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTimer>
+#include <QTableView>
 #include <QTreeView>
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <system_error>
 
 namespace zuv {
 
@@ -181,7 +183,30 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   Form_Resize();
 }
 
-DocumentView::~DocumentView() = default;
+DocumentView::~DocumentView() { stopPreparing(); }
+
+void DocumentView::stopPreparing() {
+  if (!preparing_.joinable()) return;
+  prepareCancel_->store(true);
+  preparing_.join();
+}
+
+void DocumentView::prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot) {
+  stopPreparing();
+  constexpr quint32 kWorthPreparing = 200000;
+  if (!snapshot || snapshot->entryCount() < kWorthPreparing) return;
+  prepareCancel_ = std::make_shared<std::atomic<bool>>(false);
+  const int column = list_->sortKey();
+  const bool descending = list_->sortOrder() == 1;
+  const Options options = core_.options;
+  try {
+    preparing_ = std::thread([snapshot, column, descending, options, cancel = prepareCancel_] {
+      snapshot->prepareOrder(column, descending, options, cancel.get());
+    });
+  } catch (const std::system_error&) {
+    // No thread: the order is made when it is first needed.
+  }
+}
 
 // The list's part of the window's load: looks, column layout, sub-view and
 // view style from the options, and an empty view buffer.
@@ -220,7 +245,7 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   tree_->hide();
   core_.ProgressValue = 0;
   QString error;
-  const auto snapshot = index_.get(workingFile, &error);
+  const auto snapshot = currentSnapshot(&error);
   if (!snapshot) {
     treeModel_->clear();
     core_.prompter().tell(QStringLiteral("ZUV-Error"),
@@ -228,7 +253,7 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   } else {
     core_.ProgressMax = qint64(snapshot->folders().size()) + 1;
     selectingByProgram_ = true;
-    treeModel_->rebuild(snapshot->folders());
+    treeModel_->rebuild(snapshot->folders(), snapshot->headBytes());
     selectingByProgram_ = false;
     core_.ProgressValue = core_.ProgressMax;
     core_.eStimaToR();
@@ -252,6 +277,17 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   selecTionIzer(false, true);
 }
 
+std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error) {
+  if (index_.isCurrent(workingFile_)) return index_.last();
+  // Let go of the old contents before reading the new ones.
+  stopPreparing();
+  listModel_->clear();
+  index_.invalidate();
+  auto snapshot = index_.get(workingFile_, error);
+  prepareOrderAhead(snapshot);
+  return snapshot;
+}
+
 int DocumentView::selectedFolderNode() const {
   const QModelIndexList sel = tree_->selectionModel()->selectedIndexes();
   return sel.isEmpty() ? -1 : treeModel_->nodeOf(sel.first());
@@ -271,12 +307,12 @@ void DocumentView::selectFolderNode(int node) {
 
 QString DocumentView::selectedFolderId() const {
   const int n = selectedFolderNode();
-  return n < 0 ? QString() : treeModel_->node(n).tag.right(8);
+  return n < 0 ? QString() : treeModel_->node(n).folderId();
 }
 
 QString DocumentView::selectedFolderPath() const {
   const int n = selectedFolderNode();
-  return n < 0 ? QString() : treeModel_->node(n).fullPath;
+  return n < 0 ? QString() : treeModel_->fullPath(n);
 }
 
 int DocumentView::folderCount() const { return treeModel_->nodeCount(); }
@@ -291,12 +327,13 @@ QString DocumentView::label1Text() const { return label1_->text(); }
 void DocumentView::folderstats() {
   const int n = selectedFolderNode();
   if (treeModel_->nodeCount() > 0 && n >= 0) {
-    const FolderNode& node = treeModel_->node(n);
-    if (node.tag.size() > 8)
-      status2(node.fullPath + QStringLiteral(" (") + node.tag.left(node.tag.size() - 8) + u')');
+    const QString tag = treeModel_->node(n).tag();
+    const QString path = treeModel_->fullPath(n);
+    if (tag.size() > 8)
+      status2(path + QStringLiteral(" (") + tag.left(tag.size() - 8) + u')');
     else
-      status2(node.fullPath);
-    label1Tag_ = node.fullPath;
+      status2(path);
+    label1Tag_ = path;
   } else if (treeModel_->nodeCount() > 0) {
     // Nodes but none selected: the label keeps the path it had.
     status2(label1Tag_);
@@ -322,7 +359,7 @@ void DocumentView::nodeCollapsed(const QModelIndex& index) {
       break;
     }
   }
-  const QString path = treeModel_->node(collapsed).fullPath;
+  const QString path = treeModel_->fullPath(collapsed);
   if (label1Tag_.size() > path.size() && label1Tag_.startsWith(path)) {
     if (hooks.applyEditorChanges) hooks.applyEditorChanges();
     folderstats();
@@ -333,7 +370,7 @@ void DocumentView::nodeCollapsed(const QModelIndex& index) {
 void DocumentView::setExpandedWhere(const QString& lowerPrefix, bool expanded) {
   static_cast<FolderTreeView*>(tree_)->deferLayout();
   for (int n = 0; n < treeModel_->nodeCount(); ++n)
-    if (treeModel_->node(n).fullPathLower.startsWith(lowerPrefix))
+    if (treeModel_->fullPath(n).startsWith(lowerPrefix, Qt::CaseInsensitive))
       tree_->setExpanded(treeModel_->indexOfNode(n), expanded);
 }
 
@@ -355,7 +392,7 @@ void DocumentView::expselmnu_Click() {
   const int sel = selectedFolderNode();
   // The path is compared by its leading letters: Rock also expands Rockabilly.
   if (sel >= 0) {
-    setExpandedWhere(treeModel_->node(sel).fullPathLower, true);
+    setExpandedWhere(treeModel_->fullPath(sel).toLower(), true);
     tree_->expand(treeModel_->indexOfNode(sel));
   }
   status(QString());
@@ -367,7 +404,7 @@ void DocumentView::incselmnu_Click() {
   const int sel = selectedFolderNode();
   if (sel >= 0) {
     const QSignalBlocker block(tree_);
-    setExpandedWhere(treeModel_->node(sel).fullPathLower, false);
+    setExpandedWhere(treeModel_->fullPath(sel).toLower(), false);
     tree_->collapse(treeModel_->indexOfNode(sel));
   }
   status(QString());
@@ -375,7 +412,7 @@ void DocumentView::incselmnu_Click() {
 
 void DocumentView::pathextrude(const QString& folderPath) {
   for (int n = 0; n < treeModel_->nodeCount(); ++n) {
-    if ((treeModel_->node(n).fullPath + u'\\').compare(folderPath, Qt::CaseInsensitive) == 0) {
+    if ((treeModel_->fullPath(n) + u'\\').compare(folderPath, Qt::CaseInsensitive) == 0) {
       selectFolderNode(n);
       tree_->expand(treeModel_->indexOfNode(n));
       return;
@@ -417,16 +454,16 @@ void DocumentView::ShowEntries() {
     plugStart(QStringLiteral("ZUVREFRESHL"));
     if (treeModel_->nodeCount() == 0) return;
     const bool subView = subViewing_;
-    const auto snapshot = index_.get(workingFile_);
+    const auto snapshot = currentSnapshot();
     if (!snapshot || node < 0) break;
     core_.EntriesOffset = snapshot->entriesOffset();
     std::vector<quint32> rows;
     if (subView) {
       status(QStringLiteral("Preparing Sub-View..."));
-      rows = snapshot->entriesOf(subViewKeys(*snapshot, treeModel_->node(node).fullPathLower));
+      rows = snapshot->entriesOf(subViewKeys(*snapshot, treeModel_->fullPath(node).toLower()));
     }
     if (snapshot->entrySectionLines() == 0) break;
-    core_.ProgressMax = qint64(snapshot->data().size()) + 1;
+    core_.ProgressMax = snapshot->fileSize() + 1;
     bool updating = false;
     if (bufferOption && !noBuffer && !buffered_) {
       status(QStringLiteral("Searching and Showing Entries and Updating View-Buffer..."));
@@ -450,10 +487,7 @@ void DocumentView::ShowEntries() {
     lineCount = updating ? int(std::min<qint64>(snapshot->entrySectionLines() + 1, INT_MAX)) : 1;
     if (!subView) {
       const std::optional<FolderKey> key = treeModel_->node(node).folderKey;
-      if (key) {
-        const auto range = snapshot->entriesOf(*key);
-        rows.assign(range.first, range.last);
-      }
+      if (key) rows = snapshot->entriesOf(*key);
     }
     listModel_->setEntries(snapshot, std::move(rows), core_.options);
     core_.ProgressValue = core_.ProgressMax;
@@ -471,10 +505,10 @@ void DocumentView::ShowEntries() {
 }
 
 QList<QByteArray> DocumentView::selectedEntryLines() const {
-  QList<QByteArray> out;
+  std::vector<int> rows;
   for (const auto& iv : list_->selectedRowIntervals())
-    for (int r = iv.first; r <= iv.second; ++r) out.append(listModel_->entryLine(r));
-  return out;
+    for (int r = iv.first; r <= iv.second; ++r) rows.push_back(r);
+  return listModel_->entryLines(rows);
 }
 
 int DocumentView::selectedEntryCount() const { return int(list_->selectedRowCount()); }

@@ -8,8 +8,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 class QAbstractItemView;
 class QPushButton;
@@ -169,11 +171,19 @@ class DocumentView : public QWidget {
   void splitterMove(int x);
   void splitterRelease();
   void applyLoadSettings();
+  std::shared_ptr<const CatalogSnapshot> currentSnapshot(QString* error = nullptr);
+  void prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot);
+  void stopPreparing();
   std::vector<FolderKey> subViewKeys(const CatalogSnapshot& s, QString selectedPath) const;
   void setExpandedWhere(const QString& lowerPrefix, bool expanded);
 
   Core& core_;
   CatalogIndex index_;
+  // Works out the list's sort order of all entries of a large catalog while
+  // the user looks at the first folder, so that listing many entries later
+  // only filters it.
+  std::thread preparing_;
+  std::shared_ptr<std::atomic<bool>> prepareCancel_;
   FolderTreeModel* treeModel_ = nullptr;
   EntryListModel* listModel_ = nullptr;
 

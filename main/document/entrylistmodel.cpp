@@ -4,6 +4,8 @@
 #include "zuv/catalog.h"
 #include "zuv/numeric.h"
 
+#include <algorithm>
+
 namespace zuv {
 
 EntryListModel::EntryListModel(QObject* parent) : QAbstractTableModel(parent), cache_(2000) {}
@@ -66,22 +68,37 @@ void EntryListModel::applySort() {
   rows_ = snapshot_->sorted(fileOrder_, sortKey_, sortOrder_ == 1, options_);
 }
 
-QByteArrayView EntryListModel::entryLineView(int row) const {
+QByteArray EntryListModel::entryLine(int row) const {
   if (!snapshot_ || row < 0 || row >= int(rows_.size())) return {};
   return snapshot_->entryLine(rows_[size_t(row)]);
 }
 
-QByteArray EntryListModel::entryLine(int row) const { return entryLineView(row).toByteArray(); }
+QList<QByteArray> EntryListModel::entryLines(const std::vector<int>& rows) const {
+  QList<QByteArray> out(qsizetype(rows.size()));
+  if (!snapshot_) return out;
+  std::vector<std::pair<quint32, size_t>> order;
+  order.reserve(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i)
+    if (rows[i] >= 0 && rows[i] < int(rows_.size())) order.push_back({rows_[size_t(rows[i])], i});
+  std::sort(order.begin(), order.end());
+  std::vector<quint32> entries;
+  entries.reserve(order.size());
+  for (const auto& o : order) entries.push_back(o.first);
+  size_t k = 0;
+  snapshot_->forEachLine(entries, [&](quint32, QByteArrayView line) { out[qsizetype(order[k++].second)] = line.toByteArray(); });
+  return out;
+}
 
 const EntryDisplay& EntryListModel::display(int row) const {
   if (EntryDisplay* d = cache_.object(row)) return *d;
-  auto* d = new EntryDisplay(DisplayEntry(entryLineView(row), options_));
+  auto* d = new EntryDisplay(DisplayEntry(entryLine(row), options_));
   cache_.insert(row, d);
   return *d;
 }
 
 double EntryListModel::sizeOf(int row) const {
-  return EntrySizeValue(entryLineView(row));
+  if (!snapshot_ || row < 0 || row >= int(rows_.size())) return 0;
+  return snapshot_->entrySize(rows_[size_t(row)]);
 }
 
 double EntryListModel::totalSize() const {

@@ -36,7 +36,8 @@ class EntryListModel : public QAbstractTableModel {
   const std::shared_ptr<const CatalogSnapshot>& snapshot() const { return snapshot_; }
   // The entry line of a row (its tag: the whole line as stored).
   QByteArray entryLine(int row) const;
-  QByteArrayView entryLineView(int row) const;
+  // The lines of the given rows, in that order, read in file order.
+  QList<QByteArray> entryLines(const std::vector<int>& rows) const;
   quint32 entryOf(int row) const { return rows_[size_t(row)]; }
   const std::vector<quint32>& rows() const { return rows_; }
   // The display texts and icon of a row.

@@ -12,7 +12,7 @@
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
 #include <QTimer>
-#include <QTreeView>
+#include <QTableView>
 
 #include <algorithm>
 
@@ -22,12 +22,12 @@ std::function<QPixmap()> ListBackgroundPicture;
 
 namespace {
 
-// Draws grid lines and, without full-row selection, marks only the first
-// column of a selected row, as the report view of a list control does.
+// Without full-row selection only the first column of a selected row is
+// marked, as the report view of a list control does; with a background
+// picture the cells leave it showing.
 class EntryItemDelegate : public QStyledItemDelegate {
  public:
   using QStyledItemDelegate::QStyledItemDelegate;
-  bool gridLines = false;
   bool fullRowSelect = true;
   bool transparentText = false;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
@@ -35,13 +35,6 @@ class EntryItemDelegate : public QStyledItemDelegate {
     if (!fullRowSelect && index.column() > 0) opt.state &= ~QStyle::State_Selected;
     if (transparentText) opt.backgroundBrush = Qt::NoBrush;
     QStyledItemDelegate::paint(painter, opt, index);
-    if (gridLines) {
-      painter->save();
-      painter->setPen(option.palette.color(QPalette::Mid));
-      painter->drawLine(option.rect.topRight(), option.rect.bottomRight());
-      painter->drawLine(option.rect.bottomLeft(), option.rect.bottomRight());
-      painter->restore();
-    }
   }
 };
 
@@ -62,23 +55,29 @@ QList<QPair<int, int>> Merge(QList<QPair<int, int>> v) {
 EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
   auto* stack = new QStackedLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
-  report_ = new QTreeView(this);
+  // A table: it keeps no structure per row, so a million rows cost little.
+  report_ = new QTableView(this);
   report_->setObjectName(QStringLiteral("ListView1"));
-  report_->setRootIsDecorated(false);
-  report_->setItemsExpandable(false);
-  report_->setUniformRowHeights(true);
+  report_->verticalHeader()->hide();
+  report_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  report_->verticalHeader()->setDefaultSectionSize(report_->fontMetrics().height() + 4);
+  report_->setShowGrid(false);
+  report_->setWordWrap(false);
+  report_->setCornerButtonEnabled(false);
   report_->setSelectionMode(QAbstractItemView::ExtendedSelection);
   report_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  report_->setAllColumnsShowFocus(true);
   report_->setSortingEnabled(false);
   report_->setDragEnabled(true);
+  report_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   report_->setItemDelegate(new EntryItemDelegate(report_));
-  report_->header()->setSectionsMovable(true);
-  report_->header()->setSectionsClickable(true);
-  report_->header()->setStretchLastSection(false);
-  report_->header()->setSortIndicatorShown(true);
-  report_->header()->setDefaultSectionSize(100);
-  connect(report_->header(), &QHeaderView::sectionClicked, this, &EntryListView::headerClicked);
+  report_->horizontalHeader()->setSectionsMovable(true);
+  report_->horizontalHeader()->setSectionsClickable(true);
+  report_->horizontalHeader()->setHighlightSections(false);
+  report_->horizontalHeader()->setStretchLastSection(false);
+  report_->horizontalHeader()->setSortIndicatorShown(true);
+  report_->horizontalHeader()->setDefaultSectionSize(100);
+  report_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  connect(report_->horizontalHeader(), &QHeaderView::sectionClicked, this, &EntryListView::headerClicked);
 
   icons_ = new QListView(this);
   icons_->setObjectName(QStringLiteral("ListView1Icons"));
@@ -118,7 +117,7 @@ void EntryListView::setModel(QAbstractItemModel* model) {
   applySort();
 }
 
-QHeaderView* EntryListView::header() const { return report_->header(); }
+QHeaderView* EntryListView::header() const { return report_->horizontalHeader(); }
 
 QAbstractItemView* EntryListView::currentView() const {
   return viewMode_ == 3 ? static_cast<QAbstractItemView*>(report_) : static_cast<QAbstractItemView*>(icons_);
@@ -170,7 +169,7 @@ void EntryListView::headerClicked(int logicalIndex) {
 }
 
 void EntryListView::applySort() {
-  report_->header()->setSortIndicator(sortKey_, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
+  report_->horizontalHeader()->setSortIndicator(sortKey_, sortOrder_ ? Qt::DescendingOrder : Qt::AscendingOrder);
   if (!model_) return;
   auto* entries = qobject_cast<EntryListModel*>(model_);
   if (!entries || !hasSelectedRow()) {
@@ -201,7 +200,6 @@ void EntryListView::setLooks(const ListLooks& looks, const QPixmap& background) 
   looks_ = looks;
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(report_), static_cast<QAbstractItemView*>(icons_)}) {
     auto* d = static_cast<EntryItemDelegate*>(v->itemDelegate());
-    d->gridLines = looks.gridLines && v == report_;
     d->fullRowSelect = looks.fullRowSelect;
     d->transparentText = looks.showBack && !background.isNull();
     v->setMouseTracking(looks.hotTracking || looks.hoverSelection);
@@ -212,12 +210,12 @@ void EntryListView::setLooks(const ListLooks& looks, const QPixmap& background) 
     v->viewport()->setPalette(pal);
     v->viewport()->update();
   }
-  report_->setAllColumnsShowFocus(looks.fullRowSelect);
+  report_->setShowGrid(looks.gridLines);
 }
 
 ColumnState EntryListView::columnState() const {
   ColumnState s;
-  const QHeaderView* h = report_->header();
+  const QHeaderView* h = report_->horizontalHeader();
   for (int v = 0; v < h->count(); ++v) s.order.append(h->logicalIndex(v));
   for (int l = 0; l < h->count(); ++l) s.widths.append(h->isSectionHidden(l) ? 0 : h->sectionSize(l));
   s.sortKey = sortKey_;
@@ -226,7 +224,7 @@ ColumnState EntryListView::columnState() const {
 }
 
 void EntryListView::setColumnState(const ColumnState& state) {
-  QHeaderView* h = report_->header();
+  QHeaderView* h = report_->horizontalHeader();
   const int n = std::min<int>(h->count(), int(state.widths.size()));
   for (int l = 0; l < n; ++l) {
     const int w = state.widths[l];

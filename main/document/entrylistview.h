@@ -13,7 +13,7 @@ class QHeaderView;
 class QItemSelectionModel;
 class QListView;
 class QTimer;
-class QTreeView;
+class QTableView;
 
 namespace zuv {
 
@@ -32,7 +32,7 @@ class EntryListView : public QWidget {
   void setModel(QAbstractItemModel* model);
   QAbstractItemModel* model() const { return model_; }
   QItemSelectionModel* selectionModel() const { return selection_; }
-  QTreeView* reportView() const { return report_; }
+  QTableView* reportView() const { return report_; }
   QListView* iconView() const { return icons_; }
   QHeaderView* header() const;
   // The view that is showing.
@@ -80,7 +80,7 @@ class EntryListView : public QWidget {
   void applySort();
   QAbstractItemModel* model_ = nullptr;
   QItemSelectionModel* selection_ = nullptr;
-  QTreeView* report_ = nullptr;
+  QTableView* report_ = nullptr;
   QListView* icons_ = nullptr;
   QTimer* hoverTimer_ = nullptr;
   QPoint hoverPos_;

@@ -11,51 +11,116 @@ namespace zuv {
 
 namespace {
 
-struct Record {
-  QString path, textLine, idLine, sortKey;
-};
+inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
+
+bool IsAscii(QByteArrayView b) {
+  return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// Compares two records' joined texts with ASCII letters folded to lower case.
+int CompareFolded(const CatalogSnapshot::FolderRecord& a, const CatalogSnapshot::FolderRecord& b) {
+  const QByteArrayView pa[3] = {a.path, a.text, a.id};
+  const QByteArrayView pb[3] = {b.path, b.text, b.id};
+  int sa = 0, sb = 0;
+  qsizetype ia = 0, ib = 0;
+  for (;;) {
+    // The next byte of each, with LF between the parts; -1 past the end.
+    auto next = [](const QByteArrayView* p, int& s, qsizetype& i) -> int {
+      while (s < 3) {
+        if (i < p[s].size()) return static_cast<unsigned char>(Lower(p[s][i++]));
+        if (s < 2) {
+          ++s;
+          i = 0;
+          return '\n';
+        }
+        ++s;
+      }
+      return -1;
+    };
+    const int ca = next(pa, sa, ia);
+    const int cb = next(pb, sb, ib);
+    if (ca != cb) return ca < cb ? -1 : 1;
+    if (ca < 0) return 0;
+  }
+}
+
+// Case-insensitive prefix test on paths (ASCII letters folded; other
+// characters compare exactly).
+bool StartsWithNoCase(QByteArrayView path, QByteArrayView prefix) {
+  if (prefix.size() > path.size()) return false;
+  for (qsizetype i = 0; i < prefix.size(); ++i)
+    if (Lower(path[i]) != Lower(prefix[i])) return false;
+  return true;
+}
 
 }  // namespace
 
-std::vector<FolderNode> BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records) {
-  // The records as one text each (path, LF, text line, LF, ID line), sorted
-  // without regard to case.
-  std::vector<Record> items;
-  items.reserve(records.size());
-  for (const auto& r : records) {
-    Record it{DecodeLine(r.path), DecodeLine(r.text), DecodeLine(r.id), QString()};
-    it.sortKey = (it.path + u'\n' + it.textLine + u'\n' + it.idLine).toCaseFolded();
-    items.push_back(std::move(it));
+QString FolderNode::name() const { return LastPathPart(DecodeLine(pathLine)); }
+
+QString FolderNode::id() const {
+  const QString idText = DecodeLine(idLine);
+  if (idText.size() >= 8) return idText.right(8);
+  return (DecodeLine(pathLine) + u'\n' + DecodeLine(textLine) + u'\n' + idText).right(8);
+}
+
+QString FolderNode::tag() const {
+  const QString text = DecodeLine(textLine);
+  return text.left(std::max<qsizetype>(text.size() - 1, 0)) + id();
+}
+
+QString FolderTree::fullPath(int n) const {
+  QStringList parts;
+  for (int k = n; k >= 0; k = nodes[size_t(k)].parent) parts.prepend(nodes[size_t(k)].name());
+  return parts.join(u'\\');
+}
+
+FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records) {
+  // The records sorted by their text without regard to case. ASCII records
+  // are compared in place; when any record holds other characters, all are
+  // compared by their case-folded decoded texts.
+  std::vector<int> order(records.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  const bool ascii = std::all_of(records.begin(), records.end(), [](const CatalogSnapshot::FolderRecord& r) {
+    return IsAscii(r.path) && IsAscii(r.text) && IsAscii(r.id);
+  });
+  if (ascii) {
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return CompareFolded(records[size_t(a)], records[size_t(b)]) < 0; });
+  } else {
+    std::vector<QString> keys;
+    keys.reserve(records.size());
+    for (const auto& r : records)
+      keys.push_back((DecodeLine(r.path) + u'\n' + DecodeLine(r.text) + u'\n' + DecodeLine(r.id)).toCaseFolded());
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
   }
-  std::stable_sort(items.begin(), items.end(), [](const Record& a, const Record& b) { return a.sortKey < b.sortKey; });
 
-  std::vector<FolderNode> nodes;
-  nodes.reserve(items.size());
-  QList<int> roots;
+  FolderTree tree;
+  tree.nodes.reserve(records.size());
+  std::vector<int> childCount(records.size(), 0);
 
-  auto addNode = [&](const Record& r, int parent) {
+  auto addNode = [&](const CatalogSnapshot::FolderRecord& r, int parent) {
     FolderNode n;
-    const QString whole = r.path + u'\n' + r.textLine + u'\n' + r.idLine;
-    const QString id = whole.right(8);
-    const QString text = r.textLine.left(r.textLine.size() - 1);
-    n.name = LastPathPart(r.path);
-    n.key = QStringLiteral("#") + id;
-    n.tag = text + id;
-    n.image = r.textLine.isEmpty() ? 0 : int(r.textLine.back().unicode()) - kFolderIconBase;
+    n.pathLine = r.path;
+    n.textLine = r.text;
+    n.idLine = r.id;
+    n.image = r.text.isEmpty() ? 0 : int(DecodeLine(r.text).back().unicode()) - kFolderIconBase;
     n.parent = parent;
-    n.fullPath = parent < 0 ? n.name : nodes[size_t(parent)].fullPath + u'\\' + n.name;
-    n.fullPathLower = n.fullPath.toLower();
-    const QByteArray idBytes = EncodeLine(n.tag.right(8));
-    n.folderKey = FolderKeyOf(idBytes);
-    const int number = int(nodes.size());
-    if (parent < 0) {
-      n.row = int(roots.size());
-      roots.append(number);
-    } else {
-      n.row = int(nodes[size_t(parent)].children.size());
-      nodes[size_t(parent)].children.append(number);
+    // The folder ID the entry list compares with: the last 8 bytes of the ID
+    // line when it has them (the tag ends with them), else from the tag.
+    if (r.id.size() >= 8 && IsAscii(r.id.last(8)))
+      n.folderKey = FolderKeyOf(r.id.last(8));
+    else {
+      const QString last8 = n.tag().right(8);
+      if (last8.size() == 8 && IsAscii(last8.toUtf8())) n.folderKey = FolderKeyOf(last8.toLatin1());
     }
-    nodes.push_back(std::move(n));
+    const int number = int(tree.nodes.size());
+    if (parent < 0) {
+      n.row = int(tree.roots.size());
+      tree.roots.push_back(number);
+    } else {
+      n.row = childCount[size_t(parent)]++;
+    }
+    tree.nodes.push_back(n);
     return number;
   };
 
@@ -64,38 +129,34 @@ std::vector<FolderNode> BuildFolderNodes(const std::vector<CatalogSnapshot::Fold
   // level below it. Kept on an explicit stack: malformed sections can nest
   // as deep as their longest path.
   struct Level {
-    QString parentPath;
+    QByteArrayView parentPath;
     int parentNode;
-    QString prevPath;
+    QByteArrayView prevPath;
     int prevNode;
-    QString pendingPath;
+    QByteArrayView pendingPath;
   };
   std::vector<Level> stack;
-  stack.push_back(Level{QString(), -1, QString(), -1, QString()});
+  stack.push_back(Level{QByteArrayView(""), -1, QByteArrayView(""), -1, {}});
   size_t pos = 0;
   while (!stack.empty()) {
     Level& level = stack.back();
-    if (pos >= items.size()) {
-      stack.pop_back();
-      if (!stack.empty()) stack.back().prevPath = stack.back().pendingPath;
-      continue;
-    }
-    const Record& r = items[pos];
+    const auto& r = pos < order.size() ? records[size_t(order[pos])] : CatalogSnapshot::FolderRecord{};
     // Paths compare without regard to case, as folder paths do everywhere:
     // a case variant sorts among its relatives and must stay with them.
-    if (!r.path.startsWith(level.parentPath, Qt::CaseInsensitive)) {
-      // The record belongs to another level.
+    if (pos >= order.size() || !StartsWithNoCase(r.path, level.parentPath)) {
+      // The end, or a record of another level.
       stack.pop_back();
       if (!stack.empty()) stack.back().prevPath = stack.back().pendingPath;
       continue;
     }
-    const QString rest = r.path.mid(level.parentPath.size());
-    const bool deeper = !rest.isEmpty() && rest.left(rest.size() - 1).contains(u'\\');
-    if (deeper && level.prevPath != level.parentPath) {
+    const QByteArrayView rest = r.path.sliced(level.parentPath.size());
+    const bool deeper = !rest.isEmpty() && rest.first(rest.size() - 1).contains('\\');
+    if (deeper && !(level.prevPath.size() == level.parentPath.size() &&
+                    StartsWithNoCase(level.prevPath, level.parentPath))) {
       // Two or more levels down: the folder processed last on this level
       // opens the next level.
       level.pendingPath = r.path;
-      const Level below{level.prevPath, level.prevNode, level.prevPath, level.prevNode, QString()};
+      const Level below{level.prevPath, level.prevNode, level.prevPath, level.prevNode, {}};
       stack.push_back(below);
       continue;
     }
@@ -107,22 +168,30 @@ std::vector<FolderNode> BuildFolderNodes(const std::vector<CatalogSnapshot::Fold
     level.prevPath = r.path;
     ++pos;
   }
-  return nodes;
+
+  // Children lists, in the order the nodes were added.
+  tree.childStart.assign(tree.nodes.size() + 1, 0);
+  for (size_t i = 0; i < tree.nodes.size(); ++i) tree.childStart[i + 1] = tree.childStart[i] + childCount[i];
+  tree.children.resize(tree.nodes.size() - tree.roots.size());
+  for (size_t i = 0; i < tree.nodes.size(); ++i) {
+    const FolderNode& n = tree.nodes[i];
+    if (n.parent >= 0) tree.children[size_t(tree.childStart[size_t(n.parent)] + n.row)] = int(i);
+  }
+  return tree;
 }
 
-void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records) {
+void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes) {
   beginResetModel();
-  nodes_ = BuildFolderNodes(records);
-  roots_.clear();
-  for (int i = 0; i < int(nodes_.size()); ++i)
-    if (nodes_[size_t(i)].parent < 0) roots_.append(i);
+  bytes_ = bytes;
+  tree_ = BuildFolderNodes(records);
   endResetModel();
 }
 
 void FolderTreeModel::clear() {
   beginResetModel();
-  nodes_.clear();
-  roots_.clear();
+  tree_ = FolderTree();
+  tree_.childStart.assign(1, 0);
+  bytes_.clear();
   endResetModel();
 }
 
@@ -132,45 +201,50 @@ int FolderTreeModel::nodeOf(const QModelIndex& index) const {
 }
 
 QModelIndex FolderTreeModel::indexOfNode(int n) const {
-  if (n < 0 || n >= int(nodes_.size())) return QModelIndex();
-  return createIndex(nodes_[size_t(n)].row, 0, quintptr(n));
+  if (n < 0 || n >= nodeCount()) return QModelIndex();
+  return createIndex(tree_.nodes[size_t(n)].row, 0, quintptr(n));
 }
 
 QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& parent) const {
   if (column != 0 || row < 0) return QModelIndex();
-  const QList<int>& list = parent.isValid() ? nodes_[size_t(parent.internalId())].children : roots_;
-  if (row >= list.size()) return QModelIndex();
-  return createIndex(row, 0, quintptr(list[row]));
+  if (!parent.isValid()) {
+    if (row >= int(tree_.roots.size())) return QModelIndex();
+    return createIndex(row, 0, quintptr(tree_.roots[size_t(row)]));
+  }
+  const int p = int(parent.internalId());
+  if (row >= tree_.childCount(p)) return QModelIndex();
+  return createIndex(row, 0, quintptr(tree_.child(p, row)));
 }
 
 QModelIndex FolderTreeModel::parent(const QModelIndex& child) const {
   if (!child.isValid()) return QModelIndex();
-  return indexOfNode(nodes_[size_t(child.internalId())].parent);
+  return indexOfNode(tree_.nodes[size_t(child.internalId())].parent);
 }
 
 int FolderTreeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  return parent.isValid() ? int(nodes_[size_t(parent.internalId())].children.size()) : int(roots_.size());
+  return parent.isValid() ? tree_.childCount(int(parent.internalId())) : int(tree_.roots.size());
 }
 
 int FolderTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
 QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return QVariant();
-  const FolderNode& n = nodes_[size_t(index.internalId())];
+  const int n = int(index.internalId());
+  const FolderNode& node = tree_.nodes[size_t(n)];
   switch (role) {
     case Qt::DisplayRole:
-      return n.name;
+      return node.name();
     case Qt::DecorationRole:
-      return FolderTypeIcon(n.image);
+      return FolderTypeIcon(node.image);
     case KeyRole:
-      return n.key;
+      return node.key();
     case TagRole:
-      return n.tag;
+      return node.tag();
     case FullPathRole:
-      return n.fullPath;
+      return tree_.fullPath(n);
     case NodeRole:
-      return int(index.internalId());
+      return n;
     default:
       return QVariant();
   }

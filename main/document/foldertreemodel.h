@@ -2,7 +2,7 @@
 #include "zuv/catalogindex.h"
 
 #include <QAbstractItemModel>
-#include <QList>
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -10,32 +10,44 @@
 
 namespace zuv {
 
-// One folder of the tree, built from one folder record.
+// One folder of the tree, built from one folder record. The record's lines
+// are kept as they are read; the texts are made when they are shown.
 struct FolderNode {
-  QString name;        // last level of the record's path
-  QString key;         // "#" and the folder ID
-  QString tag;         // the folder text followed by the folder ID
-  QString fullPath;    // names of the node and its ancestors joined by "\"
-  QString fullPathLower;
-  int image = 0;       // folder kind's image number (type character - 40)
-  int parent = -1;     // node number of the parent, -1 for a root node
-  int row = 0;         // position among its siblings
-  QList<int> children; // node numbers, in the order added
-  // The folder ID as the entry list compares it: the last 8 characters of
-  // the tag; nothing when they cannot equal an entry's folder ID.
+  QByteArrayView pathLine, textLine, idLine;
+  int image = 0;    // folder kind's image number (type character - 40)
+  int parent = -1;  // node number of the parent, -1 for a root node
+  int row = 0;      // position among its siblings
+  // The folder ID as the entry list compares it (the last 8 characters of
+  // the tag); nothing when they cannot equal an entry's folder ID.
   std::optional<FolderKey> folderKey;
-  QString folderId() const { return tag.right(8); }
+
+  QString name() const;      // last level of the record's path
+  QString id() const;        // last 8 characters of the record
+  QString key() const { return QLatin1Char('#') + id(); }
+  QString tag() const;       // the folder text followed by the ID
+  QString folderId() const { return tag().right(8); }
 };
 
-// Builds the nodes of a folder tree from the folder section, in the order
-// the tree adds them: the records sorted by their text without regard to
-// case (so each folder is followed by the block of its sub-folders), each
-// one placed under the folder whose path is its own minus the last level,
-// compared without regard to case.
-// A record whose parent folder has no record goes under the preceding
-// folder of its level (or, at the start of a level, onto that level), so
-// that every record gets a node.
-std::vector<FolderNode> BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records);
+// The nodes in the order the tree adds them, with each node's children.
+struct FolderTree {
+  std::vector<FolderNode> nodes;
+  std::vector<int> roots;
+  std::vector<int> childStart;  // children of n: children[childStart[n] .. childStart[n + 1])
+  std::vector<int> children;
+  int childCount(int n) const { return childStart[size_t(n) + 1] - childStart[size_t(n)]; }
+  int child(int n, int row) const { return children[size_t(childStart[size_t(n)] + row)]; }
+  // The names of the node and its ancestors joined by "\".
+  QString fullPath(int n) const;
+};
+
+// Builds the folder tree from the folder section, in the order the tree adds
+// the folders: the records sorted by their text without regard to case (so
+// each folder is followed by the block of its sub-folders), each one placed
+// under the folder whose path is its own minus the last level, compared
+// without regard to case. A record whose parent folder has no record goes
+// under the preceding folder of its level (or, at the start of a level, onto
+// that level), so that every record gets a node.
+FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records);
 
 // The folder tree's model: one item per folder node, in one column.
 class FolderTreeModel : public QAbstractItemModel {
@@ -44,12 +56,14 @@ class FolderTreeModel : public QAbstractItemModel {
   enum Roles { KeyRole = Qt::UserRole + 1, TagRole, FullPathRole, NodeRole };
   using QAbstractItemModel::QAbstractItemModel;
 
-  void rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records);
+  // The records are views into 'bytes', which the model keeps.
+  void rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes);
   void clear();
 
-  int nodeCount() const { return int(nodes_.size()); }
-  const FolderNode& node(int n) const { return nodes_[size_t(n)]; }
-  const std::vector<FolderNode>& nodes() const { return nodes_; }
+  int nodeCount() const { return int(tree_.nodes.size()); }
+  const FolderNode& node(int n) const { return tree_.nodes[size_t(n)]; }
+  const FolderTree& tree() const { return tree_; }
+  QString fullPath(int n) const { return tree_.fullPath(n); }
   // Node number of an index (-1 for none) and the index of a node.
   int nodeOf(const QModelIndex& index) const;
   QModelIndex indexOfNode(int n) const;
@@ -61,8 +75,8 @@ class FolderTreeModel : public QAbstractItemModel {
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
  private:
-  std::vector<FolderNode> nodes_;
-  QList<int> roots_;
+  QByteArray bytes_;
+  FolderTree tree_;
 };
 
 }  // namespace zuv

@@ -1,4 +1,5 @@
 #include "zuv/catalogindex.h"
+#include "zuv/lineio.h"
 #include "zuv/entrydisplay.h"
 #include "zuv/options.h"
 
@@ -134,7 +135,7 @@ TEST(CatalogSnapshot, IndexesFolderRecordsAndEntriesPerFolderInFileOrder) {
   EXPECT_EQ(s->entrySectionLines(), 6);  // but it is a line of the section
 
   const auto rock = s->entriesOf(*FolderKeyOf("00000002"));
-  EXPECT_EQ(Names(*s, std::vector<quint32>(rock.first, rock.last)), (std::vector<QString>{"a", "c"}));
+  EXPECT_EQ(Names(*s, rock), (std::vector<QString>{"a", "c"}));
   EXPECT_EQ(Names(*s, s->entriesOf({*FolderKeyOf("00000001"), *FolderKeyOf("00000002")})),
             (std::vector<QString>{"a", "b", "c", "d"}));
   EXPECT_TRUE(s->entriesOf(*FolderKeyOf("00000003")).empty());
@@ -290,4 +291,75 @@ TEST(CatalogSnapshot, SortingAPartGivesTheSameOrderAsSortingTheWhole) {
       EXPECT_EQ(small, expect) << column << desc;
     }
   }
+}
+
+TEST(CatalogSnapshot, SortOrderFollowsTheShownTextsOfEveryColumn) {
+  // Values whose shown text differs from the stored one, with case variants
+  // and ties; the order must be that of the shown texts, case folded.
+  const char* names[] = {"b.MP3", "a.txt", "C.mp3", "noext", "x.JPG", "y.jpg", "z.", "Q.Mp3"};
+  const char* types[] = {"", "unknown", "Audio: Album", "Document: Text", "", "Weird", "", "unknown"};
+  const char* tracks[] = {"7", "0", "", "12", "007", "x", "3", "7"};
+  QList<QByteArray> entries;
+  for (int i = 0; i < 40; ++i) {
+    QStringList f(kEntryFieldCount, QString());
+    f[ColName] = QString::fromLatin1(names[i % 8]);
+    f[ColSize] = QString::number((i * 7919) % 1000);
+    f[ColReadOnly] = i % 3 ? "1" : "0";
+    f[ColContentType] = QString::fromLatin1(types[(i / 2) % 8]);
+    f[ColTrack] = QString::fromLatin1(tracks[(i / 3) % 8]);
+    f[ColYear] = i % 4 ? QString::number(1990 + i % 5) : QStringLiteral("0");
+    f[ColLength] = i % 2 ? "0" : "3:10";
+    f[ColMode] = i % 5 ? QString() : QStringLiteral("Stereo");
+    entries.append(MakeEntry(QStringLiteral("00000001"), f));
+  }
+  const auto s = CatalogSnapshot::fromBytes(MakeCatalog({}, entries));
+  const Options o;
+  for (int column = 0; column < kEntryFieldCount; ++column) {
+    std::vector<quint32> expect = s->allEntries();
+    std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
+      return DisplayEntry(s->entryLine(a), o).text[size_t(column)].toCaseFolded().toUtf8() <
+             DisplayEntry(s->entryLine(b), o).text[size_t(column)].toCaseFolded().toUtf8();
+    });
+    EXPECT_EQ(s->sorted(s->allEntries(), column, false, o), expect) << "column " << column;
+  }
+}
+
+TEST(CatalogIndex, ReadsLinesAcrossBlockBoundariesWithEveryLineEnd) {
+  // Over 8 MB: lines ending CR LF, LF and CR, a CR LF split between two
+  // blocks, and one line longer than a block.
+  zuvtest::CoreFixture fx;
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+  const qsizetype first = bytes.size();  // blocks are counted from the first entry line
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  int i = 0;
+  while (bytes.size() < (4 << 20) - 40) {
+    bytes += Entry("00000001", QStringLiteral("n%1").arg(i)) + ends[i % 3];
+    ++i;
+  }
+  while ((bytes.size() - first) % (4 << 20) != (4 << 20) - 1) bytes += "x";  // a short line running up to the boundary...
+  bytes += "\r\n";                                                // ...whose CR LF straddles it
+  bytes += Entry("00000001", QString(5 << 20, QChar(u'L'))) + "\r\n";
+  for (int k = 0; k < 1000; ++k) bytes += Entry("00000001", QStringLiteral("t%1").arg(k)) + ends[k % 3];
+  const QString file = fx.write(QStringLiteral("big.tmp"), bytes);
+
+  const auto s = CatalogSnapshot::load(file);
+  ASSERT_TRUE(s);
+  const auto inMemory = CatalogSnapshot::fromBytes(bytes);
+  ASSERT_EQ(s->entryCount(), inMemory->entryCount());
+  EXPECT_EQ(s->entrySectionLines(), inMemory->entrySectionLines());
+  // The reference: every line of the entry section, split in one piece.
+  QList<QByteArray> lines;
+  ForEachLine(bytes, qsizetype(s->entriesOffset() - 1), [&](QByteArrayView l, qsizetype) {
+    if (l.size() >= 8) lines.append(l.toByteArray());
+    return true;
+  });
+  ASSERT_EQ(qsizetype(s->entryCount()), lines.size());
+  for (quint32 e = 0; e < s->entryCount(); ++e) ASSERT_EQ(s->entryLine(e), lines[qsizetype(e)]) << e;
+  std::vector<quint32> every = s->allEntries();
+  quint32 seen = 0;
+  s->forEachLine(every, [&](quint32 e, QByteArrayView line) {
+    EXPECT_EQ(line, lines[qsizetype(e)]);
+    ++seen;
+  });
+  EXPECT_EQ(seen, s->entryCount());
 }

@@ -75,7 +75,7 @@ class DocumentViewTest : public ::testing::Test {
   void selectNodeByPath(const QString& path) {
     FolderTreeModel* m = view().folderModel();
     for (int n = 0; n < m->nodeCount(); ++n)
-      if (m->node(n).fullPath == path) {
+      if (m->fullPath(n) == path) {
         view().selectFolderNode(n);
         view().folderstats();
         view().ShowEntries();
@@ -474,7 +474,7 @@ TEST_F(DocumentViewTest, ExpandAndCollapseTheSelectedTreeByLeadingLetters) {
   FolderTreeModel* m = view().folderModel();
   auto idx = [&](const QString& path) {
     for (int n = 0; n < m->nodeCount(); ++n)
-      if (m->node(n).fullPath == path) return m->indexOfNode(n);
+      if (m->fullPath(n) == path) return m->indexOfNode(n);
     return QModelIndex();
   };
   EXPECT_TRUE(view().treeView()->isExpanded(idx(QStringLiteral("Music\\Rock"))));

@@ -2,6 +2,8 @@
 
 #include <QByteArrayList>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -22,20 +24,19 @@ struct Records {
   }
 };
 
-QString Tree(const std::vector<FolderNode>& nodes) {
+QString Tree(const FolderTree& t) {
   // "name(children...)" per root, in order.
   std::function<QString(int)> one = [&](int n) {
-    QString s = nodes[size_t(n)].name;
-    if (!nodes[size_t(n)].children.isEmpty()) {
+    QString s = t.nodes[size_t(n)].name();
+    if (t.childCount(n) > 0) {
       QStringList kids;
-      for (int c : nodes[size_t(n)].children) kids << one(c);
+      for (int r = 0; r < t.childCount(n); ++r) kids << one(t.child(n, r));
       s += QStringLiteral("(") + kids.join(u',') + u')';
     }
     return s;
   };
   QStringList roots;
-  for (int i = 0; i < int(nodes.size()); ++i)
-    if (nodes[size_t(i)].parent < 0) roots << one(i);
+  for (int r : t.roots) roots << one(r);
   return roots.join(u' ');
 }
 
@@ -43,36 +44,37 @@ QString Tree(const std::vector<FolderNode>& nodes) {
 
 TEST(FolderTree, RecordsOutOfOrderBecomeSortedLevels) {
   Records r{{"B\\", "2", "00000001"}, {"A\\", "2", "00000002"}, {"A\\X\\", "2", "00000003"}, {"A\\X\\Deep\\", "2", "00000004"}};
-  const auto nodes = BuildFolderNodes(r.records);
-  EXPECT_EQ(Tree(nodes), QStringLiteral("A(X(Deep)) B"));
+  const FolderTree t = BuildFolderNodes(r.records);
+  EXPECT_EQ(Tree(t), QStringLiteral("A(X(Deep)) B"));
   // Insertion order: each folder directly followed by its sub-folders.
-  EXPECT_EQ(nodes[0].name, QStringLiteral("A"));
-  EXPECT_EQ(nodes[1].name, QStringLiteral("X"));
-  EXPECT_EQ(nodes[2].fullPath, QStringLiteral("A\\X\\Deep"));
-  EXPECT_EQ(nodes[3].name, QStringLiteral("B"));
+  EXPECT_EQ(t.nodes[0].name(), QStringLiteral("A"));
+  EXPECT_EQ(t.nodes[1].name(), QStringLiteral("X"));
+  EXPECT_EQ(t.fullPath(2), QStringLiteral("A\\X\\Deep"));
+  EXPECT_EQ(t.nodes[3].name(), QStringLiteral("B"));
 }
 
 TEST(FolderTree, NodeKeyTagImageAndPath) {
   Records r{{"Music\\", "2", "00000001"}, {"Music\\Rock\\", "Live5", "00000007"}, {"Zero\\", "2", "00000000"}};
-  const auto nodes = BuildFolderNodes(r.records);
-  ASSERT_EQ(nodes.size(), 3u);
-  const FolderNode& rock = nodes[1];
-  EXPECT_EQ(rock.key, QStringLiteral("#00000007"));
-  EXPECT_EQ(rock.name, QStringLiteral("Rock"));
-  EXPECT_EQ(rock.tag, QStringLiteral("Live00000007"));
-  EXPECT_EQ(rock.fullPath, QStringLiteral("Music\\Rock"));
+  const FolderTree t = BuildFolderNodes(r.records);
+  ASSERT_EQ(t.nodes.size(), 3u);
+  const FolderNode& rock = t.nodes[1];
+  EXPECT_EQ(rock.key(), QStringLiteral("#00000007"));
+  EXPECT_EQ(rock.name(), QStringLiteral("Rock"));
+  EXPECT_EQ(rock.tag(), QStringLiteral("Live00000007"));
+  EXPECT_EQ(t.fullPath(1), QStringLiteral("Music\\Rock"));
   EXPECT_EQ(rock.image, '5' - 40);
   EXPECT_EQ(rock.folderId(), QStringLiteral("00000007"));
-  EXPECT_EQ(nodes[0].tag, QStringLiteral("00000001"));
-  EXPECT_EQ(nodes[2].key, QStringLiteral("#00000000"));
-  EXPECT_TRUE(nodes[2].folderKey.has_value());
+  EXPECT_EQ(rock.folderKey, FolderKeyOf("00000007"));
+  EXPECT_EQ(t.nodes[0].tag(), QStringLiteral("00000001"));
+  EXPECT_EQ(t.nodes[2].key(), QStringLiteral("#00000000"));
+  EXPECT_TRUE(t.nodes[2].folderKey.has_value());
 }
 
 TEST(FolderTree, CaseVariantsOfAParentPathStayUnderIt) {
   Records r{{"music\\Rock\\", "2", "00000002"}, {"Music\\", "2", "00000001"}, {"MUSIC\\Jazz\\", "2", "00000003"}};
-  const auto nodes = BuildFolderNodes(r.records);
-  EXPECT_EQ(Tree(nodes), QStringLiteral("Music(Jazz,Rock)"));
-  EXPECT_EQ(nodes[2].fullPath, QStringLiteral("Music\\Rock"));
+  const FolderTree t = BuildFolderNodes(r.records);
+  EXPECT_EQ(Tree(t), QStringLiteral("Music(Jazz,Rock)"));
+  EXPECT_EQ(t.fullPath(2), QStringLiteral("Music\\Rock"));
 }
 
 TEST(FolderTree, ACaseVariantBetweenSiblingsMisplacesNothing) {
@@ -83,9 +85,9 @@ TEST(FolderTree, ACaseVariantBetweenSiblingsMisplacesNothing) {
             {"music\\rock\\Demos\\", "2", "00000003"},
             {"Music\\Rock\\Live\\", "2", "00000004"},
             {"Music\\Rockabilly\\", "2", "00000005"}};
-  const auto nodes = BuildFolderNodes(r.records);
-  EXPECT_EQ(Tree(nodes), QStringLiteral("Music(Rock(Demos,Live),Rockabilly)"));
-  EXPECT_EQ(nodes[2].fullPath, QStringLiteral("Music\\Rock\\Demos"));
+  const FolderTree t = BuildFolderNodes(r.records);
+  EXPECT_EQ(Tree(t), QStringLiteral("Music(Rock(Demos,Live),Rockabilly)"));
+  EXPECT_EQ(t.fullPath(2), QStringLiteral("Music\\Rock\\Demos"));
 }
 
 TEST(FolderTree, RecordsWithoutTheirParentStillGetANode) {
@@ -97,34 +99,33 @@ TEST(FolderTree, RecordsWithoutTheirParentStillGetANode) {
   EXPECT_EQ(Tree(BuildFolderNodes(alone.records)), QStringLiteral("Z(W)"));
   // The same path twice, then a folder below it.
   Records twice{{"A\\", "2", "00000001"}, {"A\\", "2", "00000002"}, {"A\\B\\C\\", "2", "00000003"}};
-  const auto nodes = BuildFolderNodes(twice.records);
-  EXPECT_EQ(nodes.size(), 3u);
+  EXPECT_EQ(BuildFolderNodes(twice.records).nodes.size(), 3u);
 }
 
 TEST(FolderTree, VeryDeepMalformedPathsDoNotExhaustTheStack) {
   QByteArray path;
   for (int i = 0; i < 20000; ++i) path += "d\\";
   QByteArrayList storage{path, "2", "00000001", path + "e\\f\\", "2", "00000002"};
-  std::vector<CatalogSnapshot::FolderRecord> records{{storage[0], storage[1], storage[2]}, {storage[3], storage[4], storage[5]}};
-  const auto nodes = BuildFolderNodes(records);
-  EXPECT_EQ(nodes.size(), 2u);
+  std::vector<CatalogSnapshot::FolderRecord> records{{storage[0], storage[1], storage[2]},
+                                                     {storage[3], storage[4], storage[5]}};
+  EXPECT_EQ(BuildFolderNodes(records).nodes.size(), 2u);
 }
 
 TEST(FolderTree, RecordsWithoutATypeCharacterOrWithAShortId) {
   Records r{{"A\\", "", "7"}, {"B\\", "Text2", "00000001"}};
-  const auto nodes = BuildFolderNodes(r.records);
-  ASSERT_EQ(nodes.size(), 2u);
-  EXPECT_EQ(nodes[0].image, 0);
+  const FolderTree t = BuildFolderNodes(r.records);
+  ASSERT_EQ(t.nodes.size(), 2u);
+  EXPECT_EQ(t.nodes[0].image, 0);
   // The ID is the last 8 characters of the record as the tree reads it.
-  EXPECT_EQ(nodes[0].key, QStringLiteral("#A\\\n\n7"));
-  EXPECT_FALSE(nodes[0].folderKey.has_value());
-  EXPECT_EQ(nodes[1].tag, QStringLiteral("Text00000001"));
+  EXPECT_EQ(t.nodes[0].key(), QStringLiteral("#A\\\n\n7"));
+  EXPECT_FALSE(t.nodes[0].folderKey.has_value());
+  EXPECT_EQ(t.nodes[1].tag(), QStringLiteral("Text00000001"));
 }
 
 TEST(FolderTreeModel, ExposesNodesAsATree) {
   Records r{{"A\\", "2", "00000001"}, {"A\\X\\", "2", "00000002"}, {"B\\", "2", "00000003"}};
   FolderTreeModel m;
-  m.rebuild(r.records);
+  m.rebuild(r.records, QByteArray());
   ASSERT_EQ(m.rowCount(), 2);
   const QModelIndex a = m.index(0, 0);
   EXPECT_EQ(m.data(a).toString(), QStringLiteral("A"));

@@ -10,10 +10,19 @@
 #include <QDateTime>
 #include <QFile>
 #include <QHash>
+#include <QtEndian>
 
 #include <algorithm>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <system_error>
+#include <thread>
+#include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace zuv {
 
@@ -38,69 +47,201 @@ std::optional<FileStamp> FileStamp::of(const QString& path) {
 
 // --- snapshot ------------------------------------------------------------
 
-std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file, QString* error) {
-  // The stamp is taken before reading: a change during the read then shows
-  // as a different stamp at the next check.
-  const auto stamp = FileStamp::of(file);
-  QFile f(file);
-  if (!stamp || !f.open(QIODevice::ReadOnly)) {
-    if (error) *error = f.errorString();
-    return nullptr;
+namespace {
+
+constexpr qint64 kBlock = 4 << 20;
+
+// The first CR or LF in [p, end), or end: one pass over the bytes, sixteen
+// at a time where the processor allows.
+inline const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask) return p + __builtin_ctz(unsigned(mask));
+    p += 16;
   }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n') return p;
+  return end;
+}
+
+// Splits [start, end) of a source into lines, block by block through one
+// buffer: CR LF, LF and a lone CR end a line. f(line, position) returns
+// false to stop. read(pos, into, n) returns the bytes read (0 at the end).
+template <typename Read, typename F>
+bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f) {
+  std::vector<char> buf(size_t(std::min<qint64>(kBlock, std::max<qint64>(end - start, 1))));
+  qint64 base = start;  // file position of buf[0]
+  qint64 have = 0;
+  bool eof = false;
+  while (!eof || have > 0) {
+    if (!eof) {
+      if (have == qint64(buf.size())) buf.resize(buf.size() * 2);  // a line longer than the buffer
+      const qint64 want = std::min<qint64>(qint64(buf.size()) - have, end - (base + have));
+      const qint64 n = want > 0 ? read(base + have, buf.data() + have, want) : 0;
+      if (n < 0) return false;
+      if (n == 0) eof = true;
+      have += n;
+    }
+    const char* b = buf.data();
+    qint64 p = 0;
+    while (p < have) {
+      const qint64 stop = FindLineEnd(b + p, b + have) - b;
+      qint64 next;
+      if (stop == have) {
+        if (!eof) break;  // the rest of the line is in the next block
+        next = have;
+      } else if (b[stop] == '\r') {
+        // A CR at the end of the block may be the first half of CR LF.
+        if (stop + 1 == have && !eof) break;
+        next = (stop + 1 < have && b[stop + 1] == '\n') ? stop + 2 : stop + 1;
+      } else {
+        next = stop + 1;
+      }
+      if (!f(QByteArrayView(b + p, stop - p), base + p)) return true;
+      p = next;
+    }
+    std::memmove(buf.data(), buf.data() + p, size_t(have - p));
+    base += p;
+    have -= p;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+// The line in a span that may run on into lines too short for an entry.
+QByteArrayView CutAtLineEnd(QByteArrayView span) {
+  return span.first(FindLineEnd(span.data(), span.data() + span.size()) - span.data());
+}
+
+// The size column of an entry line (the third piece) as a number: digits are
+// read here, anything else by the display rule.
+double SizeOfLine(QByteArrayView line) {
+  const char* p = line.data() + kFolderIdLength;
+  const char* end = line.data() + line.size();
+  for (int k = 0; k < 2 && p < end; ++k) {
+    const char* s = static_cast<const char*>(memchr(p, kFieldSeparator, size_t(end - p)));
+    if (!s) return EntrySizeValue(line);
+    p = s + 1;
+  }
+  qint64 v = 0;
+  int digits = 0;
+  for (; p < end && *p != kFieldSeparator; ++p) {
+    if (*p < '0' || *p > '9' || ++digits > 15) return EntrySizeValue(line);
+    v = v * 10 + (*p - '0');
+  }
+  return digits ? double(v) : EntrySizeValue(line);
+}
+}  // namespace
+
+CatalogSnapshot::~CatalogSnapshot() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+qint64 CatalogSnapshot::readAt(qint64 pos, char* into, qint64 n) const {
+  if (pos >= size_ || n <= 0) return 0;
+  n = std::min(n, size_ - pos);
+  if (fd_ < 0) {
+    std::memcpy(into, memory_.constData() + pos, size_t(n));
+    return n;
+  }
+  qint64 got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, into + got, size_t(n - got), off_t(pos + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return got ? got : -1;
+    }
+    if (r == 0) break;  // the file became shorter
+    got += r;
+  }
+  return got;
+}
+
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file, QString* error) {
   std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
   s->file_ = file;
-  s->stamp_ = *stamp;
-  // One read of the whole file; a file that grows meanwhile is read as far
-  // as it goes.
-  const qint64 size = f.size();
-  s->data_.resize(qsizetype(size));
-  qint64 got = 0;
-  while (got < size) {
-    const qint64 n = f.read(s->data_.data() + got, size - got);
-    if (n < 0) {
-      if (error) *error = f.errorString();
-      return nullptr;
-    }
-    if (n == 0) break;
-    got += n;
+  s->fd_ = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (s->fd_ < 0 || ::fstat(s->fd_, &st) != 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return nullptr;
   }
-  s->data_.truncate(qsizetype(got));
-  s->build();
+  // The stamp of what was opened: a change after this shows at the next check.
+  s->stamp_.device = quint64(st.st_dev);
+  s->stamp_.inode = quint64(st.st_ino);
+  s->stamp_.size = qint64(st.st_size);
+  s->stamp_.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s->stamp_.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s->size_ = qint64(st.st_size);
+  ::posix_fadvise(s->fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (!s->build(error)) return nullptr;
   return s;
 }
 
 std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::fromBytes(QByteArray bytes, const QString& file) {
   std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
   s->file_ = file;
-  s->data_ = std::move(bytes);
-  s->build();
+  s->memory_ = std::move(bytes);
+  s->size_ = s->memory_.size();
+  s->build(nullptr);
   return s;
 }
 
-void CatalogSnapshot::build() {
-  const QByteArrayView d(data_);
-  // Folder section: records of three lines from byte 6 on.
+bool CatalogSnapshot::build(QString* error) {
+  auto read = [this](qint64 pos, char* into, qint64 n) { return readAt(pos, into, n); };
+  auto failed = [&] {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  };
+  // Header and folder section, kept in memory: records of three lines from
+  // byte 6 on, up to an empty first line.
+  head_.resize(qsizetype(std::min<qint64>(size_, kHeaderSize)));
+  if (readAt(0, head_.data(), head_.size()) != head_.size()) return failed();
   qint64 sectionEnd = kHeaderSize + 1;  // 1-based, just past the section
-  if (d.size() > kHeaderSize) {
+  if (size_ > kHeaderSize) {
     int part = 0;
-    FolderRecord rec;
-    const qsizetype end = ForEachLine(d, kHeaderSize, [&](QByteArrayView line, qsizetype) {
-      if (part == 0) {
-        if (line.isEmpty()) return false;
-        rec = FolderRecord{line, {}, {}};
-        part = 1;
-      } else if (part == 1) {
-        rec.text = line;
-        part = 2;
-      } else {
-        rec.id = line;
-        folders_.push_back(rec);
-        part = 0;
+    qint64 endPos = size_;
+    const bool ok = StreamLines(read, kHeaderSize, size_, [&](QByteArrayView line, qint64 at) {
+      if (part == 0 && line.isEmpty()) {
+        endPos = at;
+        return false;
       }
+      part = (part + 1) % 3;
       return true;
     });
-    if (part != 0) folders_.push_back(rec);  // a record cut short by the end of the file
-    sectionEnd = end + 1;
+    if (!ok) return failed();
+    // Past the empty line (with its terminator), or the end of the file.
+    qint64 after = endPos;
+    if (endPos < size_) {
+      char t[2] = {0, 0};
+      const qint64 n = readAt(endPos, t, 2);
+      after = endPos + ((n >= 1 && t[0] == '\r') ? ((n == 2 && t[1] == '\n') ? 2 : 1) : 1);
+    }
+    head_.resize(qsizetype(after));
+    if (readAt(0, head_.data(), head_.size()) != head_.size()) return failed();
+    sectionEnd = after + 1;
+    // The records, as views into the kept bytes.
+    int p = 0;
+    FolderRecord rec;
+    ForEachLine(QByteArrayView(head_).first(qsizetype(std::min(endPos, after))), kHeaderSize,
+                [&](QByteArrayView line, qsizetype) {
+                  if (p == 0) rec = FolderRecord{line, {}, {}};
+                  if (p == 1) rec.text = line;
+                  if (p == 2) {
+                    rec.id = line;
+                    folders_.push_back(rec);
+                  }
+                  p = (p + 1) % 3;
+                  return true;
+                });
+    if (p != 0) folders_.push_back(rec);  // a record cut short by the end of the file
   }
 
   // The entries start where the header says; a header that cannot say (too
@@ -108,80 +249,117 @@ void CatalogSnapshot::build() {
   // over and the end of the folder section is taken instead.
   int version = 0;
   qint64 offset = 0;
-  if (DecodeCatalogHeader(d, &version, &offset) && offset > kHeaderSize)
+  if (DecodeCatalogHeader(head_, &version, &offset) && offset > kHeaderSize)
     entriesOffset_ = offset;
   else
     entriesOffset_ = sectionEnd;
 
-  QHash<FolderKey, quint32> groupOf;
-  FolderKey lastKey = 0;
-  quint32 lastGroup = UINT32_MAX;
-  if (entriesOffset_ - 1 < d.size()) {
-    ForEachLine(d, qsizetype(entriesOffset_ - 1), [&](QByteArrayView line, qsizetype at) {
+  const qint64 first = entriesOffset_ - 1;
+  if (first < size_) {
+    const qint64 estimate = (size_ - first) / 160 + 16;
+    entryLow_.reserve(size_t(estimate));
+    entryGroup_.reserve(size_t(estimate));
+    entrySize_.reserve(size_t(estimate));
+    FolderKey lastKey = 0;
+    quint32 lastGroup = UINT32_MAX;
+    const bool big = size_ > qint64(UINT32_MAX);
+    const bool ok = StreamLines(read, first, size_, [&](QByteArrayView line, qint64 at) {
       ++entrySectionLines_;
       if (line.size() < kFolderIdLength) return true;
       const FolderKey key = *FolderKeyOf(line.first(kFolderIdLength));
       if (key != lastKey || lastGroup == UINT32_MAX) {
-        auto it = groupOf.constFind(key);
-        if (it == groupOf.constEnd()) {
-          it = groupOf.insert(key, quint32(groupKey_.size()));
+        auto it = groupOfKey_.constFind(key);
+        if (it == groupOfKey_.constEnd()) {
+          it = groupOfKey_.insert(key, quint32(groupKey_.size()));
           groupKey_.push_back(key);
         }
         lastKey = key;
         lastGroup = it.value();
       }
-      entryStart_.push_back(at);
-      entryLength_.push_back(quint32(line.size()));
+      entryLow_.push_back(quint32(quint64(at)));
+      if (big) {
+        entryHigh_.resize(entryLow_.size() - 1);
+        entryHigh_.push_back(quint16(quint64(at) >> 32));
+      }
       entryGroup_.push_back(lastGroup);
+      entrySize_.push_back(SizeOfLine(line));
       return true;
     });
+    if (!ok) return failed();
   }
-
-  // Entries grouped by folder ID, each group in file order.
-  groupFirst_.assign(groupKey_.size() + 1, 0);
-  for (quint32 g : entryGroup_) ++groupFirst_[g + 1];
-  for (size_t g = 1; g < groupFirst_.size(); ++g) groupFirst_[g] += groupFirst_[g - 1];
-  byGroup_.resize(entryGroup_.size());
-  std::vector<quint32> fill(groupFirst_.begin(), groupFirst_.end() - 1);
-  for (quint32 e = 0; e < entryGroup_.size(); ++e) byGroup_[fill[entryGroup_[e]]++] = e;
-  groupOfKey_ = std::move(groupOf);
+  return true;
 }
 
-FolderKey CatalogSnapshot::entryKey(quint32 e) const { return groupKey_[entryGroup_[e]]; }
+qint64 CatalogSnapshot::entryEndBound(quint32 e) const {
+  return e + 1 < entryCount() ? entryPosition(e + 1) : size_;
+}
 
-CatalogSnapshot::Range CatalogSnapshot::entriesOf(FolderKey key) const {
+QByteArray CatalogSnapshot::entryLine(quint32 e) const {
+  // The line lies between its position and the next entry's (lines too short
+  // for an entry may come between): it ends at its first CR or LF.
+  const qint64 pos = entryPosition(e);
+  QByteArray line(qsizetype(entryEndBound(e) - pos), Qt::Uninitialized);
+  const qint64 n = readAt(pos, line.data(), line.size());
+  line.truncate(qsizetype(std::max<qint64>(n, 0)));
+  line.truncate(CutAtLineEnd(line).size());
+  return line;
+}
+
+void CatalogSnapshot::forEachLine(const std::vector<quint32>& entries,
+                                  const std::function<void(quint32, QByteArrayView)>& f) const {
+  std::unique_ptr<char[]> buf;
+  qint64 capacity = 0;
+  size_t i = 0;
+  while (i < entries.size()) {
+    // One block: neighbouring entries whose lines fit into it together.
+    const qint64 from = entryPosition(entries[i]);
+    size_t j = i;
+    qint64 to = entryEndBound(entries[i]);
+    while (j + 1 < entries.size() && entryEndBound(entries[j + 1]) - from <= kBlock &&
+           entryPosition(entries[j + 1]) - to < 64 * 1024) {
+      ++j;
+      to = entryEndBound(entries[j]);
+    }
+    if (to - from > capacity) {
+      capacity = std::max(to - from, std::min<qint64>(kBlock, size_));
+      buf.reset(new char[size_t(capacity)]);
+    }
+    const qint64 n = std::max<qint64>(readAt(from, buf.get(), to - from), 0);
+    for (size_t k = i; k <= j; ++k) {
+      const qint64 a = entryPosition(entries[k]) - from;
+      const qint64 b = std::min(entryEndBound(entries[k]) - from, n);
+      f(entries[k], a < b ? CutAtLineEnd(QByteArrayView(buf.get() + a, b - a)) : QByteArrayView());
+    }
+    i = j + 1;
+  }
+}
+
+std::vector<quint32> CatalogSnapshot::entriesOf(FolderKey key) const {
+  std::vector<quint32> out;
   const auto it = groupOfKey_.constFind(key);
-  if (it == groupOfKey_.constEnd()) return {};
+  if (it == groupOfKey_.constEnd()) return out;
   const quint32 g = it.value();
-  return Range{byGroup_.data() + groupFirst_[g], byGroup_.data() + groupFirst_[g + 1]};
+  for (quint32 e = 0; e < entryGroup_.size(); ++e)
+    if (entryGroup_[e] == g) out.push_back(e);
+  return out;
 }
 
 std::vector<quint32> CatalogSnapshot::entriesOf(const std::vector<FolderKey>& keys) const {
-  std::vector<quint32> groups;
-  size_t total = 0;
-  std::vector<bool> seen(groupKey_.size(), false);
+  std::vector<char> wanted(groupKey_.size(), 0);
+  bool any = false;
   for (FolderKey k : keys) {
     const auto it = groupOfKey_.constFind(k);
-    if (it == groupOfKey_.constEnd() || seen[it.value()]) continue;
-    seen[it.value()] = true;
-    groups.push_back(it.value());
-    total += groupFirst_[it.value() + 1] - groupFirst_[it.value()];
+    if (it != groupOfKey_.constEnd()) wanted[it.value()] = any = true;
   }
   std::vector<quint32> out;
-  out.reserve(total);
-  if (total * 16 < entryGroup_.size()) {
-    // A few entries: gather the groups and put them back into file order.
-    for (quint32 g : groups) out.insert(out.end(), byGroup_.begin() + groupFirst_[g], byGroup_.begin() + groupFirst_[g + 1]);
-    std::sort(out.begin(), out.end());
-  } else {
-    for (quint32 e = 0; e < entryGroup_.size(); ++e)
-      if (seen[entryGroup_[e]]) out.push_back(e);
-  }
+  if (!any) return out;
+  for (quint32 e = 0; e < entryGroup_.size(); ++e)
+    if (wanted[entryGroup_[e]]) out.push_back(e);
   return out;
 }
 
 std::vector<quint32> CatalogSnapshot::allEntries() const {
-  std::vector<quint32> out(entryStart_.size());
+  std::vector<quint32> out(entryGroup_.size());
   for (quint32 e = 0; e < out.size(); ++e) out[e] = e;
   return out;
 }
@@ -196,55 +374,100 @@ bool IsAscii(QByteArrayView b) {
   return true;
 }
 
+// Sort keys: the first 16 bytes of each folded text held in the key itself
+// (most comparisons end there), the rest in blocks that never move.
 class KeyArena {
  public:
   struct Key {
-    quint64 prefix;
-    quint32 offset;
-    quint32 length;
+    quint64 p0, p1;     // bytes 0..15, big-endian, zero-padded
+    const char* tail;   // bytes from 16 on
+    quint32 length;     // the whole text's length
     quint32 entry;
   };
-  void reserve(size_t n) { bytes_.reserve(n); }
   // Appends a text folded to lower case.
   void addFolded(QStringView text, quint32 entry, std::vector<Key>& keys) {
     if (text.isEmpty()) return add({}, entry, keys);
-    QString folded = text.toString().toCaseFolded();
-    add(folded.toUtf8(), entry, keys);
+    const QByteArray folded = text.toString().toCaseFolded().toUtf8();
+    add(folded, entry, keys);
   }
   void addAsciiFolded(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
-    const size_t at = bytes_.size();
-    bytes_.resize(at + size_t(b.size()));
-    char* out = bytes_.data() + at;
+    char* out = room(size_t(b.size()));
     for (qsizetype i = 0; i < b.size(); ++i) {
       const char c = b[i];
       out[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
     }
-    finish(at, entry, keys);
+    finish(out, size_t(b.size()), entry, keys);
   }
   void add(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
-    const size_t at = bytes_.size();
-    bytes_.insert(bytes_.end(), b.begin(), b.end());
-    finish(at, entry, keys);
+    char* out = room(size_t(b.size()));
+    if (!b.isEmpty()) std::memcpy(out, b.data(), size_t(b.size()));
+    finish(out, size_t(b.size()), entry, keys);
   }
-  const char* data() const { return bytes_.data(); }
 
  private:
-  void finish(size_t at, quint32 entry, std::vector<Key>& keys) {
-    const size_t len = bytes_.size() - at;
-    quint64 prefix = 0;
-    for (size_t i = 0; i < 8; ++i) prefix = (prefix << 8) | (i < len ? static_cast<unsigned char>(bytes_[at + i]) : 0u);
-    keys.push_back(Key{prefix, quint32(at), quint32(len), entry});
+  char* room(size_t n) {
+    if (blocks_.empty() || used_ + n > blockSize_) {
+      const size_t size = std::max(n, kArenaBlock);
+      blocks_.emplace_back(new char[size]);
+      blockSize_ = size;
+      used_ = 0;
+    }
+    char* p = blocks_.back().get() + used_;
+    used_ += n;
+    return p;
   }
-  std::vector<char> bytes_;
+  static void finish(const char* text, size_t len, quint32 entry, std::vector<Key>& keys) {
+    unsigned char head[16] = {};
+    std::memcpy(head, text, std::min<size_t>(len, 16));
+    quint64 w0, w1;
+    std::memcpy(&w0, head, 8);
+    std::memcpy(&w1, head + 8, 8);
+    keys.push_back(Key{qFromBigEndian(w0), qFromBigEndian(w1), text + std::min<size_t>(len, 16), quint32(len), entry});
+  }
+  static constexpr size_t kArenaBlock = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockSize_ = 0;
+  size_t used_ = 0;
 };
 
 QString DecodePiece(QByteArrayView line, QByteArrayView piece) {
   return IsUtf8(line) ? QString::fromUtf8(piece) : DecodeWindows1252(piece);
 }
 
+// Display texts that depend on little of the line are worked out once per
+// distinct input during one sort: content types by stored type and file
+// extension, tracks and years by their stored text.
+struct SortMemo {
+  QHash<QByteArray, QByteArray> byInput;
+};
+
+// What decides an entry's derived content type: the stored type and the
+// name's ending from its last ".", "\" or "/" (its extension).
+QByteArray ContentTypeInput(QByteArrayView type, QByteArrayView name) {
+  qsizetype cut = -1;
+  for (qsizetype i = name.size() - 1; i >= 0; --i)
+    if (name[i] == '.' || name[i] == '\\' || name[i] == '/') {
+      cut = i;
+      break;
+    }
+  QByteArray key = type.toByteArray();
+  key += '\x01';
+  if (cut >= 0) key += name.sliced(cut);
+  else key += '\x02';  // no extension at all
+  return key;
+}
+
 void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayView line, quint32 entry,
-                int column, const Options& options) {
+                int column, const Options& options, SortMemo& memo) {
   const QByteArrayView stored = EntryPiece(line, column + 1);
+  auto memoized = [&](const QByteArray& input, auto&& make) {
+    auto it = memo.byInput.constFind(input);
+    if (it == memo.byInput.constEnd()) {
+      const QString folded = make().toCaseFolded();
+      it = memo.byInput.insert(input, folded.toUtf8());
+    }
+    arena.add(it.value(), entry, keys);
+  };
   switch (column) {
     case ColSize: {
       // The common case, up to twelve digits, without building texts.
@@ -266,14 +489,20 @@ void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayVie
     case ColReadOnly:
       return arena.add(stored == "1" ? QByteArrayView("yes") : QByteArrayView("no"), entry, keys);
     case ColContentType: {
-      QString type = DecodePiece(line, stored);
-      ContentTypeIcon(DecodePiece(line, EntryPiece(line, 1)), type, options);
-      return arena.addFolded(type, entry, keys);
+      const QByteArrayView name = EntryPiece(line, 1);
+      const bool utf8 = IsUtf8(line);
+      return memoized(ContentTypeInput(stored, name) + (utf8 ? "u" : "w"), [&] {
+        QString type = DecodePiece(line, stored);
+        ContentTypeIcon(DecodePiece(line, name), type, options);
+        return type;
+      });
     }
     case ColTrack:
-      return arena.addFolded(DisplayTrack(DecodePiece(line, stored), options), entry, keys);
+      return memoized(stored.toByteArray() + (IsUtf8(line) ? "u" : "w"),
+                      [&] { return DisplayTrack(DecodePiece(line, stored), options); });
     case ColYear:
-      return arena.addFolded(DisplayYear(DecodePiece(line, stored)), entry, keys);
+      return memoized(stored.toByteArray() + (IsUtf8(line) ? "u" : "w"),
+                      [&] { return DisplayYear(DecodePiece(line, stored)); });
     case ColLength:
     case ColBitrate:
     case ColFrequency:
@@ -289,6 +518,39 @@ void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayVie
   arena.addFolded(DecodePiece(line, stored), entry, keys);
 }
 
+// Sorts with a few threads when there is much to sort (a header click on a
+// list of a million entries); the caller waits, so nothing else changes.
+template <typename It, typename Cmp>
+void ParallelSort(It first, It last, Cmp cmp) {
+  const size_t n = size_t(last - first);
+  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
+  if (n < 200000 || threads < 2) return std::sort(first, last, cmp);
+  std::vector<It> bounds;
+  for (unsigned i = 0; i <= threads; ++i) bounds.push_back(first + std::ptrdiff_t(n * i / threads));
+  auto runAll = [](std::vector<std::function<void()>>& jobs) {
+    std::vector<std::thread> running;
+    try {
+      for (size_t i = 1; i < jobs.size(); ++i) running.emplace_back(jobs[i]);
+    } catch (const std::system_error&) {
+      // No thread to be had: the remaining jobs run here.
+      for (size_t i = running.size() + 1; i < jobs.size(); ++i) jobs[i]();
+    }
+    if (!jobs.empty()) jobs[0]();
+    for (auto& t : running) t.join();
+  };
+  std::vector<std::function<void()>> jobs;
+  for (unsigned i = 0; i < threads; ++i) jobs.push_back([&, i] { std::sort(bounds[i], bounds[i + 1], cmp); });
+  runAll(jobs);
+  for (unsigned width = 1; width < threads; width *= 2) {
+    jobs.clear();
+    for (unsigned i = 0; i + width < threads; i += 2 * width) {
+      const It a = bounds[i], m = bounds[i + width], b = bounds[std::min(i + 2 * width, threads)];
+      jobs.push_back([a, m, b, &cmp] { std::inplace_merge(a, m, b, cmp); });
+    }
+    runAll(jobs);
+  }
+}
+
 quint64 OptionsHash(const Options& o) {
   return quint64(o.VIEWRENUMBERING) | quint64(o.USEENHANCEDVIEW) << 1 | quint64(o.ENHANCENORMALVIEW) << 2 |
          quint64(o.RENUMBERINGLEVEL & 0xff) << 3;
@@ -297,18 +559,29 @@ quint64 OptionsHash(const Options& o) {
 }  // namespace
 
 std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& entries, int column, bool descending,
-                                                 const Options& options) const {
+                                                 const Options& options, const std::atomic<bool>* cancel) const {
   KeyArena arena;
-  arena.reserve(entries.size() * 16);
   std::vector<KeyArena::Key> keys;
   keys.reserve(entries.size());
-  for (quint32 e : entries) AddSortKey(arena, keys, entryLine(e), e, column, options);
-  const char* base = arena.data();
-  auto textLess = [base](const KeyArena::Key& a, const KeyArena::Key& b) -> int {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix ? -1 : 1;
+  // The lines are read in file order; the keys remember their entries.
+  std::vector<quint32> inFileOrder(entries);
+  if (!std::is_sorted(inFileOrder.begin(), inFileOrder.end())) std::sort(inFileOrder.begin(), inFileOrder.end());
+  bool cancelled = false;
+  SortMemo memo;
+  forEachLine(inFileOrder, [&](quint32 e, QByteArrayView line) {
+    if (cancelled || (cancel && (e & 0xfff) == 0 && cancel->load(std::memory_order_relaxed))) {
+      cancelled = true;
+      return;
+    }
+    AddSortKey(arena, keys, line, e, column, options, memo);
+  });
+  if (cancelled) return {};
+  auto textLess = [](const KeyArena::Key& a, const KeyArena::Key& b) -> int {
+    if (a.p0 != b.p0) return a.p0 < b.p0 ? -1 : 1;
+    if (a.p1 != b.p1) return a.p1 < b.p1 ? -1 : 1;
     const quint32 n = std::min(a.length, b.length);
-    if (n > 8) {
-      const int c = std::memcmp(base + a.offset + 8, base + b.offset + 8, n - 8);
+    if (n > 16) {
+      const int c = std::memcmp(a.tail, b.tail, n - 16);
       if (c) return c;
     }
     if (a.length != b.length) return a.length < b.length ? -1 : 1;
@@ -316,12 +589,12 @@ std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& ent
   };
   // Ties keep file order in both directions.
   if (descending)
-    std::sort(keys.begin(), keys.end(), [&](const KeyArena::Key& a, const KeyArena::Key& b) {
+    ParallelSort(keys.begin(), keys.end(), [&](const KeyArena::Key& a, const KeyArena::Key& b) {
       const int c = textLess(a, b);
       return c ? c > 0 : a.entry < b.entry;
     });
   else
-    std::sort(keys.begin(), keys.end(), [&](const KeyArena::Key& a, const KeyArena::Key& b) {
+    ParallelSort(keys.begin(), keys.end(), [&](const KeyArena::Key& a, const KeyArena::Key& b) {
       const int c = textLess(a, b);
       return c ? c < 0 : a.entry < b.entry;
     });
@@ -331,13 +604,23 @@ std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& ent
   return out;
 }
 
-const std::vector<quint32>& CatalogSnapshot::fullOrder(int column, bool descending, const Options& options) const {
+const std::vector<quint32>* CatalogSnapshot::fullOrder(int column, bool descending, const Options& options,
+                                                      const std::atomic<bool>* cancel) const {
   const quint64 h = OptionsHash(options);
+  // One order is made at a time; a second asker waits for it rather than
+  // making it again.
   std::lock_guard<std::mutex> lock(cacheMutex_);
   for (const auto& c : cache_)
-    if (c.column == column && c.descending == descending && c.optionsHash == h) return c.order;
-  cache_.push_back(CachedOrder{column, descending, h, sortDirect(allEntries(), column, descending, options)});
-  return cache_.back().order;
+    if (c.column == column && c.descending == descending && c.optionsHash == h) return &c.order;
+  std::vector<quint32> order = sortDirect(allEntries(), column, descending, options, cancel);
+  if (order.size() != entryCount()) return nullptr;  // cancelled
+  cache_.push_back(CachedOrder{column, descending, h, std::move(order)});
+  return &cache_.back().order;
+}
+
+void CatalogSnapshot::prepareOrder(int column, bool descending, const Options& options,
+                                   const std::atomic<bool>* cancel) const {
+  if (column >= 0 && column < kEntryFieldCount && entryCount() > 1) fullOrder(column, descending, options, cancel);
 }
 
 std::vector<quint32> CatalogSnapshot::sorted(const std::vector<quint32>& entries, int column, bool descending,
@@ -346,9 +629,10 @@ std::vector<quint32> CatalogSnapshot::sorted(const std::vector<quint32>& entries
   // A large part of the catalog: filter the kept order of all entries
   // instead of sorting again (the same list is shown often, e.g. the
   // sub-view of a top folder after every change of selection).
-  if (entries.size() * 4 >= entryStart_.size()) {
-    const std::vector<quint32>& all = fullOrder(column, descending, options);
-    std::vector<bool> wanted(entryStart_.size(), false);
+  if (entries.size() * 4 >= entryGroup_.size()) {
+    const std::vector<quint32>& all = *fullOrder(column, descending, options, nullptr);
+    if (entries.size() == all.size()) return all;
+    std::vector<bool> wanted(entryGroup_.size(), false);
     for (quint32 e : entries) wanted[e] = true;
     std::vector<quint32> out;
     out.reserve(entries.size());
@@ -356,7 +640,7 @@ std::vector<quint32> CatalogSnapshot::sorted(const std::vector<quint32>& entries
       if (wanted[e]) out.push_back(e);
     return out;
   }
-  return sortDirect(entries, column, descending, options);
+  return sortDirect(entries, column, descending, options, nullptr);
 }
 
 // --- index ---------------------------------------------------------------

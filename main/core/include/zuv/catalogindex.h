@@ -4,7 +4,10 @@
 #include <QHash>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -34,9 +37,12 @@ struct FileStamp {
   static std::optional<FileStamp> of(const QString& path);
 };
 
-// One read of a working file: the whole file in memory, its folder records,
-// and for every folder ID the positions of its entry lines. Immutable once
-// built, so models can keep showing it while a newer one is made.
+// One read of a working file: its folder records, and for every entry line
+// its position, folder-ID group and size. The file is read once, in large
+// blocks through one buffer; entry lines are read again from the file when
+// they are shown (the file stays open, so a rewrite that replaces it leaves
+// this snapshot reading the contents it indexed). Immutable once built, so
+// models keep showing it while a newer one is made.
 class CatalogSnapshot {
  public:
   // A folder record as the folder tree reads it (three raw lines; the text
@@ -47,16 +53,19 @@ class CatalogSnapshot {
 
   // Reads and indexes the file; null (and error) when it cannot be read.
   static std::shared_ptr<const CatalogSnapshot> load(const QString& file, QString* error = nullptr);
-  // The same over bytes already in memory (tests, benchmarks).
+  // The same over bytes in memory (tests).
   static std::shared_ptr<const CatalogSnapshot> fromBytes(QByteArray bytes, const QString& file = QString());
+  ~CatalogSnapshot();
 
   const QString& file() const { return file_; }
   const FileStamp& stamp() const { return stamp_; }
-  QByteArrayView data() const { return data_; }
+  qint64 fileSize() const { return size_; }
 
   // The folder section from byte 6: three lines per record up to a record
   // whose first line is empty, or the end of the file.
   const std::vector<FolderRecord>& folders() const { return folders_; }
+  // The bytes the records point into (header and folder section).
+  const QByteArray& headBytes() const { return head_; }
   // Where the entry lines begin (1-based, as the header gives it; when the
   // header cannot say, just past the folder section).
   qint64 entriesOffset() const { return entriesOffset_; }
@@ -64,21 +73,21 @@ class CatalogSnapshot {
   qint64 entrySectionLines() const { return entrySectionLines_; }
 
   // Entry lines are those of at least 8 bytes, numbered in file order.
-  quint32 entryCount() const { return quint32(entryStart_.size()); }
-  QByteArrayView entryLine(quint32 e) const {
-    return QByteArrayView(data_.constData() + entryStart_[e], qsizetype(entryLength_[e]));
+  quint32 entryCount() const { return quint32(entryGroup_.size()); }
+  // The whole line as stored ("" when the file can no longer be read).
+  QByteArray entryLine(quint32 e) const;
+  qint64 entryPosition(quint32 e) const {
+    return qint64(entryLow_[e]) | (entryHigh_.empty() ? 0 : qint64(entryHigh_[e]) << 32);
   }
-  qint64 entryPosition(quint32 e) const { return entryStart_[e]; }
-  FolderKey entryKey(quint32 e) const;
+  FolderKey entryKey(quint32 e) const { return groupKey_[entryGroup_[e]]; }
+  // The number the entry's size column stands for.
+  double entrySize(quint32 e) const { return entrySize_[e]; }
+  // Calls f(e, line) for the given entries (ascending numbers), reading the
+  // file in large blocks.
+  void forEachLine(const std::vector<quint32>& entries, const std::function<void(quint32, QByteArrayView)>& f) const;
 
   // The entries whose folder ID is the key, in file order.
-  struct Range {
-    const quint32* first = nullptr;
-    const quint32* last = nullptr;
-    size_t size() const { return size_t(last - first); }
-    bool empty() const { return first == last; }
-  };
-  Range entriesOf(FolderKey key) const;
+  std::vector<quint32> entriesOf(FolderKey key) const;
   // The entries whose folder ID is any of the keys, in file order.
   std::vector<quint32> entriesOf(const std::vector<FolderKey>& keys) const;
   // Every entry, in file order.
@@ -90,26 +99,36 @@ class CatalogSnapshot {
   // order of all entries that is kept per column.
   std::vector<quint32> sorted(const std::vector<quint32>& entries, int column, bool descending,
                               const Options& options) const;
+  // Makes and keeps the order of all entries by a column ahead of time (for
+  // a worker thread right after loading); stops early when cancel is set.
+  void prepareOrder(int column, bool descending, const Options& options,
+                    const std::atomic<bool>* cancel = nullptr) const;
 
  private:
   CatalogSnapshot() = default;
-  void build();
+  bool build(QString* error);
+  qint64 readAt(qint64 pos, char* into, qint64 n) const;
+  qint64 entryEndBound(quint32 e) const;
   std::vector<quint32> sortDirect(const std::vector<quint32>& entries, int column, bool descending,
-                                  const Options& options) const;
-  const std::vector<quint32>& fullOrder(int column, bool descending, const Options& options) const;
+                                  const Options& options, const std::atomic<bool>* cancel) const;
+  // Null only when cancelled.
+  const std::vector<quint32>* fullOrder(int column, bool descending, const Options& options,
+                                        const std::atomic<bool>* cancel) const;
 
   QString file_;
   FileStamp stamp_;
-  QByteArray data_;
+  int fd_ = -1;           // the file, while the snapshot lives
+  QByteArray memory_;     // or the bytes themselves
+  qint64 size_ = 0;
+  QByteArray head_;       // header and folder section
   std::vector<FolderRecord> folders_;
   qint64 entriesOffset_ = 0;
   qint64 entrySectionLines_ = 0;
-  std::vector<qint64> entryStart_;
-  std::vector<quint32> entryLength_;
-  std::vector<quint32> entryGroup_;   // folder-ID group of each entry
-  std::vector<FolderKey> groupKey_;   // key of each group
-  std::vector<quint32> groupFirst_;   // groupFirst_[g]..groupFirst_[g+1] in byGroup_
-  std::vector<quint32> byGroup_;      // entries ordered by group, then file order
+  std::vector<quint32> entryLow_;    // entry line positions, low 32 bits
+  std::vector<quint16> entryHigh_;   // high bits, only for files past 4 GB
+  std::vector<quint32> entryGroup_;  // folder-ID group of each entry
+  std::vector<double> entrySize_;
+  std::vector<FolderKey> groupKey_;  // key of each group
   QHash<FolderKey, quint32> groupOfKey_;
 
   // Orders of all entries per column and direction, made on first use. The
@@ -122,7 +141,7 @@ class CatalogSnapshot {
     std::vector<quint32> order;
   };
   mutable std::mutex cacheMutex_;
-  mutable std::vector<CachedOrder> cache_;
+  mutable std::list<CachedOrder> cache_;  // entries never move
 };
 
 // The index of one working file: hands out the current snapshot and reads the

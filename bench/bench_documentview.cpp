@@ -1,0 +1,195 @@
+// The document window's tree and entry list on a catalog of 1,000,000 entries
+// in 50,000 folders, all below one top folder (about 200 MB):
+//   opening (copy to the working file, tree built, first folder listed),
+//   showing one folder, the sub-view of the top folder (every entry listed,
+//   with the process's resident memory), and sorting that list by a column.
+// bench/run_view_bench.sh sets the figures against cp, grep -c and wc -l.
+#include "benchfiles.h"
+
+#include "documentview.h"
+#include "entrylistmodel.h"
+#include "entrylistview.h"
+#include "foldertreemodel.h"
+#include "zuv/catalog.h"
+#include "zuv/columnlayouts.h"
+#include "zuv/core.h"
+#include "zuv/lineio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The generated catalog with every folder moved below one top folder "All".
+QString TopCatalog() {
+  const QString path = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("view-1m.zuv"));
+  if (QFileInfo::exists(path)) return path;
+  const QString base = zuvbench::BenchCatalog(QStringLiteral("view-1m-base.zuv"), 1000000, 50000, 7);
+  QByteArray data;
+  if (!zuv::ReadWholeFile(base, data)) std::exit(1);
+  const zuv::FolderSection section = zuv::ParseFolderSection(data);
+  QByteArray toc = zuv::TocEntry{QStringLiteral("All\\"), QStringLiteral("Everything"), 10, QStringLiteral("00099999")}.toBytes();
+  for (zuv::TocEntry t : section.folders) {
+    t.path = QStringLiteral("All\\") + t.path;
+    toc += t.toBytes();
+  }
+  toc += "\r\n";
+  QByteArray out = zuv::EncodeCatalogHeader(zuv::kHeaderSize + toc.size() + 1) + toc;
+  out += QByteArrayView(data).sliced(qsizetype(section.entriesOffset - 1));
+  data.clear();
+  if (!zuv::WriteFileAtomically(path, out)) std::exit(1);
+  QFile::remove(base);
+  return path;
+}
+
+struct Env {
+  QString catalog = TopCatalog();
+  QString home = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("view-home"));
+  QString work;
+  std::unique_ptr<zuv::Core> core;
+  Env() {
+    QDir().mkpath(home);
+    work = QDir(home).filePath(QStringLiteral("Document 1.tmp"));
+    core = std::make_unique<zuv::Core>(home);
+    core->LoadOptions();
+    zuv::EnsureConfigFolders(*core);
+  }
+};
+
+Env& env() {
+  static Env e;
+  return e;
+}
+
+// The list as the user sees it: laid out, not only filled.
+void LayOut(zuv::DocumentView& v) { v.listView()->reportView()->doItemsLayout(); }
+
+double MegabytesOf(const char* field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+
+std::unique_ptr<zuv::DocumentView> Opened(bool subView) {
+  Env& e = env();
+  if (!QFileInfo::exists(e.work) && !zuv::CopyFileAtomically(e.catalog, e.work)) std::exit(1);
+  auto v = std::make_unique<zuv::DocumentView>(*e.core);
+  v->resize(1000, 700);
+  v->setSubViewing(subView);
+  v->refreshFromFile(e.work);
+  LayOut(*v);
+  return v;
+}
+
+void BM_OpenDocument(benchmark::State& state) {
+  Env& e = env();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(e.work);
+    state.ResumeTiming();
+    if (!zuv::CopyFileAtomically(e.catalog, e.work)) state.SkipWithError("cannot copy the catalog");
+    zuv::DocumentView v(*e.core);
+    v.resize(1000, 700);
+    v.refreshFromFile(e.work);
+    LayOut(v);
+    benchmark::DoNotOptimize(v.entryModel()->rowCount());
+    state.counters["folders"] = v.folderCount();
+    state.counters["rows"] = v.entryModel()->rowCount();
+  }
+  state.SetBytesProcessed(state.iterations() * QFileInfo(e.catalog).size());
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ShowOneFolder(benchmark::State& state) {
+  auto v = Opened(false);
+  const int nodes = v->folderCount();
+  int n = 1;
+  qint64 rows = 0;
+  for (auto _ : state) {
+    n = (n + 7919) % nodes;  // folders all over the catalog
+    v->selectFolderNode(n);
+    v->folderstats();
+    v->ShowEntries();
+    LayOut(*v);
+    rows += v->entryModel()->rowCount();
+  }
+  state.counters["rows_per_folder"] = double(rows) / double(state.iterations());
+}
+BENCHMARK(BM_ShowOneFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The sub-view of the top folder: every entry listed, sorted by name. The
+// first listing also orders the whole catalog by that column once; later
+// ones reuse it while the working file is unchanged.
+void SubView(benchmark::State& state, bool first) {
+  auto v = Opened(true);
+  v->selectFolderNode(-1);
+  v->ShowEntries();
+  for (auto _ : state) {
+    if (first) {
+      state.PauseTiming();
+      v->index().invalidate();  // read again untimed; the order of all entries is made anew
+      v->selectFolderNode(-1);
+      v->ShowEntries();
+      state.ResumeTiming();
+    }
+    v->selectFolderNode(0);
+    v->folderstats();
+    v->ShowEntries();
+    LayOut(*v);
+    state.counters["rows"] = v->entryModel()->rowCount();
+  }
+  state.counters["rss_MB"] = MegabytesOf("VmRSS:");
+  state.counters["peak_rss_MB"] = MegabytesOf("VmHWM:");
+  state.counters["file_MB"] = double(QFileInfo(env().work).size()) / (1024.0 * 1024.0);
+}
+void BM_SubViewTopFolderFirst(benchmark::State& state) { SubView(state, true); }
+void BM_SubViewTopFolder(benchmark::State& state) { SubView(state, false); }
+BENCHMARK(BM_SubViewTopFolderFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SubViewTopFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A header click on the full list: the column's order of all entries is
+// worked out anew each time (the index is read again untimed).
+void BM_SortSubViewByColumn(benchmark::State& state) {
+  const int column = int(state.range(0));
+  auto v = Opened(true);
+  v->selectFolderNode(0);
+  v->ShowEntries();
+  for (auto _ : state) {
+    state.PauseTiming();
+    v->listView()->setSortState(0, 0);
+    v->index().invalidate();
+    v->ShowEntries();
+    state.ResumeTiming();
+    v->listView()->headerClicked(column);
+    LayOut(*v);
+  }
+  state.counters["rows"] = v->entryModel()->rowCount();
+  state.counters["peak_rss_MB"] = MegabytesOf("VmHWM:");
+}
+BENCHMARK(BM_SortSubViewByColumn)
+    ->Arg(zuv::ColSize)
+    ->Arg(zuv::ColArtist)
+    ->Arg(zuv::ColContentType)
+    ->Arg(zuv::ColTrack)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
