@@ -136,11 +136,11 @@ int ContentTypeIconNumber(const QString& contentType) {
 }
 
 int ContentTypeIcon(const QString& path, QString& contentType, const Options& options) {
-  const QString ext = extensionOf(path);
-  if (!options.USEENHANCEDVIEW) contentType = ClassifyExtension(ext).contentType;
-  if (contentType.isEmpty()) contentType = ClassifyExtension(ext).contentType;
-  else if (contentType == QLatin1String("unknown") && options.ENHANCENORMALVIEW)
-    contentType = ClassifyExtension(ext).contentType;
+  // Lists call this for every row they show: split the path only when the
+  // extension is needed.
+  const bool fromExtension = !options.USEENHANCEDVIEW || contentType.isEmpty() ||
+                             (options.ENHANCENORMALVIEW && contentType == QLatin1String("unknown"));
+  if (fromExtension) contentType = ClassifyExtension(extensionOf(path)).contentType;
   return ContentTypeIconNumber(contentType);
 }
 
