@@ -14,6 +14,8 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMimeData>
+#include <QUrl>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -200,7 +202,9 @@ TEST_F(MainWindowTest, EveryMenuItemHasItsKeyCaptionIconAndFirstState) {
     const QString state = QString::fromLatin1(r.state);
     // (an action that is not visible counts as disabled as well)
     EXPECT_EQ(a->isVisible(), state != QLatin1String("hidden")) << r.key;
-    if (a->isVisible()) EXPECT_EQ(a->isEnabled(), state != QLatin1String("disabled")) << r.key;
+    if (a->isVisible()) {
+      EXPECT_EQ(a->isEnabled(), state != QLatin1String("disabled")) << r.key;
+    }
     EXPECT_EQ(a->isChecked(), state == QLatin1String("ticked")) << r.key;
     if (r.icon) ++withIcon;
   }
@@ -689,6 +693,31 @@ TEST_F(MainWindowTest, SummaryOfAList) {
   QStandardItemModel empty(0, 3);
   w->summarize(&empty, nullptr);
   EXPECT_EQ(w->statusPanelText(1), QStringLiteral("0 entries"));
+}
+
+TEST_F(MainWindowTest, DroppedFilesReachTheDocumentSideOnlyWhileIdle) {
+  makeWindow();
+  w->load();
+  w->show();
+  w->status(QString());
+  QStringList dropped;
+  w->dropFilesHook = [&](const QStringList& paths) { dropped = paths; };
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QStringLiteral("/data/a.zuv")), QUrl(QStringLiteral("https://example.org/x")),
+                QUrl::fromLocalFile(QStringLiteral("/data/b c.mp3"))});
+  auto drag = [&]() {
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &enter);
+    return enter.isAccepted();
+  };
+  EXPECT_TRUE(drag());
+  QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(w.get(), &drop);
+  EXPECT_EQ(dropped, (QStringList{"/data/a.zuv", "/data/b c.mp3"}));
+  // While busy, dropped files are refused.
+  w->status(QStringLiteral("Working..."));
+  EXPECT_FALSE(w->acceptDrops());
+  w->status(QString());
 }
 
 // ---------------------------------------------------------------- command file
