@@ -102,7 +102,6 @@ TEST(FileAndWritable, Behaviour) {
   EXPECT_TRUE(FileExists(p));
   EXPECT_FALSE(EnsureWritable(p, fx.prompter));  // writable: no question
   QFile::setPermissions(p, QFileDevice::ReadOwner);
-  if (geteuid() == 0) GTEST_SKIP() << "root can write read-only files";
   fx.prompter.yesNoAnswers = {false};
   EXPECT_TRUE(EnsureWritable(p, fx.prompter));
   ASSERT_EQ(fx.prompter.asked.size(), 1);
@@ -110,5 +109,5 @@ TEST(FileAndWritable, Behaviour) {
   EXPECT_TRUE(fx.prompter.asked[0].text.startsWith("The file \"" + p + "\" is write-protected!\r"));
   fx.prompter.yesNoAnswers = {true};
   EXPECT_FALSE(EnsureWritable(p, fx.prompter));
-  EXPECT_TRUE(QFileInfo(p).isWritable());
+  EXPECT_TRUE(QFileInfo(p).permissions() & QFileDevice::WriteOwner);
 }

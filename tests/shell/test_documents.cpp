@@ -143,10 +143,6 @@ TEST(OpenDocument, ReadOnlyBoxOfTheLoadDialogProtectsTheCatalog) {
   EXPECT_EQ(s.main->LastLoadFolder, s.fx.path(QStringLiteral("sub")));
 
   // Saving it later asks before overwriting; refusing leads to Save As.
-  if (QFileInfo(path).isWritable()) {
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    GTEST_SKIP() << "read-only files stay writable here (running as root)";
-  }
   DocumentWindow* w = s.active();
   w->aender = true;
   s.fx.prompter.yesNoAnswers = {false};

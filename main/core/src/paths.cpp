@@ -58,14 +58,16 @@ bool FileExists(const QString& path) {
 
 bool EnsureWritable(const QString& path, Prompter& prompter) {
   if (!FileExists(path)) return false;
-  const QFileInfo fi(path);
-  if (fi.isWritable()) return false;
+  // The read-only attribute is the owner's write bit; it is tested as such so
+  // that it also holds for a user (root) whom the file system lets write anyway.
+  const auto writeBit = QFileDevice::WriteOwner;
+  if (QFileInfo(path).permissions() & writeBit) return false;
   const QString q = QStringLiteral("The file \"") + path + QStringLiteral("\" is write-protected!\r") +
                     QStringLiteral("Would you like to try to overwrite it and set its mode to writeable?");
   if (!prompter.askYesNo(QStringLiteral("ZUV"), q, MsgIcon::None)) return true;
   QFile f(path);
   if (!f.setPermissions(f.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser) ||
-      !QFileInfo(path).isWritable()) {
+      !(QFileInfo(path).permissions() & writeBit)) {
     prompter.tell(QStringLiteral("Error."), QStringLiteral("Filemode change to write-enabled was not possible!"),
                   MsgIcon::Critical);
     return true;
