@@ -1,5 +1,6 @@
 #include "zuv/catalog.h"
 #include "zuv/core.h"
+#include "zuv/lineio.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -310,4 +311,47 @@ TEST_F(CatalogTest, MalformedCatalogsReadWithoutCrash) {
   ASSERT_EQ(s.folders.size(), 1);
   EXPECT_EQ(s.folders[0].id, "00000001");
   EXPECT_EQ(s.entriesOffset, 5 + 16 + 1);
+}
+
+TEST_F(CatalogTest, AppendsEndAnUnterminatedLastLineFirst) {
+  // A hand-edited catalog whose last line has no line end.
+  const QByteArray cat = MakeCatalog({{"A\\", "a", "1", "00000000"}}, {}) + MakeEntry("00000000", {"old"});
+  const QString p = fx.write("Document 1.tmp", cat);
+  core().options.PUBCASEMODE = 0;
+  QString skip = "yes";
+  EntryValues v = sampleValues();
+  v.folderId = "00000000";
+  ASSERT_EQ(AddEntry(core(), p, v, skip), AddResult::Written);
+  skip = "yes";
+  ASSERT_EQ(AddEntry(core(), p, v, skip), AddResult::Written);
+  const QByteArray data = fx.read("Document 1.tmp");
+  const QByteArray line = BuildEntry(v, 1);
+  EXPECT_EQ(data.toStdString(), (cat + "\r\n" + line + "\r\n" + line + "\r\n").toStdString());
+}
+
+TEST_F(CatalogTest, AppendingFollowsAFileReplacedBehindItsBack) {
+  const QString p = fx.write("Document 1.tmp", NewCatalogBytes());
+  core().options.PUBCASEMODE = 0;
+  EntryValues v = sampleValues();
+  QString skip = "yes";
+  ASSERT_EQ(AddEntry(core(), p, v, skip), AddResult::Written);
+  // Someone else replaces the working file (a rewrite renames a new file over it).
+  const QByteArray fresh = MakeCatalog({{"B\\", "b", "1", "00000002"}}, {});
+  fx.write("new.tmp", fresh);
+  ASSERT_TRUE(ReplaceFile(fx.path("new.tmp"), p));
+  skip = "yes";
+  ASSERT_EQ(AddEntry(core(), p, v, skip), AddResult::Written);
+  EXPECT_EQ(fx.read("Document 1.tmp"), fresh + BuildEntry(v, 1) + "\r\n");
+  // A file that vanished is reported, not created.
+  QFile::remove(p);
+  skip = "yes";
+  EXPECT_EQ(AddEntry(core(), p, v, skip), AddResult::Failed);
+  EXPECT_FALSE(QFile::exists(p));
+}
+
+TEST_F(CatalogTest, HugeFolderIdsDoNotOverflow) {
+  const QString p = fx.write("h.zuv", MakeCatalog({{"A\\", "", "1", "99999999999999999999999"}}, {}));
+  ASSERT_TRUE(FindNextFolderId(core(), p));
+  EXPECT_EQ(core().NextFolderId, kMaxFolderId + 1);
+  EXPECT_EQ(NewFolderId(core()), "");
 }

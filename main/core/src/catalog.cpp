@@ -3,6 +3,7 @@
 #include "zuv/casemode.h"
 #include "zuv/core.h"
 #include "zuv/duplicates.h"
+#include "zuv/entryappender.h"
 #include "zuv/entryindex.h"
 #include "zuv/lineio.h"
 #include "zuv/numeric.h"
@@ -231,23 +232,14 @@ AddResult AddEntry(Core& core, const QString& file, EntryValues v, QString& skip
   skipFlag = QStringLiteral("no");
   if (!write) return AddResult::Dropped;
 
-  QFile f(file);
-  if (!f.open(QIODevice::ReadWrite | QIODevice::Append)) {
-    core.prompter().tell(kErrorTitle, QStringLiteral("Unable to add an entry to \"%1\": %2").arg(file, f.errorString()),
-                         MsgIcon::Critical);
-    return AddResult::Failed;
-  }
-  const qint64 before = f.size();
-  const QByteArray bytes = line + "\r\n";
-  if (f.write(bytes) != bytes.size() || !f.flush()) {
-    const QString why = f.errorString();
-    f.resize(before);  // never leave half a record behind
+  QString why;
+  const qint64 before = core.entryAppender().append(file, line + "\r\n", &why);
+  if (before < 0) {
     core.prompter().tell(kErrorTitle, QStringLiteral("Unable to add an entry to \"%1\": %2").arg(file, why),
                          MsgIcon::Critical);
     core.entryIndexes().invalidate(file);
     return AddResult::Failed;
   }
-  f.close();
   core.entryIndexes().appended(file, line, before);
   return AddResult::Written;
 }
@@ -421,7 +413,8 @@ bool FindNextFolderId(Core& core, const QString& file, QString* error) {
   if (!ReadFolderSection(file, s, error)) return false;
   for (const TocEntry& t : s.folders) {
     const qint64 v = RoundHalfEven(NumericValue(t.id));
-    if (v >= core.NextFolderId) core.NextFolderId = v + 1;
+    // IDs past the limit only need to stay past it; never overflow.
+    if (v >= core.NextFolderId) core.NextFolderId = v > kMaxFolderId ? kMaxFolderId + 1 : v + 1;
   }
   return true;
 }

@@ -1,5 +1,6 @@
 #include "zuv/core.h"
 
+#include "zuv/entryappender.h"
 #include "zuv/entryindex.h"
 
 namespace zuv {
@@ -18,6 +19,11 @@ void Core::setPrompter(Prompter* p) { prompter_ = p ? p : silent_.get(); }
 
 void Core::markActiveChanged() const {
   if (ActiveWindow* w = activeChild(); w && !w->isSearchWindow()) w->setChanged(true);
+}
+
+EntryAppender& Core::entryAppender() {
+  if (!appender_) appender_ = std::make_unique<EntryAppender>();
+  return *appender_;
 }
 
 EntryIndexCache& Core::entryIndexes() {

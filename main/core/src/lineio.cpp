@@ -31,8 +31,11 @@ bool LineReader::fill() {
     bufPos_ = 0;
   }
   const qsizetype old = buf_.size();
-  buf_.resize(old + kBlock);
-  const qint64 got = dev_->read(buf_.data() + old, kBlock);
+  // Small files (settings, declarations) get a small buffer.
+  qint64 block = kBlock;
+  if (!dev_->isSequential()) block = qBound<qint64>(4096, dev_->size() - devPos_ + 1, kBlock);
+  buf_.resize(old + block);
+  const qint64 got = dev_->read(buf_.data() + old, block);
   if (got < 0) error_ = true;
   if (got <= 0) {
     buf_.resize(old);

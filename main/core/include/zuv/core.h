@@ -13,6 +13,7 @@
 namespace zuv {
 
 class EntryIndexCache;
+class EntryAppender;
 
 // The program-wide state of the catalog core: the program folder, the settings
 // file, the option values, the way to ask the user, the active child window,
@@ -48,6 +49,7 @@ class Core {
   void markActiveChanged() const;
 
   EntryIndexCache& entryIndexes();
+  EntryAppender& entryAppender();
 
   // The main window's status line and progress report; they do nothing until
   // the main window connects them.
@@ -78,6 +80,7 @@ class Core {
   std::unique_ptr<SilentPrompter> silent_;
   std::function<ActiveWindow*()> activeChild_;
   std::unique_ptr<EntryIndexCache> indexes_;
+  std::unique_ptr<EntryAppender> appender_;
 };
 
 }  // namespace zuv

@@ -1,0 +1,37 @@
+#pragma once
+#include <QByteArrayView>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace zuv {
+
+// Appends entry lines to a working file through a handle kept open between
+// calls: an adding run appends hundreds of thousands of lines, and opening
+// the file for each one costs more than the scan itself. Before every append
+// the handle is checked against the file's name (same inode, size as last
+// seen), so a file replaced or changed by anyone else is opened afresh.
+class EntryAppender {
+ public:
+  EntryAppender() = default;
+  ~EntryAppender();
+  EntryAppender(const EntryAppender&) = delete;
+  EntryAppender& operator=(const EntryAppender&) = delete;
+
+  // Appends the bytes at the end of the file. Returns the byte offset where
+  // they start, or -1 with the reason; a failed append leaves the file as it
+  // was.
+  qint64 append(const QString& file, QByteArrayView bytes, QString* error);
+  void close();
+
+ private:
+  bool open(const QString& file, QString* error);
+  QString file_;
+  int fd_ = -1;
+  dev_t dev_ = 0;
+  ino_t ino_ = 0;
+  qint64 size_ = 0;
+  bool needsLineEnd_ = false;
+};
+
+}  // namespace zuv
