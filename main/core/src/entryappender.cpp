@@ -45,8 +45,6 @@ bool EntryAppender::open(const QString& file, QString* error) {
   }
   fd_ = fd;
   file_ = file;
-  dev_ = st.st_dev;
-  ino_ = st.st_ino;
   size_ = st.st_size;
   return true;
 }
@@ -54,9 +52,10 @@ bool EntryAppender::open(const QString& file, QString* error) {
 qint64 EntryAppender::append(const QString& file, QByteArrayView bytes, QString* error) {
   bool current = false;
   if (fd_ >= 0 && file == file_) {
+    // fstat on the handle needs no path lookup. A file renamed over or deleted
+    // leaves our inode without links; a change in place shows in the size.
     struct stat st {};
-    current = ::stat(QFile::encodeName(file).constData(), &st) == 0 && st.st_dev == dev_ && st.st_ino == ino_ &&
-              qint64(st.st_size) == size_;
+    current = ::fstat(fd_, &st) == 0 && st.st_nlink > 0 && qint64(st.st_size) == size_;
   }
   if (!current && !open(file, error)) return -1;
   const qint64 before = size_;

@@ -28,8 +28,6 @@ class EntryAppender {
   bool open(const QString& file, QString* error);
   QString file_;
   int fd_ = -1;
-  dev_t dev_ = 0;
-  ino_t ino_ = 0;
   qint64 size_ = 0;
   bool needsLineEnd_ = false;
 };
