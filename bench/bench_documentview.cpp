@@ -108,6 +108,18 @@ void BM_OpenDocument(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
+// The copy alone, as opening a catalog makes it (the first part of opening).
+void BM_CopyToWorkingFile(benchmark::State& state) {
+  Env& e = env();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(e.work);
+    state.ResumeTiming();
+    if (!zuv::CopyFileAtomically(e.catalog, e.work)) state.SkipWithError("cannot copy the catalog");
+  }
+}
+BENCHMARK(BM_CopyToWorkingFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 void BM_ShowOneFolder(benchmark::State& state) {
   auto v = Opened(false);
   const int nodes = v->folderCount();

@@ -284,7 +284,8 @@ std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* er
   listModel_->clear();
   index_.invalidate();
   auto snapshot = index_.get(workingFile_, error);
-  prepareOrderAhead(snapshot);
+  // Once the first list is shown (not before: it would compete with it).
+  preparePending_ = snapshot;
   return snapshot;
 }
 
@@ -502,6 +503,7 @@ void DocumentView::ShowEntries() {
   selecTionIzer(true, false);
   core_.ProgressValue = 0;
   status(QString());
+  if (auto pending = std::move(preparePending_)) prepareOrderAhead(pending);
 }
 
 QList<QByteArray> DocumentView::selectedEntryLines() const {

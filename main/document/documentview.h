@@ -184,6 +184,7 @@ class DocumentView : public QWidget {
   // only filters it.
   std::thread preparing_;
   std::shared_ptr<std::atomic<bool>> prepareCancel_;
+  std::shared_ptr<const CatalogSnapshot> preparePending_;
   FolderTreeModel* treeModel_ = nullptr;
   EntryListModel* listModel_ = nullptr;
 

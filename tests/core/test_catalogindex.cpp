@@ -363,3 +363,28 @@ TEST(CatalogIndex, ReadsLinesAcrossBlockBoundariesWithEveryLineEnd) {
   });
   EXPECT_EQ(seen, s->entryCount());
 }
+
+TEST(CatalogSnapshot, LargeSortsInSlicesGiveTheOneOrder) {
+  // Enough entries to be read and sorted in slices and merged; many equal
+  // names, so the file order of ties must survive the merge.
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+  const int count = 250000;
+  bytes.reserve(bytes.size() + count * 32);
+  std::vector<QByteArray> names;
+  names.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const QByteArray name = (i % 3 ? "Name" : "name") + QByteArray::number((qint64(i) * 7919) % 1000);
+    names.push_back(name.toLower());
+    bytes += "00000001\x01" + name + "\x01" + QByteArray::number((qint64(i) * 104729) % 100000) + "\r\n";
+  }
+  const auto s = CatalogSnapshot::fromBytes(bytes);
+  ASSERT_EQ(s->entryCount(), quint32(count));
+  const Options o;
+  for (bool desc : {false, true}) {
+    std::vector<quint32> expect = s->allEntries();
+    std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
+      return desc ? names[b] < names[a] : names[a] < names[b];
+    });
+    EXPECT_EQ(s->sorted(s->allEntries(), ColName, desc, o), expect) << desc;
+  }
+}

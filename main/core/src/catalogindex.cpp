@@ -20,6 +20,9 @@
 #include <system_error>
 #include <thread>
 #include <cerrno>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -307,18 +310,25 @@ QByteArray CatalogSnapshot::entryLine(quint32 e) const {
 
 void CatalogSnapshot::forEachLine(const std::vector<quint32>& entries,
                                   const std::function<void(quint32, QByteArrayView)>& f) const {
+  forEachLine(entries.data(), entries.data() + entries.size(), f);
+}
+
+void CatalogSnapshot::forEachLine(const quint32* first, const quint32* last,
+                                  const std::function<void(quint32, QByteArrayView)>& f) const {
+  const size_t count = size_t(last - first);
+  auto entries = [first](size_t k) { return first[k]; };
   std::unique_ptr<char[]> buf;
   qint64 capacity = 0;
   size_t i = 0;
-  while (i < entries.size()) {
+  while (i < count) {
     // One block: neighbouring entries whose lines fit into it together.
-    const qint64 from = entryPosition(entries[i]);
+    const qint64 from = entryPosition(entries(i));
     size_t j = i;
-    qint64 to = entryEndBound(entries[i]);
-    while (j + 1 < entries.size() && entryEndBound(entries[j + 1]) - from <= kBlock &&
-           entryPosition(entries[j + 1]) - to < 64 * 1024) {
+    qint64 to = entryEndBound(entries(i));
+    while (j + 1 < count && entryEndBound(entries(j + 1)) - from <= kBlock &&
+           entryPosition(entries(j + 1)) - to < 64 * 1024) {
       ++j;
-      to = entryEndBound(entries[j]);
+      to = entryEndBound(entries(j));
     }
     if (to - from > capacity) {
       capacity = std::max(to - from, std::min<qint64>(kBlock, size_));
@@ -326,9 +336,9 @@ void CatalogSnapshot::forEachLine(const std::vector<quint32>& entries,
     }
     const qint64 n = std::max<qint64>(readAt(from, buf.get(), to - from), 0);
     for (size_t k = i; k <= j; ++k) {
-      const qint64 a = entryPosition(entries[k]) - from;
-      const qint64 b = std::min(entryEndBound(entries[k]) - from, n);
-      f(entries[k], a < b ? CutAtLineEnd(QByteArrayView(buf.get() + a, b - a)) : QByteArrayView());
+      const qint64 a = entryPosition(entries(k)) - from;
+      const qint64 b = std::min(entryEndBound(entries(k)) - from, n);
+      f(entries(k), a < b ? CutAtLineEnd(QByteArrayView(buf.get() + a, b - a)) : QByteArrayView());
     }
     i = j + 1;
   }
@@ -518,38 +528,40 @@ void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayVie
   arena.addFolded(DecodePiece(line, stored), entry, keys);
 }
 
-// Sorts with a few threads when there is much to sort (a header click on a
-// list of a million entries); the caller waits, so nothing else changes.
-template <typename It, typename Cmp>
-void ParallelSort(It first, It last, Cmp cmp) {
-  const size_t n = size_t(last - first);
-  const unsigned threads = std::min(4u, std::max(1u, std::thread::hardware_concurrency()));
-  if (n < 200000 || threads < 2) return std::sort(first, last, cmp);
-  std::vector<It> bounds;
-  for (unsigned i = 0; i <= threads; ++i) bounds.push_back(first + std::ptrdiff_t(n * i / threads));
-  auto runAll = [](std::vector<std::function<void()>>& jobs) {
-    std::vector<std::thread> running;
-    try {
-      for (size_t i = 1; i < jobs.size(); ++i) running.emplace_back(jobs[i]);
-    } catch (const std::system_error&) {
-      // No thread to be had: the remaining jobs run here.
-      for (size_t i = running.size() + 1; i < jobs.size(); ++i) jobs[i]();
-    }
-    if (!jobs.empty()) jobs[0]();
-    for (auto& t : running) t.join();
-  };
-  std::vector<std::function<void()>> jobs;
-  for (unsigned i = 0; i < threads; ++i) jobs.push_back([&, i] { std::sort(bounds[i], bounds[i + 1], cmp); });
-  runAll(jobs);
-  for (unsigned width = 1; width < threads; width *= 2) {
-    jobs.clear();
-    for (unsigned i = 0; i + width < threads; i += 2 * width) {
-      const It a = bounds[i], m = bounds[i + width], b = bounds[std::min(i + 2 * width, threads)];
-      jobs.push_back([a, m, b, &cmp] { std::inplace_merge(a, m, b, cmp); });
-    }
-    runAll(jobs);
+// Runs jobs on threads of their own (the first on the calling thread) and
+// waits for all of them; without threads to be had, one after the other.
+void RunJobs(std::vector<std::function<void()>>& jobs) {
+  std::vector<std::thread> running;
+  size_t started = 1;
+  try {
+    for (; started < jobs.size(); ++started) running.emplace_back(jobs[started]);
+  } catch (const std::system_error&) {
+    for (size_t i = started; i < jobs.size(); ++i) jobs[i]();
   }
+  if (!jobs.empty()) jobs[0]();
+  for (auto& t : running) t.join();
 }
+
+int CompareKeys(const KeyArena::Key& a, const KeyArena::Key& b) {
+  if (a.p0 != b.p0) return a.p0 < b.p0 ? -1 : 1;
+  if (a.p1 != b.p1) return a.p1 < b.p1 ? -1 : 1;
+  const quint32 n = std::min(a.length, b.length);
+  if (n > 16) {
+    const int c = std::memcmp(a.tail, b.tail, n - 16);
+    if (c) return c;
+  }
+  if (a.length != b.length) return a.length < b.length ? -1 : 1;
+  return 0;
+}
+
+// Text order in either direction; equal texts keep file order.
+struct KeyLess {
+  bool descending;
+  bool operator()(const KeyArena::Key& a, const KeyArena::Key& b) const {
+    const int c = CompareKeys(a, b);
+    return c ? (descending ? c > 0 : c < 0) : a.entry < b.entry;
+  }
+};
 
 quint64 OptionsHash(const Options& o) {
   return quint64(o.VIEWRENUMBERING) | quint64(o.USEENHANCEDVIEW) << 1 | quint64(o.ENHANCENORMALVIEW) << 2 |
@@ -560,47 +572,74 @@ quint64 OptionsHash(const Options& o) {
 
 std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& entries, int column, bool descending,
                                                  const Options& options, const std::atomic<bool>* cancel) const {
-  KeyArena arena;
-  std::vector<KeyArena::Key> keys;
-  keys.reserve(entries.size());
   // The lines are read in file order; the keys remember their entries.
   std::vector<quint32> inFileOrder(entries);
   if (!std::is_sorted(inFileOrder.begin(), inFileOrder.end())) std::sort(inFileOrder.begin(), inFileOrder.end());
-  bool cancelled = false;
-  SortMemo memo;
-  forEachLine(inFileOrder, [&](quint32 e, QByteArrayView line) {
-    if (cancelled || (cancel && (e & 0xfff) == 0 && cancel->load(std::memory_order_relaxed))) {
-      cancelled = true;
-      return;
-    }
-    AddSortKey(arena, keys, line, e, column, options, memo);
-  });
-  if (cancelled) return {};
-  auto textLess = [](const KeyArena::Key& a, const KeyArena::Key& b) -> int {
-    if (a.p0 != b.p0) return a.p0 < b.p0 ? -1 : 1;
-    if (a.p1 != b.p1) return a.p1 < b.p1 ? -1 : 1;
-    const quint32 n = std::min(a.length, b.length);
-    if (n > 16) {
-      const int c = std::memcmp(a.tail, b.tail, n - 16);
-      if (c) return c;
-    }
-    if (a.length != b.length) return a.length < b.length ? -1 : 1;
-    return 0;
+  const size_t n = inFileOrder.size();
+  // Much to sort (a header click on a million rows): a few threads each read
+  // and sort a slice of the file, then the slices are merged. The caller
+  // waits, so nothing else changes meanwhile.
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned slices = n >= 200000 ? std::min(4u, hardware) : 1u;
+  struct Slice {
+    KeyArena arena;
+    std::vector<KeyArena::Key> keys;
+    SortMemo memo;
+    bool cancelled = false;
   };
-  // Ties keep file order in both directions.
-  if (descending)
-    ParallelSort(keys.begin(), keys.end(), [&](const KeyArena::Key& a, const KeyArena::Key& b) {
-      const int c = textLess(a, b);
-      return c ? c > 0 : a.entry < b.entry;
+  std::vector<Slice> parts(slices);
+  const KeyLess less{descending};
+  std::vector<std::function<void()>> jobs;
+  for (unsigned i = 0; i < slices; ++i) {
+    jobs.push_back([&, i] {
+      Slice& part = parts[i];
+      const quint32* first = inFileOrder.data() + n * i / slices;
+      const quint32* last = inFileOrder.data() + n * (i + 1) / slices;
+      part.keys.reserve(size_t(last - first));
+      forEachLine(first, last, [&](quint32 e, QByteArrayView line) {
+        if (part.cancelled || (cancel && (e & 0xfff) == 0 && cancel->load(std::memory_order_relaxed))) {
+          part.cancelled = true;
+          return;
+        }
+        AddSortKey(part.arena, part.keys, line, e, column, options, part.memo);
+      });
+      if (!part.cancelled) std::sort(part.keys.begin(), part.keys.end(), less);
     });
-  else
-    ParallelSort(keys.begin(), keys.end(), [&](const KeyArena::Key& a, const KeyArena::Key& b) {
-      const int c = textLess(a, b);
-      return c ? c < 0 : a.entry < b.entry;
-    });
+  }
+  RunJobs(jobs);
+  for (const Slice& part : parts)
+    if (part.cancelled) return {};
+
+  std::vector<KeyArena::Key> keys;
+  std::vector<size_t> bounds{0};
+  keys.reserve(n);
+  for (Slice& part : parts) {
+    keys.insert(keys.end(), part.keys.begin(), part.keys.end());
+    std::vector<KeyArena::Key>().swap(part.keys);
+    bounds.push_back(keys.size());
+  }
+  for (unsigned width = 1; width < slices; width *= 2) {
+    jobs.clear();
+    for (unsigned i = 0; i + width < slices; i += 2 * width) {
+      const auto a = keys.begin() + std::ptrdiff_t(bounds[i]);
+      const auto m = keys.begin() + std::ptrdiff_t(bounds[i + width]);
+      const auto b = keys.begin() + std::ptrdiff_t(bounds[std::min(i + 2 * width, slices)]);
+      jobs.push_back([a, m, b, less] { std::inplace_merge(a, m, b, less); });
+    }
+    RunJobs(jobs);
+  }
   std::vector<quint32> out;
   out.reserve(keys.size());
   for (const auto& k : keys) out.push_back(k.entry);
+  if (slices > 1) {
+    // The sorting threads' allocator arenas keep freed memory; give it back
+    // so that a large catalog's list stays small in memory.
+    std::vector<KeyArena::Key>().swap(keys);
+    parts.clear();
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+  }
   return out;
 }
 

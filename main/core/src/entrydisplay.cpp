@@ -6,7 +6,6 @@
 #include "zuv/options.h"
 #include "zuv/text.h"
 
-#include <QRegularExpression>
 #include <QStringDecoder>
 
 #include <cmath>
@@ -42,8 +41,26 @@ QString DisplaySize(QStringView stored) {
   // The stored size behind twelve zeros, read as a number and written in
   // four groups of three digits; what does not read as a number stays as it is.
   const QString padded = QStringLiteral("000000000000") + stored.toString();
-  static const QRegularExpression numeric(QStringLiteral("^[0-9]+(\\.[0-9]*)?([eE][+-]?[0-9]+)?\\s*$"));
-  if (!numeric.match(padded).hasMatch()) return padded;
+  // Digits, a fraction, an exponent and trailing blanks read as a number.
+  qsizetype i = 0;
+  const qsizetype n = padded.size();
+  auto readDigits = [&] {
+    const qsizetype from = i;
+    while (i < n && padded[i].isDigit() && padded[i].unicode() < 128) ++i;
+    return i > from;
+  };
+  readDigits();
+  if (i < n && padded[i] == u'.') {
+    ++i;
+    readDigits();
+  }
+  if (i < n && (padded[i] == u'e' || padded[i] == u'E')) {
+    ++i;
+    if (i < n && (padded[i] == u'+' || padded[i] == u'-')) ++i;
+    if (!readDigits()) return padded;
+  }
+  while (i < n && padded[i].isSpace()) ++i;
+  if (i != n) return padded;
   bool ok = false;
   const double v = padded.trimmed().toDouble(&ok);
   if (!ok || !std::isfinite(v)) return padded;

@@ -85,6 +85,8 @@ class CatalogSnapshot {
   // Calls f(e, line) for the given entries (ascending numbers), reading the
   // file in large blocks.
   void forEachLine(const std::vector<quint32>& entries, const std::function<void(quint32, QByteArrayView)>& f) const;
+  void forEachLine(const quint32* first, const quint32* last,
+                   const std::function<void(quint32, QByteArrayView)>& f) const;
 
   // The entries whose folder ID is the key, in file order.
   std::vector<quint32> entriesOf(FolderKey key) const;
