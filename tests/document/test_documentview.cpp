@@ -487,6 +487,8 @@ TEST_F(DocumentViewTest, ExpandAndCollapseTheSelectedTreeByLeadingLetters) {
 }
 
 int main(int argc, char** argv) {
+  // Test discovery runs the binary outside ctest's environment.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
