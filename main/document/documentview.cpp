@@ -425,15 +425,23 @@ void DocumentView::pathextrude(const QString& folderPath) {
 
 std::vector<FolderKey> DocumentView::subViewKeys(const CatalogSnapshot& s, QString selectedPath) const {
   if (!selectedPath.endsWith(u'\\')) selectedPath += u'\\';
+  // The folder records' paths, each ending in "\" and lower-cased, made once
+  // per read of the file. The sub-view's reading of the folder section also
+  // ends at a line of blanks.
+  if (subViewSnapshot_.lock().get() != &s) {
+    subViewPaths_.clear();
+    for (const auto& r : s.folders()) {
+      if (std::all_of(r.path.begin(), r.path.end(), [](char c) { return c == ' '; })) break;
+      QString path = DecodeLine(r.path);
+      if (!path.endsWith(u'\\')) path += u'\\';
+      subViewPaths_.push_back(path.toLower());
+    }
+    subViewSnapshot_ = s.weak_from_this();
+  }
   std::vector<FolderKey> keys;
-  for (const auto& r : s.folders()) {
-    // The sub-view's reading of the folder section also ends at a line of
-    // blanks.
-    if (std::all_of(r.path.begin(), r.path.end(), [](char c) { return c == ' '; })) break;
-    QString path = DecodeLine(r.path);
-    if (!path.endsWith(u'\\')) path += u'\\';
-    if (path.left(selectedPath.size()).toLower() == selectedPath) {
-      if (auto k = FolderKeyOf(Sub(r.id, 0, kFolderIdLength))) keys.push_back(*k);
+  for (size_t i = 0; i < subViewPaths_.size(); ++i) {
+    if (subViewPaths_[i].startsWith(selectedPath)) {
+      if (auto k = FolderKeyOf(Sub(s.folders()[i].id, 0, kFolderIdLength))) keys.push_back(*k);
     }
   }
   return keys;

@@ -222,6 +222,9 @@ class DocumentView : public QWidget {
   mutable QList<QPair<int, int>> summaryIntervals_;
   mutable double summarySelectedSize_ = 0;
   mutable const void* summaryRows_ = nullptr;
+  // The sub-view's folder paths of the last snapshot it looked at.
+  mutable std::vector<QString> subViewPaths_;
+  mutable std::weak_ptr<const CatalogSnapshot> subViewSnapshot_;
 };
 
 }  // namespace zuv

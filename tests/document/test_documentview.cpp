@@ -8,6 +8,7 @@
 #include "zuv/columnlayouts.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHeaderView>
 #include <QMap>
 #include <QPushButton>
@@ -183,6 +184,25 @@ TEST_F(DocumentViewTest, SubViewTakesTheFolderAndEverythingBelowItOnly) {
   view().setSubViewing(false);
   view().ShowEntries();
   EXPECT_EQ(rowNames(), QStringList{QStringLiteral("top.mp3")});
+}
+
+TEST_F(DocumentViewTest, ListFollowsRewritesOfTheWorkingFile) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(rowNames().size(), 4);
+  // A new sub-folder with an entry, written the way every rewrite is: a new
+  // file put in place of the old one.
+  QByteArray changed = MakeCatalog(
+      {{"Music\\", "", "10", "00000001"}, {"Music\\Rock\\", "Live", "10", "00000002"},
+       {"Music\\Rock\\New\\", "", "10", "00000008"}},
+      {Entry("00000002", "rock1.mp3"), Entry("00000008", "fresh.mp3")});
+  const QString scratch = fx.write(QStringLiteral("tempfile.tmp"), changed);
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(scratch, file));
+  view().refreshFromFile(file);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(rowNames(), (QStringList{"fresh.mp3", "rock1.mp3"}));
 }
 
 TEST_F(DocumentViewTest, RowsShowTheDisplayRulesAndCarryTheWholeLine) {

@@ -43,7 +43,7 @@ struct FileStamp {
 // they are shown (the file stays open, so a rewrite that replaces it leaves
 // this snapshot reading the contents it indexed). Immutable once built, so
 // models keep showing it while a newer one is made.
-class CatalogSnapshot {
+class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
  public:
   // A folder record as the folder tree reads it (three raw lines; the text
   // line still carries its type character).
