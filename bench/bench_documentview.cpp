@@ -80,7 +80,7 @@ double MegabytesOf(const char* field) {
 
 std::unique_ptr<zuv::DocumentView> Opened(bool subView) {
   Env& e = env();
-  if (!QFileInfo::exists(e.work) && !zuv::CopyFileAtomically(e.catalog, e.work)) std::exit(1);
+  if (!QFileInfo::exists(e.work) && !zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) std::exit(1);
   auto v = std::make_unique<zuv::DocumentView>(*e.core);
   v->resize(1000, 700);
   v->setSubViewing(subView);
@@ -95,7 +95,7 @@ void BM_OpenDocument(benchmark::State& state) {
     state.PauseTiming();
     QFile::remove(e.work);
     state.ResumeTiming();
-    if (!zuv::CopyFileAtomically(e.catalog, e.work)) state.SkipWithError("cannot copy the catalog");
+    if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) state.SkipWithError("cannot copy the catalog");
     zuv::DocumentView v(*e.core);
     v.resize(1000, 700);
     v.refreshFromFile(e.work);
@@ -115,7 +115,7 @@ void BM_CopyToWorkingFile(benchmark::State& state) {
     state.PauseTiming();
     QFile::remove(e.work);
     state.ResumeTiming();
-    if (!zuv::CopyFileAtomically(e.catalog, e.work)) state.SkipWithError("cannot copy the catalog");
+    if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) state.SkipWithError("cannot copy the catalog");
   }
 }
 BENCHMARK(BM_CopyToWorkingFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

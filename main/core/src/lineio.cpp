@@ -3,13 +3,19 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 #include <cstdio>
 #include <cstring>
 
 namespace zuv {
 namespace {
 constexpr qint64 kBlock = 1 << 20;
+QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 }
 
 bool LineReader::seek(qint64 offset) {
@@ -121,35 +127,86 @@ bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* erro
   return true;
 }
 
-bool CopyFileAtomically(const QString& src, const QString& dst, QString* error) {
-  QFile in(src);
-  if (!in.open(QIODevice::ReadOnly)) {
-    if (error) *error = in.errorString();
+bool CopyFileAtomically(const QString& src, const QString& dst, QString* error, bool durable) {
+  const QByteArray srcName = QFile::encodeName(src);
+  const int in = ::open(srcName.constData(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) {
+    if (error) *error = lastError();
     return false;
   }
-  QSaveFile out(dst);
-  out.setDirectWriteFallback(false);
-  if (!out.open(QIODevice::WriteOnly)) {
-    if (error) *error = out.errorString();
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = QStringLiteral("\"%1\" is not a file").arg(src);
+    ::close(in);
     return false;
   }
-  QByteArray block;
-  for (;;) {
-    block = in.read(4 << 20);
-    if (block.isEmpty()) break;
-    if (out.write(block) != block.size()) {
-      if (error) *error = out.errorString();
-      out.cancelWriting();
-      return false;
+  // The copy is made beside the target and renamed over it, so the target is
+  // either the old file or the complete new one.
+  QByteArray tmpl = QFile::encodeName(dst) + ".zuvcopy-XXXXXX";
+  const int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (out < 0) {
+    if (error) *error = lastError();
+    ::close(in);
+    return false;
+  }
+  auto fail = [&](const QString& why) {
+    if (error) *error = why;
+    ::close(in);
+    ::close(out);
+    ::unlink(tmpl.constData());
+    return false;
+  };
+  // Keep the target's permissions when it exists; else the usual ones.
+  struct stat old {};
+  mode_t mode = 0666;
+  if (::stat(QFile::encodeName(dst).constData(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  if (::fchmod(out, mode) != 0) return fail(lastError());
+  qint64 left = st.st_size;
+  bool kernelCopy = true;
+  while (left > 0) {
+    ssize_t n = -1;
+    if (kernelCopy) {
+      n = ::copy_file_range(in, nullptr, out, nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
+      if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
+        kernelCopy = false;
+        continue;
+      }
+    } else {
+      static thread_local std::vector<char> buf(4 << 20);
+      n = ::read(in, buf.data(), buf.size());
+      if (n > 0) {
+        ssize_t done = 0;
+        while (done < n) {
+          const ssize_t w = ::write(out, buf.data() + done, size_t(n - done));
+          if (w < 0 && errno == EINTR) continue;
+          if (w <= 0) return fail(lastError());
+          done += w;
+        }
+      }
     }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return fail(lastError());
+    if (n == 0) break;  // the source got shorter while we copied
+    left -= n;
   }
-  if (in.error() != QFileDevice::NoError) {
-    if (error) *error = in.errorString();
-    out.cancelWriting();
+  if (durable && ::fsync(out) != 0) return fail(lastError());
+  ::close(in);
+  if (::close(out) != 0) {
+    const QString why = lastError();
+    ::unlink(tmpl.constData());
+    if (error) *error = why;
     return false;
   }
-  if (!out.commit()) {
-    if (error) *error = out.errorString();
+  if (::rename(tmpl.constData(), QFile::encodeName(dst).constData()) != 0) {
+    const QString why = lastError();
+    ::unlink(tmpl.constData());
+    if (error) *error = why;
     return false;
   }
   return true;

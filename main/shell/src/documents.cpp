@@ -186,7 +186,8 @@ DocumentWindow* Documents::LoadDoc() {
   }
 
   status(QStringLiteral("Buffering ZUV-Document..."));
-  if (!CopyFileAtomically(path, w->cfn)) {
+  // The working file is a scratch copy: no need to wait for the disk.
+  if (!CopyFileAtomically(path, w->cfn, nullptr, /*durable=*/false)) {
     loadFailed(w);
     return nullptr;
   }

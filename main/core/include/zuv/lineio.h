@@ -67,8 +67,10 @@ bool ReadWholeFile(const QString& path, QByteArray& out, QString* error = nullpt
 // Writes the data to a staging file beside the target and renames it over the
 // target, so the old file stays intact when anything fails.
 bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error = nullptr);
-// Copies src over dst atomically (dst is never left half-written).
-bool CopyFileAtomically(const QString& src, const QString& dst, QString* error = nullptr);
+// Copies src over dst atomically (dst is never left half-written). A durable
+// copy is also flushed to the disk before it replaces dst; scratch copies
+// (a working file made from a catalog) need not wait for that.
+bool CopyFileAtomically(const QString& src, const QString& dst, QString* error = nullptr, bool durable = true);
 // Renames src over dst in one step (same file system), replacing dst.
 bool ReplaceFile(const QString& src, const QString& dst, QString* error = nullptr);
 
