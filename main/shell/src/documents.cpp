@@ -83,6 +83,11 @@ DocumentWindow* Documents::createWindow(int slot, const QString& caption) {
   windows_.append(w);
   QMdiSubWindow* sub = main_.mdiArea()->addSubWindow(w);
   sub->setAttribute(Qt::WA_DeleteOnClose);
+  // The window lays its controls out itself and has no size of its own to
+  // offer: a new child gets three quarters of the work area, as child windows
+  // of a multiple-document frame usually do.
+  const QSize area = main_.mdiArea()->viewport()->size();
+  sub->resize(qMax(640, area.width() * 3 / 4), qMax(420, area.height() * 3 / 4));
   sub->show();
   main_.mdiArea()->setActiveSubWindow(sub);
   return w;
