@@ -1,4 +1,5 @@
 #include "zuv/entryindex.h"
+#include "zuv/filestamp.h"
 
 #include "zuv/catalog.h"
 #include "zuv/entryreader.h"
@@ -92,30 +93,13 @@ quint64 EntryIdentityHash(QByteArrayView line) { return identityHash(SplitEntryI
 
 namespace {
 
-// What the file looks like: any write through any path changes one of these
-// (in-process writers also say so through invalidate()).
-struct Stamp {
-  quint64 dev = 0, ino = 0;
-  qint64 size = -1;
-  qint64 mtimeNs = 0, ctimeNs = 0;
-  bool operator==(const Stamp& o) const {
-    return dev == o.dev && ino == o.ino && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
-  }
-  bool operator!=(const Stamp& o) const { return !(*this == o); }
-};
-
-// One system call: the check runs before every added entry.
-bool stampOfFile(const QString& file, Stamp& s, QString* error) {
-  struct stat st;
-  if (::stat(QFile::encodeName(file).constData(), &st) != 0) {
-    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return false;
-  }
-  s.dev = quint64(st.st_dev);
-  s.ino = quint64(st.st_ino);
-  s.size = qint64(st.st_size);
-  s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+// One system call: the check runs before every added entry. Any write through
+// any path changes the stamp (in-process writers also say so through
+// invalidate()).
+bool stampOfFile(const QString& file, FileStamp& s, QString* error) {
+  const auto st = FileStamp::of(file, error);
+  if (!st) return false;
+  s = *st;
   return true;
 }
 
@@ -145,7 +129,7 @@ struct EntryIndexCache::FileIndex {
     return t ? t : 1;
   }
 
-  Stamp stamp;
+  FileStamp stamp;
   qint64 entriesStart = 0;
   bool endsWithLineEnd = true;  // an append starts a line of its own
   bool broken = false;
@@ -249,13 +233,13 @@ void EntryIndexCache::invalidate(const QString& file) {
 bool EntryIndexCache::isCurrent(const QString& file) {
   FileIndex* ix = find(keyOf(file));
   if (!ix) return false;
-  Stamp now;
+  FileStamp now;
   return stampOfFile(file, now, nullptr) && now == ix->stamp;
 }
 
 EntryIndexCache::FileIndex* EntryIndexCache::fresh(const QString& file, QString* error) {
   const QString key = keyOf(file);
-  Stamp now;
+  FileStamp now;
   QString why;
   if (!stampOfFile(file, now, &why)) {
     invalidate(file);
@@ -303,7 +287,7 @@ EntryIndexCache::FileIndex* EntryIndexCache::fresh(const QString& file, QString*
       ix->endsWithLineEnd = lastEnd < now.size;
     }
     // Changed while it was read: usable for this question, never trusted later.
-    Stamp after;
+    FileStamp after;
     if (!stampOfFile(file, after, nullptr) || after != now) ix->stamp.size = -2;
   }
   files_.prepend({key, ix});
@@ -338,12 +322,12 @@ bool EntryIndexCache::candidates(const QString& file, QByteArrayView line, QList
 void EntryIndexCache::appended(const QString& file, const QByteArray& line, qint64 at) {
   FileIndex* ix = find(keyOf(file));
   if (!ix) return;
-  Stamp now;
+  FileStamp now;
   // The index saw the file up to 'at'; anything else means someone else
   // wrote. A file whose last line had no line end got the new line glued to
   // it: that line does not start at 'at', so the file must be read again.
-  if (ix->stamp.size != at || !ix->endsWithLineEnd || !stampOfFile(file, now, nullptr) || now.dev != ix->stamp.dev ||
-      now.ino != ix->stamp.ino || now.size < at + line.size()) {
+  if (ix->stamp.size != at || !ix->endsWithLineEnd || !stampOfFile(file, now, nullptr) || now.device != ix->stamp.device ||
+      now.inode != ix->stamp.inode || now.size < at + line.size()) {
     invalidate(file);
     return;
   }
@@ -355,7 +339,7 @@ void EntryIndexCache::appended(const QString& file, const QByteArray& line, qint
 void EntryIndexCache::removed(const QString& file, QByteArrayView line, qint64 at, qint64 length) {
   FileIndex* ix = find(keyOf(file));
   if (!ix) return;
-  Stamp now;
+  FileStamp now;
   if (ix->broken || !stampOfFile(file, now, nullptr) || now.size != ix->stamp.size - length) {
     invalidate(file);
     return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "zuv/filestamp.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -24,18 +25,6 @@ using FolderKey = quint64;
 // never equal the first 8 characters of an entry line).
 std::optional<FolderKey> FolderKeyOf(QByteArrayView id);
 
-// Identity of a file on disk: a rewrite through a scratch file gives a new
-// inode, an append a new size, an edit in place a new modification time.
-struct FileStamp {
-  quint64 device = 0, inode = 0;
-  qint64 size = -1;
-  qint64 mtimeNs = 0, ctimeNs = 0;
-  bool operator==(const FileStamp& o) const {
-    return device == o.device && inode == o.inode && size == o.size && mtimeNs == o.mtimeNs && ctimeNs == o.ctimeNs;
-  }
-  bool operator!=(const FileStamp& o) const { return !(*this == o); }
-  static std::optional<FileStamp> of(const QString& path);
-};
 
 // One read of a working file: its folder records, and for every entry line
 // its position, folder-ID group and size. The file is read once, in large
