@@ -3,6 +3,7 @@
 // in the same run. The tree is generated once under /tmp (or $ZUV_SCAN_TREE)
 // and reused by later runs. The scan benchmark reports "x_find": its time
 // per pass divided by find's.
+#include "benchfiles.h"
 #include "zuv/catalog.h"
 #include "zuv/core.h"
 #include "zuv/scanfile.h"
@@ -83,17 +84,6 @@ void walk(const QByteArray& dir, const std::function<void(const QByteArray&)>& o
   for (const QByteArray& s : subdirs) walk(s, onFile);
 }
 
-class BenchWindow : public zuv::ActiveWindow {
- public:
-  bool isSearchWindow() const override { return false; }
-  QString workingFile() const override { return cfn; }
-  bool changed() const override { return aender; }
-  void setChanged(bool c) override { aender = c; }
-  QString caption() const override { return QString(); }
-  QString cfn;
-  bool aender = false;
-};
-
 double g_findSecondsPerPass = 0;
 
 void BM_FindBaseline(benchmark::State& state) {
@@ -126,7 +116,7 @@ void BM_ScanTree(benchmark::State& state) {
   }
   QTemporaryDir program;
   zuv::Core core(program.path());
-  BenchWindow window;
+  zuvbench::BenchWindow window;
   window.cfn = program.filePath(QStringLiteral("Document 1.tmp"));
   core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
   const QByteArray rootBytes = QFile::encodeName(root);

@@ -5,6 +5,7 @@
 // and reused. BM_AddTree reports "x_baseline" (its time per run divided by
 // the baseline's) and "rss_growth_mb" (how much the peak resident memory grew
 // during the runs).
+#include "benchfiles.h"
 #include "catalog_generator.h"
 #include "treeadding.h"
 
@@ -89,17 +90,6 @@ long peakRssKb() {
   return u.ru_maxrss;
 }
 
-class BenchWindow : public zuv::ActiveWindow {
- public:
-  bool isSearchWindow() const override { return false; }
-  QString workingFile() const override { return cfn; }
-  bool changed() const override { return aender; }
-  void setChanged(bool c) override { aender = c; }
-  QString caption() const override { return QString(); }
-  QString cfn;
-  bool aender = false;
-};
-
 double g_baselineSeconds = 0;
 
 void BM_FindPlusCatalogCopy(benchmark::State& state) {
@@ -138,7 +128,7 @@ void BM_WalkAndMergeOnly(benchmark::State& state) {
   }
   QTemporaryDir program;
   zuv::Core core(program.path());
-  BenchWindow window;
+  zuvbench::BenchWindow window;
   window.cfn = program.filePath(QStringLiteral("Document 1.tmp"));
   core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
   zuv::TreeAddOptions options;
@@ -168,7 +158,7 @@ void BM_AddTree(benchmark::State& state) {
   }
   QTemporaryDir program;
   zuv::Core core(program.path());
-  BenchWindow window;
+  zuvbench::BenchWindow window;
   window.cfn = program.filePath(QStringLiteral("Document 1.tmp"));
   core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
   zuv::TreeAddOptions options;

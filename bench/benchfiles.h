@@ -3,6 +3,7 @@
 // /tmp/zuv-bench). Missing files are generated once and then reused, so the
 // timings and bench/run_core_bench.sh's wc and cat runs see the same bytes.
 #include "catalog_generator.h"
+#include "zuv/activewindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -11,6 +12,18 @@
 #include <cstdlib>
 
 namespace zuvbench {
+
+// The active document of a benchmark run: just its working file.
+class BenchWindow : public zuv::ActiveWindow {
+ public:
+  bool isSearchWindow() const override { return false; }
+  QString workingFile() const override { return cfn; }
+  bool changed() const override { return aender; }
+  void setChanged(bool c) override { aender = c; }
+  QString caption() const override { return QString(); }
+  QString cfn;
+  bool aender = false;
+};
 
 inline QString BenchFolder() {
   const QByteArray env = qgetenv("ZUV_BENCH_DIR");
