@@ -12,7 +12,7 @@ class FilePattern;
 // count. A symbolic link to a file is a file; a link to a directory is not
 // followed and not listed, and neither are devices, pipes or sockets (reading
 // one could block the run). With a device number, sub-directories on another
-// file system (other mounted volumes, /proc and the like) are left out too.
+// file system, such as other mounted volumes or /proc, are left out too.
 // False when the directory cannot be read.
 bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
                    QString* error = nullptr, quint64 device = 0);
