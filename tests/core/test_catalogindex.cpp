@@ -388,3 +388,42 @@ TEST(CatalogSnapshot, LargeSortsInSlicesGiveTheOneOrder) {
     EXPECT_EQ(s->sorted(s->allEntries(), ColName, desc, o), expect) << desc;
   }
 }
+
+TEST(CatalogSnapshot, NameOrderHoldsForSharedBeginningsLengthsAndLineEnds) {
+  // Names that agree in their first 8 or 16 bytes and differ after, lengths
+  // either side of 16, case variants past byte 16, non-ASCII letters, empty
+  // names, lines without further fields and every line end: the order is that
+  // of the case-folded texts with file order for ties, in a small catalog and
+  // in one large enough to be sorted in slices and merged.
+  const QStringList names = {
+      "install11.exe",         "INSTALL1.exe",          "install1",              "abcdefghijklmnop",
+      "abcdefghijklmnopq",     "ABCDEFGHIJKLMNOP",      "abcdefghijklmno",       "abcdefghijklmnopqrstuvwxyz.TXT",
+      "abcdefghijklmnopqrstuvwxyz.txt", "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopQRSTUV", "",
+      QString::fromUtf8("Äpfel und Birnen.mp3"), QString::fromUtf8("äpfel"), QString::fromUtf8("Ärger"),
+      QString::fromUtf8("ÉCOLE-DES-BEAUX-ARTS-2001.jpg"), QString::fromUtf8("école-des-beaux-arts-2001.JPG"),
+      "zeta", "Zeta", "a", "A", "0", "~tilde", "IMG_1010.jpg", "img_101.jpg", "IMG_10100000000000.jpg",
+  };
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (const int count : {int(names.size()) * 3, 210000}) {
+    QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+    std::vector<QByteArray> folded;
+    folded.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+      const QString& name = names[(i * 7) % names.size()];
+      folded.push_back(name.toCaseFolded().toUtf8());
+      bytes += "00000001\x01" + name.toUtf8();
+      if (i % 4) bytes += "\x01" + QByteArray::number(i) + "\x01/p";  // else the name ends the line
+      bytes += ends[i % 3];
+    }
+    const auto s = CatalogSnapshot::fromBytes(bytes);
+    ASSERT_EQ(s->entryCount(), quint32(count));
+    const Options o;
+    for (bool desc : {false, true}) {
+      std::vector<quint32> expect = s->allEntries();
+      std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
+        return desc ? folded[b] < folded[a] : folded[a] < folded[b];
+      });
+      EXPECT_EQ(s->sorted(s->allEntries(), ColName, desc, o), expect) << count << " " << desc;
+    }
+  }
+}

@@ -41,6 +41,9 @@ std::optional<FolderKey> FolderKeyOf(QByteArrayView id) {
 namespace {
 
 constexpr qint64 kBlock = 4 << 20;
+// Reading lines for sort keys: a block that stays in the processor's cache
+// while its keys are taken.
+constexpr qint64 kSortBlock = 256 << 10;
 
 // The first CR or LF in [p, end), or end: one pass over the bytes, sixteen
 // at a time where the processor allows.
@@ -303,6 +306,11 @@ void CatalogSnapshot::forEachLine(const std::vector<quint32>& entries,
 
 void CatalogSnapshot::forEachLine(const quint32* first, const quint32* last,
                                   const std::function<void(quint32, QByteArrayView)>& f) const {
+  forEachSpan(first, last, kBlock, [&f](quint32 e, QByteArrayView span) { f(e, CutAtLineEnd(span)); });
+}
+
+void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qint64 block,
+                                  const std::function<void(quint32, QByteArrayView)>& f) const {
   const size_t count = size_t(last - first);
   auto entries = [first](size_t k) { return first[k]; };
   std::unique_ptr<char[]> buf;
@@ -313,20 +321,20 @@ void CatalogSnapshot::forEachLine(const quint32* first, const quint32* last,
     const qint64 from = entryPosition(entries(i));
     size_t j = i;
     qint64 to = entryEndBound(entries(i));
-    while (j + 1 < count && entryEndBound(entries(j + 1)) - from <= kBlock &&
+    while (j + 1 < count && entryEndBound(entries(j + 1)) - from <= block &&
            entryPosition(entries(j + 1)) - to < 64 * 1024) {
       ++j;
       to = entryEndBound(entries(j));
     }
     if (to - from > capacity) {
-      capacity = std::max(to - from, std::min<qint64>(kBlock, size_));
+      capacity = std::max(to - from, std::min<qint64>(block, size_));
       buf.reset(new char[size_t(capacity)]);
     }
     const qint64 n = std::max<qint64>(readAt(from, buf.get(), to - from), 0);
     for (size_t k = i; k <= j; ++k) {
       const qint64 a = entryPosition(entries(k)) - from;
       const qint64 b = std::min(entryEndBound(entries(k)) - from, n);
-      f(entries(k), a < b ? CutAtLineEnd(QByteArrayView(buf.get() + a, b - a)) : QByteArrayView());
+      f(entries(k), a < b ? QByteArrayView(buf.get() + a, b - a) : QByteArrayView());
     }
     i = j + 1;
   }
@@ -372,15 +380,21 @@ bool IsAscii(QByteArrayView b) {
   return true;
 }
 
-// Sort keys: the first 16 bytes of each folded text held in the key itself
-// (most comparisons end there), the rest in blocks that never move.
+// Sort keys of 24 bytes: the first 16 bytes of each folded text held in the
+// key itself (most comparisons end there), and either the text's length (up
+// to 16) or, for longer texts, which of the arena's kept tails it has. Only
+// the bytes of long texts from 16 on are copied, into blocks that never move.
 class KeyArena {
  public:
   struct Key {
-    quint64 p0, p1;     // bytes 0..15, big-endian, zero-padded
-    const char* tail;   // bytes from 16 on
-    quint32 length;     // the whole text's length
+    quint64 p0, p1;  // bytes 0..15, big-endian, zero-padded
     quint32 entry;
+    quint32 rest;    // the length when at most 16, else kShortest + tail number
+  };
+  static constexpr quint32 kShortest = 17;
+  struct Tail {
+    const char* bytes;  // bytes from 16 on
+    quint32 length;     // the whole text's length
   };
   // Appends a text folded to lower case.
   void addFolded(QStringView text, quint32 entry, std::vector<Key>& keys) {
@@ -389,20 +403,30 @@ class KeyArena {
     add(folded, entry, keys);
   }
   void addAsciiFolded(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
-    char* out = room(size_t(b.size()));
-    for (qsizetype i = 0; i < b.size(); ++i) {
-      const char c = b[i];
-      out[i] = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+    unsigned char head[16] = {};
+    const size_t n = std::min<size_t>(size_t(b.size()), 16);
+    for (size_t i = 0; i < n; ++i) head[i] = Lower(b[qsizetype(i)]);
+    char* tail = nullptr;
+    if (b.size() > 16) {
+      tail = room(size_t(b.size()) - 16);
+      for (qsizetype i = 16; i < b.size(); ++i) tail[i - 16] = char(Lower(b[i]));
     }
-    finish(out, size_t(b.size()), entry, keys);
+    finish(head, tail, size_t(b.size()), entry, keys);
   }
   void add(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
-    char* out = room(size_t(b.size()));
-    if (!b.isEmpty()) std::memcpy(out, b.data(), size_t(b.size()));
-    finish(out, size_t(b.size()), entry, keys);
+    unsigned char head[16] = {};
+    if (!b.isEmpty()) std::memcpy(head, b.data(), std::min<size_t>(size_t(b.size()), 16));
+    char* tail = nullptr;
+    if (b.size() > 16) {
+      tail = room(size_t(b.size()) - 16);
+      std::memcpy(tail, b.data() + 16, size_t(b.size()) - 16);
+    }
+    finish(head, tail, size_t(b.size()), entry, keys);
   }
+  const Tail& tail(quint32 rest) const { return tails_[rest - kShortest]; }
 
  private:
+  static unsigned char Lower(char c) { return static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? char(c + 32) : c); }
   char* room(size_t n) {
     if (blocks_.empty() || used_ + n > blockSize_) {
       const size_t size = std::max(n, kArenaBlock);
@@ -414,16 +438,20 @@ class KeyArena {
     used_ += n;
     return p;
   }
-  static void finish(const char* text, size_t len, quint32 entry, std::vector<Key>& keys) {
-    unsigned char head[16] = {};
-    std::memcpy(head, text, std::min<size_t>(len, 16));
+  void finish(const unsigned char* head, const char* tail, size_t len, quint32 entry, std::vector<Key>& keys) {
     quint64 w0, w1;
     std::memcpy(&w0, head, 8);
     std::memcpy(&w1, head + 8, 8);
-    keys.push_back(Key{qFromBigEndian(w0), qFromBigEndian(w1), text + std::min<size_t>(len, 16), quint32(len), entry});
+    quint32 rest = quint32(len);
+    if (len > 16) {
+      rest = kShortest + quint32(tails_.size());
+      tails_.push_back(Tail{tail, quint32(len)});
+    }
+    keys.push_back(Key{qFromBigEndian(w0), qFromBigEndian(w1), entry, rest});
   }
   static constexpr size_t kArenaBlock = 1 << 20;
   std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<Tail> tails_;
   size_t blockSize_ = 0;
   size_t used_ = 0;
 };
@@ -455,9 +483,39 @@ QByteArray ContentTypeInput(QByteArrayView type, QByteArrayView name) {
   return key;
 }
 
-void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayView line, quint32 entry,
+// The piece k of the entry line at the start of span (as EntryPiece gives
+// it), looking no further into the span than that piece: the span may run on
+// past the line's end.
+QByteArrayView PieceOfSpan(QByteArrayView span, int k) {
+  const char* p = span.data();
+  const char* const end = p + span.size();
+  auto stop = [](char c) { return c == kFieldSeparator || c == '\r' || c == '\n'; };
+  for (qsizetype i = 0; i < kFolderIdLength; ++i, ++p)
+    if (p == end || *p == '\r' || *p == '\n') return QByteArrayView(p, 0);  // no pieces at all
+  for (int i = 0; i < k; ++i) {
+    const char* s = p;
+    while (s < end && !stop(*s)) ++s;
+    if (s == end || *s != kFieldSeparator) break;  // fewer pieces: the last one
+    p = s + 1;
+  }
+  const char* e = p;
+  while (e < end && !stop(*e)) ++e;
+  return QByteArrayView(p, e - p);
+}
+
+// Adds the key of the entry whose line begins the span (which may run on
+// into the following lines).
+void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayView span, quint32 entry,
                 int column, const Options& options, SortMemo& memo) {
-  const QByteArrayView stored = EntryPiece(line, column + 1);
+  const QByteArrayView stored = PieceOfSpan(span, column + 1);
+  // Most columns need no more of the line than the piece itself; the others
+  // cut the whole line once.
+  QByteArrayView cut;
+  bool isCut = false;
+  auto lineOf = [&] {
+    if (!isCut) cut = CutAtLineEnd(span), isCut = true;
+    return cut;
+  };
   auto memoized = [&](const QByteArray& input, auto&& make) {
     auto it = memo.byInput.constFind(input);
     if (it == memo.byInput.constEnd()) {
@@ -482,25 +540,25 @@ void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayVie
         }
         return arena.add(QByteArrayView(buf, 15), entry, keys);
       }
-      return arena.addFolded(DisplaySize(DecodePiece(line, stored)), entry, keys);
+      return arena.addFolded(DisplaySize(DecodePiece(lineOf(), stored)), entry, keys);
     }
     case ColReadOnly:
       return arena.add(stored == "1" ? QByteArrayView("yes") : QByteArrayView("no"), entry, keys);
     case ColContentType: {
-      const QByteArrayView name = EntryPiece(line, 1);
-      const bool utf8 = IsUtf8(line);
+      const QByteArrayView name = EntryPiece(lineOf(), 1);
+      const bool utf8 = IsUtf8(lineOf());
       return memoized(ContentTypeInput(stored, name) + (utf8 ? "u" : "w"), [&] {
-        QString type = DecodePiece(line, stored);
-        ContentTypeIcon(DecodePiece(line, name), type, options);
+        QString type = DecodePiece(lineOf(), stored);
+        ContentTypeIcon(DecodePiece(lineOf(), name), type, options);
         return type;
       });
     }
     case ColTrack:
-      return memoized(stored.toByteArray() + (IsUtf8(line) ? "u" : "w"),
-                      [&] { return DisplayTrack(DecodePiece(line, stored), options); });
+      return memoized(stored.toByteArray() + (IsUtf8(lineOf()) ? "u" : "w"),
+                      [&] { return DisplayTrack(DecodePiece(lineOf(), stored), options); });
     case ColYear:
-      return memoized(stored.toByteArray() + (IsUtf8(line) ? "u" : "w"),
-                      [&] { return DisplayYear(DecodePiece(line, stored)); });
+      return memoized(stored.toByteArray() + (IsUtf8(lineOf()) ? "u" : "w"),
+                      [&] { return DisplayYear(DecodePiece(lineOf(), stored)); });
     case ColLength:
     case ColBitrate:
     case ColFrequency:
@@ -513,7 +571,7 @@ void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayVie
       break;
   }
   if (IsAscii(stored)) return arena.addAsciiFolded(stored, entry, keys);
-  arena.addFolded(DecodePiece(line, stored), entry, keys);
+  arena.addFolded(DecodePiece(lineOf(), stored), entry, keys);
 }
 
 // Runs jobs on threads of their own (the first on the calling thread) and
@@ -530,23 +588,30 @@ void RunJobs(std::vector<std::function<void()>>& jobs) {
   for (auto& t : running) t.join();
 }
 
-int CompareKeys(const KeyArena::Key& a, const KeyArena::Key& b) {
+// Byte order of the folded texts of two keys, each with the arena holding its
+// long tail.
+int CompareKeys(const KeyArena::Key& a, const KeyArena& at, const KeyArena::Key& b, const KeyArena& bt) {
   if (a.p0 != b.p0) return a.p0 < b.p0 ? -1 : 1;
   if (a.p1 != b.p1) return a.p1 < b.p1 ? -1 : 1;
-  const quint32 n = std::min(a.length, b.length);
-  if (n > 16) {
-    const int c = std::memcmp(a.tail, b.tail, n - 16);
-    if (c) return c;
-  }
-  if (a.length != b.length) return a.length < b.length ? -1 : 1;
+  // The first 16 bytes agree. A text of at most 16 bytes comes before a longer
+  // one (it is its beginning) and two such texts go by length: either way the
+  // rest numbers order them.
+  if (a.rest < KeyArena::kShortest || b.rest < KeyArena::kShortest)
+    return a.rest == b.rest ? 0 : (a.rest < b.rest ? -1 : 1);
+  const KeyArena::Tail& x = at.tail(a.rest);
+  const KeyArena::Tail& y = bt.tail(b.rest);
+  const quint32 n = std::min(x.length, y.length);
+  const int c = std::memcmp(x.bytes, y.bytes, n - 16);
+  if (c) return c;
+  if (x.length != y.length) return x.length < y.length ? -1 : 1;
   return 0;
 }
 
 // Text order in either direction; equal texts keep file order.
 struct KeyLess {
   bool descending;
-  bool operator()(const KeyArena::Key& a, const KeyArena::Key& b) const {
-    const int c = CompareKeys(a, b);
+  bool operator()(const KeyArena::Key& a, const KeyArena& at, const KeyArena::Key& b, const KeyArena& bt) const {
+    const int c = CompareKeys(a, at, b, bt);
     return c ? (descending ? c > 0 : c < 0) : a.entry < b.entry;
   }
 };
@@ -564,11 +629,13 @@ std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& ent
   std::vector<quint32> inFileOrder(entries);
   if (!std::is_sorted(inFileOrder.begin(), inFileOrder.end())) std::sort(inFileOrder.begin(), inFileOrder.end());
   const size_t n = inFileOrder.size();
-  // Much to sort (a header click on a million rows): a few threads each read
-  // and sort a slice of the file, then the slices are merged. The caller
-  // waits, so nothing else changes meanwhile.
+  // Much to sort (a header click on a million rows, or the order of all
+  // entries made right after loading): threads each read and sort a slice of
+  // the file, then the sorted slices are merged, again by threads that each
+  // make one stretch of the result. The caller waits, so nothing else
+  // changes meanwhile.
   const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
-  const unsigned slices = n >= 200000 ? std::min(4u, hardware) : 1u;
+  const unsigned slices = n >= 200000 ? std::min(8u, hardware) : 1u;
   struct Slice {
     KeyArena arena;
     std::vector<KeyArena::Key> keys;
@@ -584,50 +651,92 @@ std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& ent
       const quint32* first = inFileOrder.data() + n * i / slices;
       const quint32* last = inFileOrder.data() + n * (i + 1) / slices;
       part.keys.reserve(size_t(last - first));
-      forEachLine(first, last, [&](quint32 e, QByteArrayView line) {
+      forEachSpan(first, last, kSortBlock, [&](quint32 e, QByteArrayView span) {
         if (part.cancelled || (cancel && (e & 0xfff) == 0 && cancel->load(std::memory_order_relaxed))) {
           part.cancelled = true;
           return;
         }
-        AddSortKey(part.arena, part.keys, line, e, column, options, part.memo);
+        AddSortKey(part.arena, part.keys, span, e, column, options, part.memo);
       });
-      if (!part.cancelled) std::sort(part.keys.begin(), part.keys.end(), less);
+      if (part.cancelled) return;
+      const KeyArena& arena = part.arena;
+      std::sort(part.keys.begin(), part.keys.end(),
+                [&](const KeyArena::Key& a, const KeyArena::Key& b) { return less(a, arena, b, arena); });
     });
   }
   RunJobs(jobs);
   for (const Slice& part : parts)
     if (part.cancelled) return {};
 
-  std::vector<KeyArena::Key> keys;
-  std::vector<size_t> bounds{0};
-  keys.reserve(n);
-  for (Slice& part : parts) {
-    keys.insert(keys.end(), part.keys.begin(), part.keys.end());
-    std::vector<KeyArena::Key>().swap(part.keys);
-    bounds.push_back(keys.size());
+  std::vector<quint32> out(n);
+  if (slices == 1) {
+    for (size_t k = 0; k < n; ++k) out[k] = parts[0].keys[k].entry;
+    return out;
   }
-  for (unsigned width = 1; width < slices; width *= 2) {
-    jobs.clear();
-    for (unsigned i = 0; i + width < slices; i += 2 * width) {
-      const auto a = keys.begin() + std::ptrdiff_t(bounds[i]);
-      const auto m = keys.begin() + std::ptrdiff_t(bounds[i + width]);
-      const auto b = keys.begin() + std::ptrdiff_t(bounds[std::min(i + 2 * width, slices)]);
-      jobs.push_back([a, m, b, less] { std::inplace_merge(a, m, b, less); });
+  // Where the result's stretches begin: sample keys of every slice, sorted,
+  // taken at even steps. Keys are never equal (ties go by entry), so every
+  // slice splits cleanly at each of them.
+  struct Ref {
+    const KeyArena::Key* key;
+    const KeyArena* arena;
+  };
+  auto refLess = [&](const Ref& a, const Ref& b) { return less(*a.key, *a.arena, *b.key, *b.arena); };
+  const unsigned stretches = slices;
+  std::vector<Ref> samples;
+  constexpr size_t kSamplesPerSlice = 64;
+  for (const Slice& part : parts)
+    for (size_t s = 0; s < kSamplesPerSlice && !part.keys.empty(); ++s)
+      samples.push_back(Ref{&part.keys[part.keys.size() * s / kSamplesPerSlice], &part.arena});
+  std::sort(samples.begin(), samples.end(), refLess);
+  // cuts[t][i]: the first key of slice i in stretch t (t = stretches: its end).
+  std::vector<std::vector<size_t>> cuts(stretches + 1, std::vector<size_t>(slices, 0));
+  for (unsigned i = 0; i < slices; ++i) cuts[stretches][i] = parts[i].keys.size();
+  for (unsigned t = 1; t < stretches && !samples.empty(); ++t) {
+    const Ref split = samples[samples.size() * t / stretches];
+    for (unsigned i = 0; i < slices; ++i) {
+      const auto& keys = parts[i].keys;
+      const KeyArena& arena = parts[i].arena;
+      cuts[t][i] = size_t(std::partition_point(keys.begin(), keys.end(),
+                                               [&](const KeyArena::Key& k) {
+                                                 return less(k, arena, *split.key, *split.arena);
+                                               }) -
+                          keys.begin());
+      cuts[t][i] = std::max(cuts[t][i], cuts[t - 1][i]);
     }
-    RunJobs(jobs);
   }
-  std::vector<quint32> out;
-  out.reserve(keys.size());
-  for (const auto& k : keys) out.push_back(k.entry);
-  if (slices > 1) {
-    // The sorting threads' allocator arenas keep freed memory; give it back
-    // so that a large catalog's list stays small in memory.
-    std::vector<KeyArena::Key>().swap(keys);
-    parts.clear();
+  jobs.clear();
+  size_t at = 0;
+  for (unsigned t = 0; t < stretches; ++t) {
+    jobs.push_back([&, t, at] {
+      // The heads of the slices' parts of this stretch; the least goes next.
+      std::vector<Ref> heads;
+      std::vector<const KeyArena::Key*> ends;
+      for (unsigned i = 0; i < slices; ++i)
+        if (cuts[t][i] < cuts[t + 1][i]) {
+          heads.push_back(Ref{parts[i].keys.data() + cuts[t][i], &parts[i].arena});
+          ends.push_back(parts[i].keys.data() + cuts[t + 1][i]);
+        }
+      quint32* o = out.data() + at;
+      while (!heads.empty()) {
+        size_t m = 0;
+        for (size_t h = 1; h < heads.size(); ++h)
+          if (refLess(heads[h], heads[m])) m = h;
+        *o++ = heads[m].key->entry;
+        if (++heads[m].key == ends[m]) {
+          heads.erase(heads.begin() + std::ptrdiff_t(m));
+          ends.erase(ends.begin() + std::ptrdiff_t(m));
+        }
+      }
+    });
+    for (unsigned i = 0; i < slices; ++i) at += cuts[t + 1][i] - cuts[t][i];
+  }
+  RunJobs(jobs);
+  // The sorting threads' allocator arenas keep freed memory; give it back so
+  // that a large catalog's list stays small in memory.
+  parts.clear();
 #if defined(__GLIBC__)
-    malloc_trim(0);
+  malloc_trim(0);
 #endif
-  }
   return out;
 }
 

@@ -100,6 +100,10 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   bool build(QString* error);
   qint64 readAt(qint64 pos, char* into, qint64 n) const;
   qint64 entryEndBound(quint32 e) const;
+  // As forEachLine, reading blocks of about the given size; each span begins
+  // with the entry's line but may run on past its end.
+  void forEachSpan(const quint32* first, const quint32* last, qint64 block,
+                   const std::function<void(quint32, QByteArrayView)>& f) const;
   std::vector<quint32> sortDirect(const std::vector<quint32>& entries, int column, bool descending,
                                   const Options& options, const std::atomic<bool>* cancel) const;
   // Null only when cancelled.
