@@ -114,11 +114,9 @@ void BM_ScanTree(benchmark::State& state) {
     state.SkipWithError("cannot build the file tree");
     return;
   }
-  QTemporaryDir program;
-  zuv::Core core(program.path());
-  zuvbench::BenchWindow window;
-  window.cfn = program.filePath(QStringLiteral("Document 1.tmp"));
-  core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
+  zuvbench::BenchProgram program;
+  zuv::Core& core = program.core;
+  zuvbench::BenchWindow& window = program.window;
   const QByteArray rootBytes = QFile::encodeName(root);
 
   double total = 0;

@@ -126,11 +126,9 @@ void BM_WalkAndMergeOnly(benchmark::State& state) {
     state.SkipWithError("cannot build the tree or the catalog");
     return;
   }
-  QTemporaryDir program;
-  zuv::Core core(program.path());
-  zuvbench::BenchWindow window;
-  window.cfn = program.filePath(QStringLiteral("Document 1.tmp"));
-  core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
+  zuvbench::BenchProgram program;
+  zuv::Core& core = program.core;
+  zuvbench::BenchWindow& window = program.window;
   zuv::TreeAddOptions options;
   options.parentalName = QStringLiteral("New Disc");
   options.addAsSubData = false;
@@ -156,11 +154,9 @@ void BM_AddTree(benchmark::State& state) {
     state.SkipWithError("cannot build the tree or the catalog");
     return;
   }
-  QTemporaryDir program;
-  zuv::Core core(program.path());
-  zuvbench::BenchWindow window;
-  window.cfn = program.filePath(QStringLiteral("Document 1.tmp"));
-  core.setActiveChildSource([&window]() -> zuv::ActiveWindow* { return &window; });
+  zuvbench::BenchProgram program;
+  zuv::Core& core = program.core;
+  zuvbench::BenchWindow& window = program.window;
   zuv::TreeAddOptions options;
   options.parentalName = QStringLiteral("New Disc");
   options.addAsSubData = false;

@@ -4,6 +4,9 @@
 // timings and bench/run_core_bench.sh's wc and cat runs see the same bytes.
 #include "catalog_generator.h"
 #include "zuv/activewindow.h"
+#include "zuv/core.h"
+
+#include <QTemporaryDir>
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +26,18 @@ class BenchWindow : public zuv::ActiveWindow {
   QString caption() const override { return QString(); }
   QString cfn;
   bool aender = false;
+};
+
+// A temporary program folder with its core and an active document whose
+// working file is "Document 1.tmp" there.
+struct BenchProgram {
+  BenchProgram() {
+    window.cfn = dir.filePath(QStringLiteral("Document 1.tmp"));
+    core.setActiveChildSource([this]() -> zuv::ActiveWindow* { return &window; });
+  }
+  QTemporaryDir dir;
+  zuv::Core core{dir.path()};
+  BenchWindow window;
 };
 
 inline QString BenchFolder() {
