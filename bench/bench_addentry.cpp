@@ -3,10 +3,10 @@
 // up to date by the appends).
 #include "benchfiles.h"
 
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/entryindex.h"
-#include "zuv/lineio.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "catalog/entryindex.h"
+#include "catalog/lineio.h"
 
 #include <QTemporaryDir>
 

@@ -10,10 +10,10 @@
 #include "entrylistmodel.h"
 #include "entrylistview.h"
 #include "foldertreemodel.h"
-#include "zuv/catalog.h"
-#include "zuv/columnlayouts.h"
-#include "zuv/core.h"
-#include "zuv/lineio.h"
+#include "catalog/catalog.h"
+#include "settings/columnlayouts.h"
+#include "program/core.h"
+#include "catalog/lineio.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 // by bench/run_core_bench.sh with "cat a b > c" on the same files.
 #include "benchfiles.h"
 
-#include "zuv/core.h"
-#include "zuv/lineio.h"
-#include "zuv/merge.h"
+#include "program/core.h"
+#include "catalog/lineio.h"
+#include "catalog/merge.h"
 
 #include <QDir>
 #include <QFile>

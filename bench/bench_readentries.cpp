@@ -2,8 +2,8 @@
 // pass, and building the duplicate check's index of entry identities from it.
 #include "benchfiles.h"
 
-#include "zuv/entryindex.h"
-#include "zuv/entryreader.h"
+#include "catalog/entryindex.h"
+#include "catalog/entryreader.h"
 
 #include <QFileInfo>
 

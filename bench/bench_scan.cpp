@@ -4,9 +4,9 @@
 // and reused by later runs. The scan benchmark reports "x_find": its time
 // per pass divided by find's.
 #include "benchfiles.h"
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/scanfile.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "scanning/scanfile.h"
 
 #include <benchmark/benchmark.h>
 

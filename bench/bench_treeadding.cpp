@@ -9,9 +9,9 @@
 #include "catalog_generator.h"
 #include "treeadding.h"
 
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/lineio.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "catalog/lineio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,8 +3,8 @@
 // /tmp/zuv-bench). Missing files are generated once and then reused, so the
 // timings and bench/run_core_bench.sh's wc and cat runs see the same bytes.
 #include "catalog_generator.h"
-#include "zuv/activewindow.h"
-#include "zuv/core.h"
+#include "program/activewindow.h"
+#include "program/core.h"
 
 #include <QTemporaryDir>
 

@@ -5,11 +5,11 @@
 // a path cut from the input. None may crash, hang or read out of bounds, and
 // what they hand back keeps the promises checked below (a broken one aborts,
 // so libFuzzer keeps the input like a crash).
-#include "zuv/contenttypes.h"
-#include "zuv/id3v1.h"
-#include "zuv/mpegheader.h"
-#include "zuv/namescheme.h"
-#include "zuv/options.h"
+#include "scanning/contenttypes.h"
+#include "scanning/id3v1.h"
+#include "scanning/mpegheader.h"
+#include "scanning/namescheme.h"
+#include "settings/options.h"
 
 #include <QByteArrayView>
 #include <QString>

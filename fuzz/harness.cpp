@@ -1,14 +1,14 @@
 #include "harness.h"
 
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/duplicates.h"
-#include "zuv/entryindex.h"
-#include "zuv/entryreader.h"
-#include "zuv/lineio.h"
-#include "zuv/merge.h"
-#include "zuv/options.h"
-#include "zuv/settings.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "catalog/duplicates.h"
+#include "catalog/entryindex.h"
+#include "catalog/entryreader.h"
+#include "catalog/lineio.h"
+#include "catalog/merge.h"
+#include "settings/options.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "activedocument.h"
 
 #include "childwindow.h"
-#include "zuv/catalog.h"
-#include "zuv/core.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
 
 namespace zuv {
 

@@ -4,8 +4,8 @@
 #include "cdwizard.h"
 #include "insertlist.h"
 
-#include "zuv/core.h"
-#include "zuv/prompter.h"
+#include "program/core.h"
+#include "program/prompter.h"
 
 #include <QPointer>
 

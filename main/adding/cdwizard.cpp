@@ -3,10 +3,10 @@
 #include "activedocument.h"
 #include "foldertypes.h"
 
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/options.h"
-#include "zuv/prompter.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "settings/options.h"
+#include "program/prompter.h"
 
 #include <QApplication>
 #include <QButtonGroup>

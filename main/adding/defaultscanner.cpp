@@ -1,6 +1,6 @@
 #include "treeadding.h"
 
-#include "zuv/scanfile.h"
+#include "scanning/scanfile.h"
 
 namespace zuv {
 

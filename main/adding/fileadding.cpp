@@ -1,9 +1,9 @@
 #include "fileadding.h"
 
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/paths.h"
-#include "zuv/prompter.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "text/paths.h"
+#include "program/prompter.h"
 
 namespace zuv {
 namespace {

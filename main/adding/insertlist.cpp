@@ -2,8 +2,8 @@
 
 #include "activedocument.h"
 
-#include "zuv/core.h"
-#include "zuv/prompter.h"
+#include "program/core.h"
+#include "program/prompter.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

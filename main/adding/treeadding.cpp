@@ -2,11 +2,11 @@
 
 #include "directorylister.h"
 
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/lineio.h"
-#include "zuv/prompter.h"
-#include "zuv/text.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "catalog/lineio.h"
+#include "program/prompter.h"
+#include "text/text.h"
 
 #include <QFileInfo>
 

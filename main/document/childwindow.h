@@ -1,5 +1,5 @@
 #pragma once
-#include "zuv/activewindow.h"
+#include "program/activewindow.h"
 
 #include <QString>
 

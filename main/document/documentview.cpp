@@ -3,10 +3,10 @@
 #include "entrylistmodel.h"
 #include "entrylistview.h"
 #include "foldertreemodel.h"
-#include "zuv/catalog.h"
-#include "zuv/columnlayouts.h"
-#include "zuv/options.h"
-#include "zuv/text.h"
+#include "catalog/catalog.h"
+#include "settings/columnlayouts.h"
+#include "settings/options.h"
+#include "text/text.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,7 +1,7 @@
 #pragma once
 #include "selectionstate.h"
-#include "zuv/catalogindex.h"
-#include "zuv/core.h"
+#include "catalog/catalogindex.h"
+#include "program/core.h"
 
 #include <QByteArray>
 #include <QList>

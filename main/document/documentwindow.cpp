@@ -3,10 +3,10 @@
 #include "documenthost.h"
 #include "documentview.h"
 
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/documenttable.h"
-#include "zuv/lineio.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "program/documenttable.h"
+#include "catalog/lineio.h"
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #include "entrylistmodel.h"
 
 #include "entryicons.h"
-#include "zuv/catalog.h"
-#include "zuv/numeric.h"
+#include "catalog/catalog.h"
+#include "text/numeric.h"
 
 #include <algorithm>
 

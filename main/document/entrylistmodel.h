@@ -1,7 +1,7 @@
 #pragma once
-#include "zuv/catalogindex.h"
-#include "zuv/entrydisplay.h"
-#include "zuv/options.h"
+#include "catalog/catalogindex.h"
+#include "catalog/entrydisplay.h"
+#include "settings/options.h"
 
 #include <QAbstractTableModel>
 #include <QCache>

@@ -1,8 +1,8 @@
 #include "entrylistview.h"
 
 #include "entrylistmodel.h"
-#include "zuv/core.h"
-#include "zuv/paths.h"
+#include "program/core.h"
+#include "text/paths.h"
 
 #include <QEvent>
 #include <QHeaderView>

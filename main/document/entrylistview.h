@@ -1,5 +1,5 @@
 #pragma once
-#include "zuv/columnlayouts.h"
+#include "settings/columnlayouts.h"
 
 #include <QItemSelection>
 #include <QPixmap>

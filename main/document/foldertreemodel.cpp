@@ -1,9 +1,9 @@
 #include "foldertreemodel.h"
 
 #include "entryicons.h"
-#include "zuv/catalog.h"
-#include "zuv/paths.h"
-#include "zuv/text.h"
+#include "catalog/catalog.h"
+#include "text/paths.h"
+#include "text/text.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "zuv/catalogindex.h"
+#include "catalog/catalogindex.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>

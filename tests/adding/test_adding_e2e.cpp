@@ -7,7 +7,7 @@
 #include "documentwindow.h"
 #include "entrylistmodel.h"
 #include "insertlist.h"
-#include "zuv/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

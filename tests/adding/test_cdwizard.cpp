@@ -2,8 +2,8 @@
 
 #include "fakedocument.h"
 #include "testsupport.h"
-#include "zuv/catalog.h"
-#include "zuv/core.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "fileadding.h"
 
 #include "testsupport.h"
-#include "zuv/core.h"
+#include "program/core.h"
 
 #include <gtest/gtest.h>
 

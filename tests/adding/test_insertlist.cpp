@@ -3,7 +3,7 @@
 
 #include "fakedocument.h"
 #include "testsupport.h"
-#include "zuv/core.h"
+#include "program/core.h"
 
 #include <QCheckBox>
 #include <QHeaderView>

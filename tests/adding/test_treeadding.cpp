@@ -1,9 +1,9 @@
 #include "treeadding.h"
 
 #include "testsupport.h"
-#include "zuv/catalog.h"
-#include "zuv/core.h"
-#include "zuv/lineio.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "catalog/lineio.h"
 
 #include <QDir>
 #include <QFile>

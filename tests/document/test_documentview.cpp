@@ -4,8 +4,8 @@
 #include "foldertreemodel.h"
 
 #include "testsupport.h"
-#include "zuv/catalog.h"
-#include "zuv/columnlayouts.h"
+#include "catalog/catalog.h"
+#include "settings/columnlayouts.h"
 
 #include <QApplication>
 #include <QFile>

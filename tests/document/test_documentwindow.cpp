@@ -2,7 +2,7 @@
 #include "documentwindow.h"
 
 #include "testsupport.h"
-#include "zuv/documenttable.h"
+#include "program/documenttable.h"
 
 #include <QApplication>
 #include <QFile>

@@ -9,7 +9,7 @@
 #include "mainwindow.h"
 
 #include "testsupport.h"
-#include "zuv/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -3,8 +3,8 @@
 #include "childwindow.h"
 #include "testsupport.h"
 
-#include "zuv/catalog.h"
-#include "zuv/startup.h"
+#include "catalog/catalog.h"
+#include "program/startup.h"
 
 #include <QAction>
 #include <QApplication>

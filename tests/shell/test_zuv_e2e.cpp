@@ -2,7 +2,7 @@
 // second start that hands a catalog over, and a clean quit.
 #include "testsupport.h"
 
-#include "zuv/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

@@ -1,6 +1,6 @@
 #include "testsupport.h"
 
-#include "zuv/catalog.h"
+#include "catalog/catalog.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #pragma once
-#include "zuv/activewindow.h"
-#include "zuv/core.h"
-#include "zuv/prompter.h"
+#include "program/activewindow.h"
+#include "program/core.h"
+#include "program/prompter.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -3,8 +3,8 @@
 #include "icons.h"
 #include "linklabel.h"
 
-#include "zuv/core.h"
-#include "zuv/weblinks.h"
+#include "program/core.h"
+#include "program/weblinks.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "mainwindow.h"
 
-#include "zuv/core.h"
-#include "zuv/startup.h"
+#include "program/core.h"
+#include "program/startup.h"
 
 #include <QFile>
 #include <QLabel>

@@ -5,9 +5,9 @@
 #include "icons.h"
 #include "mainwindow.h"
 
-#include "zuv/core.h"
-#include "zuv/lineio.h"
-#include "zuv/paths.h"
+#include "program/core.h"
+#include "catalog/lineio.h"
+#include "text/paths.h"
 
 #include <QAction>
 #include <QCursor>

@@ -2,7 +2,7 @@
 #include "documenthost.h"
 #include "filedialoghost.h"
 
-#include "zuv/documenttable.h"
+#include "program/documenttable.h"
 
 #include <QList>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "filedialoghost.h"
 
-#include "zuv/core.h"
-#include "zuv/paths.h"
-#include "zuv/prompter.h"
+#include "program/core.h"
+#include "text/paths.h"
+#include "program/prompter.h"
 
 #include <QApplication>
 #include <QCheckBox>

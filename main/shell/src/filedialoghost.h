@@ -1,6 +1,6 @@
 #pragma once
-#include "zuv/filedialogmodes.h"
-#include "zuv/filepreview.h"
+#include "program/filedialogmodes.h"
+#include "scanning/filepreview.h"
 
 #include <QGroupBox>
 #include <QPointer>

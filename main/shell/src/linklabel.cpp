@@ -1,6 +1,6 @@
 #include "linklabel.h"
 
-#include "zuv/weblinks.h"
+#include "program/weblinks.h"
 
 #include <QDesktopServices>
 

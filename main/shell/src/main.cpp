@@ -6,9 +6,9 @@
 #include "qtprompter.h"
 #include "splashwindow.h"
 
-#include "zuv/columnlayouts.h"
-#include "zuv/core.h"
-#include "zuv/startup.h"
+#include "settings/columnlayouts.h"
+#include "program/core.h"
+#include "program/startup.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -6,13 +6,13 @@
 #include "icons.h"
 #include "qtprompter.h"
 
-#include "zuv/enablemask.h"
-#include "zuv/numeric.h"
-#include "zuv/options.h"
-#include "zuv/paths.h"
-#include "zuv/progressestimate.h"
-#include "zuv/startup.h"
-#include "zuv/summary.h"
+#include "program/enablemask.h"
+#include "text/numeric.h"
+#include "settings/options.h"
+#include "text/paths.h"
+#include "program/progressestimate.h"
+#include "program/startup.h"
+#include "program/summary.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "zuv/core.h"
+#include "program/core.h"
 
 #include <QChar>
 #include <QHash>

@@ -4,8 +4,8 @@
 #include "splashwindow.h"
 #include "startwindow.h"
 
-#include "zuv/core.h"
-#include "zuv/keystore.h"
+#include "program/core.h"
+#include "settings/keystore.h"
 
 #include <QApplication>
 #include <QDialog>

@@ -1,5 +1,5 @@
 #pragma once
-#include "zuv/startup.h"
+#include "program/startup.h"
 
 #include <QPointer>
 #include <QString>

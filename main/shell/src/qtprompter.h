@@ -1,5 +1,5 @@
 #pragma once
-#include "zuv/prompter.h"
+#include "program/prompter.h"
 
 #include <QPointer>
 #include <QWidget>

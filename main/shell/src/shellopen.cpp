@@ -1,6 +1,6 @@
 #include "shellopen.h"
 
-#include "zuv/paths.h"
+#include "text/paths.h"
 
 #include <QDesktopServices>
 

@@ -4,9 +4,9 @@
 #include "linklabel.h"
 #include "mainwindow.h"
 
-#include "zuv/core.h"
-#include "zuv/options.h"
-#include "zuv/weblinks.h"
+#include "program/core.h"
+#include "settings/options.h"
+#include "program/weblinks.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -1,0 +1,148 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "text/text.h"
+
+namespace zuv {
+
+class Core;
+class Prompter;
+struct Options;
+
+inline constexpr char kFieldSeparator = '\x01';
+inline constexpr int kEntryFieldCount = 22;
+inline constexpr int kHeaderSize = 5;
+inline constexpr int kFolderIdLength = 8;
+inline constexpr qint64 kMaxEntriesOffset = 99999999;
+inline constexpr qint64 kMaxFolderId = 99999999;
+inline constexpr int kFolderIconBase = 40;
+
+// The captions of the 22 entry fields, in record order.
+extern const char* const kEntryFieldCaptions[kEntryFieldCount];
+
+// --- header --------------------------------------------------------------
+// 5 bytes: the format version, then the 1-based byte position of the first
+// entry line as 8 decimal digits stored two per byte.
+QByteArray EncodeCatalogHeader(qint64 entriesOffset, int version = 1);
+// False when fewer than 5 bytes are given or a pair byte is above 99.
+bool DecodeCatalogHeader(QByteArrayView bytes, int* version, qint64* entriesOffset);
+// A new, empty catalog: 1, 0, 0, 0, 8, CR, LF.
+QByteArray NewCatalogBytes();
+
+// --- folders -------------------------------------------------------------
+QString FormatFolderId(qint64 id);  // 8 digits, leading zeros
+
+// One folder record (three lines).
+struct TocEntry {
+  QString path;         // "Disc 1\Music\"
+  QString description;  // without the icon character
+  int icon = 0;         // the character after the description, minus 40
+  QString id;           // 8 digits as stored
+  QByteArray toBytes() const;  // the three lines with CR LF each
+  static TocEntry fromLines(QByteArrayView pathLine, QByteArrayView descLine, QByteArrayView idLine);
+};
+
+// The folder section of a catalog, read from byte 6 up to the first record
+// whose first line is empty, or the end of the file.
+struct FolderSection {
+  QList<TocEntry> folders;
+  qint64 entriesOffset = 0;   // 1-based position just past the section
+  bool terminated = false;    // the empty line was there
+};
+bool ReadFolderSection(const QString& path, FolderSection& out, QString* error = nullptr);
+// The same on the bytes of a whole catalog.
+FolderSection ParseFolderSection(QByteArrayView data);
+
+// --- entries -------------------------------------------------------------
+// The first 8 characters of an entry line.
+inline QByteArrayView EntryFolderId(QByteArrayView line) { return Sub(line, 0, kFolderIdLength); }
+// Field n (1-based) of an entry line: the text between the n-th and the
+// (n+1)-th separator; the last field runs to the end of the line. Missing
+// fields are empty.
+QByteArrayView EntryField(QByteArrayView line, int n);
+// All 22 fields decoded (missing ones empty).
+QStringList EntryFields(QByteArrayView line);
+
+// The values AddEntry and BuildEntry take, in the order of their arguments.
+struct EntryValues {
+  QString folderId;
+  QString fullPath;  // the file's full path; name and path field are cut from it
+  QString date, artist, title, album, genre, comment, size, track, year, contentType, styles, description;
+  bool readOnly = false;
+  QString producer, mediumId, mediumDescription, length, bitrate, frequency, mode;
+};
+
+// Steps shared by AddEntry and BuildEntry: lower-case the path's first
+// character, cut name and path, format the track number, and join the line.
+// Control characters in values become "_". No case mode, nothing written.
+QByteArray BuildEntry(const EntryValues& values, int renumberingLevel);
+
+enum class AddResult { Written, Dropped, Failed };
+// Applies the case mode, builds the line, checks it for a duplicate unless
+// skipFlag is exactly "yes", and appends it to the file. Sets aender of the
+// active child window and skipFlag to "no". A failed append leaves the file
+// as it was and is reported.
+AddResult AddEntry(Core& core, const QString& file, EntryValues values, QString& skipFlag);
+
+// --- header maintenance and rewrites --------------------------------------
+// Sets core.EntriesOffset from the header; -1 (and an error) when unreadable.
+qint64 ReadEntriesOffset(Core& core, const QString& file, QString* error = nullptr);
+// Marks the active child changed, recomputes the entry offset from the folder
+// section and writes it into the header. A failure (unreadable file, an offset
+// past 99999999) is reported and leaves the file as it was.
+bool UpdateEntriesOffset(Core& core, const QString& file);
+
+// The rewrite cycle through tempfile.tmp: the scratch file is filled
+// completely and then renamed over the catalog in one step.
+bool ResetTempFile(Core& core);
+bool CopyHeaderToTempFile(Core& core, const QString& file);
+bool ReplaceWithTempFile(Core& core, const QString& file, QString* error = nullptr);
+
+// Streams a new version of a catalog into a scratch file in the program
+// folder and puts it in place of the target in one step. The header's entry
+// offset is computed from what was written.
+class CatalogRewriter {
+ public:
+  CatalogRewriter(Core& core, QString target, const QString& scratchName = QStringLiteral("tempfile.tmp"));
+  ~CatalogRewriter();
+  bool begin(QString* error = nullptr);
+  void writeFolder(const TocEntry& folder);
+  void writeFolderLines(QByteArrayView pathLine, QByteArrayView descLine, QByteArrayView idLine);
+  void endFolders();  // the empty line; entries follow
+  void writeEntryLine(QByteArrayView line);
+  // Writes the header, flushes and replaces the target. Does not mark the
+  // document changed; callers that change a document say so.
+  bool commit(QString* error = nullptr);
+  void abandon();
+  QString scratchPath() const;
+
+ private:
+  void put(QByteArrayView bytes);
+  Core& core_;
+  QString target_;
+  QString scratch_;
+  QFile out_;
+  qint64 written_ = 0;
+  qint64 entriesOffset_ = -1;
+  bool failed_ = false;
+  QString error_;
+};
+
+// --- folder names and IDs -------------------------------------------------
+// The name, or "" after telling the user when it contains "\".
+QString CheckFolderName(const QString& name, Prompter& prompter);
+// Sets core.NextFolderId to the highest folder ID of the file plus one.
+bool FindNextFolderId(Core& core, const QString& file, QString* error = nullptr);
+// The next ID as 8 digits. Past 99999999 the user is warned and "" comes back:
+// such a number cannot be stored and its last 8 digits may be in use.
+QString NewFolderId(Core& core);
+// The lowest folder ID that no folder record of the file uses ("" with an
+// error when the file cannot be read or all IDs are taken).
+QString LowestFreeFolderId(const QString& file, QString* error = nullptr);
+
+}  // namespace zuv

@@ -1,0 +1,810 @@
+#include "catalog/catalogindex.h"
+
+#include "catalog/catalog.h"
+#include "scanning/contenttypes.h"
+#include "catalog/entrydisplay.h"
+#include "catalog/lineio.h"
+#include "settings/options.h"
+#include "text/text.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <system_error>
+#include <thread>
+#include <cerrno>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace zuv {
+
+std::optional<FolderKey> FolderKeyOf(QByteArrayView id) {
+  if (id.size() != kFolderIdLength) return std::nullopt;
+  FolderKey k = 0;
+  for (char c : id) k = (k << 8) | static_cast<unsigned char>(c);
+  return k;
+}
+
+// --- snapshot ------------------------------------------------------------
+
+namespace {
+
+constexpr qint64 kBlock = 4 << 20;
+// Reading lines for sort keys: a block that stays in the processor's cache
+// while its keys are taken.
+constexpr qint64 kSortBlock = 256 << 10;
+
+// The first CR or LF in [p, end), or end: one pass over the bytes, sixteen
+// at a time where the processor allows.
+inline const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask) return p + __builtin_ctz(unsigned(mask));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n') return p;
+  return end;
+}
+
+// Splits [start, end) of a source into lines, block by block through one
+// buffer: CR LF, LF and a lone CR end a line. f(line, position) returns
+// false to stop. read(pos, into, n) returns the bytes read (0 at the end).
+template <typename Read, typename F>
+bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f) {
+  std::vector<char> buf(size_t(std::min<qint64>(kBlock, std::max<qint64>(end - start, 1))));
+  qint64 base = start;  // file position of buf[0]
+  qint64 have = 0;
+  bool eof = false;
+  while (!eof || have > 0) {
+    if (!eof) {
+      if (have == qint64(buf.size())) buf.resize(buf.size() * 2);  // a line longer than the buffer
+      const qint64 want = std::min<qint64>(qint64(buf.size()) - have, end - (base + have));
+      const qint64 n = want > 0 ? read(base + have, buf.data() + have, want) : 0;
+      if (n < 0) return false;
+      if (n == 0) eof = true;
+      have += n;
+    }
+    const char* b = buf.data();
+    qint64 p = 0;
+    while (p < have) {
+      const qint64 stop = FindLineEnd(b + p, b + have) - b;
+      qint64 next;
+      if (stop == have) {
+        if (!eof) break;  // the rest of the line is in the next block
+        next = have;
+      } else if (b[stop] == '\r') {
+        // A CR at the end of the block may be the first half of CR LF.
+        if (stop + 1 == have && !eof) break;
+        next = (stop + 1 < have && b[stop + 1] == '\n') ? stop + 2 : stop + 1;
+      } else {
+        next = stop + 1;
+      }
+      if (!f(QByteArrayView(b + p, stop - p), base + p)) return true;
+      p = next;
+    }
+    std::memmove(buf.data(), buf.data() + p, size_t(have - p));
+    base += p;
+    have -= p;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+// The line in a span that may run on into lines too short for an entry.
+QByteArrayView CutAtLineEnd(QByteArrayView span) {
+  return span.first(FindLineEnd(span.data(), span.data() + span.size()) - span.data());
+}
+
+// The size column of an entry line (the third piece) as a number: digits are
+// read here, anything else by the display rule.
+double SizeOfLine(QByteArrayView line) {
+  const char* p = line.data() + kFolderIdLength;
+  const char* end = line.data() + line.size();
+  for (int k = 0; k < 2 && p < end; ++k) {
+    const char* s = static_cast<const char*>(memchr(p, kFieldSeparator, size_t(end - p)));
+    if (!s) return EntrySizeValue(line);
+    p = s + 1;
+  }
+  qint64 v = 0;
+  int digits = 0;
+  for (; p < end && *p != kFieldSeparator; ++p) {
+    if (*p < '0' || *p > '9' || ++digits > 15) return EntrySizeValue(line);
+    v = v * 10 + (*p - '0');
+  }
+  return digits ? double(v) : EntrySizeValue(line);
+}
+}  // namespace
+
+CatalogSnapshot::~CatalogSnapshot() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+qint64 CatalogSnapshot::readAt(qint64 pos, char* into, qint64 n) const {
+  if (pos >= size_ || n <= 0) return 0;
+  n = std::min(n, size_ - pos);
+  if (fd_ < 0) {
+    std::memcpy(into, memory_.constData() + pos, size_t(n));
+    return n;
+  }
+  qint64 got = 0;
+  while (got < n) {
+    const ssize_t r = ::pread(fd_, into + got, size_t(n - got), off_t(pos + got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return got ? got : -1;
+    }
+    if (r == 0) break;  // the file became shorter
+    got += r;
+  }
+  return got;
+}
+
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file, QString* error) {
+  std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
+  s->file_ = file;
+  s->fd_ = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  if (s->fd_ < 0 || ::fstat(s->fd_, &st) != 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return nullptr;
+  }
+  // The stamp of what was opened: a change after this shows at the next check.
+  s->stamp_.device = quint64(st.st_dev);
+  s->stamp_.inode = quint64(st.st_ino);
+  s->stamp_.size = qint64(st.st_size);
+  s->stamp_.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s->stamp_.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  s->size_ = qint64(st.st_size);
+  ::posix_fadvise(s->fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  if (!s->build(error)) return nullptr;
+  return s;
+}
+
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::fromBytes(QByteArray bytes, const QString& file) {
+  std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
+  s->file_ = file;
+  s->memory_ = std::move(bytes);
+  s->size_ = s->memory_.size();
+  s->build(nullptr);
+  return s;
+}
+
+bool CatalogSnapshot::build(QString* error) {
+  auto read = [this](qint64 pos, char* into, qint64 n) { return readAt(pos, into, n); };
+  auto failed = [&] {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  };
+  // Header and folder section, kept in memory: records of three lines from
+  // byte 6 on, up to an empty first line.
+  head_.resize(qsizetype(std::min<qint64>(size_, kHeaderSize)));
+  if (readAt(0, head_.data(), head_.size()) != head_.size()) return failed();
+  qint64 sectionEnd = kHeaderSize + 1;  // 1-based, just past the section
+  if (size_ > kHeaderSize) {
+    int part = 0;
+    qint64 endPos = size_;
+    const bool ok = StreamLines(read, kHeaderSize, size_, [&](QByteArrayView line, qint64 at) {
+      if (part == 0 && line.isEmpty()) {
+        endPos = at;
+        return false;
+      }
+      part = (part + 1) % 3;
+      return true;
+    });
+    if (!ok) return failed();
+    // Past the empty line (with its terminator), or the end of the file.
+    qint64 after = endPos;
+    if (endPos < size_) {
+      char t[2] = {0, 0};
+      const qint64 n = readAt(endPos, t, 2);
+      after = endPos + ((n >= 1 && t[0] == '\r') ? ((n == 2 && t[1] == '\n') ? 2 : 1) : 1);
+    }
+    head_.resize(qsizetype(after));
+    if (readAt(0, head_.data(), head_.size()) != head_.size()) return failed();
+    sectionEnd = after + 1;
+    // The records, as views into the kept bytes.
+    int p = 0;
+    FolderRecord rec;
+    ForEachLine(QByteArrayView(head_).first(qsizetype(std::min(endPos, after))), kHeaderSize,
+                [&](QByteArrayView line, qsizetype) {
+                  if (p == 0) rec = FolderRecord{line, {}, {}};
+                  if (p == 1) rec.text = line;
+                  if (p == 2) {
+                    rec.id = line;
+                    folders_.push_back(rec);
+                  }
+                  p = (p + 1) % 3;
+                  return true;
+                });
+    if (p != 0) folders_.push_back(rec);  // a record cut short by the end of the file
+  }
+
+  // The entries start where the header says; a header that cannot say (too
+  // short, a digit pair above 99, a position inside the header) is passed
+  // over and the end of the folder section is taken instead.
+  int version = 0;
+  qint64 offset = 0;
+  if (DecodeCatalogHeader(head_, &version, &offset) && offset > kHeaderSize)
+    entriesOffset_ = offset;
+  else
+    entriesOffset_ = sectionEnd;
+
+  const qint64 first = entriesOffset_ - 1;
+  if (first < size_) {
+    const qint64 estimate = (size_ - first) / 160 + 16;
+    entryLow_.reserve(size_t(estimate));
+    entryGroup_.reserve(size_t(estimate));
+    entrySize_.reserve(size_t(estimate));
+    FolderKey lastKey = 0;
+    quint32 lastGroup = UINT32_MAX;
+    const bool big = size_ > qint64(UINT32_MAX);
+    const bool ok = StreamLines(read, first, size_, [&](QByteArrayView line, qint64 at) {
+      ++entrySectionLines_;
+      if (line.size() < kFolderIdLength) return true;
+      const FolderKey key = *FolderKeyOf(line.first(kFolderIdLength));
+      if (key != lastKey || lastGroup == UINT32_MAX) {
+        auto it = groupOfKey_.constFind(key);
+        if (it == groupOfKey_.constEnd()) {
+          it = groupOfKey_.insert(key, quint32(groupKey_.size()));
+          groupKey_.push_back(key);
+        }
+        lastKey = key;
+        lastGroup = it.value();
+      }
+      entryLow_.push_back(quint32(quint64(at)));
+      if (big) {
+        entryHigh_.resize(entryLow_.size() - 1);
+        entryHigh_.push_back(quint16(quint64(at) >> 32));
+      }
+      entryGroup_.push_back(lastGroup);
+      entrySize_.push_back(SizeOfLine(line));
+      return true;
+    });
+    if (!ok) return failed();
+  }
+  return true;
+}
+
+qint64 CatalogSnapshot::entryEndBound(quint32 e) const {
+  return e + 1 < entryCount() ? entryPosition(e + 1) : size_;
+}
+
+QByteArray CatalogSnapshot::entryLine(quint32 e) const {
+  // The line lies between its position and the next entry's (lines too short
+  // for an entry may come between): it ends at its first CR or LF.
+  const qint64 pos = entryPosition(e);
+  QByteArray line(qsizetype(entryEndBound(e) - pos), Qt::Uninitialized);
+  const qint64 n = readAt(pos, line.data(), line.size());
+  line.truncate(qsizetype(std::max<qint64>(n, 0)));
+  line.truncate(CutAtLineEnd(line).size());
+  return line;
+}
+
+void CatalogSnapshot::forEachLine(const std::vector<quint32>& entries,
+                                  const std::function<void(quint32, QByteArrayView)>& f) const {
+  forEachLine(entries.data(), entries.data() + entries.size(), f);
+}
+
+void CatalogSnapshot::forEachLine(const quint32* first, const quint32* last,
+                                  const std::function<void(quint32, QByteArrayView)>& f) const {
+  forEachSpan(first, last, kBlock, [&f](quint32 e, QByteArrayView span) { f(e, CutAtLineEnd(span)); });
+}
+
+void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qint64 block,
+                                  const std::function<void(quint32, QByteArrayView)>& f) const {
+  const size_t count = size_t(last - first);
+  auto entries = [first](size_t k) { return first[k]; };
+  std::unique_ptr<char[]> buf;
+  qint64 capacity = 0;
+  size_t i = 0;
+  while (i < count) {
+    // One block: neighbouring entries whose lines fit into it together.
+    const qint64 from = entryPosition(entries(i));
+    size_t j = i;
+    qint64 to = entryEndBound(entries(i));
+    while (j + 1 < count && entryEndBound(entries(j + 1)) - from <= block &&
+           entryPosition(entries(j + 1)) - to < 64 * 1024) {
+      ++j;
+      to = entryEndBound(entries(j));
+    }
+    if (to - from > capacity) {
+      capacity = std::max(to - from, std::min<qint64>(block, size_));
+      buf.reset(new char[size_t(capacity)]);
+    }
+    const qint64 n = std::max<qint64>(readAt(from, buf.get(), to - from), 0);
+    for (size_t k = i; k <= j; ++k) {
+      const qint64 a = entryPosition(entries(k)) - from;
+      const qint64 b = std::min(entryEndBound(entries(k)) - from, n);
+      f(entries(k), a < b ? QByteArrayView(buf.get() + a, b - a) : QByteArrayView());
+    }
+    i = j + 1;
+  }
+}
+
+std::vector<quint32> CatalogSnapshot::entriesOf(FolderKey key) const {
+  std::vector<quint32> out;
+  const auto it = groupOfKey_.constFind(key);
+  if (it == groupOfKey_.constEnd()) return out;
+  const quint32 g = it.value();
+  for (quint32 e = 0; e < entryGroup_.size(); ++e)
+    if (entryGroup_[e] == g) out.push_back(e);
+  return out;
+}
+
+std::vector<quint32> CatalogSnapshot::entriesOf(const std::vector<FolderKey>& keys) const {
+  std::vector<char> wanted(groupKey_.size(), 0);
+  bool any = false;
+  for (FolderKey k : keys) {
+    const auto it = groupOfKey_.constFind(k);
+    if (it != groupOfKey_.constEnd()) wanted[it.value()] = any = true;
+  }
+  std::vector<quint32> out;
+  if (!any) return out;
+  for (quint32 e = 0; e < entryGroup_.size(); ++e)
+    if (wanted[entryGroup_[e]]) out.push_back(e);
+  return out;
+}
+
+std::vector<quint32> CatalogSnapshot::allEntries() const {
+  std::vector<quint32> out(entryGroup_.size());
+  for (quint32 e = 0; e < out.size(); ++e) out[e] = e;
+  return out;
+}
+
+// --- sorting -------------------------------------------------------------
+
+namespace {
+
+bool IsAscii(QByteArrayView b) {
+  for (char c : b)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Sort keys of 24 bytes: the first 16 bytes of each folded text held in the
+// key itself (most comparisons end there), and either the text's length (up
+// to 16) or, for longer texts, which of the arena's kept tails it has. Only
+// the bytes of long texts from 16 on are copied, into blocks that never move.
+class KeyArena {
+ public:
+  struct Key {
+    quint64 p0, p1;  // bytes 0..15, big-endian, zero-padded
+    quint32 entry;
+    quint32 rest;    // the length when at most 16, else kShortest + tail number
+  };
+  static constexpr quint32 kShortest = 17;
+  struct Tail {
+    const char* bytes;  // bytes from 16 on
+    quint32 length;     // the whole text's length
+  };
+  // Appends a text folded to lower case.
+  void addFolded(QStringView text, quint32 entry, std::vector<Key>& keys) {
+    if (text.isEmpty()) return add({}, entry, keys);
+    const QByteArray folded = text.toString().toCaseFolded().toUtf8();
+    add(folded, entry, keys);
+  }
+  void addAsciiFolded(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
+    unsigned char head[16] = {};
+    const size_t n = std::min<size_t>(size_t(b.size()), 16);
+    for (size_t i = 0; i < n; ++i) head[i] = Lower(b[qsizetype(i)]);
+    char* tail = nullptr;
+    if (b.size() > 16) {
+      tail = room(size_t(b.size()) - 16);
+      for (qsizetype i = 16; i < b.size(); ++i) tail[i - 16] = char(Lower(b[i]));
+    }
+    finish(head, tail, size_t(b.size()), entry, keys);
+  }
+  void add(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
+    unsigned char head[16] = {};
+    if (!b.isEmpty()) std::memcpy(head, b.data(), std::min<size_t>(size_t(b.size()), 16));
+    char* tail = nullptr;
+    if (b.size() > 16) {
+      tail = room(size_t(b.size()) - 16);
+      std::memcpy(tail, b.data() + 16, size_t(b.size()) - 16);
+    }
+    finish(head, tail, size_t(b.size()), entry, keys);
+  }
+  const Tail& tail(quint32 rest) const { return tails_[rest - kShortest]; }
+
+ private:
+  static unsigned char Lower(char c) { return static_cast<unsigned char>((c >= 'A' && c <= 'Z') ? char(c + 32) : c); }
+  char* room(size_t n) {
+    if (blocks_.empty() || used_ + n > blockSize_) {
+      const size_t size = std::max(n, kArenaBlock);
+      blocks_.emplace_back(new char[size]);
+      blockSize_ = size;
+      used_ = 0;
+    }
+    char* p = blocks_.back().get() + used_;
+    used_ += n;
+    return p;
+  }
+  void finish(const unsigned char* head, const char* tail, size_t len, quint32 entry, std::vector<Key>& keys) {
+    quint64 w0, w1;
+    std::memcpy(&w0, head, 8);
+    std::memcpy(&w1, head + 8, 8);
+    quint32 rest = quint32(len);
+    if (len > 16) {
+      rest = kShortest + quint32(tails_.size());
+      tails_.push_back(Tail{tail, quint32(len)});
+    }
+    keys.push_back(Key{qFromBigEndian(w0), qFromBigEndian(w1), entry, rest});
+  }
+  static constexpr size_t kArenaBlock = 1 << 20;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  std::vector<Tail> tails_;
+  size_t blockSize_ = 0;
+  size_t used_ = 0;
+};
+
+QString DecodePiece(QByteArrayView line, QByteArrayView piece) {
+  return IsUtf8(line) ? QString::fromUtf8(piece) : DecodeWindows1252(piece);
+}
+
+// Display texts that depend on little of the line are worked out once per
+// distinct input during one sort: content types by stored type and file
+// extension, tracks and years by their stored text.
+struct SortMemo {
+  QHash<QByteArray, QByteArray> byInput;
+};
+
+// What decides an entry's derived content type: the stored type and the
+// name's ending from its last ".", "\" or "/" (its extension).
+QByteArray ContentTypeInput(QByteArrayView type, QByteArrayView name) {
+  qsizetype cut = -1;
+  for (qsizetype i = name.size() - 1; i >= 0; --i)
+    if (name[i] == '.' || name[i] == '\\' || name[i] == '/') {
+      cut = i;
+      break;
+    }
+  QByteArray key = type.toByteArray();
+  key += '\x01';
+  if (cut >= 0) key += name.sliced(cut);
+  else key += '\x02';  // no extension at all
+  return key;
+}
+
+// The piece k of the entry line at the start of span (as EntryPiece gives
+// it), looking no further into the span than that piece: the span may run on
+// past the line's end.
+QByteArrayView PieceOfSpan(QByteArrayView span, int k) {
+  const char* p = span.data();
+  const char* const end = p + span.size();
+  auto stop = [](char c) { return c == kFieldSeparator || c == '\r' || c == '\n'; };
+  for (qsizetype i = 0; i < kFolderIdLength; ++i, ++p)
+    if (p == end || *p == '\r' || *p == '\n') return QByteArrayView(p, 0);  // no pieces at all
+  for (int i = 0; i < k; ++i) {
+    const char* s = p;
+    while (s < end && !stop(*s)) ++s;
+    if (s == end || *s != kFieldSeparator) break;  // fewer pieces: the last one
+    p = s + 1;
+  }
+  const char* e = p;
+  while (e < end && !stop(*e)) ++e;
+  return QByteArrayView(p, e - p);
+}
+
+// Adds the key of the entry whose line begins the span (which may run on
+// into the following lines).
+void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayView span, quint32 entry,
+                int column, const Options& options, SortMemo& memo) {
+  const QByteArrayView stored = PieceOfSpan(span, column + 1);
+  // Most columns need no more of the line than the piece itself; the others
+  // cut the whole line once.
+  QByteArrayView cut;
+  bool isCut = false;
+  auto lineOf = [&] {
+    if (!isCut) cut = CutAtLineEnd(span), isCut = true;
+    return cut;
+  };
+  auto memoized = [&](const QByteArray& input, auto&& make) {
+    auto it = memo.byInput.constFind(input);
+    if (it == memo.byInput.constEnd()) {
+      const QString folded = make().toCaseFolded();
+      it = memo.byInput.insert(input, folded.toUtf8());
+    }
+    arena.add(it.value(), entry, keys);
+  };
+  switch (column) {
+    case ColSize: {
+      // The common case, up to twelve digits, without building texts.
+      if (!stored.isEmpty() && stored.size() <= 12 &&
+          std::all_of(stored.begin(), stored.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        char buf[15];
+        char digits[12];
+        std::memset(digits, '0', 12);
+        std::memcpy(digits + 12 - stored.size(), stored.data(), size_t(stored.size()));
+        for (int g = 0, o = 0; g < 4; ++g) {
+          if (g) buf[o++] = ' ';
+          std::memcpy(buf + o, digits + 3 * g, 3);
+          o += 3;
+        }
+        return arena.add(QByteArrayView(buf, 15), entry, keys);
+      }
+      return arena.addFolded(DisplaySize(DecodePiece(lineOf(), stored)), entry, keys);
+    }
+    case ColReadOnly:
+      return arena.add(stored == "1" ? QByteArrayView("yes") : QByteArrayView("no"), entry, keys);
+    case ColContentType: {
+      const QByteArrayView name = EntryPiece(lineOf(), 1);
+      const bool utf8 = IsUtf8(lineOf());
+      return memoized(ContentTypeInput(stored, name) + (utf8 ? "u" : "w"), [&] {
+        QString type = DecodePiece(lineOf(), stored);
+        ContentTypeIcon(DecodePiece(lineOf(), name), type, options);
+        return type;
+      });
+    }
+    case ColTrack:
+      return memoized(stored.toByteArray() + (IsUtf8(lineOf()) ? "u" : "w"),
+                      [&] { return DisplayTrack(DecodePiece(lineOf(), stored), options); });
+    case ColYear:
+      return memoized(stored.toByteArray() + (IsUtf8(lineOf()) ? "u" : "w"),
+                      [&] { return DisplayYear(DecodePiece(lineOf(), stored)); });
+    case ColLength:
+    case ColBitrate:
+    case ColFrequency:
+      if (stored == "0") return arena.add("n/a", entry, keys);
+      break;
+    case ColMode:
+      if (stored.isEmpty()) return arena.add("n/a", entry, keys);
+      break;
+    default:
+      break;
+  }
+  if (IsAscii(stored)) return arena.addAsciiFolded(stored, entry, keys);
+  arena.addFolded(DecodePiece(lineOf(), stored), entry, keys);
+}
+
+// Runs jobs on threads of their own (the first on the calling thread) and
+// waits for all of them; without threads to be had, one after the other.
+void RunJobs(std::vector<std::function<void()>>& jobs) {
+  std::vector<std::thread> running;
+  size_t started = 1;
+  try {
+    for (; started < jobs.size(); ++started) running.emplace_back(jobs[started]);
+  } catch (const std::system_error&) {
+    for (size_t i = started; i < jobs.size(); ++i) jobs[i]();
+  }
+  if (!jobs.empty()) jobs[0]();
+  for (auto& t : running) t.join();
+}
+
+// Byte order of the folded texts of two keys, each with the arena holding its
+// long tail.
+int CompareKeys(const KeyArena::Key& a, const KeyArena& at, const KeyArena::Key& b, const KeyArena& bt) {
+  if (a.p0 != b.p0) return a.p0 < b.p0 ? -1 : 1;
+  if (a.p1 != b.p1) return a.p1 < b.p1 ? -1 : 1;
+  // The first 16 bytes agree. A text of at most 16 bytes comes before a longer
+  // one (it is its beginning) and two such texts go by length: either way the
+  // rest numbers order them.
+  if (a.rest < KeyArena::kShortest || b.rest < KeyArena::kShortest)
+    return a.rest == b.rest ? 0 : (a.rest < b.rest ? -1 : 1);
+  const KeyArena::Tail& x = at.tail(a.rest);
+  const KeyArena::Tail& y = bt.tail(b.rest);
+  const quint32 n = std::min(x.length, y.length);
+  const int c = std::memcmp(x.bytes, y.bytes, n - 16);
+  if (c) return c;
+  if (x.length != y.length) return x.length < y.length ? -1 : 1;
+  return 0;
+}
+
+// Text order in either direction; equal texts keep file order.
+struct KeyLess {
+  bool descending;
+  bool operator()(const KeyArena::Key& a, const KeyArena& at, const KeyArena::Key& b, const KeyArena& bt) const {
+    const int c = CompareKeys(a, at, b, bt);
+    return c ? (descending ? c > 0 : c < 0) : a.entry < b.entry;
+  }
+};
+
+quint64 OptionsHash(const Options& o) {
+  return quint64(o.VIEWRENUMBERING) | quint64(o.USEENHANCEDVIEW) << 1 | quint64(o.ENHANCENORMALVIEW) << 2 |
+         quint64(o.RENUMBERINGLEVEL & 0xff) << 3;
+}
+
+}  // namespace
+
+std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& entries, int column, bool descending,
+                                                 const Options& options, const std::atomic<bool>* cancel) const {
+  // The lines are read in file order; the keys remember their entries.
+  std::vector<quint32> inFileOrder(entries);
+  if (!std::is_sorted(inFileOrder.begin(), inFileOrder.end())) std::sort(inFileOrder.begin(), inFileOrder.end());
+  const size_t n = inFileOrder.size();
+  // Much to sort (a header click on a million rows, or the order of all
+  // entries made right after loading): threads each read and sort a slice of
+  // the file, then the sorted slices are merged, again by threads that each
+  // make one stretch of the result. The caller waits, so nothing else
+  // changes meanwhile.
+  const unsigned hardware = std::max(1u, std::thread::hardware_concurrency());
+  const unsigned slices = n >= 200000 ? std::min(8u, hardware) : 1u;
+  struct Slice {
+    KeyArena arena;
+    std::vector<KeyArena::Key> keys;
+    SortMemo memo;
+    bool cancelled = false;
+  };
+  std::vector<Slice> parts(slices);
+  const KeyLess less{descending};
+  std::vector<std::function<void()>> jobs;
+  for (unsigned i = 0; i < slices; ++i) {
+    jobs.push_back([&, i] {
+      Slice& part = parts[i];
+      const quint32* first = inFileOrder.data() + n * i / slices;
+      const quint32* last = inFileOrder.data() + n * (i + 1) / slices;
+      part.keys.reserve(size_t(last - first));
+      forEachSpan(first, last, kSortBlock, [&](quint32 e, QByteArrayView span) {
+        if (part.cancelled || (cancel && (e & 0xfff) == 0 && cancel->load(std::memory_order_relaxed))) {
+          part.cancelled = true;
+          return;
+        }
+        AddSortKey(part.arena, part.keys, span, e, column, options, part.memo);
+      });
+      if (part.cancelled) return;
+      const KeyArena& arena = part.arena;
+      std::sort(part.keys.begin(), part.keys.end(),
+                [&](const KeyArena::Key& a, const KeyArena::Key& b) { return less(a, arena, b, arena); });
+    });
+  }
+  RunJobs(jobs);
+  for (const Slice& part : parts)
+    if (part.cancelled) return {};
+
+  std::vector<quint32> out(n);
+  if (slices == 1) {
+    for (size_t k = 0; k < n; ++k) out[k] = parts[0].keys[k].entry;
+    return out;
+  }
+  // Where the result's stretches begin: sample keys of every slice, sorted,
+  // taken at even steps. Keys are never equal (ties go by entry), so every
+  // slice splits cleanly at each of them.
+  struct Ref {
+    const KeyArena::Key* key;
+    const KeyArena* arena;
+  };
+  auto refLess = [&](const Ref& a, const Ref& b) { return less(*a.key, *a.arena, *b.key, *b.arena); };
+  const unsigned stretches = slices;
+  std::vector<Ref> samples;
+  constexpr size_t kSamplesPerSlice = 64;
+  for (const Slice& part : parts)
+    for (size_t s = 0; s < kSamplesPerSlice && !part.keys.empty(); ++s)
+      samples.push_back(Ref{&part.keys[part.keys.size() * s / kSamplesPerSlice], &part.arena});
+  std::sort(samples.begin(), samples.end(), refLess);
+  // cuts[t][i]: the first key of slice i in stretch t (t = stretches: its end).
+  std::vector<std::vector<size_t>> cuts(stretches + 1, std::vector<size_t>(slices, 0));
+  for (unsigned i = 0; i < slices; ++i) cuts[stretches][i] = parts[i].keys.size();
+  for (unsigned t = 1; t < stretches && !samples.empty(); ++t) {
+    const Ref split = samples[samples.size() * t / stretches];
+    for (unsigned i = 0; i < slices; ++i) {
+      const auto& keys = parts[i].keys;
+      const KeyArena& arena = parts[i].arena;
+      cuts[t][i] = size_t(std::partition_point(keys.begin(), keys.end(),
+                                               [&](const KeyArena::Key& k) {
+                                                 return less(k, arena, *split.key, *split.arena);
+                                               }) -
+                          keys.begin());
+      cuts[t][i] = std::max(cuts[t][i], cuts[t - 1][i]);
+    }
+  }
+  jobs.clear();
+  size_t at = 0;
+  for (unsigned t = 0; t < stretches; ++t) {
+    jobs.push_back([&, t, at] {
+      // The heads of the slices' parts of this stretch; the least goes next.
+      std::vector<Ref> heads;
+      std::vector<const KeyArena::Key*> ends;
+      for (unsigned i = 0; i < slices; ++i)
+        if (cuts[t][i] < cuts[t + 1][i]) {
+          heads.push_back(Ref{parts[i].keys.data() + cuts[t][i], &parts[i].arena});
+          ends.push_back(parts[i].keys.data() + cuts[t + 1][i]);
+        }
+      quint32* o = out.data() + at;
+      while (!heads.empty()) {
+        size_t m = 0;
+        for (size_t h = 1; h < heads.size(); ++h)
+          if (refLess(heads[h], heads[m])) m = h;
+        *o++ = heads[m].key->entry;
+        if (++heads[m].key == ends[m]) {
+          heads.erase(heads.begin() + std::ptrdiff_t(m));
+          ends.erase(ends.begin() + std::ptrdiff_t(m));
+        }
+      }
+    });
+    for (unsigned i = 0; i < slices; ++i) at += cuts[t + 1][i] - cuts[t][i];
+  }
+  RunJobs(jobs);
+  // The sorting threads' allocator arenas keep freed memory; give it back so
+  // that a large catalog's list stays small in memory.
+  parts.clear();
+#if defined(__GLIBC__)
+  malloc_trim(0);
+#endif
+  return out;
+}
+
+const std::vector<quint32>* CatalogSnapshot::fullOrder(int column, bool descending, const Options& options,
+                                                      const std::atomic<bool>* cancel) const {
+  const quint64 h = OptionsHash(options);
+  // One order is made at a time; a second asker waits for it rather than
+  // making it again.
+  std::lock_guard<std::mutex> lock(cacheMutex_);
+  for (const auto& c : cache_)
+    if (c.column == column && c.descending == descending && c.optionsHash == h) return &c.order;
+  std::vector<quint32> order = sortDirect(allEntries(), column, descending, options, cancel);
+  if (order.size() != entryCount()) return nullptr;  // cancelled
+  cache_.push_back(CachedOrder{column, descending, h, std::move(order)});
+  return &cache_.back().order;
+}
+
+void CatalogSnapshot::prepareOrder(int column, bool descending, const Options& options,
+                                   const std::atomic<bool>* cancel) const {
+  if (column >= 0 && column < kEntryFieldCount && entryCount() > 1) fullOrder(column, descending, options, cancel);
+}
+
+std::vector<quint32> CatalogSnapshot::sorted(const std::vector<quint32>& entries, int column, bool descending,
+                                             const Options& options) const {
+  if (column < 0 || column >= kEntryFieldCount || entries.size() < 2) return entries;
+  // A large part of the catalog: filter the kept order of all entries
+  // instead of sorting again (the same list is shown often, e.g. the
+  // sub-view of a top folder after every change of selection).
+  if (entries.size() * 4 >= entryGroup_.size()) {
+    const std::vector<quint32>& all = *fullOrder(column, descending, options, nullptr);
+    if (entries.size() == all.size()) return all;
+    std::vector<bool> wanted(entryGroup_.size(), false);
+    for (quint32 e : entries) wanted[e] = true;
+    std::vector<quint32> out;
+    out.reserve(entries.size());
+    for (quint32 e : all)
+      if (wanted[e]) out.push_back(e);
+    return out;
+  }
+  return sortDirect(entries, column, descending, options, nullptr);
+}
+
+// --- index ---------------------------------------------------------------
+
+namespace {
+// Files below this size are simply read again when their stamp could hide a
+// change; larger ones take longer to write than the clock's resolution.
+constexpr qint64 kRacyRereadLimit = 16 * 1024 * 1024;
+// The coarse file-time clock ticks at most this often.
+constexpr qint64 kClockResolutionNs = 20 * 1000 * 1000;
+}  // namespace
+
+bool CatalogIndex::isCurrent(const QString& file) const {
+  if (!snapshot_ || snapshot_->file() != file) return false;
+  const auto now = FileStamp::of(file);
+  if (!now || *now != snapshot_->stamp()) return false;
+  return !(racy_ && now->size < kRacyRereadLimit);
+}
+
+std::shared_ptr<const CatalogSnapshot> CatalogIndex::get(const QString& file, QString* error) {
+  if (isCurrent(file)) return snapshot_;
+  auto s = CatalogSnapshot::load(file, error);
+  snapshot_ = s;
+  if (s) {
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    racy_ = nowNs - s->stamp().mtimeNs < kClockResolutionNs;
+  }
+  return s;
+}
+
+}  // namespace zuv

@@ -1,0 +1,162 @@
+#pragma once
+#include "catalog/filestamp.h"
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QHash>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace zuv {
+
+struct Options;
+
+// An 8-character folder ID packed into one number, for exact comparisons of
+// the IDs of folder records and entry lines.
+using FolderKey = quint64;
+// The key of exactly 8 bytes; nothing for any other length (such an ID can
+// never equal the first 8 characters of an entry line).
+std::optional<FolderKey> FolderKeyOf(QByteArrayView id);
+
+
+// One read of a working file: its folder records, and for every entry line
+// its position, folder-ID group and size. The file is read once, in large
+// blocks through one buffer; entry lines are read again from the file when
+// they are shown (the file stays open, so a rewrite that replaces it leaves
+// this snapshot reading the contents it indexed). Immutable once built, so
+// models keep showing it while a newer one is made.
+class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
+ public:
+  // A folder record as the folder tree reads it (three raw lines; the text
+  // line still carries its type character).
+  struct FolderRecord {
+    QByteArrayView path, text, id;
+  };
+
+  // Reads and indexes the file; null (and error) when it cannot be read.
+  static std::shared_ptr<const CatalogSnapshot> load(const QString& file, QString* error = nullptr);
+  // The same over bytes in memory (tests).
+  static std::shared_ptr<const CatalogSnapshot> fromBytes(QByteArray bytes, const QString& file = QString());
+  ~CatalogSnapshot();
+
+  const QString& file() const { return file_; }
+  const FileStamp& stamp() const { return stamp_; }
+  qint64 fileSize() const { return size_; }
+
+  // The folder section from byte 6: three lines per record up to a record
+  // whose first line is empty, or the end of the file.
+  const std::vector<FolderRecord>& folders() const { return folders_; }
+  // The bytes the records point into (header and folder section).
+  const QByteArray& headBytes() const { return head_; }
+  // Where the entry lines begin (1-based, as the header gives it; when the
+  // header cannot say, just past the folder section).
+  qint64 entriesOffset() const { return entriesOffset_; }
+  // Every line from the entries offset on, also those too short for an entry.
+  qint64 entrySectionLines() const { return entrySectionLines_; }
+
+  // Entry lines are those of at least 8 bytes, numbered in file order.
+  quint32 entryCount() const { return quint32(entryGroup_.size()); }
+  // The whole line as stored ("" when the file can no longer be read).
+  QByteArray entryLine(quint32 e) const;
+  qint64 entryPosition(quint32 e) const {
+    return qint64(entryLow_[e]) | (entryHigh_.empty() ? 0 : qint64(entryHigh_[e]) << 32);
+  }
+  FolderKey entryKey(quint32 e) const { return groupKey_[entryGroup_[e]]; }
+  // The number the entry's size column stands for.
+  double entrySize(quint32 e) const { return entrySize_[e]; }
+  // Calls f(e, line) for the given entries (ascending numbers), reading the
+  // file in large blocks.
+  void forEachLine(const std::vector<quint32>& entries, const std::function<void(quint32, QByteArrayView)>& f) const;
+  void forEachLine(const quint32* first, const quint32* last,
+                   const std::function<void(quint32, QByteArrayView)>& f) const;
+
+  // The entries whose folder ID is the key, in file order.
+  std::vector<quint32> entriesOf(FolderKey key) const;
+  // The entries whose folder ID is any of the keys, in file order.
+  std::vector<quint32> entriesOf(const std::vector<FolderKey>& keys) const;
+  // Every entry, in file order.
+  std::vector<quint32> allEntries() const;
+
+  // The given entries in the order of a column's display texts, compared
+  // without regard to case; equal texts keep their relative order. column is
+  // 0..21; descending reverses the text order. Large selections reuse an
+  // order of all entries that is kept per column.
+  std::vector<quint32> sorted(const std::vector<quint32>& entries, int column, bool descending,
+                              const Options& options) const;
+  // Makes and keeps the order of all entries by a column ahead of time (for
+  // a worker thread right after loading); stops early when cancel is set.
+  void prepareOrder(int column, bool descending, const Options& options,
+                    const std::atomic<bool>* cancel = nullptr) const;
+
+ private:
+  CatalogSnapshot() = default;
+  bool build(QString* error);
+  qint64 readAt(qint64 pos, char* into, qint64 n) const;
+  qint64 entryEndBound(quint32 e) const;
+  // As forEachLine, reading blocks of about the given size; each span begins
+  // with the entry's line but may run on past its end.
+  void forEachSpan(const quint32* first, const quint32* last, qint64 block,
+                   const std::function<void(quint32, QByteArrayView)>& f) const;
+  std::vector<quint32> sortDirect(const std::vector<quint32>& entries, int column, bool descending,
+                                  const Options& options, const std::atomic<bool>* cancel) const;
+  // Null only when cancelled.
+  const std::vector<quint32>* fullOrder(int column, bool descending, const Options& options,
+                                        const std::atomic<bool>* cancel) const;
+
+  QString file_;
+  FileStamp stamp_;
+  int fd_ = -1;           // the file, while the snapshot lives
+  QByteArray memory_;     // or the bytes themselves
+  qint64 size_ = 0;
+  QByteArray head_;       // header and folder section
+  std::vector<FolderRecord> folders_;
+  qint64 entriesOffset_ = 0;
+  qint64 entrySectionLines_ = 0;
+  std::vector<quint32> entryLow_;    // entry line positions, low 32 bits
+  std::vector<quint16> entryHigh_;   // high bits, only for files past 4 GB
+  std::vector<quint32> entryGroup_;  // folder-ID group of each entry
+  std::vector<double> entrySize_;
+  std::vector<FolderKey> groupKey_;  // key of each group
+  QHash<FolderKey, quint32> groupOfKey_;
+
+  // Orders of all entries per column and direction, made on first use. The
+  // option values they were made with are kept, since the display rules of
+  // some columns depend on them.
+  struct CachedOrder {
+    int column;
+    bool descending;
+    quint64 optionsHash;
+    std::vector<quint32> order;
+  };
+  mutable std::mutex cacheMutex_;
+  mutable std::list<CachedOrder> cache_;  // entries never move
+};
+
+// The index of one working file: hands out the current snapshot and reads the
+// file again when it changed (another inode, size or time) since the last read.
+class CatalogIndex {
+ public:
+  // The snapshot of the file, read again when the file changed; null (and
+  // error) when the file cannot be read.
+  std::shared_ptr<const CatalogSnapshot> get(const QString& file, QString* error = nullptr);
+  // The last snapshot, without looking at the file.
+  std::shared_ptr<const CatalogSnapshot> last() const { return snapshot_; }
+  // True when the file is still what the last snapshot holds.
+  bool isCurrent(const QString& file) const;
+  void invalidate() { snapshot_.reset(); }
+
+ private:
+  std::shared_ptr<const CatalogSnapshot> snapshot_;
+  // The file was changed within the clock's resolution of reading it, so an
+  // unnoticed second change with the same stamp is possible: check again.
+  bool racy_ = false;
+};
+
+}  // namespace zuv

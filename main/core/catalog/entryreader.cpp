@@ -1,0 +1,258 @@
+#include "catalog/entryreader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace zuv {
+
+MappedFile::~MappedFile() { close(); }
+
+void MappedFile::close() {
+  if (map_) ::munmap(map_, size_t(view_.size()));
+  map_ = nullptr;
+  file_.close();
+  copy_.clear();
+  view_ = QByteArrayView();
+}
+
+bool MappedFile::open(const QString& path, QString* error) {
+  close();
+  file_.setFileName(path);
+  if (!file_.open(QIODevice::ReadOnly)) {
+    if (error) *error = file_.errorString();
+    return false;
+  }
+  const qint64 size = file_.size();
+  if (size > 0) {
+    // Pages come in as they are touched: the callers look at a few lines.
+    void* p = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, file_.handle(), 0);
+    if (p != MAP_FAILED) {
+      map_ = static_cast<uchar*>(p);
+      view_ = QByteArrayView(reinterpret_cast<const char*>(map_), size);
+      return true;
+    }
+  }
+  // Not mappable (empty, or not a regular file): read it instead.
+  copy_ = file_.readAll();
+  if (file_.error() != QFileDevice::NoError) {
+    if (error) *error = file_.errorString();
+    close();
+    return false;
+  }
+  view_ = copy_;
+  return true;
+}
+
+bool LocateEntrySection(QByteArrayView catalog, qint64* start, QString* error) {
+  int version = 0;
+  qint64 offset = 0;
+  if (catalog.size() < kHeaderSize) {
+    if (error) *error = QStringLiteral("the file is shorter than a catalog header");
+    return false;
+  }
+  if (!DecodeCatalogHeader(catalog, &version, &offset)) {
+    if (error) *error = QStringLiteral("the catalog header is damaged");
+    return false;
+  }
+  if (offset <= kHeaderSize) {
+    if (error) *error = QStringLiteral("the catalog header names no valid entry offset");
+    return false;
+  }
+  *start = offset - 1;
+  return true;
+}
+
+bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool(QByteArrayView, qint64)>& f,
+                     QString* error) {
+  constexpr qsizetype kBlock = 1 << 20;  // stays in the cache while it is scanned
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly) || !file.seek(start)) {
+    if (error) *error = file.errorString();
+    return false;
+  }
+  ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+  // Small files get a small buffer: they are read often (scratch catalogs).
+  const qsizetype block = qsizetype(std::clamp<qint64>(file.size() - start + 1, 4096, kBlock));
+  QByteArray buf(block, Qt::Uninitialized);
+  qint64 bufStart = start;  // file offset of buf[0]
+  qsizetype have = 0;
+  bool eof = false;
+  for (;;) {
+    if (buf.size() - have < block) buf.resize(have + block);
+    const qint64 got = file.read(buf.data() + have, block);
+    if (got < 0) {
+      if (error) *error = file.errorString();
+      return false;
+    }
+    eof = got == 0;
+    have += qsizetype(got);
+    const char* base = buf.constData();
+    qsizetype p = 0;
+    while (p < have) {
+      const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', size_t(have - p)));
+      qsizetype end = lf ? lf - base : have;
+      const char* cr = static_cast<const char*>(std::memchr(base + p, '\r', size_t(end - p)));
+      qsizetype next;
+      if (cr) {
+        const qsizetype c = cr - base;
+        if (c + 1 < have)
+          next = base[c + 1] == '\n' ? c + 2 : c + 1;
+        else if (eof)
+          next = c + 1;
+        else
+          break;  // a CR at the end of the block: its LF may follow
+        end = c;
+      } else if (lf) {
+        next = end + 1;
+      } else if (eof) {
+        next = have;
+      } else {
+        break;  // the rest of this line is in the next block
+      }
+      if (!f(QByteArrayView(base + p, end - p), bufStart + p)) return true;
+      p = next;
+    }
+    if (eof) return true;
+    std::memmove(buf.data(), buf.constData() + p, size_t(have - p));
+    bufStart += p;
+    have -= p;
+  }
+}
+
+bool ReadLineAt(QFile& file, qint64 at, QByteArray& line, qint64* next) {
+  line.clear();
+  if (at < 0 || at > file.size() || !file.seek(at)) return false;
+  constexpr qint64 kChunk = 4096;
+  QByteArray buf;
+  for (;;) {
+    const QByteArray more = file.read(kChunk);
+    if (file.error() != QFileDevice::NoError) return false;
+    buf += more;
+    const bool eof = more.size() < kChunk;
+    const qsizetype e = buf.indexOf('\n') >= 0 ? buf.indexOf('\n') : buf.size();
+    const qsizetype c = buf.first(e).indexOf('\r');
+    if (c >= 0 && (c + 1 < buf.size() || eof)) {
+      line = buf.first(c);
+      if (next) *next = at + c + ((c + 1 < buf.size() && buf[c + 1] == '\n') ? 2 : 1);
+      return true;
+    }
+    if (c < 0 && (e < buf.size() || eof)) {
+      line = buf.first(e);
+      if (next) *next = at + (e < buf.size() ? e + 1 : e);
+      return true;
+    }
+  }
+}
+
+bool CopyFileRange(QFile& from, qint64 start, qint64 length, QFile& to, QString* error) {
+  if (length <= 0) return true;
+  if (!to.flush()) {
+    if (error) *error = to.errorString();
+    return false;
+  }
+  // In the kernel where it can: no trip of the bytes through this program.
+  loff_t in = start;
+  qint64 left = length;
+  while (left > 0) {
+    const ssize_t n = ::copy_file_range(from.handle(), &in, to.handle(), nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
+    if (n <= 0) break;
+    left -= n;
+  }
+  if (left == 0) return to.seek(to.size());
+  // Fallback: through a buffer.
+  if (!from.seek(in) || !to.seek(to.size())) {
+    if (error) *error = from.errorString();
+    return false;
+  }
+  while (left > 0) {
+    const QByteArray block = from.read(std::min<qint64>(left, 1 << 20));
+    if (block.isEmpty() || to.write(block) != block.size()) {
+      if (error) *error = block.isEmpty() ? QStringLiteral("the file ended early") : to.errorString();
+      return false;
+    }
+    left -= block.size();
+  }
+  return true;
+}
+
+bool ReadEntryLines(const QString& path, const std::function<bool(QByteArrayView, qint64)>& f, QString* error) {
+  QByteArray header;
+  {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+      if (error) *error = file.errorString();
+      return false;
+    }
+    header = file.read(kHeaderSize);
+  }
+  qint64 start = 0;
+  if (!LocateEntrySection(header, &start, error)) return false;
+  return ForEachFileLine(path, start, [&](QByteArrayView line, qint64 at) {
+    return line.size() < kFolderIdLength || f(line, at);
+  }, error);
+}
+
+QByteArrayView LineAt(QByteArrayView data, qint64 at, qint64* next) {
+  if (at < 0 || at > data.size()) {
+    if (next) *next = data.size();
+    return {};
+  }
+  QByteArrayView line;
+  const qsizetype after = ForEachLine(data, qsizetype(at), [&](QByteArrayView l, qsizetype) {
+    line = l;
+    return false;
+  });
+  if (next) *next = after;
+  return line;
+}
+
+bool IsValidUtf8(QByteArrayView bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const auto* end = p + bytes.size();
+  while (p < end) {
+    // Plain ASCII runs go eight bytes at a time.
+    while (end - p >= 8) {
+      quint64 w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ULL) break;
+      p += 8;
+    }
+    if (p >= end) break;
+    const unsigned c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    int n;
+    unsigned lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      n = 1;
+    } else if (c == 0xE0) {
+      n = 2, lo = 0xA0;  // no overlong forms
+    } else if (c == 0xED) {
+      n = 2, hi = 0x9F;  // no surrogates
+    } else if (c >= 0xE1 && c <= 0xEF) {
+      n = 2;
+    } else if (c == 0xF0) {
+      n = 3, lo = 0x90;
+    } else if (c >= 0xF1 && c <= 0xF3) {
+      n = 3;
+    } else if (c == 0xF4) {
+      n = 3, hi = 0x8F;  // nothing past U+10FFFF
+    } else {
+      return false;
+    }
+    if (end - p <= n) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (int i = 2; i <= n; ++i)
+      if ((p[i] & 0xC0) != 0x80) return false;
+    p += n + 1;
+  }
+  return true;
+}
+
+}  // namespace zuv

@@ -1,0 +1,370 @@
+#include "catalog/merge.h"
+
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "catalog/entryindex.h"
+#include "catalog/entryreader.h"
+#include "catalog/lineio.h"
+#include "text/numeric.h"
+#include "text/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+namespace zuv {
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Error");
+
+// Output in large blocks: the merge writes one piece per entry line, and a
+// million small writes would cost more than the copying itself.
+class BlockWriter {
+ public:
+  explicit BlockWriter(const QString& path) : file_(path) {}
+  bool open() {
+    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
+  }
+  void put(QByteArrayView v) {
+    written_ += v.size();
+    if (failed_) return;
+    if (buf_.size() + v.size() > kBlock) flush();
+    if (v.size() >= kDirect) {
+      flush();
+      writeRaw(v);
+    } else {
+      buf_.append(v.data(), v.size());
+    }
+  }
+  bool flush() {
+    if (!buf_.isEmpty() && !failed_) writeRaw(buf_);
+    buf_.clear();
+    return !failed_;
+  }
+  // Writes the finished header over the placeholder and closes the file.
+  bool finish(QByteArrayView header) {
+    flush();
+    if (!failed_ && (!file_.seek(0) || file_.write(header.data(), header.size()) != header.size() || !file_.flush()))
+      failed_ = true;
+    if (failed_ && error_.isEmpty()) error_ = file_.errorString();
+    file_.close();
+    return !failed_;
+  }
+  void discard() {
+    file_.close();
+    QFile::remove(file_.fileName());
+  }
+  qint64 written() const { return written_; }
+  QString error() const { return error_.isEmpty() ? file_.errorString() : error_; }
+
+ private:
+  static constexpr qsizetype kBlock = 4 << 20;
+  static constexpr qsizetype kDirect = 64 << 10;  // big pieces skip the buffer
+  void writeRaw(QByteArrayView v) {
+    if (file_.write(v.data(), v.size()) != v.size()) {
+      failed_ = true;
+      error_ = file_.errorString();
+    }
+  }
+  QFile file_;
+  QByteArray buf_;
+  qint64 written_ = 0;
+  bool failed_ = false;
+  QString error_;
+};
+
+struct FolderLines {
+  QByteArray path, desc, id;
+};
+
+// The header and the folder section: records of three lines from byte 6 up
+// to a record whose first line is empty, or the end of the file. *rest is
+// where the entry section begins (the end of the file when the section has no
+// end line). A record cut off by the end of the file is an error.
+bool readFolders(const QString& file, QByteArray& header, QList<FolderLines>& out, qint64* rest, QString* error) {
+  {
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly)) {
+      *error = f.errorString();
+      return false;
+    }
+    header = f.read(kHeaderSize);
+    *rest = f.size();  // unless the section ends before the file does
+  }
+  if (header.size() < kHeaderSize) return true;
+  FolderLines rec;
+  int part = 0;  // lines of the current record seen so far
+  bool ended = false;
+  const bool read = ForEachFileLine(
+      file, kHeaderSize,
+      [&](QByteArrayView line, qint64 at) {
+        if (ended) {  // the first line after the end line: the entries begin here
+          *rest = at;
+          return false;
+        }
+        switch (part) {
+          case 0:
+            if (line.isEmpty()) {
+              ended = true;
+              return true;
+            }
+            rec.path = line.toByteArray();
+            break;
+          case 1: rec.desc = line.toByteArray(); break;
+          default:
+            rec.id = line.toByteArray();
+            out.append(rec);
+            part = -1;
+        }
+        ++part;
+        return true;
+      },
+      error);
+  if (!read) return false;
+  if (part != 0) {
+    *error = QStringLiteral("its folder section ends in the middle of a folder record");
+    return false;
+  }
+  return true;
+}
+
+bool checkHeader(QByteArrayView data, QString* error) {
+  int version = 0;
+  if (!DecodeCatalogHeader(data, &version, nullptr)) {
+    *error = data.size() < kHeaderSize ? QStringLiteral("it is shorter than a catalog header")
+                                       : QStringLiteral("its catalog header is damaged");
+    return false;
+  }
+  if (version > Core::CatalogFormatVersion) {
+    *error = QStringLiteral("it was written by a newer version of ZUV");
+    return false;
+  }
+  return true;
+}
+
+// Copies the lines of a file from byte 'start' on to 'out', each ending CR LF.
+// keep(line, length) may rewrite a line in place (same length) or drop it.
+// Runs of kept lines that already end CR LF go out straight from the read
+// buffer, so the bulk of a catalog is never copied byte by byte here.
+template <typename Keep>
+bool streamLines(const QString& path, qint64 start, BlockWriter& out, Keep&& keep, QString* error) {
+  constexpr qsizetype kRead = 4 << 20;
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly) || !in.seek(start)) {
+    *error = in.errorString();
+    return false;
+  }
+  const qsizetype block = qsizetype(std::clamp<qint64>(in.size() - start + 1, 4096, kRead));
+  QByteArray buf(block, Qt::Uninitialized);
+  qsizetype have = 0;
+  for (;;) {
+    if (buf.size() - have < block) buf.resize(have + block);
+    const qint64 got = in.read(buf.data() + have, block);
+    if (got < 0) {
+      *error = in.errorString();
+      return false;
+    }
+    const bool eof = got == 0;
+    have += qsizetype(got);
+    char* base = buf.data();
+    qsizetype p = 0, run = 0;  // run: start of the pending unbroken run
+    while (p < have) {
+      const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', size_t(have - p)));
+      qsizetype end = lf ? lf - base : have;
+      const char* cr = static_cast<const char*>(std::memchr(base + p, '\r', size_t(end - p)));
+      qsizetype next;
+      bool crlf = false;
+      if (cr) {
+        const qsizetype c = cr - base;
+        if (c + 1 >= have && !eof) break;  // its LF may be in the next block
+        crlf = c + 1 < have && base[c + 1] == '\n';
+        next = crlf ? c + 2 : c + 1;
+        end = c;
+      } else if (lf) {
+        next = end + 1;
+      } else if (eof) {
+        next = have;
+      } else {
+        break;  // the rest of the line is in the next block
+      }
+      if (!keep(base + p, end - p)) {
+        out.put(QByteArrayView(base + run, p - run));
+        run = next;
+      } else if (!crlf) {
+        out.put(QByteArrayView(base + run, end - run));
+        out.put("\r\n");
+        run = next;
+      }
+      p = next;
+    }
+    out.put(QByteArrayView(base + run, p - run));
+    if (eof) return true;
+    std::memmove(base, base + p, size_t(have - p));
+    have -= p;
+  }
+}
+
+quint64 idKey(QByteArrayView id8) {
+  quint64 k = 0;
+  std::memcpy(&k, id8.data(), 8);
+  return k;
+}
+
+QString absolute(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
+
+}  // namespace
+
+bool ImportCatalog(Core& core, const QString& target, const QString& imported, QString& targetFolder) {
+  if (targetFolder == QLatin1String("\\")) targetFolder.clear();
+  if (!targetFolder.isEmpty() && !targetFolder.endsWith(u'\\')) targetFolder += u'\\';
+
+  auto fail = [&](const QString& text) {
+    core.prompter().tell(kErrorTitle, QStringLiteral("Error during import: ") + text, MsgIcon::Critical);
+    return false;
+  };
+
+  if (absolute(target) == absolute(imported) ||
+      (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() == QFileInfo(imported).canonicalFilePath()))
+    return fail(QStringLiteral("a catalog cannot be merged into itself."));
+
+  QString why;
+  QByteArray targetHeader, importedHeader;
+  QList<FolderLines> targetFolders, importedFolders;
+  qint64 targetRest = 0, importedRest = 0;
+  if (!readFolders(target, targetHeader, targetFolders, &targetRest, &why) || !checkHeader(targetHeader, &why))
+    return fail(QStringLiteral("\"%1\" cannot be used: %2.").arg(target, why));
+  if (!readFolders(imported, importedHeader, importedFolders, &importedRest, &why) || !checkHeader(importedHeader, &why))
+    return fail(QStringLiteral("\"%1\" cannot be imported: %2.").arg(imported, why));
+
+  // fname_cache: the target's folder paths at or below the target folder,
+  // compared without regard to case like every folder path.
+  QSet<QString> fnameCache;
+  qint64 nextId = 0;
+  for (const FolderLines& f : targetFolders) {
+    const QString path = DecodeLine(f.path);
+    if (targetFolder.isEmpty() || path.startsWith(targetFolder, Qt::CaseInsensitive))
+      fnameCache.insert(path.toCaseFolded());
+    const double v = NumericValue(DecodeLine(f.id));
+    if (v >= double(nextId)) nextId = v > double(kMaxFolderId) ? kMaxFolderId + 1 : RoundHalfEven(v) + 1;
+  }
+
+  const QString scratch = core.file(QStringLiteral("tmpadd.tmp"));
+  BlockWriter out(scratch);
+  if (!out.open()) return fail(QStringLiteral("Unable to write \"%1\": %2").arg(scratch, out.error()));
+  out.put(EncodeCatalogHeader(0));
+
+  for (const FolderLines& f : targetFolders)
+    for (const QByteArray* l : {&f.path, &f.desc, &f.id}) {
+      out.put(*l);
+      out.put("\r\n");
+    }
+
+  // id_old -> id_new, first occurrence wins. Only an 8-byte ID can match the
+  // first 8 bytes of an entry line.
+  std::unordered_map<quint64, QByteArray> newIdOf;
+  QHash<QString, QString> renamed;  // case-folded imported top-level name -> name in the target
+  QSet<QString> takenNames;         // case-folded names given out in this run
+  const QString prefixFolded = targetFolder.toCaseFolded();
+  for (const FolderLines& f : importedFolders) {
+    const QString path = DecodeLine(f.path);
+    const qsizetype cut = path.indexOf(u'\\');
+    const QString name = cut < 0 ? path : path.left(cut);
+    const QString rest = cut < 0 ? QStringLiteral("\\") : path.mid(cut);
+    const QString key = name.toCaseFolded();
+    QString newName;
+    if (auto it = renamed.constFind(key); it != renamed.cend()) {
+      newName = *it;
+    } else {
+      newName = name;
+      for (int n = 2; fnameCache.contains(prefixFolded + newName.toCaseFolded() + u'\\') ||
+                      takenNames.contains(newName.toCaseFolded());
+           ++n)
+        newName = name + QStringLiteral(" (%1)").arg(n);
+      renamed.insert(key, newName);
+      takenNames.insert(newName.toCaseFolded());
+    }
+    if (nextId > kMaxFolderId) {
+      out.discard();
+      return fail(QStringLiteral("New TOC-IDs are too high."));
+    }
+    const QByteArray newId = FormatFolderId(nextId++).toLatin1();
+    if (f.id.size() == kFolderIdLength) newIdOf.emplace(idKey(f.id), newId);
+
+    out.put(EncodeLine(ReplaceControlChars(targetFolder + newName + rest)));
+    out.put("\r\n");
+    // The description line gets the target folder path in front, as the path.
+    out.put(targetFolder.isEmpty() ? f.desc : EncodeLine(targetFolder + DecodeLine(f.desc)));
+    out.put("\r\n");
+    out.put(newId);
+    out.put("\r\n");
+  }
+  out.put("\r\n");
+  const qint64 entriesOffset = out.written() + 1;
+  if (entriesOffset > kMaxEntriesOffset) {
+    out.discard();
+    return fail(QStringLiteral("the merged folder section is too long: the entry offset would pass 99999999."));
+  }
+
+  // The target's entry section line by line, unchanged (each line ends CR LF).
+  if (!streamLines(target, targetRest, out, [](char*, qsizetype) { return true; }, &why)) {
+    out.discard();
+    return fail(QStringLiteral("Unable to read \"%1\": %2").arg(target, why));
+  }
+
+  // The imported entries, each filed under the new ID of its folder. An entry
+  // whose folder is not among the imported ones has no place: it is left out
+  // and counted, never put into some other folder.
+  qint64 dropped = 0;
+  bool havePrev = false;
+  quint64 prevOld = 0;
+  const QByteArray* prevNew = nullptr;
+  const bool importedRead = streamLines(imported, importedRest, out, [&](char* line, qsizetype length) {
+    if (length < kFolderIdLength) return false;  // not an entry, as for every reader
+    const quint64 oldId = idKey(QByteArrayView(line, kFolderIdLength));
+    if (!havePrev || oldId != prevOld) {
+      const auto it = newIdOf.find(oldId);
+      havePrev = true;
+      prevOld = oldId;
+      prevNew = it == newIdOf.end() ? nullptr : &it->second;
+    }
+    if (!prevNew) {
+      ++dropped;
+      return false;
+    }
+    std::memcpy(line, prevNew->constData(), kFolderIdLength);
+    return true;
+  }, &why);
+  if (!importedRead) {
+    out.discard();
+    return fail(QStringLiteral("Unable to read \"%1\": %2").arg(imported, why));
+  }
+
+  if (!out.finish(EncodeCatalogHeader(entriesOffset))) {
+    const QString e = out.error();
+    QFile::remove(scratch);
+    return fail(QStringLiteral("Unable to write \"%1\": %2").arg(scratch, e));
+  }
+  if (!ReplaceFile(scratch, target, &why)) {
+    // Another file system: copy in one step instead.
+    const bool copied = CopyFileAtomically(scratch, target, &why);
+    QFile::remove(scratch);
+    if (!copied) return fail(QStringLiteral("Unable to replace \"%1\": %2").arg(target, why));
+  }
+  core.entryIndexes().invalidate(target);
+  QFile::remove(imported);
+  UpdateEntriesOffset(core, target);
+  if (dropped > 0)
+    core.prompter().tell(QStringLiteral("ZUV"),
+                         QStringLiteral("%1 imported entries belonged to no imported folder and were left out.")
+                             .arg(dropped),
+                         MsgIcon::Exclamation);
+  return true;
+}
+
+}  // namespace zuv

@@ -1,0 +1,86 @@
+#pragma once
+#include "program/activewindow.h"
+#include "settings/options.h"
+#include "program/prompter.h"
+#include "settings/settings.h"
+
+#include <QDir>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace zuv {
+
+class EntryIndexCache;
+class EntryAppender;
+
+// The program-wide state of the catalog core: the program folder, the settings
+// file, the option values, the way to ask the user, the active child window,
+// and the values that the core's routines hand to each other. The program
+// keeps one; tests make their own on a temporary folder.
+class Core {
+ public:
+  explicit Core(const QString& programFolder, Prompter* prompter = nullptr);
+  ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  const QString& programFolder() const { return programFolder_; }
+  // A file in the program folder.
+  QString file(const QString& name) const { return QDir(programFolder_).filePath(name); }
+  QString pluginsFolder() const { return file(QStringLiteral("PLUGINS")); }
+  QString configFolder() const { return file(QStringLiteral("CONFIG")); }
+
+  const IniFile& ini() const { return ini_; }
+  IniValue ReadIni(const QString& key, const IniValue& def) const { return ini_.ReadIni(key, def); }
+  bool WriteIni(const QString& key, const IniValue& value, QString* error = nullptr) const {
+    return ini_.WriteIni(key, value, error);
+  }
+  void LoadOptions() { options = zuv::LoadOptions(ini_); }
+
+  Prompter& prompter() const { return *prompter_; }
+  void setPrompter(Prompter* p);
+
+  // The main window's active child window, or null.
+  ActiveWindow* activeChild() const { return activeChild_ ? activeChild_() : nullptr; }
+  void setActiveChildSource(std::function<ActiveWindow*()> source) { activeChild_ = std::move(source); }
+  // Sets aender of the active child window (the search window has none).
+  void markActiveChanged() const;
+
+  EntryIndexCache& entryIndexes();
+  EntryAppender& entryAppender();
+
+  // The main window's status line and progress report; they do nothing until
+  // the main window connects them.
+  void status(const QString& text) const {
+    if (statusHook) statusHook(text);
+  }
+  void eStimaToR() const {
+    if (progressHook) progressHook();
+  }
+  std::function<void(const QString&)> statusHook;
+  std::function<void()> progressHook;
+  qint64 ProgressValue = 0;
+  qint64 ProgressMax = 0;
+
+  // Program-wide values.
+  Options options;
+  static constexpr int CatalogFormatVersion = 1;
+  static constexpr int ExtensionInterfaceVersion = 110;
+  qint64 EntriesOffset = 0;
+  qint64 NextFolderId = 0;
+  QString DuplicateMode;   // "", "keepold", "keepall", "delold", "delall"
+  bool AbortAdding = false;
+
+ private:
+  QString programFolder_;
+  IniFile ini_;
+  Prompter* prompter_;
+  std::unique_ptr<SilentPrompter> silent_;
+  std::function<ActiveWindow*()> activeChild_;
+  std::unique_ptr<EntryIndexCache> indexes_;
+  std::unique_ptr<EntryAppender> appender_;
+};
+
+}  // namespace zuv

@@ -1,0 +1,277 @@
+#include "program/startup.h"
+
+#include "program/core.h"
+#include "catalog/lineio.h"
+#include "settings/options.h"
+#include "text/paths.h"
+#include "program/prompter.h"
+#include "text/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zuv {
+
+namespace {
+
+QString CommandFilePath(const QString& folder) { return QDir(folder).filePath(QLatin1String(kCommandFileName)); }
+
+// The command file lock is held for a few milliseconds by either side; a
+// waiting side gives up after this long rather than hanging.
+constexpr int kCommandLockWaitMs = 3000;
+
+std::unique_ptr<QLockFile> CommandLock(const QString& folder) {
+  auto lock = std::make_unique<QLockFile>(QDir(folder).filePath(QLatin1String(kCommandLockName)));
+  // Only a dead holder makes the lock stale; never its age.
+  lock->setStaleLockTime(0);
+  return lock;
+}
+
+bool IsScratchName(const QString& name, const char* suffix) {
+  return name.endsWith(QLatin1String(suffix), Qt::CaseInsensitive);
+}
+
+QStringList ScratchFiles(const QDir& dir, const char* suffix) {
+  QStringList out;
+  const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  for (const QString& n : names) {
+    if (IsScratchName(n, suffix)) out << n;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool IsRootFolder(const QString& programFolder) {
+  if (programFolder.isEmpty()) return false;
+  if (programFolder.endsWith(u'\\')) return true;
+  return QDir::cleanPath(programFolder) == QLatin1String("/") || programFolder.endsWith(u'/');
+}
+
+QString CommandLinePath(const QStringList& arguments) {
+  QString path = arguments.join(u' ');
+  if (!path.isEmpty() && path.front() == u'"') path.remove(0, 1);
+  if (!path.isEmpty() && path.back() == u'"') path.chop(1);
+  return path;
+}
+
+bool CanOpenForReading(const QString& path) {
+  if (path.isEmpty()) return false;
+  QFile f(path);
+  // A folder opens for reading on this system but holds no catalog.
+  if (QFileInfo(path).isDir()) return false;
+  return f.open(QIODevice::ReadOnly);
+}
+
+bool AppendToCommandFile(const QString& programFolder, const QString& path, QString* error) {
+  auto lock = CommandLock(programFolder);
+  if (!lock->tryLock(kCommandLockWaitMs)) {
+    if (error) *error = QStringLiteral("the command file stayed locked");
+    return false;
+  }
+  QFile f(CommandFilePath(programFolder));
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  if (FileExists(path)) {
+    const QByteArray line = EncodeLine(path) + "\r\n";
+    if (f.write(line) != line.size() || !f.flush()) {
+      if (error) *error = f.errorString();
+      return false;
+    }
+  }
+  f.close();
+  if (f.error() != QFileDevice::NoError) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  return true;
+}
+
+void DropStaleCommandFile(const QString& programFolder) { QFile::remove(CommandFilePath(programFolder)); }
+
+bool CommandFilePending(const QString& programFolder) {
+  const QFileInfo fi(CommandFilePath(programFolder));
+  return fi.isFile() && fi.size() > 0;
+}
+
+QStringList TakeCommandFile(const QString& programFolder, QString* error) {
+  if (!CommandFilePending(programFolder)) return {};
+  auto lock = CommandLock(programFolder);
+  // A second start is appending right now: take the file at the next poll.
+  if (!lock->tryLock(200)) {
+    if (error) *error = QStringLiteral("the command file is locked");
+    return {};
+  }
+  const QDir dir(programFolder);
+  QString taken;
+  for (int i = 1; i <= 1000; ++i) {
+    const QString candidate = dir.filePath(QStringLiteral("zuvopen-%1.tmp").arg(i));
+    if (!QFileInfo::exists(candidate)) {
+      taken = candidate;
+      break;
+    }
+  }
+  if (taken.isEmpty() || !QFile::rename(CommandFilePath(programFolder), taken)) {
+    if (error) *error = QStringLiteral("the command file could not be taken over");
+    return {};
+  }
+  lock->unlock();
+
+  QByteArray bytes;
+  QString readError;
+  const bool read = ReadWholeFile(taken, bytes, &readError);
+  QFile::remove(taken);
+  if (!read && error) *error = readError;
+  QStringList lines;
+  ForEachLine(bytes, 0, [&](QByteArrayView raw, qsizetype) {
+    if (!raw.isEmpty()) lines << DecodeLine(raw);
+    return true;
+  });
+  return lines;
+}
+
+InstanceLock::InstanceLock(const QString& programFolder)
+    : lock_(std::make_unique<QLockFile>(QDir(programFolder).filePath(QLatin1String(kInstanceLockName)))) {
+  // The first instance holds the lock for hours: only a dead holder makes it
+  // stale, never its age.
+  lock_->setStaleLockTime(0);
+}
+
+InstanceLock::~InstanceLock() {
+  if (held_) lock_->unlock();
+}
+
+bool InstanceLock::tryAcquire() {
+  if (held_) return true;
+  held_ = lock_->tryLock(0);
+  return held_;
+}
+
+StartupSettings ReadStartupSettings(const Core& core) {
+  StartupSettings s;
+  const QString folder = core.programFolder();
+  s.firstStart = core.ReadIni(QLatin1String(keys::Firststart), defaults::Firststart).toString();
+  s.lastSaveFolder = core.ReadIni(QLatin1String(keys::lastsavepath), folder).toString();
+  s.lastLoadFolder = core.ReadIni(QLatin1String(keys::lastloadpath), folder).toString();
+  s.lastAddFolder = core.ReadIni(QLatin1String(keys::lastaddpath), folder).toString();
+  return s;
+}
+
+bool NewsBarStartsMinimized(const Core& core) {
+  const IniValue v = core.ReadIni(QLatin1String(keys::NEWSCLIENTMINIMIZED), defaults::NEWSCLIENTMINIMIZED);
+  return !v.isNumber() && v.toString() == QLatin1String("YES");
+}
+
+CleanupResult CleanupScratchFiles(const QString& programFolder, const std::function<void(int, int)>& progress) {
+  CleanupResult r;
+  const QDir dir(programFolder);
+  if (programFolder.isEmpty() || !dir.exists()) return r;
+  const QStringList zui = ScratchFiles(dir, ".zui");
+  r.total = int(ScratchFiles(dir, ".tmp").size() + zui.size());
+  int done = 0;
+  if (progress) progress(done, r.total);
+  auto remove = [&](const QString& name) {
+    const QString path = dir.filePath(name);
+    if (QFile::remove(path) || !QFileInfo::exists(path)) ++r.deleted;
+    else r.failed << path;
+    ++done;
+    if (progress) progress(done, r.total);
+  };
+  for (const QString& n : zui) remove(n);
+  // Listed again: the *.zui deletes may have been slow, and a file that came
+  // meanwhile is scratch as well.
+  for (const QString& n : ScratchFiles(dir, ".tmp")) remove(n);
+  return r;
+}
+
+QString HardErrorText() {
+  return QStringLiteral("ZUV cannot been started, if it is installed in the root-directory of a device!\r"
+                        "Re-Install ZUV in a valid folder and try again!");
+}
+
+QString HandOverErrorText() {
+  return QStringLiteral("Unable To Open Command-File To the Running ZUV-Application!\r"
+                        "Try to Drag & Drop the file(s) directly into the ZUV Window!");
+}
+
+QString WelcomeText() {
+  return QStringLiteral("Thank you for installing ZUV on your Computer!\r\r"
+                        "Do you want to make ZUV your default application\r"
+                        "for opening ZUV-Documents (strongly recommened!) ?");
+}
+
+StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost& host) {
+  // CatalogFormatVersion and ExtensionInterfaceVersion are constants of Core.
+  if (IsRootFolder(core.programFolder())) {
+    core.prompter().tell(QStringLiteral("Hard-Error!"), HardErrorText(), MsgIcon::Critical);
+    return StartupOutcome::Ended;
+  }
+
+  const QString path = CommandLinePath(arguments);
+  QString pendingDocument;
+
+  if (host.anotherInstanceRunning()) {
+    if (path.isEmpty()) return StartupOutcome::Ended;
+    if (!AppendToCommandFile(core.programFolder(), path)) {
+      core.prompter().tell(QStringLiteral("ZUV-Error"), HandOverErrorText(), MsgIcon::Critical);
+    }
+    return StartupOutcome::Ended;
+  }
+
+  if (!path.isEmpty() && CanOpenForReading(path)) pendingDocument = path;
+
+  host.ensureConfigFolders();
+  host.publishRegistryInfo();
+  DropStaleCommandFile(core.programFolder());
+
+  const StartupSettings settings = ReadStartupSettings(core);
+  core.LoadOptions();
+
+  host.showSplash();
+  host.splashStatus(QStringLiteral("Loading ZUV..."));
+  host.loadMainWindow(settings);
+  host.splashStatus(QStringLiteral("Showing Main-Document..."));
+  host.showMainWindow();
+
+  host.splashStatus(QStringLiteral("Loading Shared Documents..."));
+  host.loadFileDialogHost();
+
+  host.splashStatus(QStringLiteral("Loading Plug-Ins..."));
+  host.loadPlugins();
+  host.splashStatus(QStringLiteral("Loading Add-Ons..."));
+  host.loadAddOns();
+
+  host.splashStatus(QStringLiteral("Setting Up Menu-Scripts..."));
+  host.buildAddOnMenus();
+
+  host.splashStatus(QStringLiteral("Loading Internet-Components..."));
+  host.startNewsBar(NewsBarStartsMinimized(core), QString::number(ZUV_VERSION_MAJOR),
+                    QString::number(ZUV_VERSION_MINOR), QString::number(ZUV_VERSION_PATCH));
+
+  host.splashStatus(QStringLiteral("ZUV-Init..."));
+  host.mainStatus(QString());
+
+  if (settings.firstStart == QLatin1String("yes") && !host.quitRequested()) {
+    if (core.prompter().askYesNo(QStringLiteral("Welcome!"), WelcomeText(), MsgIcon::None)) {
+      host.registerFileTypes();
+    }
+  }
+
+  host.splashStatus(QStringLiteral("Running Start-Up-Plugins..."));
+  host.plugStart(QStringLiteral("ZUVSTART"));
+
+  if (pendingDocument.isEmpty()) {
+    if (!host.quitRequested()) host.showStartWindow();
+    else host.finishSplash();
+  } else {
+    host.splashStatus(QStringLiteral("Loading external Document..."));
+    host.openDocument(pendingDocument);
+    host.finishSplash();
+  }
+  return StartupOutcome::Running;
+}
+
+}  // namespace zuv

@@ -1,0 +1,87 @@
+#include "settings/settings.h"
+
+#include "catalog/lineio.h"
+#include "text/numeric.h"
+#include "text/text.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace zuv {
+
+QString IniValue::toString() const { return isNumber_ ? ShortestDecimal(number_) : text_; }
+
+qint64 IniValue::toInt() const { return RoundHalfEven(isNumber_ ? number_ : NumericValue(text_)); }
+
+IniValue ApplyNumberRule(const QString& value) {
+  const double n = NumericValue(value);
+  if (n != 0 && value.trimmed().size() == ShortestDecimal(n).size()) return IniValue(n);
+  return IniValue(value);
+}
+
+IniFile::IniFile(QString path, QString scratchPath) : path_(std::move(path)), scratch_(std::move(scratchPath)) {}
+
+IniFile IniFile::forProgramFolder(const QString& programFolder) {
+  const QDir dir(programFolder);
+  return IniFile(dir.filePath(QStringLiteral("zuv.ini")), dir.filePath(QStringLiteral("zuvini.tmp")));
+}
+
+namespace {
+
+bool ensureExists(const QString& path, QString* error) {
+  QFile f(path);
+  if (f.exists()) return true;
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+IniValue IniFile::ReadIni(const QString& key, const IniValue& def, QString* error) const {
+  const QByteArray prefix = EncodeLine(key.toUpper() + QLatin1Char('='));
+  if (!ensureExists(path_, error)) return def;
+  QFile f(path_);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = f.errorString();
+    return def;
+  }
+  LineReader r(&f);
+  QByteArray line;
+  while (r.readLine(line)) {
+    if (line.size() > prefix.size() && line.startsWith(prefix))
+      return ApplyNumberRule(DecodeLine(Sub(line, prefix.size())));
+  }
+  return def;
+}
+
+bool IniFile::WriteIni(const QString& key, const IniValue& value, QString* error) const {
+  const QByteArray prefix = EncodeLine(key.toUpper() + QLatin1Char('='));
+  // A value never spans lines: control characters would break the file.
+  const QByteArray newLine = prefix + EncodeLine(ReplaceControlChars(value.toString())) + "\r\n";
+  if (!ensureExists(path_, error)) return false;
+  QByteArray old;
+  if (!ReadWholeFile(path_, old, error)) return false;
+  QByteArray out;
+  out.reserve(old.size() + newLine.size());
+  bool replaced = false;
+  ForEachLine(old, 0, [&](QByteArrayView line, qsizetype) {
+    if (line.size() >= prefix.size() && line.startsWith(prefix)) {
+      out += newLine;
+      replaced = true;
+    } else {
+      out += line;
+      out += "\r\n";
+    }
+    return true;
+  });
+  if (!replaced) out += newLine;
+  // The scratch copy stays behind, equal to the settings file.
+  if (!WriteFileAtomically(scratch_, out, error)) return false;
+  return WriteFileAtomically(path_, out, error);
+}
+
+}  // namespace zuv

@@ -1,0 +1,429 @@
+#include "catalog/catalogindex.h"
+#include "catalog/lineio.h"
+#include "catalog/entrydisplay.h"
+#include "settings/options.h"
+
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using zuvtest::MakeCatalog;
+using zuvtest::MakeEntry;
+
+namespace {
+
+QByteArray Entry(const QString& id, const QString& name, const QString& size = QString(), const QString& path = QStringLiteral("/m")) {
+  return MakeEntry(id, {name, size, path});
+}
+
+std::vector<QString> Names(const CatalogSnapshot& s, const std::vector<quint32>& entries) {
+  std::vector<QString> out;
+  for (quint32 e : entries) out.push_back(QString::fromUtf8(EntryPiece(s.entryLine(e), 1)));
+  return out;
+}
+
+Options DefaultOptions() { return Options(); }
+
+}  // namespace
+
+// --- display rules ------------------------------------------------------------
+
+TEST(EntryDisplay, RulesPerColumn) {
+  struct Case {
+    int column;
+    QString stored;
+    QString shown;
+  } cases[] = {
+      {ColSize, "1234", "000 000 001 234"},
+      {ColSize, "", "000 000 000 000"},
+      {ColSize, "999999999999", "999 999 999 999"},
+      {ColSize, "1234567890123", "1234 567 890 123"},  // digits beyond twelve stay in front
+      {ColSize, "12abc", "00000000000012abc"},        // not a number: left as it is
+      {ColReadOnly, "1", "Yes"},
+      {ColReadOnly, "0", "No"},
+      {ColReadOnly, "", "No"},
+      {ColReadOnly, "yes", "No"},
+      {ColTrack, "7", "07"},  // renumbering on, level 1
+      {ColTrack, "12", "12"},
+      {ColTrack, "0", ""},
+      {ColTrack, "", ""},
+      {ColYear, "0", ""},
+      {ColYear, "", ""},
+      {ColYear, "1999", "1999"},
+      {ColLength, "0", "n/a"},
+      {ColLength, "", ""},  // only "0" becomes n/a
+      {ColLength, "03:12", "03:12"},
+      {ColBitrate, "0", "n/a"},
+      {ColBitrate, "00", "00"},
+      {ColFrequency, "0", "n/a"},
+      {ColMode, "", "n/a"},
+      {ColMode, "0", "0"},
+      {ColMode, "Joint Stereo", "Joint Stereo"},
+      {ColTitle, " spaced ", " spaced "},
+  };
+  for (const Case& c : cases) {
+    QStringList fields(kEntryFieldCount, QStringLiteral("x"));
+    fields[c.column] = c.stored;
+    const EntryDisplay d = DisplayEntry(MakeEntry(QStringLiteral("00000001"), fields), DefaultOptions());
+    EXPECT_EQ(d.text[size_t(c.column)], c.shown) << "column " << c.column << " stored '" << c.stored.toStdString() << "'";
+  }
+}
+
+TEST(EntryDisplay, TrackWithoutRenumberingIsShownAsStored) {
+  Options o;
+  o.VIEWRENUMBERING = false;
+  QStringList fields(kEntryFieldCount, QString());
+  fields[ColTrack] = QStringLiteral("7");
+  EXPECT_EQ(DisplayEntry(MakeEntry(QStringLiteral("00000001"), fields), o).text[ColTrack], QStringLiteral("7"));
+  o.VIEWRENUMBERING = true;
+  o.RENUMBERINGLEVEL = 2;
+  EXPECT_EQ(DisplayEntry(MakeEntry(QStringLiteral("00000001"), fields), o).text[ColTrack], QStringLiteral("007"));
+}
+
+TEST(EntryDisplay, ShortLineRepeatsItsLastFieldAndExtraFieldsAreNotShown) {
+  const QByteArray shortLine = QByteArray("00000001") + "\x01" "song.mp3" "\x01" "42";
+  const EntryDisplay d = DisplayEntry(shortLine, DefaultOptions());
+  EXPECT_EQ(d.text[ColName], QStringLiteral("song.mp3"));
+  EXPECT_EQ(d.text[ColSize], QStringLiteral("000 000 000 042"));
+  EXPECT_EQ(d.text[ColPath], QStringLiteral("42"));
+  EXPECT_EQ(d.text[ColComment], QStringLiteral("42"));
+  EXPECT_EQ(d.text[ColBitrate], QStringLiteral("42"));
+
+  QByteArray many("00000001");
+  for (int i = 1; i <= 25; ++i) many += "\x01" "f" + QByteArray::number(i);
+  const EntryDisplay m = DisplayEntry(many, DefaultOptions());
+  EXPECT_EQ(m.text[ColMode], QStringLiteral("f22"));
+}
+
+TEST(EntryDisplay, LineThatIsNotUtf8IsReadAsWindows1252) {
+  const QByteArray line = QByteArray("00000001") + "\x01" "Caf\xe9.mp3" "\x01" "1";
+  EXPECT_EQ(DisplayEntry(line, DefaultOptions()).text[ColName], QString::fromUtf8("Caf\xc3\xa9.mp3"));
+}
+
+TEST(EntryDisplay, ContentTypeFollowsTheIconLookup) {
+  QStringList fields(kEntryFieldCount, QString());
+  fields[ColName] = QStringLiteral("song.mp3");
+  fields[ColContentType] = QString();  // empty: taken from the extension
+  const EntryDisplay d = DisplayEntry(MakeEntry(QStringLiteral("00000001"), fields), DefaultOptions());
+  EXPECT_FALSE(d.text[ColContentType].isEmpty());
+  EXPECT_GT(d.icon, 0);
+}
+
+TEST(EntryDisplay, SizeValueReadsTheSizeColumn) {
+  EXPECT_EQ(EntrySizeValue(Entry(QStringLiteral("00000001"), QStringLiteral("a"), QStringLiteral("1234"))), 1234.0);
+  EXPECT_EQ(EntrySizeValue(Entry(QStringLiteral("00000001"), QStringLiteral("a"), QString())), 0.0);
+  EXPECT_EQ(EntrySizeValue(Entry(QStringLiteral("00000001"), QStringLiteral("a"), QStringLiteral("x"))), 0.0);
+}
+
+// --- index ---------------------------------------------------------------------
+
+TEST(CatalogSnapshot, IndexesFolderRecordsAndEntriesPerFolderInFileOrder) {
+  const QByteArray bytes = MakeCatalog(
+      {{"Music\\", "", "10", "00000001"}, {"Music\\Rock\\", "Live", "10", "00000002"}},
+      {Entry("00000002", "a"), Entry("00000001", "b"), Entry("00000002", "c"), QByteArray("0000"),
+       Entry("00000009", "orphan"), Entry("00000001", "d")});
+  const auto s = CatalogSnapshot::fromBytes(bytes);
+  ASSERT_EQ(s->folders().size(), 2u);
+  EXPECT_EQ(s->folders()[1].path, "Music\\Rock\\");
+  EXPECT_EQ(s->folders()[1].text, "Live" + QByteArray(1, char(50)));
+  EXPECT_EQ(s->folders()[1].id, "00000002");
+  EXPECT_EQ(s->entryCount(), 5u);       // the short line is no entry
+  EXPECT_EQ(s->entrySectionLines(), 6);  // but it is a line of the section
+
+  const auto rock = s->entriesOf(*FolderKeyOf("00000002"));
+  EXPECT_EQ(Names(*s, rock), (std::vector<QString>{"a", "c"}));
+  EXPECT_EQ(Names(*s, s->entriesOf({*FolderKeyOf("00000001"), *FolderKeyOf("00000002")})),
+            (std::vector<QString>{"a", "b", "c", "d"}));
+  EXPECT_TRUE(s->entriesOf(*FolderKeyOf("00000003")).empty());
+  // Each entry's line is the whole line as stored.
+  EXPECT_EQ(s->entryLine(0), Entry("00000002", "a"));
+}
+
+TEST(CatalogSnapshot, LargeSelectionsAreTakenInFileOrderToo) {
+  // Many folders, most of them selected: the scan path instead of gathering.
+  QList<QStringList> folders;
+  QList<QByteArray> entries;
+  for (int f = 0; f < 20; ++f) folders.append({QStringLiteral("F%1\\").arg(f), "", "10", QStringLiteral("%1").arg(f, 8, 10, QChar('0'))});
+  for (int i = 0; i < 200; ++i) entries.append(Entry(QStringLiteral("%1").arg(i % 20, 8, 10, QChar('0')), QString::number(i)));
+  const auto s = CatalogSnapshot::fromBytes(MakeCatalog(folders, entries));
+  std::vector<FolderKey> keys;
+  for (int f = 0; f < 19; ++f) keys.push_back(*FolderKeyOf(QStringLiteral("%1").arg(f, 8, 10, QChar('0')).toLatin1()));
+  const auto got = s->entriesOf(keys);
+  ASSERT_EQ(got.size(), 190u);
+  EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+  for (quint32 e : got) EXPECT_NE(EntryPiece(s->entryLine(e), 1).toInt() % 20, 19);
+}
+
+TEST(CatalogSnapshot, FolderSectionEndsOnlyAtAnEmptyLine) {
+  // A line of blanks is read as a folder path.
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+  const QByteArray blankRecord = "   \r\n2\r\n00000002\r\n";
+  bytes.insert(5 + 4 + 3 + 10, blankRecord);  // after the first record
+  const auto s = CatalogSnapshot::fromBytes(bytes);
+  ASSERT_EQ(s->folders().size(), 2u);
+  EXPECT_EQ(s->folders()[1].path, "   ");
+}
+
+TEST(CatalogSnapshot, EntriesStartWhereTheHeaderSays) {
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "one"), Entry("00000001", "two")});
+  // Header pointing at the second entry line.
+  const qint64 second = bytes.indexOf(Entry("00000001", "two")) + 1;
+  QByteArray header(5, 0);
+  header[0] = 1;
+  qint64 v = second;
+  for (int i = 4; i >= 1; --i) {
+    header[i] = char(v % 100);
+    v /= 100;
+  }
+  bytes.replace(0, 5, header);
+  const auto s = CatalogSnapshot::fromBytes(bytes);
+  EXPECT_EQ(s->entriesOffset(), second);
+  EXPECT_EQ(s->entryCount(), 1u);
+}
+
+TEST(CatalogSnapshot, DamagedHeaderFallsBackToTheEndOfTheFolderSection) {
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "one")});
+  bytes[2] = char(200);  // not a digit pair
+  auto s = CatalogSnapshot::fromBytes(bytes);
+  EXPECT_EQ(s->entryCount(), 1u);
+  bytes[2] = 0;
+  bytes[3] = 0;
+  bytes[4] = 0;  // an offset inside the header: the folder ID line would pass as an entry
+  bytes[1] = 0;
+  s = CatalogSnapshot::fromBytes(bytes);
+  EXPECT_EQ(s->entryCount(), 1u);
+  EXPECT_EQ(EntryPiece(s->entryLine(0), 1), "one");
+  // Too short to hold a header at all.
+  EXPECT_EQ(CatalogSnapshot::fromBytes("\x01\x00")->entryCount(), 0u);
+}
+
+TEST(CatalogIndex, NoticesRewritesAppendsAndReadsUnchangedFilesOnce) {
+  zuvtest::CoreFixture fx;
+  const QString file = fx.write(QStringLiteral("Document 1.tmp"),
+                                MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "aaa")}));
+  CatalogIndex index;
+  const auto first = index.get(file);
+  ASSERT_TRUE(first);
+  // A rewrite of the same size through a scratch file, within the same tick.
+  const QString scratch = fx.write(QStringLiteral("tempfile.tmp"),
+                                   MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "bbb")}));
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(scratch, file));
+  const auto second = index.get(file);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(EntryPiece(second->entryLine(0), 1), "bbb");
+  // An append.
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::Append));
+    f.write(Entry("00000001", "ccc") + "\r\n");
+  }
+  const auto third = index.get(file);
+  EXPECT_EQ(third->entryCount(), 2u);
+  // The first snapshot is still intact for whoever shows it.
+  EXPECT_EQ(EntryPiece(first->entryLine(0), 1), "aaa");
+  // A missing file gives no snapshot and a reason.
+  QString error;
+  EXPECT_FALSE(index.get(fx.path(QStringLiteral("missing.tmp")), &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(CatalogIndex, SameSnapshotWhileTheFileIsUnchanged) {
+  zuvtest::CoreFixture fx;
+  const QString file = fx.write(QStringLiteral("Document 1.tmp"), MakeCatalog({}, {}));
+  // Make the file's time old enough that no unnoticed change is possible.
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+  f.close();
+  CatalogIndex index;
+  const auto a = index.get(file);
+  EXPECT_TRUE(index.isCurrent(file));
+  EXPECT_EQ(index.get(file), a);
+}
+
+// --- sorting ---------------------------------------------------------------------
+
+TEST(CatalogSnapshot, SortsByDisplayTextWithoutRegardToCaseAndKeepsFileOrderForTies) {
+  const auto s = CatalogSnapshot::fromBytes(MakeCatalog(
+      {{"A\\", "", "10", "00000001"}},
+      {Entry("00000001", "beta", "20"), Entry("00000001", "Alpha", "3"), Entry("00000001", "alpha", "100"),
+       Entry("00000001", "gamma", ""), Entry("00000001", "ALPHA", "3")}));
+  const auto all = s->allEntries();
+  const Options o;
+  EXPECT_EQ(Names(*s, s->sorted(all, ColName, false, o)),
+            (std::vector<QString>{"Alpha", "alpha", "ALPHA", "beta", "gamma"}));
+  EXPECT_EQ(Names(*s, s->sorted(all, ColName, true, o)),
+            (std::vector<QString>{"gamma", "beta", "Alpha", "alpha", "ALPHA"}));
+  // Sizes sort by their zero-padded text, that is by number.
+  EXPECT_EQ(Names(*s, s->sorted(all, ColSize, false, o)),
+            (std::vector<QString>{"gamma", "Alpha", "ALPHA", "beta", "alpha"}));
+}
+
+TEST(CatalogSnapshot, SortingAPartGivesTheSameOrderAsSortingTheWhole) {
+  QList<QByteArray> entries;
+  for (int i = 0; i < 300; ++i)
+    entries.append(MakeEntry(QStringLiteral("%1").arg(i % 3, 8, 10, QChar('0')),
+                             {QStringLiteral("n%1").arg((i * 37) % 101), QString::number((i * 53) % 97), "/p", "", i % 2 ? "1" : "0"}));
+  const auto s = CatalogSnapshot::fromBytes(MakeCatalog({}, entries));
+  const Options o;
+  std::vector<quint32> most;  // large enough for the kept order of all entries
+  std::vector<quint32> few;   // small enough for a direct sort
+  for (quint32 e = 0; e < s->entryCount(); ++e) {
+    if (e % 3) most.push_back(e);
+    if (e % 30 == 0) few.push_back(e);
+  }
+  for (int column : {int(ColName), int(ColSize), int(ColReadOnly)}) {
+    for (bool desc : {false, true}) {
+      const auto viaFull = s->sorted(most, column, desc, o);
+      std::vector<quint32> direct;
+      for (quint32 e : s->sorted(s->allEntries(), column, desc, o))
+        if (e % 3) direct.push_back(e);
+      EXPECT_EQ(viaFull, direct) << column << desc;
+      const auto small = s->sorted(few, column, desc, o);
+      std::vector<quint32> expect;
+      for (quint32 e : s->sorted(s->allEntries(), column, desc, o))
+        if (e % 30 == 0) expect.push_back(e);
+      EXPECT_EQ(small, expect) << column << desc;
+    }
+  }
+}
+
+TEST(CatalogSnapshot, SortOrderFollowsTheShownTextsOfEveryColumn) {
+  // Values whose shown text differs from the stored one, with case variants
+  // and ties; the order must be that of the shown texts, case folded.
+  const char* names[] = {"b.MP3", "a.txt", "C.mp3", "noext", "x.JPG", "y.jpg", "z.", "Q.Mp3"};
+  const char* types[] = {"", "unknown", "Audio: Album", "Document: Text", "", "Weird", "", "unknown"};
+  const char* tracks[] = {"7", "0", "", "12", "007", "x", "3", "7"};
+  QList<QByteArray> entries;
+  for (int i = 0; i < 40; ++i) {
+    QStringList f(kEntryFieldCount, QString());
+    f[ColName] = QString::fromLatin1(names[i % 8]);
+    f[ColSize] = QString::number((i * 7919) % 1000);
+    f[ColReadOnly] = i % 3 ? "1" : "0";
+    f[ColContentType] = QString::fromLatin1(types[(i / 2) % 8]);
+    f[ColTrack] = QString::fromLatin1(tracks[(i / 3) % 8]);
+    f[ColYear] = i % 4 ? QString::number(1990 + i % 5) : QStringLiteral("0");
+    f[ColLength] = i % 2 ? "0" : "3:10";
+    f[ColMode] = i % 5 ? QString() : QStringLiteral("Stereo");
+    entries.append(MakeEntry(QStringLiteral("00000001"), f));
+  }
+  const auto s = CatalogSnapshot::fromBytes(MakeCatalog({}, entries));
+  const Options o;
+  for (int column = 0; column < kEntryFieldCount; ++column) {
+    std::vector<quint32> expect = s->allEntries();
+    std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
+      return DisplayEntry(s->entryLine(a), o).text[size_t(column)].toCaseFolded().toUtf8() <
+             DisplayEntry(s->entryLine(b), o).text[size_t(column)].toCaseFolded().toUtf8();
+    });
+    EXPECT_EQ(s->sorted(s->allEntries(), column, false, o), expect) << "column " << column;
+  }
+}
+
+TEST(CatalogIndex, ReadsLinesAcrossBlockBoundariesWithEveryLineEnd) {
+  // Over 8 MB: lines ending CR LF, LF and CR, a CR LF split between two
+  // blocks, and one line longer than a block.
+  zuvtest::CoreFixture fx;
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+  const qsizetype first = bytes.size();  // blocks are counted from the first entry line
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  int i = 0;
+  while (bytes.size() < (4 << 20) - 40) {
+    bytes += Entry("00000001", QStringLiteral("n%1").arg(i)) + ends[i % 3];
+    ++i;
+  }
+  while ((bytes.size() - first) % (4 << 20) != (4 << 20) - 1) bytes += "x";  // a short line running up to the boundary...
+  bytes += "\r\n";                                                // ...whose CR LF straddles it
+  bytes += Entry("00000001", QString(5 << 20, QChar(u'L'))) + "\r\n";
+  for (int k = 0; k < 1000; ++k) bytes += Entry("00000001", QStringLiteral("t%1").arg(k)) + ends[k % 3];
+  const QString file = fx.write(QStringLiteral("big.tmp"), bytes);
+
+  const auto s = CatalogSnapshot::load(file);
+  ASSERT_TRUE(s);
+  const auto inMemory = CatalogSnapshot::fromBytes(bytes);
+  ASSERT_EQ(s->entryCount(), inMemory->entryCount());
+  EXPECT_EQ(s->entrySectionLines(), inMemory->entrySectionLines());
+  // The reference: every line of the entry section, split in one piece.
+  QList<QByteArray> lines;
+  ForEachLine(bytes, qsizetype(s->entriesOffset() - 1), [&](QByteArrayView l, qsizetype) {
+    if (l.size() >= 8) lines.append(l.toByteArray());
+    return true;
+  });
+  ASSERT_EQ(qsizetype(s->entryCount()), lines.size());
+  for (quint32 e = 0; e < s->entryCount(); ++e) ASSERT_EQ(s->entryLine(e), lines[qsizetype(e)]) << e;
+  std::vector<quint32> every = s->allEntries();
+  quint32 seen = 0;
+  s->forEachLine(every, [&](quint32 e, QByteArrayView line) {
+    EXPECT_EQ(line, lines[qsizetype(e)]);
+    ++seen;
+  });
+  EXPECT_EQ(seen, s->entryCount());
+}
+
+TEST(CatalogSnapshot, LargeSortsInSlicesGiveTheOneOrder) {
+  // Enough entries to be read and sorted in slices and merged; many equal
+  // names, so the file order of ties must survive the merge.
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+  const int count = 250000;
+  bytes.reserve(bytes.size() + count * 32);
+  std::vector<QByteArray> names;
+  names.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    const QByteArray name = (i % 3 ? "Name" : "name") + QByteArray::number((qint64(i) * 7919) % 1000);
+    names.push_back(name.toLower());
+    bytes += "00000001\x01" + name + "\x01" + QByteArray::number((qint64(i) * 104729) % 100000) + "\r\n";
+  }
+  const auto s = CatalogSnapshot::fromBytes(bytes);
+  ASSERT_EQ(s->entryCount(), quint32(count));
+  const Options o;
+  for (bool desc : {false, true}) {
+    std::vector<quint32> expect = s->allEntries();
+    std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
+      return desc ? names[b] < names[a] : names[a] < names[b];
+    });
+    EXPECT_EQ(s->sorted(s->allEntries(), ColName, desc, o), expect) << desc;
+  }
+}
+
+TEST(CatalogSnapshot, NameOrderHoldsForSharedBeginningsLengthsAndLineEnds) {
+  // Names that agree in their first 8 or 16 bytes and differ after, lengths
+  // either side of 16, case variants past byte 16, non-ASCII letters, empty
+  // names, lines without further fields and every line end: the order is that
+  // of the case-folded texts with file order for ties, in a small catalog and
+  // in one large enough to be sorted in slices and merged.
+  const QStringList names = {
+      "install11.exe",         "INSTALL1.exe",          "install1",              "abcdefghijklmnop",
+      "abcdefghijklmnopq",     "ABCDEFGHIJKLMNOP",      "abcdefghijklmno",       "abcdefghijklmnopqrstuvwxyz.TXT",
+      "abcdefghijklmnopqrstuvwxyz.txt", "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopQRSTUV", "",
+      QString::fromUtf8("Äpfel und Birnen.mp3"), QString::fromUtf8("äpfel"), QString::fromUtf8("Ärger"),
+      QString::fromUtf8("ÉCOLE-DES-BEAUX-ARTS-2001.jpg"), QString::fromUtf8("école-des-beaux-arts-2001.JPG"),
+      "zeta", "Zeta", "a", "A", "0", "~tilde", "IMG_1010.jpg", "img_101.jpg", "IMG_10100000000000.jpg",
+  };
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (const int count : {int(names.size()) * 3, 210000}) {
+    QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+    std::vector<QByteArray> folded;
+    folded.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+      const QString& name = names[(i * 7) % names.size()];
+      folded.push_back(name.toCaseFolded().toUtf8());
+      bytes += "00000001\x01" + name.toUtf8();
+      if (i % 4) bytes += "\x01" + QByteArray::number(i) + "\x01/p";  // else the name ends the line
+      bytes += ends[i % 3];
+    }
+    const auto s = CatalogSnapshot::fromBytes(bytes);
+    ASSERT_EQ(s->entryCount(), quint32(count));
+    const Options o;
+    for (bool desc : {false, true}) {
+      std::vector<quint32> expect = s->allEntries();
+      std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
+        return desc ? folded[b] < folded[a] : folded[a] < folded[b];
+      });
+      EXPECT_EQ(s->sorted(s->allEntries(), ColName, desc, o), expect) << count << " " << desc;
+    }
+  }
+}

@@ -1,0 +1,423 @@
+#include "program/startup.h"
+
+#include "testsupport.h"
+#include "catalog/catalog.h"
+#include "program/core.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+// Readable failures: QString as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+using zuvtest::CoreFixture;
+using zuvtest::ReadFile;
+using zuvtest::WriteFile;
+
+namespace {
+
+// Writes down every start-up step the sequence asks for.
+class RecordingHost : public zuv::StartupHost {
+ public:
+  bool otherInstance = false;
+  bool quit = false;
+  QStringList calls;
+  zuv::StartupSettings settings;
+
+  bool anotherInstanceRunning() override {
+    calls << QStringLiteral("instance?");
+    return otherInstance;
+  }
+  void ensureConfigFolders() override { calls << QStringLiteral("configFolders"); }
+  void publishRegistryInfo() override { calls << QStringLiteral("registry"); }
+  void showSplash() override { calls << QStringLiteral("splash"); }
+  void splashStatus(const QString& text) override { calls << QStringLiteral("splash:") + text; }
+  void loadMainWindow(const zuv::StartupSettings& s) override {
+    settings = s;
+    calls << QStringLiteral("loadMain");
+  }
+  void showMainWindow() override { calls << QStringLiteral("showMain"); }
+  void loadFileDialogHost() override { calls << QStringLiteral("fileDialogHost"); }
+  void loadPlugins() override { calls << QStringLiteral("plugins"); }
+  void loadAddOns() override { calls << QStringLiteral("addons"); }
+  void buildAddOnMenus() override { calls << QStringLiteral("addonMenus"); }
+  void startNewsBar(bool minimized, const QString& major, const QString& minor, const QString& release) override {
+    calls << QStringLiteral("news:%1:%2.%3.%4").arg(minimized ? "min" : "max", major, minor, release);
+  }
+  void mainStatus(const QString& text) override { calls << QStringLiteral("status:") + text; }
+  void registerFileTypes() override { calls << QStringLiteral("registerFileTypes"); }
+  void plugStart(const QString& e) override { calls << QStringLiteral("event:") + e; }
+  void showStartWindow() override { calls << QStringLiteral("startWindow"); }
+  void openDocument(const QString& path) override { calls << QStringLiteral("open:") + path; }
+  void finishSplash() override { calls << QStringLiteral("finishSplash"); }
+  bool quitRequested() const override { return quit; }
+};
+
+QString CommandFile(const CoreFixture& f) { return f.path(QLatin1String(zuv::kCommandFileName)); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- pieces
+
+TEST(Startup, RootFolderCheck) {
+  EXPECT_TRUE(zuv::IsRootFolder(QStringLiteral("/")));
+  EXPECT_TRUE(zuv::IsRootFolder(QStringLiteral("C:\\")));
+  EXPECT_FALSE(zuv::IsRootFolder(QStringLiteral("/opt/zuv")));
+  EXPECT_FALSE(zuv::IsRootFolder(QStringLiteral("C:\\Tools")));
+}
+
+TEST(Startup, CommandLineIsOnePathWithOneQuoteRemovedAtEachEnd) {
+  const struct {
+    QStringList args;
+    const char* path;
+  } cases[] = {
+      {{}, ""},
+      {{QStringLiteral("\"/data/my cat.zuv\"")}, "/data/my cat.zuv"},
+      {{QStringLiteral("\"/data/cat.zuv")}, "/data/cat.zuv"},
+      {{QStringLiteral("/data/cat.zuv\"")}, "/data/cat.zuv"},
+      // arguments split by the shell are one path again
+      {{QStringLiteral("/data/my"), QStringLiteral("cat.zuv")}, "/data/my cat.zuv"},
+      // two quoted paths stay one path with inner quotes
+      {{QStringLiteral("\"/a.zuv\""), QStringLiteral("\"/b.zuv\"")}, "/a.zuv\" \"/b.zuv"},
+      {{QStringLiteral("\"")}, ""},
+      {{QStringLiteral("\"\"")}, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zuv::CommandLinePath(c.args), QString::fromUtf8(c.path)) << c.path;
+}
+
+TEST(Startup, OnlyReadableFilesAreKeptFromTheCommandLine) {
+  CoreFixture f;
+  const QString cat = f.write(QStringLiteral("cat.zuv"), zuv::NewCatalogBytes());
+  EXPECT_TRUE(zuv::CanOpenForReading(cat));
+  EXPECT_FALSE(zuv::CanOpenForReading(f.path(QStringLiteral("missing.zuv"))));
+  EXPECT_FALSE(zuv::CanOpenForReading(f.dir.path()));
+  EXPECT_FALSE(zuv::CanOpenForReading(QString()));
+}
+
+TEST(CommandFile, SecondStartAppendsAnExistingPathAsOneLine) {
+  CoreFixture f;
+  const QString cat = f.write(QStringLiteral("my cat.zuv"), zuv::NewCatalogBytes());
+  ASSERT_TRUE(zuv::AppendToCommandFile(f.dir.path(), cat));
+  ASSERT_TRUE(zuv::AppendToCommandFile(f.dir.path(), cat));
+  EXPECT_EQ(ReadFile(CommandFile(f)), (cat + "\r\n" + cat + "\r\n").toUtf8());
+}
+
+TEST(CommandFile, MissingPathCreatesTheFileButAppendsNothing) {
+  CoreFixture f;
+  ASSERT_TRUE(zuv::AppendToCommandFile(f.dir.path(), f.path(QStringLiteral("gone.zuv"))));
+  EXPECT_TRUE(QFileInfo::exists(CommandFile(f)));
+  EXPECT_EQ(QFileInfo(CommandFile(f)).size(), 0);
+  EXPECT_FALSE(zuv::CommandFilePending(f.dir.path()));
+}
+
+TEST(CommandFile, UnwritableFolderIsReported) {
+  QString error;
+  EXPECT_FALSE(zuv::AppendToCommandFile(QStringLiteral("/nonexistent-zuv-folder/x"), QStringLiteral("/etc/hostname"),
+                                        &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(CommandFile, TakeOverReadsEveryLineAndRemovesTheFile) {
+  CoreFixture f;
+  f.write(QLatin1String(zuv::kCommandFileName), "/a.zuv\r\n/a.zuv\r\n\r\n/b.zuv\n/c.zuv");
+  const QStringList lines = zuv::TakeCommandFile(f.dir.path());
+  EXPECT_EQ(lines, (QStringList{"/a.zuv", "/a.zuv", "/b.zuv", "/c.zuv"}));
+  EXPECT_FALSE(QFileInfo::exists(CommandFile(f)));
+  // Nothing left behind under another name either.
+  EXPECT_TRUE(QDir(f.dir.path()).entryList({QStringLiteral("zuvopen*")}, QDir::Files).isEmpty());
+}
+
+TEST(CommandFile, LinesAppendedAfterTheTakeOverAreKeptForTheNextPoll) {
+  CoreFixture f;
+  const QString a = f.write(QStringLiteral("a.zuv"), zuv::NewCatalogBytes());
+  const QString b = f.write(QStringLiteral("b.zuv"), zuv::NewCatalogBytes());
+  ASSERT_TRUE(zuv::AppendToCommandFile(f.dir.path(), a));
+  EXPECT_EQ(zuv::TakeCommandFile(f.dir.path()), QStringList{a});
+  ASSERT_TRUE(zuv::AppendToCommandFile(f.dir.path(), b));
+  EXPECT_TRUE(zuv::CommandFilePending(f.dir.path()));
+  EXPECT_EQ(zuv::TakeCommandFile(f.dir.path()), QStringList{b});
+}
+
+TEST(CommandFile, EmptyFileIsLeftInPlace) {
+  CoreFixture f;
+  f.write(QLatin1String(zuv::kCommandFileName), "");
+  EXPECT_TRUE(zuv::TakeCommandFile(f.dir.path()).isEmpty());
+  EXPECT_TRUE(QFileInfo::exists(CommandFile(f)));
+}
+
+TEST(CommandFile, WhileLockedTheTakeOverWaitsForTheNextPoll) {
+  CoreFixture f;
+  f.write(QLatin1String(zuv::kCommandFileName), "/a.zuv\r\n");
+  QLockFile held(f.path(QLatin1String(zuv::kCommandLockName)));
+  ASSERT_TRUE(held.tryLock(0));
+  QString error;
+  EXPECT_TRUE(zuv::TakeCommandFile(f.dir.path(), &error).isEmpty());
+  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(zuv::CommandFilePending(f.dir.path()));
+  held.unlock();
+  EXPECT_EQ(zuv::TakeCommandFile(f.dir.path()), QStringList{QStringLiteral("/a.zuv")});
+}
+
+TEST(CommandFile, AppendGivesUpOnALockThatIsNeverReleased) {
+  CoreFixture f;
+  QLockFile held(f.path(QLatin1String(zuv::kCommandLockName)));
+  ASSERT_TRUE(held.tryLock(0));
+  QString error;
+  EXPECT_FALSE(zuv::AppendToCommandFile(f.dir.path(), f.path(QStringLiteral("x")), &error));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
+  QTemporaryDir dir;
+  auto first = std::make_unique<zuv::InstanceLock>(dir.path());
+  ASSERT_TRUE(first->tryAcquire());
+  zuv::InstanceLock second(dir.path());
+  EXPECT_FALSE(second.tryAcquire());
+  first.reset();
+  EXPECT_TRUE(second.tryAcquire());
+}
+
+TEST(InstanceLock, AFolderWithoutRoomForTheLockIsNoOtherInstance) {
+  zuv::InstanceLock lock(QStringLiteral("/nonexistent-zuv-folder/program"));
+  EXPECT_FALSE(lock.tryAcquire());
+  EXPECT_FALSE(lock.heldByAnother());
+  QTemporaryDir dir;
+  zuv::InstanceLock first(dir.path());
+  zuv::InstanceLock second(dir.path());
+  ASSERT_TRUE(first.tryAcquire());
+  EXPECT_FALSE(second.tryAcquire());
+  EXPECT_TRUE(second.heldByAnother());
+}
+
+TEST(InstanceLock, LockOfAProcessThatIsGoneIsTakenOver) {
+  QTemporaryDir dir;
+  // The lock file of a crashed run: a process number that does not exist.
+  WriteFile(QDir(dir.path()).filePath(QLatin1String(zuv::kInstanceLockName)),
+            "2147483000\nzuv\n" + QSysInfo::machineHostName().toUtf8() + "\n");
+  zuv::InstanceLock lock(dir.path());
+  EXPECT_TRUE(lock.tryAcquire());
+}
+
+TEST(StartupSettings, DefaultsAndOwnKeys) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "LASTLOADPATH=/music\r\n");
+  const zuv::StartupSettings s = zuv::ReadStartupSettings(*f.core);
+  EXPECT_EQ(s.firstStart, QStringLiteral("yes"));
+  EXPECT_EQ(s.lastLoadFolder, QStringLiteral("/music"));
+  // Each folder comes from its own key: lastaddpath missing is the program folder.
+  EXPECT_EQ(s.lastAddFolder, f.dir.path());
+  EXPECT_EQ(s.lastSaveFolder, f.dir.path());
+}
+
+TEST(StartupSettings, NewsBarMinimizedOnlyForUpperCaseYes) {
+  const struct {
+    const char* ini;
+    bool minimized;
+  } cases[] = {{"", false}, {"NEWSCLIENTMINIMIZED=YES\r\n", true}, {"NEWSCLIENTMINIMIZED=yes\r\n", false},
+               {"NEWSCLIENTMINIMIZED=NO\r\n", false}};
+  for (const auto& c : cases) {
+    CoreFixture f;
+    f.write(QStringLiteral("zuv.ini"), c.ini);
+    EXPECT_EQ(zuv::NewsBarStartsMinimized(*f.core), c.minimized) << c.ini;
+  }
+}
+
+// ---------------------------------------------------------------- cleanup
+
+TEST(Cleanup, DeletesScratchFilesOfTheProgramFolderOnly) {
+  CoreFixture f;
+  QDir(f.dir.path()).mkpath(QStringLiteral("PLUGINS"));
+  f.write(QStringLiteral("current.zui"), "x");
+  f.write(QStringLiteral("selected.ZUI"), "x");
+  f.write(QStringLiteral("Document 1.tmp"), "x");
+  f.write(QStringLiteral("zuvini.tmp"), "x");
+  f.write(QStringLiteral("OLD.TMP"), "x");
+  f.write(QStringLiteral("PLUGINS/extlock.tmp"), "x");
+  f.write(QStringLiteral("zuv.ini"), "A=1\r\n");
+  f.write(QStringLiteral("cat.zuv"), "x");
+  QList<QPair<int, int>> progress;
+  const zuv::CleanupResult r =
+      zuv::CleanupScratchFiles(f.dir.path(), [&](int done, int max) { progress.append({done, max}); });
+  EXPECT_EQ(r.total, 5);
+  EXPECT_EQ(r.deleted, 5);
+  EXPECT_TRUE(r.failed.isEmpty());
+  const QStringList left = QDir(f.dir.path()).entryList(QDir::Files);
+  EXPECT_EQ(left, (QStringList{"cat.zuv", "zuv.ini"}));
+  EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("PLUGINS/extlock.tmp"))));
+  ASSERT_FALSE(progress.isEmpty());
+  EXPECT_EQ(progress.first(), qMakePair(0, 5));
+  EXPECT_EQ(progress.last(), qMakePair(5, 5));
+}
+
+TEST(Cleanup, EmptyFolderDeletesNothing) {
+  CoreFixture f;
+  int calls = 0;
+  const zuv::CleanupResult r = zuv::CleanupScratchFiles(f.dir.path(), [&](int done, int max) {
+    ++calls;
+    EXPECT_EQ(done, 0);
+    EXPECT_EQ(max, 0);
+  });
+  EXPECT_EQ(r.total, 0);
+  EXPECT_EQ(calls, 1);
+}
+
+// ---------------------------------------------------------------- the sequence
+
+TEST(StartupSequence, FirstStartWithoutDocumentRunsEveryStepInOrder) {
+  CoreFixture f;
+  RecordingHost host;
+  f.prompter.yesNoAnswers = {false};
+  ASSERT_EQ(zuv::RunStartup(*f.core, {}, host), zuv::StartupOutcome::Running);
+  const QStringList expected = {
+      "instance?",
+      "configFolders",
+      "registry",
+      "splash",
+      "splash:Loading ZUV...",
+      "loadMain",
+      "splash:Showing Main-Document...",
+      "showMain",
+      "splash:Loading Shared Documents...",
+      "fileDialogHost",
+      "splash:Loading Plug-Ins...",
+      "plugins",
+      "splash:Loading Add-Ons...",
+      "addons",
+      "splash:Setting Up Menu-Scripts...",
+      "addonMenus",
+      "splash:Loading Internet-Components...",
+      QStringLiteral("news:max:%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(ZUV_VERSION_PATCH),
+      "splash:ZUV-Init...",
+      "status:",
+      "splash:Running Start-Up-Plugins...",
+      "event:ZUVSTART",
+      "startWindow",
+  };
+  EXPECT_EQ(host.calls, expected);
+  ASSERT_EQ(f.prompter.asked.size(), 1);
+  EXPECT_EQ(f.prompter.asked[0].title, QStringLiteral("Welcome!"));
+  EXPECT_EQ(f.prompter.asked[0].text, zuv::WelcomeText());
+  EXPECT_EQ(host.settings.firstStart, QStringLiteral("yes"));
+}
+
+TEST(StartupSequence, DocumentOnTheCommandLineIsOpenedInsteadOfTheStartWindow) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  const QString cat = f.write(QStringLiteral("my cat.zuv"), zuv::NewCatalogBytes());
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {QLatin1Char('"') + cat + QLatin1Char('"')}, host);
+  const QStringList tail = host.calls.mid(host.calls.indexOf(QStringLiteral("event:ZUVSTART")));
+  EXPECT_EQ(tail, (QStringList{"event:ZUVSTART", "splash:Loading external Document...", "open:" + cat,
+                               "finishSplash"}));
+}
+
+TEST(StartupSequence, UnreadableDocumentFallsBackToTheStartWindowSilently) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {f.path(QStringLiteral("missing.zuv"))}, host);
+  EXPECT_EQ(host.calls.last(), QStringLiteral("startWindow"));
+  EXPECT_TRUE(f.prompter.told.isEmpty());
+}
+
+TEST(StartupSequence, WelcomeQuestionOnlyWhileFirststartIsLowerCaseYes) {
+  const struct {
+    const char* ini;
+    bool asks;
+  } cases[] = {{"", true}, {"FIRSTSTART=yes\r\n", true}, {"FIRSTSTART=YES\r\n", false}, {"FIRSTSTART=no\r\n", false}};
+  for (const auto& c : cases) {
+    CoreFixture f;
+    f.write(QStringLiteral("zuv.ini"), c.ini);
+    RecordingHost host;
+    zuv::RunStartup(*f.core, {}, host);
+    EXPECT_EQ(f.prompter.asked.size(), c.asks ? 1 : 0) << c.ini;
+  }
+}
+
+TEST(StartupSequence, YesToTheWelcomeQuestionRegistersTheFileType) {
+  CoreFixture f;
+  f.prompter.yesNoAnswers = {true};
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {}, host);
+  const qsizetype reg = host.calls.indexOf(QStringLiteral("registerFileTypes"));
+  ASSERT_GE(reg, 0);
+  EXPECT_LT(reg, host.calls.indexOf(QStringLiteral("event:ZUVSTART")));
+  EXPECT_GT(reg, host.calls.indexOf(QStringLiteral("status:")));
+}
+
+TEST(StartupSequence, MinimisedNewsBarIsPassedOn) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\nNEWSCLIENTMINIMIZED=YES\r\n");
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {}, host);
+  EXPECT_TRUE(host.calls.filter(QStringLiteral("news:min:")).size() == 1);
+}
+
+TEST(StartupSequence, RootFolderEndsWithTheHardErrorAndTouchesNothing) {
+  zuvtest::ScriptedPrompter prompter;
+  zuv::Core core(QStringLiteral("/"), &prompter);
+  RecordingHost host;
+  EXPECT_EQ(zuv::RunStartup(core, {QStringLiteral("/etc/hostname")}, host), zuv::StartupOutcome::Ended);
+  EXPECT_TRUE(host.calls.isEmpty());
+  ASSERT_EQ(prompter.told.size(), 1);
+  EXPECT_EQ(prompter.told[0].title, QStringLiteral("Hard-Error!"));
+  EXPECT_EQ(prompter.told[0].text, zuv::HardErrorText());
+  EXPECT_EQ(prompter.told[0].icon, zuv::MsgIcon::Critical);
+}
+
+TEST(StartupSequence, SecondStartWithoutPathEndsSilentlyAndTouchesNoFile) {
+  CoreFixture f;
+  RecordingHost host;
+  host.otherInstance = true;
+  EXPECT_EQ(zuv::RunStartup(*f.core, {}, host), zuv::StartupOutcome::Ended);
+  EXPECT_EQ(host.calls, QStringList{QStringLiteral("instance?")});
+  EXPECT_TRUE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+  EXPECT_TRUE(f.prompter.told.isEmpty());
+}
+
+TEST(StartupSequence, SecondStartHandsAnExistingPathOver) {
+  CoreFixture f;
+  const QString cat = f.write(QStringLiteral("cat.zuv"), zuv::NewCatalogBytes());
+  RecordingHost host;
+  host.otherInstance = true;
+  EXPECT_EQ(zuv::RunStartup(*f.core, {cat}, host), zuv::StartupOutcome::Ended);
+  EXPECT_EQ(ReadFile(CommandFile(f)), (cat + "\r\n").toUtf8());
+  EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("zuv.ini"))));
+  EXPECT_TRUE(f.prompter.told.isEmpty());
+}
+
+TEST(StartupSequence, FailedHandOverIsReported) {
+  CoreFixture f;
+  const QString cat = f.write(QStringLiteral("cat.zuv"), zuv::NewCatalogBytes());
+  // The command file's place is taken by a folder: it cannot be opened.
+  QDir(f.dir.path()).mkdir(QLatin1String(zuv::kCommandFileName));
+  RecordingHost host;
+  host.otherInstance = true;
+  EXPECT_EQ(zuv::RunStartup(*f.core, {cat}, host), zuv::StartupOutcome::Ended);
+  ASSERT_EQ(f.prompter.told.size(), 1);
+  EXPECT_EQ(f.prompter.told[0].title, QStringLiteral("ZUV-Error"));
+  EXPECT_EQ(f.prompter.told[0].text, zuv::HandOverErrorText());
+}
+
+TEST(StartupSequence, StaleCommandFileIsDroppedAtStart) {
+  CoreFixture f;
+  f.write(QLatin1String(zuv::kCommandFileName), "/old.zuv\r\n");
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {}, host);
+  EXPECT_FALSE(QFileInfo::exists(CommandFile(f)));
+}
+
+TEST(StartupSequence, AQuitDuringStartUpSkipsTheQuestionAndTheStartWindow) {
+  CoreFixture f;
+  RecordingHost host;
+  host.quit = true;
+  EXPECT_EQ(zuv::RunStartup(*f.core, {}, host), zuv::StartupOutcome::Running);
+  EXPECT_TRUE(f.prompter.asked.isEmpty());
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("startWindow")));
+  EXPECT_EQ(host.calls.last(), QStringLiteral("finishSplash"));
+}
