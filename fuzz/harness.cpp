@@ -7,6 +7,8 @@
 #include "catalog/entryreader.h"
 #include "catalog/lineio.h"
 #include "catalog/merge.h"
+#include "extensions/declaration.h"
+#include "extensions/extensionlists.h"
 #include "settings/options.h"
 #include "settings/settings.h"
 
@@ -25,10 +27,11 @@ using namespace zuv;
 // Answers every duplicate question with the answer the input chose.
 class FixedPrompter : public Prompter {
  public:
-  void tell(const QString&, const QString&, MsgIcon) override {}
+  void tell(const QString&, const QString&, MsgIcon) override { ++told; }
   bool askYesNo(const QString&, const QString&, MsgIcon) override { return false; }
   QString askDuplicate(const DuplicateQuestion&) override { return answer; }
   QString answer;
+  int told = 0;
 };
 
 struct Folder {
@@ -220,6 +223,55 @@ QString RunSettingsInput(const QByteArray& data) {
       return QStringLiteral("writing one key changed another");
   }
   if (readFile(ini.scratchPath()) != readFile(ini.path())) return QStringLiteral("the scratch copy differs");
+  return QString();
+}
+
+QString RunDeclarationInput(const QByteArray& data) {
+  Folder& fx = folder();
+  // Another family may have left settings that disable the declarations.
+  QFile::remove(fx.core->ini().path());
+  const QDir plugins(fx.core->pluginsFolder());
+  for (const QString& old : plugins.entryList({QStringLiteral("*.zup"), QStringLiteral("*.zua")}, QDir::Files))
+    QFile::remove(plugins.filePath(old));
+  if (!writeFile(plugins.filePath(QStringLiteral("fuzz.zup")), data) ||
+      !writeFile(plugins.filePath(QStringLiteral("fuzz.zua")), data))
+    return QStringLiteral("cannot write the declarations");
+
+  const QStringList lines = DeclarationLines(data);
+  (void)ReadExtensionInfo(lines);
+  (void)ParseFilterDeclaration(DeclarationRawLines(data));
+  const ExtensionDeclaration plugIn = ParseExtensionDeclaration(lines, ExtensionKind::PlugIn, 110);
+  const ExtensionDeclaration addOn = ParseExtensionDeclaration(lines, ExtensionKind::AddOn, 110);
+  for (const ExtensionDeclaration* d : {&plugIn, &addOn}) {
+    if (!d->accepted()) continue;
+    if (d->exe.isEmpty()) return QStringLiteral("accepted without a program");
+    if (d->versionTooNew()) return QStringLiteral("accepted though too new");
+    for (const QString& v : {d->exe, d->modal, d->menu, d->caption, d->events})
+      if (v.contains(u'\r') || v.contains(u'\n')) return QStringLiteral("a value holds a line end");
+    if (!d->events.isEmpty() && !d->events.endsWith(u'#')) return QStringLiteral("an event without its #");
+    if (d->events.contains(QLatin1String("##"))) return QStringLiteral("an empty event name");
+  }
+  if (plugIn.accepted() && plugIn.events.isEmpty()) return QStringLiteral("a plug-in without events");
+  if (addOn.accepted() && (addOn.events.contains(u'-') || addOn.caption.isEmpty() || addOn.caption.size() > 30 ||
+                           addOn.caption == QLatin1String("-") || addOn.menu.isEmpty()))
+    return QStringLiteral("an add-on accepted against the rules");
+
+  fx.prompter.told = 0;
+  if (!LoadPlugins(*fx.core) || !LoadAddOns(*fx.core)) return QStringLiteral("a list was not written");
+  const int expectedMessages = plugIn.versionMessages + (plugIn.accepted() ? 0 : 1) + addOn.versionMessages +
+                               (addOn.accepted() ? 0 : 1);
+  if (fx.prompter.told != expectedMessages) return QStringLiteral("another number of messages than refusals");
+  const QList<PlugInRecord> plugs = ReadPlugInList(fx.core->file(QLatin1String(kPlugListFile)));
+  const QList<AddOnRecord> adds = ReadAddOnList(fx.core->file(QLatin1String(kAddListFile)));
+  if (plugs.size() != (plugIn.accepted() ? 1 : 0) || adds.size() != (addOn.accepted() ? 1 : 0))
+    return QStringLiteral("the lists do not hold the accepted declarations");
+  if (plugIn.accepted() && !(plugs[0] == PlugInRecord{plugIn.exe, plugIn.events, plugIn.waitMode()}))
+    return QStringLiteral("the plug-in list does not read back");
+  if (addOn.accepted() &&
+      !(adds[0] == AddOnRecord{addOn.menu, addOn.exe, addOn.caption, addOn.events, addOn.waitMode()}))
+    return QStringLiteral("the add-on list does not read back");
+  const QByteArray list = readFile(fx.core->file(QLatin1String(kPlugListFile)));
+  if (list.count("\r\n") != 3 * plugs.size()) return QStringLiteral("the plug-in list has other line ends");
   return QString();
 }
 

@@ -17,4 +17,9 @@ QString RunCatalogInput(const QByteArray& data);
 // read-back of what was written.
 QString RunSettingsInput(const QByteArray& data);
 
+// The bytes as a plug-in and an add-on declaration: the parser's verdicts keep
+// their rules, LoadPlugins and LoadAddOns tell once per refusal and write
+// lists that read back as exactly the accepted declarations.
+QString RunDeclarationInput(const QByteArray& data);
+
 }  // namespace zuvfuzz

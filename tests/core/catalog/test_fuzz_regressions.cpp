@@ -1,8 +1,8 @@
 // Replays the inputs kept in tests/data/fuzz/: inputs that once crashed or
 // broke a promise under the fuzzers, and hand-made damaged files (wrong
 // headers, cut folder sections, lines without separators, missing final line
-// ends, CR-only and LF-only files). Each runs through the same code as the
-// fuzz targets, in the normal build.
+// ends, CR-only and LF-only files, damaged extension declarations). Each runs
+// through the same code as the fuzz targets, in the normal build.
 #include "harness.h"
 
 #include <QDir>
@@ -29,3 +29,5 @@ void ReplayFolder(const char* family, QString (*run)(const QByteArray&)) {
 TEST(FuzzRegressions, CatalogInputs) { ReplayFolder("catalog", &zuvfuzz::RunCatalogInput); }
 
 TEST(FuzzRegressions, SettingsInputs) { ReplayFolder("settings", &zuvfuzz::RunSettingsInput); }
+
+TEST(FuzzRegressions, DeclarationInputs) { ReplayFolder("declarations", &zuvfuzz::RunDeclarationInput); }
