@@ -37,7 +37,6 @@ namespace zuv {
 //                            "foldermnu10" / "entry_execute", "exemnu01" / "search_results_execute"
 //                                                             (opening catalogued files)
 //                            "mnuviewoptions" / "document_options" (settings dialog)
-//   prefix before "recentfile": "entryaddons(" (extension runner)
 // Until then those commands match nothing and do nothing.
 const std::vector<Dispatcher::Row>& Dispatcher::rows() {
   static const std::vector<Row> table = {
@@ -107,6 +106,7 @@ const Dispatcher::Row* Dispatcher::find(const QString& command) {
 }
 
 QString Dispatcher::prefixOf(const QString& command) {
+  if (command.left(12) == QLatin1String("entryaddons(")) return QStringLiteral("entryaddons(");
   if (command.left(10) == QLatin1String("recentfile")) return QStringLiteral("recentfile");
   if (command.left(5) == QLatin1String("chset")) return QStringLiteral("chset");
   return QString();
@@ -118,7 +118,8 @@ void Dispatcher::ZUVCoreCalls(const QString& command) {
     return;
   }
   const QString prefix = prefixOf(command);
-  if (prefix == QLatin1String("recentfile")) openRecent(command);
+  if (prefix == QLatin1String("entryaddons(")) startAddOn(command);
+  else if (prefix == QLatin1String("recentfile")) openRecent(command);
   else if (prefix == QLatin1String("chset")) applyColumnLayout(command);
 }
 
@@ -205,6 +206,11 @@ void Dispatcher::documentClose() {
 }
 
 void Dispatcher::quit() { main().ConfirmQuit(); }
+
+void Dispatcher::startAddOn(const QString& key) {
+  // The item's tag is the add-on's AddOnTag.
+  main().AddOnStart(main().menuTag(key));
+}
 
 void Dispatcher::openRecent(const QString& key) {
   // The item's tag holds the path.

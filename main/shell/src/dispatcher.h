@@ -43,7 +43,8 @@ class Dispatcher {
   static const std::vector<Row>& rows();
   // The row a command runs, or null (prefix commands are not rows).
   static const Row* find(const QString& command);
-  // The prefix branch a command takes: "recentfile", "chset" or "" for none.
+  // The prefix branch a command takes: "entryaddons(", "recentfile", "chset"
+  // or "" for none.
   static QString prefixOf(const QString& command);
 
  private:
@@ -79,6 +80,7 @@ class Dispatcher {
   void saveColumnLayout();
 
   // Prefixes.
+  void startAddOn(const QString& key);
   void openRecent(const QString& key);
   void applyColumnLayout(const QString& key);
 

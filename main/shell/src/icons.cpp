@@ -14,7 +14,7 @@ enum class Glyph {
   None, Document, Open, Save, Close, Export, Import, Remove, FolderNew, Folder, FolderTree,
   Properties, Find, Move, Expand, Collapse, Check, Grid, Invert, Add, Wizard, AudioCd, Files,
   Edit, SmallIcons, LargeIcons, List, Report, Copy, Execute, Options, Toolbars, Cascade, Tile,
-  Split, Info, Recent, Logo
+  Split, Info, Recent, Logo, Extension
 };
 
 const QColor kInk(0x33, 0x3d, 0x4a);
@@ -222,6 +222,25 @@ void Draw(QPainter& p, Glyph g) {
       p.drawLine(QPointF(13, 4), QPointF(13, 28));
       break;
     case Glyph::Copy: Sheet(p, {11, 2, 16, 20}); Sheet(p, {5, 9, 16, 21}); Plus(p, {13, 20}, 4, kGreen); break;
+    case Glyph::Extension: {
+      // A puzzle piece: an extension fits into the program.
+      QPainterPath piece;
+      piece.moveTo(6, 10);
+      piece.lineTo(13, 10);
+      piece.arcTo(QRectF(13, 4, 6, 6), 180, -180);
+      piece.lineTo(19, 10);
+      piece.lineTo(26, 10);
+      piece.lineTo(26, 16);
+      piece.arcTo(QRectF(23, 16, 6, 6), 90, -180);
+      piece.lineTo(26, 22);
+      piece.lineTo(26, 28);
+      piece.lineTo(6, 28);
+      piece.closeSubpath();
+      p.setPen(QPen(kInk, 1.5));
+      p.setBrush(QColor(0x8e, 0x5b, 0xc9));
+      p.drawPath(piece);
+      break;
+    }
     case Glyph::Execute: {
       p.setPen(QPen(kGreen.darker(140), 1.5));
       p.setBrush(kGreen);
@@ -347,6 +366,7 @@ Glyph MenuGlyph(int number) {
     case 79: return Glyph::Toolbars;
     case 81: return Glyph::Open;
     case 82: return Glyph::Document;
+    case 83: return Glyph::Extension;
     case 84: return Glyph::AudioCd;
     case 85: return Glyph::Execute;
     case 86: return Glyph::Find;

@@ -1,6 +1,7 @@
 // The zuv program: the program folder, then the start-up sequence, then the
 // main window's event loop.
 #include "documents.h"
+#include "extensionrunner.h"
 #include "mainwindow.h"
 #include "programstart.h"
 #include "qtprompter.h"
@@ -9,6 +10,7 @@
 #include "settings/columnlayouts.h"
 #include "program/core.h"
 #include "program/startup.h"
+#include "extensions/extensionlists.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -64,7 +66,21 @@ int main(int argc, char** argv) {
   host.configFoldersHook = [](zuv::Core& c) { zuv::EnsureConfigFolders(c); };
   // The document commands, the dispatcher and the file dialog host hook
   // themselves into the main window (it owns them).
-  host.mainWindowCreated = [](zuv::MainWindow& w) { new zuv::Documents(w); };
+  host.mainWindowCreated = [](zuv::MainWindow& w) {
+    new zuv::Documents(w);
+    new zuv::ExtensionRunner(w);
+  };
+  // Plug-ins and add-ons: their lists, then the add-on menu items.
+  const auto splashStatus = [&host](const QString& text) { host.splashStatus(text); };
+  host.loadPluginsHook = [&core, splashStatus] { zuv::LoadPlugins(core, splashStatus); };
+  host.loadAddOnsHook = [&core, splashStatus] { zuv::LoadAddOns(core, splashStatus); };
+  host.addOnMenusHook = [&host, splashStatus] {
+    zuv::MainWindow* w = host.mainWindow();
+    auto* runner = w ? w->findChild<zuv::ExtensionRunner*>() : nullptr;
+    if (!runner) return;
+    runner->AddOnsShow();
+    runner->MenuMakerYo(splashStatus);
+  };
   InstallQuitSignals(host);
 
   if (zuv::RunStartup(core, QApplication::arguments().mid(1), host) == zuv::StartupOutcome::Ended) return 0;

@@ -783,6 +783,10 @@ void MainWindow::PLUGSTART(const QString& eventName) {
   if (plugStartHook) plugStartHook(eventName);
 }
 
+void MainWindow::AddOnStart(const QString& eXecUtive) {
+  if (addOnStartHook) addOnStartHook(eXecUtive);
+}
+
 // ---------------------------------------------------------------- command file
 
 void MainWindow::Timer2_Timer() {

@@ -140,6 +140,9 @@ class MainWindow : public QMainWindow {
   // --- extension events: a seam until the extension runner is connected.
   void PLUGSTART(const QString& eventName);
   std::function<void(const QString& eventName)> plugStartHook;
+  // Starts an extension from its AddOnTag (the extension runner connects it).
+  void AddOnStart(const QString& eXecUtive);
+  std::function<void(const QString& eXecUtive)> addOnStartHook;
 
   // --- program-wide values kept by the frame
   QString PendingDocument;

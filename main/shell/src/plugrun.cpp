@@ -1,0 +1,95 @@
+#include "plugrun.h"
+
+#include "icons.h"
+
+#include "text/numeric.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zuv {
+
+PlugRun::PlugRun(std::function<bool()> poll, std::function<void()> toForeground, QWidget* parent)
+    : QDialog(parent), poll_(std::move(poll)), toForeground_(std::move(toForeground)) {
+  setObjectName(QStringLiteral("plugrun"));
+  setWindowTitle(QStringLiteral("ZUV"));
+  setWindowModality(Qt::ApplicationModal);
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  auto* image = new QLabel(this);
+  image->setObjectName(QStringLiteral("Image1"));
+  image->setPixmap(MenuIcon(83).pixmap(48, 48));
+  label_ = new QLabel(QStringLiteral("Executing ZUV-Extension"), this);
+  label_->setObjectName(QStringLiteral("Label1"));
+  label_->setTextFormat(Qt::PlainText);
+  QFont f = label_->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.2);
+  label_->setFont(f);
+  button_ = new QPushButton(QStringLiteral("Refresh / Set to foreground"), this);
+  button_->setObjectName(QStringLiteral("Command1"));
+  button_->setAutoDefault(false);
+  connect(button_, &QPushButton::clicked, this, [this] {
+    if (toForeground_) toForeground_();
+  });
+
+  auto* top = new QHBoxLayout;
+  top->addWidget(image);
+  top->addSpacing(12);
+  top->addWidget(label_, 1);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(18, 18, 18, 14);
+  layout->addLayout(top);
+  layout->addSpacing(10);
+  layout->addWidget(button_, 0, Qt::AlignHCenter);
+  setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+
+  timer1_ = new QTimer(this);
+  timer1_->setObjectName(QStringLiteral("Timer1"));
+  timer1_->setInterval(50);
+  connect(timer1_, &QTimer::timeout, this, &PlugRun::Timer1_Timer);
+  timer2_ = new QTimer(this);
+  timer2_->setObjectName(QStringLiteral("Timer2"));
+  timer2_->setSingleShot(true);
+  connect(timer2_, &QTimer::timeout, this, &PlugRun::Timer2_Timer);
+}
+
+PlugRun::~PlugRun() = default;
+
+bool PlugRun::showing(const QString& filename, const QString& ModalMode) {
+  (void)filename;
+  timer1_->stop();
+  timer2_->stop();
+  finishedByWait_ = false;
+  const QString mode = ModalMode.toLower();
+  // Every wait polls: besides the lock, the poll notices an extension that
+  // has ended. A timed wait also ends after its time.
+  timer1_->start();
+  if (mode.startsWith(u't')) {
+    timer2_->setInterval(int(RoundHalfEven(NumericValue(QStringView(mode).mid(1)))));
+    timer2_->start();
+  }
+  QApplication::setOverrideCursor(Qt::BusyCursor);
+  exec();
+  QApplication::restoreOverrideCursor();
+  timer1_->stop();
+  timer2_->stop();
+  return !finishedByWait_;
+}
+
+void PlugRun::Timer1_Timer() {
+  if (poll_ && poll_()) return;
+  finishedByWait_ = true;
+  accept();
+}
+
+void PlugRun::Timer2_Timer() {
+  finishedByWait_ = true;
+  accept();
+}
+
+}  // namespace zuv

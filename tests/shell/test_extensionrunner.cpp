@@ -1,0 +1,495 @@
+// The extension runner with real extension programs (small shell scripts,
+// started as programs, never through a shell): add-on menus, AddOnStart and
+// its wait modes, PLUGSTART, the calls after an add-on, and the faults: no
+// endless wait, failures told once, calls never while the add-on still runs.
+#include "shellfixture.h"
+
+#include "extensionrunner.h"
+#include "plugrun.h"
+
+#include "catalog/catalog.h"
+#include "extensions/extensionlists.h"
+
+#include <QAction>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace zuv;
+using zuvtest::ReadFile;
+using zuvtest::ShellFixture;
+using zuvtest::WriteFile;
+
+// Readable failures: QString as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class Ext {
+ public:
+  Ext() {
+    QDir(s.fx.dir.path()).mkdir(QStringLiteral("PLUGINS"));
+    runner = new ExtensionRunner(*s.main);
+    // Every raised event is recorded before the runner gets it.
+    auto forward = s.main->plugStartHook;
+    s.main->plugStartHook = [this, forward](const QString& e) {
+      events << e;
+      forward(e);
+    };
+  }
+  ~Ext() {
+    // Programs that never end are ended here (only those the test started).
+    const QRegularExpression hang(QStringLiteral("^hang (\\d+)$"), QRegularExpression::MultilineOption);
+    auto it = hang.globalMatch(log());
+    while (it.hasNext()) ::kill(pid_t(it.next().captured(1).toLongLong()), SIGKILL);
+  }
+
+  // Copies a fixture program into PLUGINS, executable unless said otherwise.
+  void install(const QString& name, bool executable = true) {
+    const QString target = plugins() + u'/' + name;
+    QFile::remove(target);
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZUV_TEST_DATA "/extensions/") + name, target));
+    QFile::Permissions p = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (executable) p |= QFileDevice::ExeOwner;
+    QFile::setPermissions(target, p);
+  }
+  QString plugins() const { return s.fx.path(QStringLiteral("PLUGINS")); }
+  QString lock() const { return plugins() + QStringLiteral("/extlock.tmp"); }
+  QString log() const { return QString::fromUtf8(ReadFile(s.fx.path(QStringLiteral("extension.log")))); }
+  QStringList logLines() const { return log().split(QRegularExpression(QStringLiteral("\r?\n")), Qt::SkipEmptyParts); }
+
+  void plugInList(const QList<PlugInRecord>& records) {
+    WriteFile(s.fx.path(QLatin1String(kPlugListFile)), PlugInListBytes(records));
+  }
+  // Opens a catalog with one folder and two entries; the first is selected.
+  DocumentWindow* openCatalog() {
+    entries = {zuvtest::MakeEntry(QStringLiteral("00000000"), {QStringLiteral("song.mp3"), QStringLiteral("1234")}),
+               zuvtest::MakeEntry(QStringLiteral("00000000"), {QStringLiteral("other.mp3"), QStringLiteral("99")})};
+    const QByteArray catalog = zuvtest::MakeCatalog(
+        {{QStringLiteral("Disc 1\\"), QStringLiteral("first"), QStringLiteral("5"), QStringLiteral("00000000")}},
+        entries);
+    DocumentWindow* w = s.docs->openPath(s.catalog(QStringLiteral("cat.zuv"), catalog));
+    return w;
+  }
+  // Runs AddOnStart and returns its time in milliseconds.
+  qint64 start(const QString& tag) {
+    events.clear();
+    QElapsedTimer t;
+    t.start();
+    runner->AddOnStart(tag);
+    return t.elapsed();
+  }
+  QStringList told() const { return s.toldTexts(); }
+  int count(const QString& event) const { return int(events.count(event)); }
+
+  ShellFixture s;
+  ExtensionRunner* runner = nullptr;
+  QStringList events;
+  QList<QByteArray> entries;  // of the catalog openCatalog opens
+};
+
+// Processes events until the condition holds (bounded).
+template <typename F>
+bool SpinUntil(F&& condition, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+  return true;
+}
+
+// The object names of the last items of a menu.
+QStringList ActionKeys(QMenu* menu, int last) {
+  QStringList out;
+  const QList<QAction*> actions = menu->actions();
+  for (qsizetype i = qMax<qsizetype>(0, actions.size() - last); i < actions.size(); ++i)
+    out << actions[i]->objectName();
+  return out;
+}
+
+}  // namespace
+
+// --- menus -----------------------------------------------------------------------------
+
+TEST(AddOnMenus, ItemsGoUnderTheirLocationsWithOneSeparatorEach) {
+  Ext x;
+  const QList<AddOnRecord> records = {
+      {"ENTRY", "LOCKREADER.SH", "&Zap Tool", "LISTREFRESH#", "yes"},
+      {"NOWHERE", "X", "Lost", "", "yes"},
+      {"ENTRY", "SECOND", "Second", "", "TWELVECHARSX"},
+      {"FOLDER", "F", "Folder Tool", "REFRESH#", "yes"},
+      {"SELECT", "S", "Select Tool", "", "fast"},
+      {"FILE", "FI", "File Tool", "", "yes"},
+      {"ZUV", "Z", "Zuv Tool", "", "yes"},
+      {"ADDONS", "A", "Hidden Tool", "", "yes"},
+      {"HELP", "H", "Help Tool", "", "yes"},
+  };
+  WriteFile(x.s.fx.path(QLatin1String(kAddListFile)), AddOnListBytes(records));
+  x.runner->AddOnsShow();
+  MainWindow& m = *x.s.main;
+  EXPECT_EQ(ActionKeys(m.menu(QStringLiteral("foldermnuTOP")), 3),
+            (QStringList{"entryaddsep", "entryaddons(0)", "entryaddons(2)"}));
+  EXPECT_EQ(m.menuAction(QStringLiteral("entryaddons(1)")), nullptr);
+  EXPECT_EQ(ActionKeys(m.menu(QStringLiteral("pathmnuTOP")), 2), (QStringList{"folderaddsep", "entryaddons(3)"}));
+  EXPECT_EQ(ActionKeys(m.menu(QStringLiteral("foldermnu1")), 2), (QStringList{"folderaddsep", "entryaddons(4)"}));
+  EXPECT_EQ(ActionKeys(m.menu(QStringLiteral("mnuFile")), 2), (QStringList{"fileaddsep", "entryaddons(5)"}));
+  EXPECT_EQ(ActionKeys(m.menu(QStringLiteral("mnuView")), 2), (QStringList{"zuvaddsep", "entryaddons(6)"}));
+  EXPECT_EQ(ActionKeys(m.menu(QStringLiteral("addonmnuTOP")), 2), (QStringList{"addonaddsep", "entryaddons(7)"}));
+  EXPECT_EQ(ActionKeys(m.menu(QStringLiteral("mnuHelp")), 2), (QStringList{"helpsep", "entryaddons(8)"}));
+  EXPECT_TRUE(m.menu(QStringLiteral("foldermnuTOP"))->actions().at(
+                  m.menu(QStringLiteral("foldermnuTOP"))->actions().size() - 3)->isSeparator());
+
+  QAction* zap = m.menuAction(QStringLiteral("entryaddons(0)"));
+  ASSERT_NE(zap, nullptr);
+  EXPECT_EQ(zap->text(), QStringLiteral("&Zap Tool"));
+  EXPECT_FALSE(zap->icon().isNull());
+  EXPECT_EQ(m.menuTag(QStringLiteral("entryaddons(0)")), QStringLiteral("yes     LISTREFRESH#-LOCKREADER.SH"));
+  EXPECT_EQ(m.menuTag(QStringLiteral("entryaddons(2)")), QStringLiteral("TWELVECH-SECOND"));
+  // The Add-Ons menu itself stays hidden.
+  EXPECT_FALSE(m.menu(QStringLiteral("addonmnuTOP"))->menuAction()->isVisible());
+}
+
+TEST(AddOnMenus, ShortcutItemsForAcceptedEnabledAddOnsThatAskForOne) {
+  Ext x;
+  auto declare = [&](const char* name, const QByteArray& text) {
+    WriteFile(x.plugins() + u'/' + QLatin1String(name), text);
+  };
+  declare("a.zua", "<NAME>A\r\n<EXE>a\r\n<MENU>file\r\n<CAPTION>Alpha\r\n");
+  declare("b.zua", "<EXE>b\r\n<MENU>entry\r\n<CAPTION>Beta\r\n<MODAL>t500\r\n<EVENTS>\r\nREFRESH\r\n");
+  declare("c.zua", "<EXE>c\r\n<MENU>help\r\n<CAPTION>Gamma\r\n");             // no shortcut key
+  declare("d.zua", "<EXE>d\r\n<MENU>help\r\n<CAPTION>Delta\r\n");             // disabled
+  declare("e.zua", "<EXE>e\r\n<MENU>help\r\n<CAPTION>-\r\n");                 // refused, silently
+  for (const char* key : {"ADDONSHORTCUTA.ZUA", "ADDONSHORTCUTB.ZUA", "ADDONSHORTCUTD.ZUA", "ADDONSHORTCUTE.ZUA"})
+    x.s.fx.core->WriteIni(QLatin1String(key), QStringLiteral("YES"));
+  x.s.fx.core->WriteIni(QStringLiteral("ADDONDISABLED.ZUA"), QStringLiteral("YES"));
+  QStringList splash;
+  x.runner->MenuMakerYo([&](const QString& t) { splash << t; });
+  EXPECT_EQ(splash.size(), 5);
+  EXPECT_EQ(splash.first(), QStringLiteral("Scanning Add-On: a.zua"));
+  EXPECT_TRUE(x.told().isEmpty());
+  QList<QAction*> items;
+  for (QAction* a : x.s.main->menu(QStringLiteral("addselyo"))->actions())
+    if (a->objectName() == QLatin1String("noplan") && a->property("index").toInt() > 0) items << a;
+  ASSERT_EQ(items.size(), 2);
+  EXPECT_EQ(items[0]->text(), QStringLiteral("Alpha"));
+  EXPECT_TRUE(items[0]->isEnabled());  // FILE
+  EXPECT_EQ(items[0]->data().toString(), QStringLiteral("yes     -A"));
+  EXPECT_EQ(items[1]->text(), QStringLiteral("Beta"));
+  EXPECT_FALSE(items[1]->isEnabled());  // ENTRY
+  EXPECT_EQ(items[1]->data().toString(), QStringLiteral("T500    REFRESH#-B"));
+  // The shortcut menu itself is never shown.
+  EXPECT_FALSE(x.s.main->menu(QStringLiteral("addselyo"))->menuAction()->isVisible());
+}
+
+// --- AddOnStart --------------------------------------------------------------------------
+
+TEST(AddOnStart, FromItsMenuItemTheAddOnSeesTheContextAndTheListIsRefreshedAfterIt) {
+  Ext x;
+  x.install(QStringLiteral("lockreader.sh"));
+  DocumentWindow* w = x.openCatalog();
+  ASSERT_NE(w, nullptr);
+  w->selallmnumnu_Click();
+  ASSERT_EQ(w->selectedEntryLines().size(), 2);
+  WriteFile(x.s.fx.path(QLatin1String(kAddListFile)),
+            AddOnListBytes({{"ENTRY", "LOCKREADER.SH 0.6", "&Zap", "LISTREFRESH#", "yes"}}));
+  x.runner->AddOnsShow();
+  bool windowSeen = false;
+  x.runner->waitShown = [&](PlugRun& win) {
+    windowSeen = true;
+    EXPECT_EQ(win.label()->text(), QStringLiteral("Executing ZUV-Extension"));
+    EXPECT_EQ(win.button()->text(), QStringLiteral("Refresh / Set to foreground"));
+    EXPECT_TRUE(x.s.main->statusPanelText(2).contains(QStringLiteral("Executing Plug-In (LOCKREADER.SH 0.6)...")));
+  };
+  x.events.clear();
+  QElapsedTimer t;
+  t.start();
+  x.s.docs->dispatch(QStringLiteral("entryaddons(0)"));
+  const qint64 took = t.elapsed();
+  EXPECT_TRUE(windowSeen);
+  EXPECT_GE(took, 600);
+  EXPECT_LT(took, 8000);
+  const QString log = x.log();
+  EXPECT_FALSE(log.contains(QStringLiteral("lock-at-start")));
+  const QString current = QStringLiteral("--- current.zui\n*USER-CALL*\r\n") + w->cfn + QStringLiteral("\r\n") +
+                          x.s.fx.path(QStringLiteral("cat.zuv")) + QStringLiteral("\r\n");
+  EXPECT_TRUE(log.contains(current)) << qPrintable(log);
+  // Both entries are selected; their lines come in list order (by name) as
+  // the working file has them.
+  const QString selected = QStringLiteral("--- selected.zui\n00000000\r\n0\r\n") + QString::fromUtf8(x.entries[1]) +
+                           QStringLiteral("\r\n") + QString::fromUtf8(x.entries[0]) + QStringLiteral("\r\n--- arguments");
+  EXPECT_TRUE(log.contains(selected)) << qPrintable(log);
+  EXPECT_TRUE(log.contains(QStringLiteral("--- arguments: 0.6")));
+  EXPECT_TRUE(log.contains(QStringLiteral("\nend ")));
+  // LISTREFRESH after the wait.
+  EXPECT_EQ(x.events, QStringList{QStringLiteral("ZUVREFRESHL")});
+  EXPECT_FALSE(QFile::exists(x.lock()));
+  EXPECT_TRUE(x.told().isEmpty()) << qPrintable(x.told().join(u'|'));
+  EXPECT_EQ(x.s.main->statusPanelText(2), QStringLiteral("State: Ready."));
+  EXPECT_FALSE(x.runner->busy());
+  EXPECT_EQ(x.runner->runningCount(), 0);
+}
+
+TEST(AddOnStart, FastModeMakesTheLockForTheAddOn) {
+  Ext x;
+  x.install(QStringLiteral("lockreader.sh"));
+  const qint64 took = x.start(QStringLiteral("fast    -LOCKREADER.SH 0.3"));
+  EXPECT_GE(took, 300);
+  EXPECT_LT(took, 8000);
+  EXPECT_TRUE(x.log().startsWith(QStringLiteral("lock-at-start\n"))) << qPrintable(x.log());
+  EXPECT_FALSE(QFile::exists(x.lock()));
+  EXPECT_TRUE(x.told().isEmpty());
+}
+
+TEST(AddOnStart, AProgramThatNeverMakesTheLockEndsTheWaitWhenItEnds) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  x.openCatalog();
+  const qint64 took = x.start(QStringLiteral("        LISTREFRESH#-NOLOCK.SH 0.3"));
+  EXPECT_GE(took, 300);
+  EXPECT_LT(took, 5000);
+  EXPECT_TRUE(x.told().isEmpty()) << qPrintable(x.told().join(u'|'));
+  EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), 1);
+  EXPECT_EQ(x.logLines(), QStringList{QStringLiteral("nolock 0.3 *USER-CALL*")});
+}
+
+TEST(AddOnStart, AHangingProgramWithoutLockTimesOutAndItsCallsAreSkipped) {
+  Ext x;
+  x.install(QStringLiteral("hang.sh"));
+  x.openCatalog();
+  const qint64 took = x.start(QStringLiteral("yes     LISTREFRESH#-HANG.SH"));
+  EXPECT_GE(took, 9500);
+  EXPECT_LT(took, 20000);
+  EXPECT_EQ(x.told(), (QStringList{QStringLiteral("Execution Of External Application Reached Timeout!"),
+                                   QStringLiteral("The ZUV-Extension \"HANG.SH\" is still running.\r"
+                                                  "Its calls after the execution are skipped.")}));
+  EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), 0);
+  EXPECT_EQ(x.runner->runningCount(), 1);
+}
+
+TEST(AddOnStart, TheUserCanAlwaysCloseTheWaitWindow) {
+  Ext x;
+  x.install(QStringLiteral("hang.sh"));
+  x.openCatalog();
+  x.runner->waitShown = [](PlugRun& win) { QTimer::singleShot(300, &win, [&win] { win.reject(); }); };
+  const qint64 took = x.start(QStringLiteral("fast    REFRESH#-HANG.SH LOCK"));
+  EXPECT_LT(took, 5000);
+  EXPECT_EQ(x.told(), QStringList{QStringLiteral("The ZUV-Extension \"HANG.SH LOCK\" is still running.\r"
+                                                 "Its calls after the execution are skipped.")});
+  EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), 0);
+  EXPECT_EQ(x.s.main->statusPanelText(2), QStringLiteral("State: Ready."));
+}
+
+TEST(AddOnStart, TimedWaitRunsItsTimeAndTheCallsFollowWhenTheProgramEnds) {
+  Ext x;
+  x.install(QStringLiteral("hang.sh"));
+  x.openCatalog();
+  const qint64 took = x.start(QStringLiteral("T300    LISTREFRESH#-HANG.SH"));
+  EXPECT_GE(took, 280);
+  EXPECT_LT(took, 5000);
+  EXPECT_TRUE(x.told().isEmpty());
+  EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), 0);
+  ASSERT_EQ(x.runner->runningCount(), 1);
+  ::kill(pid_t(x.runner->ExtensionTaskId), SIGTERM);
+  EXPECT_TRUE(SpinUntil([&] { return x.count(QStringLiteral("ZUVREFRESHL")) == 1; }, 5000));
+  EXPECT_EQ(x.runner->runningCount(), 0);
+}
+
+TEST(AddOnStart, TimedWaitEndsEarlyWhenTheProgramEnds) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  const qint64 took = x.start(QStringLiteral("t5000   -NOLOCK.SH"));
+  EXPECT_LT(took, 3000);
+  EXPECT_TRUE(x.told().isEmpty());
+}
+
+TEST(AddOnStart, FailuresAndRefusals) {
+  struct Case {
+    const char* what;
+    const char* tag;
+    QStringList told;
+    bool waits;
+    int refreshes;
+  };
+  const QString hard = QStringLiteral("There was an error during the start/execution of a Plug-In!");
+  const std::vector<Case> cases = {
+      {"a program that does not exist", "yes     LISTREFRESH#-NOSUCH.SH", {hard}, false, 0},
+      {"a program that is not executable", "yes     LISTREFRESH#-PLAIN.SH", {hard}, false, 0},
+      {"a folder as program", "yes     LISTREFRESH#-.", {hard}, false, 0},
+      {"no program at all", "yes     LISTREFRESH#-", {hard}, false, 0},
+      {"a tag without its dash", "yes     LISTREFRESH#", {hard}, false, 0},
+      {"a time-out below the range", "t10     LISTREFRESH#-NOLOCK.SH", {"Illegal Add-On-Timeout-Declaration!"},
+       false, 0},
+      {"a time-out above the range", "t10001  LISTREFRESH#-NOLOCK.SH", {"Illegal Add-On-Timeout-Declaration!"},
+       false, 0},
+      {"a crash while holding the lock", "yes     LISTREFRESH#-CRASH.SH",
+       {"The ZUV-Extension \"CRASH.SH\" ended abnormally."}, true, 1},
+      {"no wait at all", "NOWAIT  -NOLOCK.SH", {}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ext x;
+    x.install(QStringLiteral("nolock.sh"));
+    x.install(QStringLiteral("crash.sh"));
+    WriteFile(x.plugins() + QStringLiteral("/plain.sh"), ReadFile(QStringLiteral(ZUV_TEST_DATA "/extensions/nolock.sh")));
+    x.openCatalog();
+    bool waited = false;
+    x.runner->waitShown = [&](PlugRun&) { waited = true; };
+    const qint64 took = x.start(QString::fromUtf8(c.tag));
+    EXPECT_LT(took, 8000);
+    EXPECT_EQ(x.told(), c.told);
+    EXPECT_EQ(waited, c.waits);
+    EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), c.refreshes);
+    EXPECT_EQ(x.s.main->statusPanelText(2), QStringLiteral("State: Ready."));
+    for (const auto& m : x.s.fx.prompter.told) EXPECT_EQ(m.icon, MsgIcon::Critical);
+  }
+}
+
+// --- PLUGSTART ------------------------------------------------------------------------------
+
+TEST(PlugStart, AnEventWithoutPlugInReleasesTheLockAndWritesNoContext) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  x.plugInList({{"NOLOCK.SH", "ZUVCLOSE#", "yes"}});
+  WriteFile(x.lock(), "");
+  x.s.main->status(QStringLiteral("Busy..."));
+  x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+  EXPECT_FALSE(QFile::exists(x.lock()));
+  EXPECT_FALSE(QFile::exists(x.s.fx.path(QStringLiteral("current.zui"))));
+  EXPECT_TRUE(x.log().isEmpty());
+  EXPECT_EQ(x.s.main->statusPanelText(2), QStringLiteral("State: Ready."));
+}
+
+TEST(PlugStart, MatchingPlugInsRunOneAfterTheOtherInListOrder) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  x.install(QStringLiteral("lockreader.sh"));
+  x.plugInList({{"NOLOCK.SH A", "ZUVSTART#ZUVLOAD#", "yes"},
+                {"NOLOCK.SH SKIPPED", "ZUVCLOSE#", "yes"},
+                {"LOCKREADER.SH 0.2", "zuvload#", "YES"},
+                {"", "ZUVLOAD#", "yes"},
+                {"NOLOCK.SH B", "ZUVLOAD#", "t2000"}});
+  x.runner->PLUGSTART(QStringLiteral("zuvload"));
+  const QStringList lines = x.logLines();
+  ASSERT_GE(lines.size(), 4);
+  EXPECT_EQ(lines.first(), QStringLiteral("nolock A zuvload"));
+  EXPECT_TRUE(lines.contains(QStringLiteral("zuvload"))) << qPrintable(x.log());  // the reason in current.zui
+  EXPECT_TRUE(lines[lines.size() - 2].startsWith(QStringLiteral("end ")));
+  EXPECT_EQ(lines.last(), QStringLiteral("nolock B zuvload"));
+  EXPECT_FALSE(x.log().contains(QStringLiteral("SKIPPED")));
+  EXPECT_TRUE(x.told().isEmpty());
+}
+
+TEST(PlugStart, AStartFailureIsToldOnceAndTheOtherPlugInsStillRun) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  x.plugInList({{"MISSING.SH", "ZUVLOAD#", "yes"}, {"NOLOCK.SH C", "ZUVLOAD#", "yes"}});
+  QElapsedTimer t;
+  t.start();
+  x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+  x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+  EXPECT_LT(t.elapsed(), 8000);  // no wait for a program that never started
+  EXPECT_EQ(x.told(), QStringList{QStringLiteral("There was an error during the start/execution of a Plug-In!")});
+  EXPECT_EQ(x.s.fx.prompter.told.first().title, QStringLiteral("Hard Error"));
+  EXPECT_EQ(x.logLines(), (QStringList{QStringLiteral("nolock C ZUVLOAD"), QStringLiteral("nolock C ZUVLOAD")}));
+}
+
+TEST(PlugStart, AnIllegalTimeoutIsToldAndTheNextPlugInFollows) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  x.plugInList({{"NOLOCK.SH D", "ENTRYDEL#", "T5"}, {"NOLOCK.SH E", "ENTRYDEL#", "yes"}});
+  x.runner->PLUGSTART(QStringLiteral("ENTRYDEL"));
+  ASSERT_EQ(x.s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("Plug-In Error!"));
+  EXPECT_EQ(x.s.fx.prompter.told[0].text, QStringLiteral("Illegal Plug-In-Timeout-Declaration!"));
+  EXPECT_TRUE(SpinUntil([&] { return x.logLines().size() == 2; }, 5000));
+  EXPECT_TRUE(x.log().contains(QStringLiteral("nolock E ENTRYDEL")));
+}
+
+TEST(PlugStart, EventsRaisedDuringAWaitRunAfterItOnce) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  x.install(QStringLiteral("lockreader.sh"));
+  x.plugInList({{"LOCKREADER.SH 0.4", "ZUVLOAD#", "yes"}, {"NOLOCK.SH LATER", "ZUVDOCUMENTFOCUS#", "yes"}});
+  int shown = 0;
+  x.runner->waitShown = [&](PlugRun&) {
+    if (shown++) return;
+    // While the first plug-in runs, the focus changes twice.
+    x.runner->PLUGSTART(QStringLiteral("ZUVDOCUMENTFOCUS"));
+    x.runner->PLUGSTART(QStringLiteral("ZUVDOCUMENTFOCUS"));
+    EXPECT_TRUE(x.log().indexOf(QStringLiteral("nolock")) < 0);
+  };
+  x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+  const QStringList lines = x.logLines();
+  ASSERT_FALSE(lines.isEmpty());
+  EXPECT_EQ(lines.last(), QStringLiteral("nolock LATER ZUVDOCUMENTFOCUS"));
+  EXPECT_EQ(x.log().count(QStringLiteral("nolock")), 1);
+  EXPECT_EQ(shown, 2);
+}
+
+TEST(PlugStart, AFocusPlugInDoesNotRaiseItselfAgain) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  x.plugInList({{"NOLOCK.SH FOCUS", "ZUVDOCUMENTFOCUS#", "yes"}});
+  x.openCatalog();
+  x.s.main->activateWindow();
+  SpinUntil([] { return false; }, 1500);
+  // Once per activation of the document, not once per closed wait window.
+  EXPECT_LE(x.log().count(QStringLiteral("nolock FOCUS")), 2) << qPrintable(x.log());
+}
+
+// --- the calls after an add-on ---------------------------------------------------------------
+
+TEST(EventStart, CallsActOnTheActiveWindowAndUnknownOnesAreTold) {
+  Ext x;
+  DocumentWindow* w = x.openCatalog();
+  ASSERT_NE(w, nullptr);
+  // A working file whose entry offset an add-on has left wrong.
+  QByteArray bytes = ReadFile(w->cfn);
+  const QByteArray good = bytes.left(kHeaderSize);
+  bytes.replace(0, kHeaderSize, EncodeCatalogHeader(3));
+  WriteFile(w->cfn, bytes);
+  x.events.clear();
+  x.runner->EventStart(QStringLiteral("listrefresh#bogus #TOCRESET#"), QStringLiteral("TOOLS\\P.EXE"));
+  EXPECT_EQ(x.events, QStringList{QStringLiteral("ZUVREFRESHL")});
+  ASSERT_EQ(x.s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("Error"));
+  EXPECT_EQ(x.s.fx.prompter.told[0].text,
+            QStringLiteral("Unknown Event-Call in Add-On \"TOOLS\\P.EXE\":\r\"BOGUS\""));
+  EXPECT_EQ(ReadFile(w->cfn).left(kHeaderSize), good);
+
+  // An add-on added a folder: REFRESH and HARDREFRESH show it.
+  const QByteArray two = zuvtest::MakeCatalog(
+      {{QStringLiteral("Disc 1\\"), QStringLiteral("first"), QStringLiteral("5"), QStringLiteral("00000000")},
+       {QStringLiteral("Disc 2\\"), QStringLiteral("second"), QStringLiteral("5"), QStringLiteral("00000001")}},
+      {});
+  WriteFile(w->cfn, two);
+  x.events.clear();
+  x.runner->EventStart(QStringLiteral("REFRESH#"), QStringLiteral("P"));
+  EXPECT_EQ(w->folderCount(), 2);
+  EXPECT_TRUE(x.events.contains(QStringLiteral("ZUVREFRESHF")));
+  x.events.clear();
+  x.runner->EventStart(QStringLiteral("HARDREFRESH#FOLDERREFRESH#"), QStringLiteral("P"));
+  EXPECT_EQ(x.events.count(QStringLiteral("ZUVREFRESHF")), 2);
+  EXPECT_EQ(w->folderCount(), 2);
+  EXPECT_EQ(x.s.fx.prompter.told.size(), 1);
+}
+
+TEST(EventStart, WithoutAWindowEveryCallIsSkipped) {
+  Ext x;
+  x.runner->EventStart(QStringLiteral("HARDREFRESH#REFRESH#LISTREFRESH#FOLDERREFRESH#TOCRESET#"), QStringLiteral("P"));
+  EXPECT_TRUE(x.events.isEmpty());
+  EXPECT_TRUE(x.told().isEmpty());
+}
+
+ZUV_WIDGET_TEST_MAIN()
