@@ -76,8 +76,9 @@ TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
   EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("RECENTFILE0")), QString());
   EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("chset2")), QStringLiteral("chset"));
   EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("chse")), QString());
-  // The add-on items have no branch until the extension runner exists.
-  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("entryaddons(0)")), QString());
+  // The add-on items go to the extension runner.
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("entryaddons(0)")), QStringLiteral("entryaddons("));
+  EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("entryaddons")), QString());
 }
 
 TEST(Dispatcher, MenuItemsAndToolbarButtonsReachTheDocumentCommands) {
