@@ -390,13 +390,15 @@ void ExtensionRunner::PLUGSTART(const QString& eVENTnAME) {
     return;
   }
   if (!releaseLock(Kind::PlugIn)) return;
-  repaintActive();
   const QList<PlugInRecord> records = ReadPlugInList(core_.file(QLatin1String(kPlugListFile)));
   bool contextWritten = false;
   busy_ = true;
   for (const PlugInRecord& r : records) {
     if (r.program.isEmpty() || !EventListHas(r.events, eVENTnAME)) continue;
     if (!contextWritten) {
+      // Events come with every list refill: the window is repainted only
+      // when a plug-in is going to look at it.
+      repaintActive();
       WriteExtensionContext(core_, eVENTnAME);
       contextWritten = true;
     }
@@ -405,7 +407,7 @@ void ExtensionRunner::PLUGSTART(const QString& eVENTnAME) {
       report(Kind::PlugIn, r.program, QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError());
   }
   busy_ = false;
-  repaintActive();
+  if (contextWritten) repaintActive();
   status(QString());
   runPending();
 }

@@ -32,7 +32,8 @@ PlugRun::PlugRun(std::function<bool()> poll, std::function<void()> toForeground,
   label_->setFont(f);
   button_ = new QPushButton(QStringLiteral("Refresh / Set to foreground"), this);
   button_->setObjectName(QStringLiteral("Command1"));
-  button_->setAutoDefault(false);
+  // The button has the focus: Enter or Space brings the extension forward.
+  button_->setDefault(true);
   connect(button_, &QPushButton::clicked, this, [this] {
     if (toForeground_) toForeground_();
   });
@@ -74,6 +75,7 @@ bool PlugRun::showing(const QString& filename, const QString& ModalMode) {
     timer2_->start();
   }
   QApplication::setOverrideCursor(Qt::BusyCursor);
+  button_->setFocus();
   exec();
   QApplication::restoreOverrideCursor();
   timer1_->stop();

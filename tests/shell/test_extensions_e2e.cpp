@@ -1,0 +1,217 @@
+// The real zuv with real extensions on a fresh program folder: plug-ins run on
+// start, on opening a catalog and on quitting; an add-on chosen in the Entries
+// menu runs, is waited for and is followed by its list refresh. The menu is
+// worked with real key presses on a virtual X display (skipped where Xvfb or
+// xdotool is missing).
+#include "testsupport.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using zuvtest::ReadFile;
+using zuvtest::WriteFile;
+
+// Readable failures: QString as text.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+template <typename F>
+bool WaitFor(F&& condition, int ms) {
+  QDeadlineTimer deadline(ms);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    QThread::msleep(50);
+  }
+  return true;
+}
+
+class ZuvExtensions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir.isValid());
+    program = dir.filePath(QStringLiteral("program"));
+    QDir().mkpath(program + QStringLiteral("/PLUGINS"));
+    for (const char* script : {"lockreader.sh", "nolock.sh"}) {
+      const QString target = program + QStringLiteral("/PLUGINS/") + QLatin1String(script);
+      ASSERT_TRUE(QFile::copy(QStringLiteral(ZUV_TEST_DATA "/extensions/") + QLatin1String(script), target));
+      QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    // No welcome question: this is not the first start.
+    WriteFile(program + QStringLiteral("/zuv.ini"), "FIRSTSTART=no\r\n");
+    catalog = dir.filePath(QStringLiteral("media.zuv"));
+    WriteFile(catalog, zuvtest::MakeCatalog({{QStringLiteral("Disc 1\\"), QStringLiteral("first"), QStringLiteral("5"),
+                                               QStringLiteral("00000000")}},
+                                             {zuvtest::MakeEntry(QStringLiteral("00000000"),
+                                                                 {QStringLiteral("song.mp3"), QStringLiteral("1234")})}));
+    env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ZUV_HOME"), program);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
+    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
+    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+
+  void TearDown() override {
+    for (QProcess* p : {&zuv, &xvfb}) {
+      if (p->state() != QProcess::NotRunning) {
+        p->kill();
+        p->waitForFinished(5000);
+      }
+    }
+  }
+
+  void declare(const QString& name, const QByteArray& text) {
+    WriteFile(program + QStringLiteral("/PLUGINS/") + name, text);
+  }
+  QString log() const { return QString::fromUtf8(ReadFile(program + QStringLiteral("/extension.log"))); }
+  bool logHas(const QString& text, int ms) {
+    return WaitFor([&] { return log().contains(text); }, ms);
+  }
+
+  void startZuv(const QStringList& args) {
+    zuv.setProcessEnvironment(env);
+    zuv.setProcessChannelMode(QProcess::MergedChannels);
+    zuv.start(QStringLiteral(ZUV_BINARY), args);
+    ASSERT_TRUE(zuv.waitForStarted(10000)) << qPrintable(zuv.errorString());
+  }
+
+  void quitZuv() {
+    ::kill(pid_t(zuv.processId()), SIGTERM);
+    ASSERT_TRUE(zuv.waitForFinished(30000)) << zuv.readAll().constData();
+    EXPECT_EQ(zuv.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(zuv.exitCode(), 0);
+  }
+
+  // A virtual X display of our own; false when there is none to be had.
+  bool startXvfb() {
+    const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+    if (xvfbProgram.isEmpty() || xdotool.isEmpty()) return false;
+    for (int n = 170; n < 260; ++n) {
+      if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
+          QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
+        continue;
+      xvfb.start(xvfbProgram, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
+                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+      if (!xvfb.waitForStarted(5000)) return false;
+      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
+      if (WaitFor([&] { return QFileInfo::exists(socket) || xvfb.state() == QProcess::NotRunning; }, 10000) &&
+          xvfb.state() == QProcess::Running) {
+        display = QStringLiteral(":%1").arg(n);
+        return true;
+      }
+      xvfb.kill();
+      xvfb.waitForFinished(2000);
+    }
+    return false;
+  }
+
+  // Runs xdotool on our display; its output.
+  QString xdo(const QStringList& args) {
+    QProcess p;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("DISPLAY"), display);
+    p.setProcessEnvironment(e);
+    p.start(xdotool, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+  }
+
+  QTemporaryDir dir;
+  QString program;
+  QString catalog;
+  QProcessEnvironment env;
+  QProcess zuv;
+  QProcess xvfb;
+  QString xdotool;
+  QString display;
+};
+
+}  // namespace
+
+TEST_F(ZuvExtensions, PlugInsRunOnStartOnOpeningACatalogAndOnQuitting) {
+  declare(QStringLiteral("events.zup"),
+          "<NAME>Event logger\r\n<EXE>nolock.sh EVENT\r\n<EVENTS>\r\nZUVSTART\r\nZUVLOAD\r\nZUVQUIT\r\n</EVENTS>\r\n");
+  declare(QStringLiteral("reader.zup"), "<EXE>LOCKREADER.SH 0.2\r\n<MODAL>yes\r\n<EVENTS>\r\nZUVLOAD\r\n");
+  declare(QStringLiteral("broken.zup"), "<EXE>x\r\n<EVENTS>\r\n#\r\n");
+  WriteFile(program + QStringLiteral("/zuv.ini"), "FIRSTSTART=no\r\nPLUGINDISABLEBROKEN.ZUP=YES\r\n");
+  startZuv({catalog});
+  ASSERT_TRUE(logHas(QStringLiteral("\nend "), 30000)) << qPrintable(log()) << zuv.readAll().constData();
+  const QString seen = log();
+  // The start-up event comes before the catalog opens; the catalog's plug-ins
+  // run in the order of their declarations and see the opened catalog.
+  EXPECT_TRUE(seen.startsWith(QStringLiteral("nolock EVENT ZUVSTART\nnolock EVENT ZUVLOAD\nstart "))) << qPrintable(seen);
+  EXPECT_TRUE(seen.contains(QStringLiteral("--- current.zui\nZUVLOAD\r\n") + program +
+                            QStringLiteral("/Document 1.tmp\r\n") + catalog + QStringLiteral("\r\n")))
+      << qPrintable(seen);
+  EXPECT_EQ(ReadFile(program + QStringLiteral("/pluglist.tmp")),
+            QByteArray("NOLOCK.SH EVENT\r\nZUVSTART#ZUVLOAD#ZUVQUIT#\r\nyes\r\nLOCKREADER.SH 0.2\r\nZUVLOAD#\r\nYES\r\n"));
+  quitZuv();
+  EXPECT_TRUE(log().endsWith(QStringLiteral("nolock EVENT ZUVQUIT\n"))) << qPrintable(log());
+  // The lists and the context went with the other scratch files.
+  const QStringList left = QDir(program).entryList(QDir::Files);
+  EXPECT_EQ(left, (QStringList{QStringLiteral("extension.log"), QStringLiteral("zuv.ini")}));
+  EXPECT_FALSE(QFile::exists(program + QStringLiteral("/PLUGINS/extlock.tmp")));
+}
+
+TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAfterIt) {
+  if (!startXvfb()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), display);
+  declare(QStringLiteral("zap.zua"),
+          "<NAME>Zap\r\n<EXE>lockreader.sh 1.5\r\n<MENU>ENTRY\r\n<CAPTION>&Zap Tool\r\n"
+          "<EVENTS>\r\nLISTREFRESH\r\n</EVENTS>\r\n");
+  declare(QStringLiteral("refresh.zup"), "<EXE>nolock.sh SHOWN\r\n<EVENTS>\r\nZUVREFRESHL\r\n</EVENTS>\r\n");
+  startZuv({catalog});
+  // The catalog is open once its list has been filled.
+  ASSERT_TRUE(logHas(QStringLiteral("nolock SHOWN ZUVREFRESHL"), 30000)) << zuv.readAll().constData();
+  ASSERT_TRUE(WaitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")})
+                                         .isEmpty(); },
+                      10000));
+  QThread::msleep(1500);  // the splash window closes itself
+  const QString window =
+      xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")}).split(u'\n').first();
+  // Alt+E opens the Entries menu, Z chooses "&Zap Tool". A busy machine may
+  // swallow the first try: the menu is closed and opened again.
+  bool started = false;
+  for (int attempt = 0; attempt < 4 && !started; ++attempt) {
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    xdo({QStringLiteral("key"), QStringLiteral("alt+e")});
+    QThread::msleep(700 + 500 * attempt);
+    xdo({QStringLiteral("key"), QStringLiteral("z")});
+    started = logHas(QStringLiteral("\nstart "), 4000);
+    if (!started) xdo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
+  }
+  ASSERT_TRUE(started) << qPrintable(log());
+  ASSERT_TRUE(logHas(QStringLiteral("\nend "), 20000)) << qPrintable(log());
+  ASSERT_TRUE(WaitFor([&] { return log().count(QStringLiteral("nolock SHOWN ZUVREFRESHL")) >= 2; }, 10000))
+      << qPrintable(log());
+  const QString seen = log();
+  const QRegularExpression times(QStringLiteral("\nstart (\\d+)\n[\\s\\S]*\nend (\\d+)\n"));
+  const auto m = times.match(seen);
+  ASSERT_TRUE(m.hasMatch()) << qPrintable(seen);
+  const double ran = double(m.captured(2).toLongLong() - m.captured(1).toLongLong()) / 1e6;
+  EXPECT_GE(ran, 1500);
+  EXPECT_TRUE(seen.contains(QStringLiteral("--- current.zui\n*USER-CALL*\r\n") + program +
+                            QStringLiteral("/Document 1.tmp\r\n") + catalog + QStringLiteral("\r\n")))
+      << qPrintable(seen);
+  // The refresh it asked for came after it had ended.
+  EXPECT_GT(seen.lastIndexOf(QStringLiteral("nolock SHOWN ZUVREFRESHL")), seen.indexOf(QStringLiteral("\nend ")));
+  EXPECT_FALSE(QFile::exists(program + QStringLiteral("/PLUGINS/extlock.tmp")));
+  quitZuv();
+}
