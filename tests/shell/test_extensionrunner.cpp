@@ -342,10 +342,16 @@ TEST(AddOnStart, FailuresAndRefusals) {
     x.install(QStringLiteral("nolock.sh"));
     x.install(QStringLiteral("crash.sh"));
     WriteFile(x.plugins() + QStringLiteral("/plain.sh"), ReadFile(QStringLiteral(ZUV_TEST_DATA "/extensions/nolock.sh")));
-    x.openCatalog();
+    DocumentWindow* w = x.openCatalog();
+    ASSERT_NE(w, nullptr);
+    const QByteArray catalogBefore = ReadFile(x.s.fx.path(QStringLiteral("cat.zuv")));
+    const QByteArray workingBefore = ReadFile(w->cfn);
     bool waited = false;
     x.runner->waitShown = [&](PlugRun&) { waited = true; };
     const qint64 took = x.start(QString::fromUtf8(c.tag));
+    // No file of the catalog changed.
+    EXPECT_EQ(ReadFile(x.s.fx.path(QStringLiteral("cat.zuv"))), catalogBefore);
+    EXPECT_EQ(ReadFile(w->cfn), workingBefore);
     EXPECT_LT(took, 8000);
     EXPECT_EQ(x.told(), c.told);
     EXPECT_EQ(waited, c.waits);

@@ -179,7 +179,7 @@ FilterDeclaration ParseFilterDeclaration(const QStringList& rawLines, int interf
 QStringList ListDeclarationFiles(const QString& pluginsFolder, const QString& extension) {
   // Without QDir::CaseSensitive the pattern matches in any case.
   const QDir dir(pluginsFolder);
-  QStringList names = dir.entryList({QStringLiteral("*.") + extension}, QDir::Files | QDir::Readable, QDir::NoSort);
+  QStringList names = dir.entryList({QStringLiteral("*.") + extension}, QDir::Files, QDir::NoSort);
   std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
     const int c = a.compare(b, Qt::CaseInsensitive);
     return c != 0 ? c < 0 : a < b;
