@@ -1,0 +1,69 @@
+#pragma once
+#include "renameengine.h"
+
+#include "catalog/lineio.h"
+
+#include <QFile>
+#include <QString>
+
+namespace zuv {
+class Prompter;
+}
+
+namespace quillset {
+
+// What the worker window shows; the job tells it what changed.
+class WorkerView {
+ public:
+  virtual ~WorkerView() = default;
+  virtual void setHeadline(const QString& text, bool bold) = 0;    // Label3
+  virtual void setSecondLine(const QString& text, bool bold) = 0;  // Label2
+  virtual void setCurrent(const QString& text) = 0;                // Label1
+  virtual void setProgress(qint64 value, qint64 max) = 0;          // Bar1
+  virtual void logLine(const QString& text) = 0;                   // List1
+  virtual void showFinished() = 0;                                 // button reads "OK"
+};
+
+// One mass-renaming and tagging job over the selected entries: a start, one
+// entry per step (the window's timer calls step), and the end with the
+// catalog update and the summary.
+class RenamerJob {
+ public:
+  RenamerJob(QString renamerFolder, QString workingFile, RenameEngine& engine, WorkerView& view,
+             zuv::Prompter& prompter);
+
+  // The start tick: counters cleared, selected.zui opened and its two header
+  // lines skipped. True when entry steps are to follow.
+  bool start();
+  // One entry; false once the job has finished (the last step finishes it).
+  bool step();
+  // Ends the job now: the catalog update for what was renamed, the summary,
+  // the finished look. Does nothing the second time.
+  void finish();
+
+  bool running() const { return running_; }
+  bool finished() const { return finished_; }
+  int updated() const { return updated_; }
+  QString scratchPath() const;
+
+ private:
+  void processLine(const QByteArray& line);
+  void updateCatalog();
+  void log(const QString& text) { view_.logLine(text); }
+
+  QString folder_;
+  QString workingFile_;
+  RenameEngine& engine_;
+  WorkerView& view_;
+  zuv::Prompter& prompter_;
+  QFile selected_;
+  zuv::LineReader reader_;
+  qint64 lineNumber_ = 0;
+  qint64 max_ = 1;
+  int updated_ = 0;
+  bool running_ = false;
+  bool finished_ = false;
+  bool firstStep_ = true;
+};
+
+}  // namespace quillset

@@ -1,0 +1,13 @@
+#include "context.h"
+#include "messageprompter.h"
+#include "quillsetmain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[]) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(QStringLiteral("Quillset"));
+  quillset::MessagePrompter prompter;
+  return quillset::QuillsetMain(QApplication::arguments().mid(1),
+                                quillset::RenamerFolder(QApplication::applicationDirPath()), prompter);
+}

@@ -1,0 +1,36 @@
+#pragma once
+#include <QDialog>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace quillset {
+
+// The step-variable dialog (Form5): start, step and zero-renumbering level of
+// the "$C" counter. Only OK stores; closing by the frame stores nothing.
+class StepVariableDialog : public QDialog {
+  Q_OBJECT
+ public:
+  StepVariableDialog(qint64& stepStart, qint64& stepSize, int& zeroRenumberLevel, QWidget* parent = nullptr);
+
+  void checkmeup();
+
+ private:
+  void normalize(QLineEdit* field, const QString& fallback);
+  void ok();
+
+  qint64& stepStart_;
+  qint64& stepSize_;
+  int& level_;
+  QLineEdit* Text1;
+  QLineEdit* Text2;
+  QCheckBox* Check1;
+  QRadioButton* Option1;
+  QRadioButton* Option2;
+  QRadioButton* Option3;
+  QPushButton* FlatBttn1;
+};
+
+}  // namespace quillset
