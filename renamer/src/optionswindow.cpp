@@ -27,7 +27,7 @@ class ElidedLabel : public QLabel {
   using QLabel::QLabel;
   void setFullText(const QString& text) {
     full_ = text;
-    setToolTip(QString());
+    setAccessibleName(text);
     elide();
   }
   const QString& fullText() const { return full_; }

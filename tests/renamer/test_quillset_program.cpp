@@ -1,0 +1,49 @@
+// The built program: installed into PLUGINS beside its add-on declaration,
+// and started as the main program would start it.
+#include "renamertestsupport.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+
+using renamertest::ProgramFolder;
+using zuvtest::ReadFile;
+
+TEST(QuillsetProgram, InstalledInPluginsWithItsDeclaration) {
+  const QFileInfo program(QStringLiteral(QUILLSET_BINARY));
+  ASSERT_TRUE(program.isExecutable());
+  EXPECT_EQ(program.dir().dirName(), "PLUGINS");
+  const QByteArray zua = ReadFile(program.dir().filePath(QStringLiteral("Quillset.zua")));
+  ASSERT_FALSE(zua.isEmpty());
+  // One tag a line, CR LF; an add-on needs a program, a menu and a caption
+  // of 1 to 30 characters; its post-run calls hold neither "-" nor "#".
+  const QList<QByteArray> lines = zua.split('\n');
+  for (const QByteArray& l : lines.mid(0, lines.size() - 1)) EXPECT_TRUE(l.endsWith('\r')) << l.toStdString();
+  EXPECT_TRUE(zua.contains("<EXE>Quillset\r\n"));
+  EXPECT_TRUE(zua.contains("<MENU>ENTRY\r\n"));
+  EXPECT_TRUE(zua.contains("<MODAL>yes\r\n"));
+  const QByteArray caption = zua.mid(zua.indexOf("<CAPTION>") + 9).split('\r').first();
+  EXPECT_GE(caption.size(), 1);
+  EXPECT_LE(caption.size(), 30);
+  const QByteArray events = zua.mid(zua.indexOf("<EVENTS>\r\n") + 10).split('<').first();
+  EXPECT_EQ(events, "TOCRESET\r\nREFRESH\r\n");
+}
+
+TEST(QuillsetProgram, SetUpSwitchShowsTheNoteAndEndsWithoutALock) {
+  ProgramFolder f;
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ZUV_HOME"), f.program());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  QElapsedTimer t;
+  t.start();
+  p.start(QStringLiteral(QUILLSET_BINARY), {QStringLiteral("/ST")});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  EXPECT_FALSE(p.waitForFinished(1000));
+  EXPECT_FALSE(QFileInfo::exists(f.plugins() + "/extlock.tmp"));
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(p.exitCode(), 0);
+  EXPECT_GE(t.elapsed(), 1900);
+  EXPECT_FALSE(QFileInfo::exists(f.plugins() + "/extlock.tmp"));
+}

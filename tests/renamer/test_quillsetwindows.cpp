@@ -1,0 +1,376 @@
+// The renamer's windows offscreen: the options window with its context,
+// settings and START, the worker window, the step-variable dialog, the info
+// box, and the start procedure with the lock.
+#include "infobox.h"
+#include "optionswindow.h"
+#include "quillsetmain.h"
+#include "stepvariabledialog.h"
+#include "workerwindow.h"
+
+#include "renamertestsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <functional>
+
+using namespace quillset;
+using renamertest::Entry;
+using renamertest::EntrySpec;
+using renamertest::ProgramFolder;
+using zuvtest::ReadFile;
+
+namespace {
+
+template <typename T>
+T* child(QWidget* w, const char* name) {
+  T* c = w->findChild<T*>(QLatin1String(name));
+  EXPECT_NE(c, nullptr) << name;
+  return c;
+}
+
+// Runs f on the next modal window that shows up (bounded wait).
+void OnModal(std::function<void(QWidget*)> f, QWidget* notThis = nullptr) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, f, tries, notThis]() {
+    QWidget* m = QApplication::activeModalWidget();
+    if ((m && m != notThis && m->isVisible()) || ++*tries > 400) {
+      timer->stop();
+      timer->deleteLater();
+      if (m && m != notThis) f(m);
+    }
+  });
+  timer->start(10);
+}
+
+void Wait(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+class Windows : public ::testing::Test {
+ protected:
+  void SetUp() override { working = folder.write("program/Document 1.tmp", zuvtest::MakeCatalog({}, {})); }
+  void context(const QByteArray& catalogLine = "/home/u/music.zuv") {
+    folder.write("program/current.zui", "*USER-CALL*\r\n" + working.toUtf8() + "\r\n" + catalogLine + "\r\n");
+  }
+  void selection(const QList<QByteArray>& entries) {
+    QByteArray s = "00000001\r\n0\r\n";
+    for (const QByteArray& e : entries) s += e + "\r\n";
+    folder.write("program/selected.zui", s);
+  }
+  QString lock() const { return folder.plugins() + "/extlock.tmp"; }
+  QString ini() const { return folder.plugins() + "/quilcfg.ini"; }
+
+  ProgramFolder folder;
+  zuvtest::ScriptedPrompter prompter;
+  QString working;
+};
+
+}  // namespace
+
+TEST_F(Windows, OptionsWindowOpensWithItsDefaultsAndContext) {
+  context();
+  selection({"a", "b"});
+  OptionsWindow w(folder.plugins(), prompter);
+  ASSERT_TRUE(w.load());
+  EXPECT_EQ(w.windowTitle(), "Quarnel ZUV Mass-Renamer/ID3-Tagger");
+  // The label shows as much as fits; its full text is its accessible name.
+  EXPECT_EQ(child<QLabel>(&w, "Label4")->accessibleName(), "Current ZUV: /home/u/music.zuv");
+  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected: 2");
+  EXPECT_EQ(w.WorkingFilePath(), working);
+  EXPECT_TRUE(child<QPushButton>(&w, "FlatBttn1")->isEnabled());
+  EXPECT_EQ(child<QPushButton>(&w, "FlatBttn1")->text(), "START !");
+  EXPECT_TRUE(child<QCheckBox>(&w, "Check3")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(&w, "Check10")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(&w, "Check9")->isChecked());
+  EXPECT_FALSE(child<QCheckBox>(&w, "Check1")->isChecked());
+  EXPECT_TRUE(child<QCheckBox>(&w, "Check1")->isEnabled());
+  EXPECT_FALSE(child<QCheckBox>(&w, "Check19")->isChecked());
+  EXPECT_TRUE(child<QRadioButton>(&w, "Option4")->isChecked());
+  EXPECT_EQ(child<QLineEdit>(&w, "Text2")->text(), "$N $A - $S");
+  auto* tabs = child<QTabWidget>(&w, "TabStrip1");
+  ASSERT_EQ(tabs->count(), 4);
+  EXPECT_EQ(tabs->tabText(0), "General");
+  EXPECT_EQ(tabs->tabText(1), "Enhanced");
+  EXPECT_EQ(tabs->tabText(2), "File-Renaming-Options");
+  EXPECT_EQ(tabs->tabText(3), "ID3-Tagging-Options");
+  EXPECT_EQ(tabs->currentIndex(), 0);
+  EXPECT_TRUE(prompter.told.isEmpty());
+
+  // The dependencies between the boxes.
+  child<QCheckBox>(&w, "Check10")->click();
+  EXPECT_FALSE(child<QCheckBox>(&w, "Check1")->isEnabled());
+  EXPECT_FALSE(child<QCheckBox>(&w, "Check1")->isChecked());
+  child<QCheckBox>(&w, "Check19")->click();
+  EXPECT_FALSE(child<QCheckBox>(&w, "Check17")->isEnabled());
+  EXPECT_TRUE(child<QCheckBox>(&w, "Check17")->isChecked());
+  // START without any operation is refused and the window stays.
+  child<QCheckBox>(&w, "Check9")->click();
+  w.show();
+  child<QPushButton>(&w, "FlatBttn1")->click();
+  ASSERT_EQ(prompter.told.size(), 1);
+  EXPECT_EQ(prompter.told[0].title, "Error.");
+  EXPECT_EQ(prompter.told[0].text, "You have to at least enable one of the Mass-renaming or ID3-tagging-Operations");
+  EXPECT_TRUE(w.isVisible());
+  w.reject();
+}
+
+TEST_F(Windows, UnsavedDocumentShowsItsWorkingFile) {
+  context("");
+  selection({"a"});
+  OptionsWindow w(folder.plugins(), prompter);
+  ASSERT_TRUE(w.load());
+  EXPECT_EQ(child<QLabel>(&w, "Label4")->accessibleName(), "Current ZUV: " + working);
+  // However narrow, the end of the name stays in sight.
+  EXPECT_TRUE(child<QLabel>(&w, "Label4")->text().endsWith("1.tmp"));
+  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected: 1");
+  w.reject();
+}
+
+TEST_F(Windows, WithoutContextStartIsDisabled) {
+  selection({"a"});
+  OptionsWindow w(folder.plugins(), prompter);
+  ASSERT_TRUE(w.load());
+  EXPECT_EQ(child<QLabel>(&w, "Label4")->accessibleName(), "Current ZUV:");
+  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected: 1");
+  EXPECT_FALSE(child<QPushButton>(&w, "FlatBttn1")->isEnabled());
+  EXPECT_TRUE(prompter.told.isEmpty());
+  w.reject();
+}
+
+TEST_F(Windows, WithoutEntriesTheMessageAndStartDisabled) {
+  context();
+  selection({});
+  OptionsWindow w(folder.plugins(), prompter);
+  ASSERT_TRUE(w.load());
+  ASSERT_EQ(prompter.told.size(), 1);
+  EXPECT_EQ(prompter.told[0].text, "There were no files found to mass-rename!");
+  EXPECT_EQ(prompter.told[0].title, "Quillset");
+  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected:");
+  EXPECT_FALSE(child<QPushButton>(&w, "FlatBttn1")->isEnabled());
+  w.reject();
+}
+
+TEST_F(Windows, NoOpenedCatalogEndsTheRenamer) {
+  folder.write("program/current.zui", "*USER-CALL*\r\n\r\n\r\n");
+  selection({"a"});
+  ExtensionLockFile l(folder.plugins());
+  l.acquire();
+  OptionsWindow w(folder.plugins(), prompter, &l);
+  EXPECT_FALSE(w.load());
+  ASSERT_EQ(prompter.told.size(), 1);
+  EXPECT_EQ(prompter.told[0].title, "Error");
+  EXPECT_EQ(prompter.told[0].text, "There was no opened ZUV found...");
+  EXPECT_EQ(prompter.told[0].icon, zuv::MsgIcon::Critical);
+  EXPECT_FALSE(QFileInfo::exists(lock()));
+  EXPECT_TRUE(ReadFile(ini()).contains("SCHEME=$N $A - $S"));
+}
+
+TEST_F(Windows, SettingsAreSavedOnlyWhenAsked) {
+  context();
+  selection({"a"});
+  {
+    OptionsWindow w(folder.plugins(), prompter);
+    ASSERT_TRUE(w.load());
+    child<QLineEdit>(&w, "Text2")->setText("$A");
+    child<QCheckBox>(&w, "Check3")->setChecked(false);
+    w.reject();
+  }
+  EXPECT_FALSE(ReadFile(ini()).contains("SCHEME"));
+  {
+    OptionsWindow w(folder.plugins(), prompter);
+    ASSERT_TRUE(w.load());
+    EXPECT_TRUE(child<QCheckBox>(&w, "Check3")->isChecked());
+    child<QLineEdit>(&w, "Text2")->setText("");
+    child<QRadioButton>(&w, "Option7")->click();
+    child<QCheckBox>(&w, "Check19")->click();
+    w.reject();
+  }
+  EXPECT_TRUE(ReadFile(ini()).contains("\r\nCAPITALS=4\r\n"));
+  EXPECT_TRUE(ReadFile(ini()).startsWith("SCHEME=\r\n"));
+  OptionsWindow w(folder.plugins(), prompter);
+  ASSERT_TRUE(w.load());
+  EXPECT_EQ(child<QLineEdit>(&w, "Text2")->text(), "$N $A - $S");
+  EXPECT_TRUE(child<QRadioButton>(&w, "Option7")->isChecked());
+  EXPECT_FALSE(child<QCheckBox>(&w, "Check17")->isEnabled());
+  w.reject();
+}
+
+TEST_F(Windows, UnknownCapitalsValueSelectsNoButton) {
+  context();
+  selection({"a"});
+  folder.write("program/PLUGINS/quilcfg.ini", "CAPITALS=9\r\n");
+  OptionsWindow w(folder.plugins(), prompter);
+  ASSERT_TRUE(w.load());
+  for (const char* n : {"Option3", "Option4", "Option5", "Option6", "Option7"})
+    EXPECT_FALSE(child<QRadioButton>(&w, n)->isChecked()) << n;
+  EXPECT_EQ(w.currentSettings().toOptions().cleanUps.capitalsMode, 0);
+  w.reject();
+}
+
+TEST_F(Windows, StartRunsTheWorkerAndClosesAfterIt) {
+  folder.copyFixture("cbr192_44100_dual.mp3", "x.mp3");
+  const QByteArray e = Entry({"x.mp3", folder.media(), "Audio: Album", "song", "band", "", "Rock"});
+  zuvtest::WriteFile(working, zuvtest::MakeCatalog({}, {e}));
+  context();
+  selection({e});
+  ExtensionLockFile l(folder.plugins());
+  l.acquire();
+  OptionsWindow w(folder.plugins(), prompter, &l);
+  ASSERT_TRUE(w.load());
+  QStringList log;
+  OnModal([&](QWidget* worker) {
+    // Wait for the finished look, then press OK.
+    auto* button = worker->findChild<QPushButton*>(QStringLiteral("FlatBttn1"));
+    QElapsedTimer t;
+    t.start();
+    while (button->text() != QLatin1String("OK") && t.elapsed() < 20000) Wait(20);
+    auto* list = worker->findChild<QListWidget*>(QStringLiteral("List1"));
+    for (int i = 0; i < list->count(); ++i) log << list->item(i)->text();
+    EXPECT_EQ(worker->findChild<QLabel*>(QStringLiteral("Label3"))->text(), "Ready...");
+    EXPECT_EQ(worker->findChild<QLabel*>(QStringLiteral("Label2"))->text(), "COMPLETED!");
+    button->click();
+  }, &w);
+  w.show();
+  QTimer::singleShot(0, &w, [&]() { child<QPushButton>(&w, "FlatBttn1")->click(); });
+  w.exec();
+  EXPECT_EQ(folder.mediaNames(), QStringList{"Band - Song.mp3"});
+  EXPECT_EQ(log.last(), "OPERATION COMPLETED!");
+  EXPECT_TRUE(log.contains("INFO: 1 Entries Renamed, 1 Entries Updated in ZUV."));
+  EXPECT_TRUE(ReadFile(working).contains("\x01" "Band - Song.mp3\x01"));
+  EXPECT_FALSE(QFileInfo::exists(lock()));
+  EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(Windows, ClosingTheWorkerMidwayStillUpdatesTheCatalog) {
+  QList<QByteArray> lines;
+  for (int i = 0; i < 200; ++i) {
+    folder.mediaFile(QStringLiteral("f%1.txt").arg(i), "x");
+    lines << Entry({QStringLiteral("f%1.txt").arg(i), folder.media(), "Audio: Album", QStringLiteral("s%1").arg(i), "b"});
+  }
+  zuvtest::WriteFile(working, zuvtest::MakeCatalog({}, lines));
+  selection(lines);
+  RenameEngine engine;
+  engine.options.tagging = false;
+  engine.options.scheme = QStringLiteral("$A $S");
+  WorkerWindow w(folder.plugins(), working, engine, prompter);
+  w.show();
+  QElapsedTimer t;
+  t.start();
+  while (engine.RenamedCount() < 5 && t.elapsed() < 10000) Wait(1);
+  w.close();  // the frame's close box
+  EXPECT_TRUE(w.job().finished());
+  const int renamed = engine.RenamedCount();
+  EXPECT_GE(renamed, 5);
+  EXPECT_LT(renamed, 200);
+  EXPECT_EQ(w.job().updated(), renamed);
+  EXPECT_EQ(ReadFile(working).count("\x01" "b s"), renamed);
+}
+
+TEST_F(Windows, StepVariableDialog) {
+  qint64 start = 5, step = 10;
+  int level = 3;
+  {
+    StepVariableDialog d(start, step, level);
+    EXPECT_EQ(d.windowTitle(), "Step-Variable...");
+    EXPECT_TRUE(child<QCheckBox>(&d, "Check1")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(&d, "Option3")->isChecked());
+    EXPECT_EQ(child<QLineEdit>(&d, "Text1")->text(), "5");
+    EXPECT_EQ(child<QLineEdit>(&d, "Text2")->text(), "10");
+    child<QLineEdit>(&d, "Text1")->setText(" 3.5 ");
+    child<QLineEdit>(&d, "Text2")->setText("abc");
+    child<QPushButton>(&d, "FlatBttn1")->click();
+  }
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(step, 0);
+  EXPECT_EQ(level, 3);
+  {
+    StepVariableDialog d(start, step, level);
+    child<QCheckBox>(&d, "Check1")->click();
+    for (const char* n : {"Option1", "Option2", "Option3"}) EXPECT_FALSE(child<QRadioButton>(&d, n)->isEnabled());
+    child<QPushButton>(&d, "FlatBttn1")->click();
+  }
+  EXPECT_EQ(level, 0);
+  level = 7;
+  {
+    StepVariableDialog d(start, step, level);
+    EXPECT_TRUE(child<QCheckBox>(&d, "Check1")->isChecked());
+    EXPECT_TRUE(child<QRadioButton>(&d, "Option2")->isChecked());
+    child<QLineEdit>(&d, "Text2")->setText("99999999999");
+    Q_EMIT child<QLineEdit>(&d, "Text2")->editingFinished();
+    EXPECT_EQ(child<QLineEdit>(&d, "Text2")->text(), "1");
+    d.reject();  // the frame: nothing stored
+  }
+  EXPECT_EQ(level, 7);
+  EXPECT_EQ(step, 0);
+  {
+    StepVariableDialog d(start, step, level);
+    child<QPushButton>(&d, "FlatBttn1")->click();
+  }
+  EXPECT_EQ(level, 2);
+}
+
+TEST_F(Windows, SetUpNoteClosesItselfWithoutALock) {
+  QElapsedTimer t;
+  t.start();
+  OnModal([&](QWidget* box) {
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "SETTING UP...");
+    EXPECT_FALSE(box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(lock()));
+  });
+  EXPECT_EQ(QuillsetMain({QStringLiteral(" /ST ")}, folder.plugins(), prompter), 0);
+  EXPECT_GE(t.elapsed(), 1900);
+  EXPECT_LT(t.elapsed(), 10000);
+  EXPECT_FALSE(QFileInfo::exists(lock()));
+}
+
+TEST_F(Windows, InfoBoxHoldsTheLockItMade) {
+  bool lockWhileShown = false;
+  OnModal([&](QWidget* box) {
+    lockWhileShown = QFileInfo::exists(lock());
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label2"))->text(), "Quarnel ZUV Mass-Renamer  / ID3-Tagger");
+    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "INFO...");
+    box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->click();
+  });
+  QuillsetMain({QStringLiteral("/i")}, folder.plugins(), prompter);
+  EXPECT_TRUE(lockWhileShown);
+  EXPECT_FALSE(QFileInfo::exists(lock()));
+
+  // Another run's lock is left where it is.
+  folder.write("program/PLUGINS/extlock.tmp", "");
+  OnModal([&](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->click(); });
+  QuillsetMain({QStringLiteral("/I")}, folder.plugins(), prompter);
+  EXPECT_TRUE(QFileInfo::exists(lock()));
+}
+
+TEST_F(Windows, OptionsWindowHoldsTheLockUntilItCloses) {
+  context();
+  selection({"a"});
+  bool lockWhileShown = false;
+  OnModal([&](QWidget* w) {
+    lockWhileShown = QFileInfo::exists(lock());
+    w->findChild<QPushButton*>(QStringLiteral("FlatBttn2"))->click();  // Cancel
+  });
+  QuillsetMain({}, folder.plugins(), prompter);
+  EXPECT_TRUE(lockWhileShown);
+  EXPECT_FALSE(QFileInfo::exists(lock()));
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
