@@ -9,8 +9,9 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           libgtest-dev libgmock-dev libbenchmark-dev
           # the tests check our tag and MPEG readers against these tools
           lame id3v2 libtag1-dev
-          # the extension test works the real program's menus on a virtual display
-          xvfb xdotool)
+          # the extension test works the real program's menus on a virtual display,
+          # and so does the test of zuv starting Quillset (with a window manager)
+          xvfb xdotool openbox)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,5 +1,7 @@
 #include "infobox.h"
 
+#include "flatlook.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -54,6 +56,7 @@ InfoBox::InfoBox(QWidget* parent) : QDialog(parent) {
   layout->addSpacing(12);
   layout->addLayout(buttons);
   setMinimumWidth(420);
+  Flattener(this);
 }
 
 void InfoBox::zeigma(int zeit, const QString& text, QWidget* parent) {

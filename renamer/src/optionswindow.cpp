@@ -5,6 +5,8 @@
 
 #include "program/prompter.h"
 
+#include "flatlook.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
@@ -123,6 +125,7 @@ OptionsWindow::OptionsWindow(QString renamerFolder, zuv::Prompter& prompter, Ext
   connect(TabStrip1, &QTabWidget::currentChanged, this, &OptionsWindow::tabsetter);
   updateStartButton();
   resize(600, 560);
+  Flattener(this);
 }
 
 OptionsWindow::~OptionsWindow() = default;
@@ -312,6 +315,7 @@ bool OptionsWindow::load() {
     Label5->setText(Label5->text() + QLatin1Char(' ') + QString::number(n));
   }
   updateStartButton();
+  (FlatBttn1->isEnabled() ? FlatBttn1 : FlatBttn2)->setFocus();
   return true;
 }
 

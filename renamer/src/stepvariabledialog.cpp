@@ -4,6 +4,8 @@
 
 #include "text/numeric.h"
 
+#include "flatlook.h"
+
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -60,6 +62,7 @@ StepVariableDialog::StepVariableDialog(qint64& stepStart, qint64& stepSize, int&
   layout->addWidget(frame);
   layout->addLayout(buttons);
 
+  Flattener(this);
   // The design state, then what the values say.
   Check1->setChecked(true);
   Option2->setChecked(true);

@@ -1,5 +1,7 @@
 #include "workerwindow.h"
 
+#include "flatlook.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -62,6 +64,7 @@ WorkerWindow::WorkerWindow(const QString& renamerFolder, const QString& workingF
   layout->addWidget(List1, 1);
   layout->addLayout(bottom);
   resize(620, 420);
+  Flattener(this);
 
   job_ = std::make_unique<RenamerJob>(renamerFolder, workingFile, engine, *this, prompter);
 
