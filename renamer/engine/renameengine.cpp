@@ -93,10 +93,10 @@ void RenameEngine::TagFile(const QString& path) {
   // tagging of this file as it always has.
   const double track = zuv::NumericValue(entry.track);
   if (!(track > -0.5 && track < 255.5)) return;
-  writeTag(path);
+  WriteId3v1Tag(path);
 }
 
-void RenameEngine::writeTag(const QString& path) {
+void RenameEngine::WriteId3v1Tag(const QString& path) {
   TagTexts t;
   t.title = entry.title;
   t.artist = entry.artist;

@@ -66,6 +66,9 @@ class RenameEngine {
   // Returns the new full path, or "" when nothing was renamed.
   QString RenameByScheme(const QString& path);
   void TagFile(const QString& path);
+  // Writes the tag of the entry's (prepared) texts and logs the outcome;
+  // a written tag is counted in TaggedCount.
+  void WriteId3v1Tag(const QString& path);
 
   QString NextCounterText();
   QString ZeroRenumber(qint64 value) const;
@@ -80,7 +83,6 @@ class RenameEngine {
   void setLog(std::function<void(const QString&)> log) { log_ = std::move(log); }
 
  private:
-  void writeTag(const QString& path);
   std::function<void(const QString&)> log_;
   QList<QByteArray> renamedLines_;
   QStringList renamedPaths_;

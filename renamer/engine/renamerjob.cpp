@@ -29,12 +29,15 @@ RenamerJob::RenamerJob(QString renamerFolder, QString workingFile, RenameEngine&
 
 QString RenamerJob::scratchPath() const { return QDir(folder_).filePath(QStringLiteral("qsetzuv.tmp")); }
 
-bool RenamerJob::start() {
+bool RenamerJob::startTick() {
   view_.setHeadline(QStringLiteral("Mass-Renaming/ID3-Tagging In Progress..."), true);
   updated_ = 0;
   engine_.startRun();
   engine_.setLog([this](const QString& t) { log(t); });
+  return yo();
+}
 
+bool RenamerJob::yo() {
   selected_.setFileName(SelectedContextPath(folder_));
   if (!selected_.open(QIODevice::ReadOnly)) {
     prompter_.tell(kTitle, kNoFiles, zuv::MsgIcon::None);
@@ -59,7 +62,11 @@ bool RenamerJob::start() {
   return true;
 }
 
-bool RenamerJob::step() {
+bool RenamerJob::fileme(bool aborta) {
+  if (aborta) {
+    finish();
+    return false;
+  }
   if (!running_) return false;
   QByteArray line;
   if (!reader_.readLine(line)) {
@@ -140,6 +147,10 @@ void RenamerJob::finish() {
   log(QStringLiteral("INFO: %1 Files ID3-Tagged.").arg(engine_.TaggedCount));
   log(QStringLiteral("INFO: %1 Entries Renamed, %2 Entries Updated in ZUV.").arg(engine_.RenamedCount()).arg(updated_));
   log(QStringLiteral("OPERATION COMPLETED!"));
+  FertIgyA();
+}
+
+void RenamerJob::FertIgyA() {
   view_.setProgress(0, max_);
   view_.setSecondLine(QStringLiteral("COMPLETED!"), true);
   view_.setCurrent(QString());

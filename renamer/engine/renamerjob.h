@@ -32,14 +32,15 @@ class RenamerJob {
   RenamerJob(QString renamerFolder, QString workingFile, RenameEngine& engine, WorkerView& view,
              zuv::Prompter& prompter);
 
-  // The start tick: counters cleared, selected.zui opened and its two header
-  // lines skipped. True when entry steps are to follow.
-  bool start();
-  // One entry; false once the job has finished (the last step finishes it).
-  bool step();
-  // Ends the job now: the catalog update for what was renamed, the summary,
-  // the finished look. Does nothing the second time.
-  void finish();
+  // The start tick: the headline, the counters cleared, then yo. True when
+  // entry steps are to follow.
+  bool startTick();
+  // selected.zui opened and its two header lines skipped.
+  bool yo();
+  // One entry step; with aborta the job ends now. False once the job has
+  // finished (the step after the last entry finishes it): the catalog update
+  // for what was renamed, the summary and the finished look, once only.
+  bool fileme(bool aborta = false);
 
   bool running() const { return running_; }
   bool finished() const { return finished_; }
@@ -48,7 +49,9 @@ class RenamerJob {
 
  private:
   void processLine(const QByteArray& line);
+  void finish();
   void updateCatalog();
+  void FertIgyA();
   void log(const QString& text) { view_.logLine(text); }
 
   QString folder_;

@@ -42,7 +42,10 @@ WorkerWindow::WorkerWindow(const QString& renamerFolder, const QString& workingF
 
   List1 = new QListWidget(this);
   List1->setObjectName(QStringLiteral("List1"));
-  List1->setUniformItemSizes(true);
+  // Long lines scroll sideways instead of losing their ends; a long log is
+  // laid out a batch at a time.
+  List1->setLayoutMode(QListView::Batched);
+  List1->setTextElideMode(Qt::ElideNone);
   List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   Bar1 = new QProgressBar(this);
   Bar1->setObjectName(QStringLiteral("Bar1"));
@@ -52,7 +55,8 @@ WorkerWindow::WorkerWindow(const QString& renamerFolder, const QString& workingF
   FlatBttn1 = new QPushButton(QStringLiteral("Abort Operation"), this);
   FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
   FlatBttn1->setFlat(true);
-  FlatBttn1->setDefault(true);
+  // While the job runs, Return must not abort it by accident.
+  FlatBttn1->setAutoDefault(false);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(Bar1, 1);
@@ -85,17 +89,17 @@ WorkerWindow::~WorkerWindow() = default;
 
 void WorkerWindow::startTick() {
   repaint();
-  if (job_->start()) Timer2->start();
+  if (job_->startTick()) Timer2->start();
 }
 
 void WorkerWindow::entryTick() {
-  if (!job_->step()) Timer2->stop();
+  if (!job_->fileme()) Timer2->stop();
 }
 
 void WorkerWindow::buttonClicked() {
   if (Timer2->isActive()) {
     Timer2->stop();
-    job_->finish();
+    job_->fileme(true);
   }
   accept();
 }
@@ -105,7 +109,7 @@ void WorkerWindow::reject() {
   Timer1->stop();
   if (Timer2->isActive()) {
     Timer2->stop();
-    job_->finish();
+    job_->fileme(true);
   }
   QDialog::reject();
 }
@@ -135,6 +139,10 @@ void WorkerWindow::logLine(const QString& text) {
   List1->setCurrentRow(List1->count() - 1);
 }
 
-void WorkerWindow::showFinished() { FlatBttn1->setText(QStringLiteral("OK")); }
+void WorkerWindow::showFinished() {
+  FlatBttn1->setText(QStringLiteral("OK"));
+  FlatBttn1->setDefault(true);
+  FlatBttn1->setFocus();
+}
 
 }  // namespace quillset

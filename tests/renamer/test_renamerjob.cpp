@@ -53,9 +53,9 @@ class Job : public ::testing::Test {
   }
   bool run() {
     RenamerJob job(folder.plugins(), working, engine, view, prompter);
-    if (!job.start()) return false;
+    if (!job.startTick()) return false;
     int guard = 0;
-    while (job.step())
+    while (job.fileme())
       if (++guard > 1000) return false;
     updated = job.updated();
     return job.finished();
@@ -161,11 +161,11 @@ TEST_F(Job, AbortUpdatesTheCatalogForWhatWasRenamed) {
   writeWorking(lines);
   writeSelected(lines);
   RenamerJob job(folder.plugins(), working, engine, view, prompter);
-  ASSERT_TRUE(job.start());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(job.step());
-  job.finish();
+  ASSERT_TRUE(job.startTick());
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(job.fileme());
+  job.fileme(true);
   EXPECT_TRUE(job.finished());
-  EXPECT_FALSE(job.step());
+  EXPECT_FALSE(job.fileme());
   EXPECT_EQ(job.updated(), 3);
   EXPECT_EQ(folder.mediaNames(),
             (QStringList{"Band - Song 0.mp3", "Band - Song 1.mp3", "Band - Song 2.mp3", "f3.mp3", "f4.mp3"}));
@@ -214,7 +214,7 @@ TEST_F(Job, SelectionFileMissingShortOrEmpty) {
     if (!c.content.isNull()) folder.write("program/selected.zui", c.content);
     prompter.told.clear();
     RenamerJob job(folder.plugins(), working, engine, view, prompter);
-    EXPECT_FALSE(job.start());
+    EXPECT_FALSE(job.startTick());
     EXPECT_FALSE(job.running());
     ASSERT_EQ(prompter.told.size(), c.message ? 1 : 0);
     if (c.message) {
