@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
+
+#include <algorithm>
 
 namespace quillset {
 namespace {
@@ -52,13 +55,27 @@ CatalogUpdateResult UpdateWorkingFile(const QString& workingFile, const QString&
   }
   const qint64 max = in.size() + 1;
 
-  // One lookup per entry line instead of a pass over every renamed row.
+  // One lookup per entry line instead of a pass over every renamed row. The
+  // hashes alone sort out nearly every line without copying it.
   QHash<QByteArray, int> rowOf;
+  QSet<size_t> hashes;
   rowOf.reserve(renamedLines.size());
+  hashes.reserve(renamedLines.size());
   for (int k = 0; k < renamedLines.size() && k < renamedPaths.size(); ++k) {
-    const QByteArray key = trimBlanks(renamedLines[k]).toByteArray();
-    if (!rowOf.contains(key)) rowOf.insert(key, k);
+    const QByteArrayView key = trimBlanks(renamedLines[k]);
+    if (rowOf.contains(key.toByteArray())) continue;
+    rowOf.insert(key.toByteArray(), k);
+    hashes.insert(qHash(key));
   }
+  // The progress is told about 256 times, not once per line.
+  const qint64 progressStep = std::max<qint64>(max / 256, 1);
+  qint64 nextProgress = 0;
+  const auto tell = [&](qint64 pos) {
+    if (progress && pos >= nextProgress) {
+      progress(pos, max);
+      nextProgress = pos + progressStep;
+    }
+  };
   // The new name and size of each row, worked out once.
   struct NewValues {
     QString name, folder, size;
@@ -84,13 +101,14 @@ CatalogUpdateResult UpdateWorkingFile(const QString& workingFile, const QString&
     const bool gotB = r.readLine(b);
     const bool gotC = gotB && r.readLine(c);
     out.writeFolderLines(a, gotB ? b : QByteArray(), gotC ? c : QByteArray());
-    if (progress) progress(r.pos(), max);
+    tell(r.pos());
   }
   out.endFolders();
   QByteArray line;
   while (folderEnd && r.readLine(line)) {
-    if (progress) progress(r.pos(), max);
-    const auto it = rowOf.constFind(trimBlanks(line).toByteArray());
+    tell(r.pos());
+    const QByteArrayView key = trimBlanks(line);
+    const auto it = hashes.contains(qHash(key)) ? rowOf.constFind(key.toByteArray()) : rowOf.constEnd();
     if (it == rowOf.constEnd()) {
       out.writeEntryLine(line);
       continue;
