@@ -2,6 +2,7 @@
 
 #include "flatlook.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -14,6 +15,7 @@
 
 namespace quillset {
 namespace {
+constexpr qint64 kTickBudgetMs = 8;
 void setBold(QLabel* l, bool bold) {
   QFont f = l->font();
   if (f.bold() == bold) return;
@@ -93,7 +95,16 @@ void WorkerWindow::startTick() {
 }
 
 void WorkerWindow::entryTick() {
-  if (!job_->fileme()) Timer2->stop();
+  // Entries for a few milliseconds per tick: big selections do not wait a
+  // tick per file, and the window still paints and takes the button between.
+  QElapsedTimer budget;
+  budget.start();
+  do {
+    if (!job_->fileme()) {
+      Timer2->stop();
+      return;
+    }
+  } while (budget.elapsed() < kTickBudgetMs);
 }
 
 void WorkerWindow::buttonClicked() {

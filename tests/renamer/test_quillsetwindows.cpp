@@ -256,7 +256,7 @@ TEST_F(Windows, StartRunsTheWorkerAndClosesAfterIt) {
 
 TEST_F(Windows, ClosingTheWorkerMidwayStillUpdatesTheCatalog) {
   QList<QByteArray> lines;
-  for (int i = 0; i < 200; ++i) {
+  for (int i = 0; i < 3000; ++i) {
     folder.mediaFile(QStringLiteral("f%1.txt").arg(i), "x");
     lines << Entry({QStringLiteral("f%1.txt").arg(i), folder.media(), "Audio: Album", QStringLiteral("s%1").arg(i), "b"});
   }
@@ -274,7 +274,7 @@ TEST_F(Windows, ClosingTheWorkerMidwayStillUpdatesTheCatalog) {
   EXPECT_TRUE(w.job().finished());
   const int renamed = engine.RenamedCount();
   EXPECT_GE(renamed, 5);
-  EXPECT_LT(renamed, 200);
+  EXPECT_LT(renamed, 3000);
   EXPECT_EQ(w.job().updated(), renamed);
   EXPECT_EQ(ReadFile(working).count("\x01" "b s"), renamed);
 }
