@@ -3,6 +3,7 @@
 #include "documents.h"
 #include "extensionrunner.h"
 #include "mainwindow.h"
+#include "newsbarhost.h"
 #include "programstart.h"
 #include "qtprompter.h"
 #include "splashwindow.h"
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
     runner->AddOnsShow();
     runner->MenuMakerYo(splashStatus);
   };
+  host.newsBarHook = [](zuv::MainWindow& w, bool minimized, const QString& major, const QString& minor,
+                        const QString& release) { zuv::StartNewsBar(w, minimized, major, minor, release); };
   InstallQuitSignals(host);
 
   if (zuv::RunStartup(core, QApplication::arguments().mid(1), host) == zuv::StartupOutcome::Ended) return 0;

@@ -1,0 +1,108 @@
+#pragma once
+// Ferrolink: downloads addresses in the background, each request under a key
+// that the client chooses, and reports progress and completion as signals.
+#include "ferrolink_global.h"
+
+#include <QMetaType>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <QVariant>
+
+namespace Ferrolink {
+
+// The download type: the form in which the content is handed back.
+enum enumDownloadFileTypes : qint32 {
+  dftFile = 1,        // a temporary file holding the content; Value is its path
+  dftPicture = 2,     // a decoded picture; Value is a QImage
+  dftPicture16 = 3,   // the same, with 16 bits per pixel
+  dftPicture32 = 4,   // the same, with 32 bits per pixel
+  dftByteArray = 5,   // the bytes; Value is a QByteArray
+};
+
+// What is read for a download type.
+enum AsyncReadType : qint32 {
+  vbAsyncTypePicture = 0,
+  vbAsyncTypeFile = 1,
+  vbAsyncTypeByteArray = 2,
+};
+
+// What turns a download into a failed one. Beyond these, an HTTP status of
+// 400 or more and any network error fail it too.
+struct TransferLimits {
+  int stallMs = 30000;                      // no data for this long
+  qint64 maxBodyBytes = 4 * 1024 * 1024;    // a longer body is cut off
+};
+// Limits for downloads started from now on (tests shorten the stall time).
+FERROLINK_EXPORT TransferLimits CurrentTransferLimits();
+FERROLINK_EXPORT void SetTransferLimits(const TransferLimits& limits);
+
+// The result object of one read, handed out with every progress and
+// completion signal. Copies share the content (and a dftFile's file, which
+// is deleted when the last copy goes).
+class FERROLINK_EXPORT AsyncProp {
+ public:
+  AsyncProp();
+
+  // The request key the read was started with ("key|type").
+  QString PropertyName() const;
+  AsyncReadType AsyncType() const;
+  // Bytes received so far and the announced length (-1 when unknown).
+  qint64 BytesRead() const;
+  qint64 BytesMax() const;
+  // True on the completion signal, false on progress signals.
+  bool Complete() const;
+  // The HTTP status of the answer, 0 when there was none.
+  int HttpStatus() const;
+
+  // A completed read that failed has no value; Error says why.
+  bool Failed() const;
+  QString Error() const;
+  // The content in the form of the read type. A failed or unfinished read
+  // gives an invalid QVariant and puts the reason into *error.
+  QVariant Value(QString* error = nullptr) const;
+
+  struct Data;
+
+ private:
+  friend class ctlAsyncTransfer;
+  explicit AsyncProp(QSharedPointer<const Data> d);
+  QSharedPointer<const Data> d_;
+};
+
+// The one public class of the library. Every object receives the signals of
+// every download in the process, but only the object created last does: a
+// newer object takes the downloads of older ones over.
+class FERROLINK_EXPORT clsAsyncTransfer : public QObject {
+  Q_OBJECT
+ public:
+  explicit clsAsyncTransfer(QObject* parent = nullptr);
+  ~clsAsyncTransfer() override;
+
+  // Used to begin a download of a file. The key is trimmed of blanks and
+  // compared without regard to case; together with the type it names the
+  // request ("key|type"). False, with no signal to follow, for an empty key,
+  // a type outside 1 to 5, an address that is not http or https, or a request
+  // that is still running under the same key and type.
+  bool DownloadFile(const QString& strFileKey, const QString& strPath, qint32 lngFileType,
+                    const QString& strData = QString());
+
+ Q_SIGNALS:
+  // Fires when a transfer is complete (also when it failed: see AsyncProp).
+  void FileReadComplete(const QString& strFileKey, qint32 lngFileType, const Ferrolink::AsyncProp& asyncProp,
+                        const QString& strData);
+  // Fires when some progress has been made in the transfer.
+  void FileReadProgress(const QString& strFileKey, qint32 lngFileType, const Ferrolink::AsyncProp& asyncProp,
+                        const QString& strData);
+
+ private:
+  friend class forAsyncTransfer;
+  void RaiseFileReadComplete(const QString& strFileKey, qint32 lngFileType, const AsyncProp& asyncProp,
+                             const QString& strData);
+  void RaiseFileReadProgress(const QString& strFileKey, qint32 lngFileType, const AsyncProp& asyncProp,
+                             const QString& strData);
+};
+
+}  // namespace Ferrolink
+
+Q_DECLARE_METATYPE(Ferrolink::AsyncProp)

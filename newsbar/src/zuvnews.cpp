@@ -1,0 +1,333 @@
+#include "zuvnews.h"
+
+#include "autoupdate.h"
+#include "flatheader.h"
+#include "newslists.h"
+#include "webopen.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+namespace ZUVNewsClient {
+namespace {
+
+constexpr int px(int twips) { return twips / ZUVNews::kTwipsPerPixel; }
+constexpr int kStatusHeight = 18;
+constexpr int kProgressWidth = 100;
+constexpr int kAddressRole = Qt::UserRole + 1;
+
+QTreeWidget* makeList(const char* name, const QStringList& columns, QWidget* parent) {
+  auto* list = new QTreeWidget(parent);
+  list->setObjectName(QString::fromLatin1(name));
+  list->setColumnCount(int(columns.size()));
+  list->setHeaderLabels(columns);
+  list->setRootIsDecorated(false);
+  list->setUniformRowHeights(true);
+  list->setSelectionMode(QAbstractItemView::SingleSelection);
+  list->setAllColumnsShowFocus(true);
+  list->header()->setStretchLastSection(true);
+  list->header()->setMinimumSectionSize(40);
+  list->hide();
+  return list;
+}
+
+QPushButton* flatButton(const QString& caption, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setFlat(true);
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("ZUVNews"));
+
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("Picture1"));
+  tabs_ = new QTabBar(panel_);
+  tabs_->setObjectName(QStringLiteral("TabStrip1"));
+  tabs_->setDrawBase(false);
+  tabs_->setExpanding(false);
+  tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0 10px; }").arg(px(kButtonTwips) - 4));
+  tabs_->addTab(QStringLiteral("News"));
+  tabs_->addTab(QStringLiteral("Links"));
+  tabs_->addTab(QStringLiteral("Updates"));
+  connect(tabs_, &QTabBar::currentChanged, this, [this]() { refreshCaptions(); });
+  connect(tabs_, &QTabBar::tabBarClicked, this, [this]() { refreshCaptions(); });
+
+  lists_[0] = makeList("ListView1", {QStringLiteral("Name")}, panel_);
+  lists_[1] = makeList("ListView2", {QStringLiteral("Name"), QStringLiteral("Info")}, panel_);
+  lists_[2] = makeList("ListView3", {QStringLiteral("Name")}, panel_);
+  lists_[1]->header()->resizeSection(0, 300);
+  for (int i = 0; i < 3; ++i)
+    connect(lists_[i], &QTreeWidget::itemClicked, this, [this, i](QTreeWidgetItem* item) { listClicked(item, i); });
+
+  statusRow_ = new QWidget(panel_);
+  statusRow_->setObjectName(QStringLiteral("StatusBar1"));
+  statusText_ = new QLabel(statusRow_);
+  statusText_->setObjectName(QStringLiteral("statustext"));
+  statusText_->setTextFormat(Qt::PlainText);
+  statusText_->setText(QStringLiteral("Welcome to the ZUV-news client"));
+  statusText_->setIndent(4);
+  progress_ = new QProgressBar(statusRow_);
+  progress_->setObjectName(QStringLiteral("ProgressBar1"));
+  progress_->setRange(0, 100);
+  progress_->setValue(0);
+  progress_->setTextVisible(false);
+
+  strip_ = new QWidget(this);
+  strip_->setObjectName(QStringLiteral("Picture2"));
+  auto* stripLayout = new QHBoxLayout(strip_);
+  stripLayout->setContentsMargins(2, 0, 2, 0);
+  stripLayout->setSpacing(2);
+  linkButton_ = flatButton(QStringLiteral("ZUV on the Web"), "homelink", strip_);
+  connect(linkButton_, &QPushButton::clicked, this, [this]() { OpenWebAddress(homePage_); });
+  stripLayout->addWidget(linkButton_);
+  const char* const names[3] = {"newsbttn", "linksbttn", "updatesbttn"};
+  for (int i = 0; i < 3; ++i) {
+    stripButtons_[i] = flatButton(QString(), names[i], strip_);
+    connect(stripButtons_[i], &QPushButton::clicked, this, [this, i]() { countButton_Click(i); });
+    stripLayout->addWidget(stripButtons_[i]);
+  }
+  stripLayout->addStretch(1);
+  stripLabel_ = new QLabel(QStringLiteral("ZUV News-Client"), strip_);
+  stripLabel_->setObjectName(QStringLiteral("Label1"));
+  stripLayout->addWidget(stripLabel_);
+  strip_->hide();
+
+  closenewsbarbttn_ = flatButton(QStringLiteral("X"), "closenewsbarbttn", this);
+  closenewsbarbttn_->setFixedSize(px(kButtonTwips), px(kButtonTwips));
+  closenewsbarbttn_->setToolTip(QStringLiteral("Minimise or open the news bar"));
+  connect(closenewsbarbttn_, &QPushButton::clicked, this, &ZUVNews::closenewsbarbttn_Click);
+
+  Timer_DOWNFAILED_ = new QTimer(this);
+  Timer_DOWNFAILED_->setObjectName(QStringLiteral("Timer_DOWNFAILED"));
+  Timer_DOWNFAILED_->setInterval(kRetryMs);
+  connect(Timer_DOWNFAILED_, &QTimer::timeout, this, &ZUVNews::Timer_DOWNFAILED_Timer);
+
+  // The bar is initialised: its download object, open, flat lists.
+  objTest_ = std::make_unique<Ferrolink::clsAsyncTransfer>();
+  connect(objTest_.get(), &Ferrolink::clsAsyncTransfer::FileReadComplete, this, &ZUVNews::objTest_FileReadComplete);
+  connect(objTest_.get(), &Ferrolink::clsAsyncTransfer::FileReadProgress, this, &ZUVNews::objTest_FileReadProgress);
+  minimized = false;
+  Flattener();
+
+  setMinimumWidth(px(kButtonTwips) * 4);
+  setFixedHeight(px(kOpenHeightTwips));
+  setAddresses(QString(), QString(), QString());
+  refreshCaptions();
+}
+
+ZUVNews::~ZUVNews() = default;
+
+QSize ZUVNews::sizeHint() const { return QSize(px(kDesignWidthTwips), height()); }
+
+void ZUVNews::setAddresses(const QString& newsServer, const QString& buildServer, const QString& homePage) {
+  newsServer_ = newsServer;
+  buildServer_ = buildServer;
+  homePage_ = homePage;
+  // The link button only where there is a page to open.
+  linkButton_->setEnabled(OpenableAddress(homePage_).isValid());
+}
+
+void ZUVNews::Flattener() {
+  for (QTreeWidget* list : findChildren<QTreeWidget*>()) {
+    auto header = std::make_unique<cFlatHeader>();
+    header->Attach(list);
+    header->ThinBorder(list, true);
+    header->LVFlatScrollBars(list, false);
+    flatHeaders_.push_back(std::move(header));
+  }
+}
+
+void ZUVNews::NEWSCLIENT_Init(bool startMinimized, const QString& CurrentMajor, const QString& CurrentMinor,
+                              const QString& CurrentRelease) {
+  CURRENT_Major = CurrentMajor;
+  CURRENT_Minor = CurrentMinor;
+  CURRENT_Release = CurrentRelease;
+  AUTOUPDATE_ALREADYSHOWN = false;
+  if (startMinimized && !minimized) closenewsbarbttn_Click();
+  const double seconds = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
+  URL_NEWS = NewsListAddress(newsServer_, seconds);
+  requestNewsList();
+  refreshCaptions();
+  layoutBar();
+}
+
+void ZUVNews::requestNewsList() {
+  // Without a news server there is nothing to fetch: the bar keeps its
+  // welcome text. A request that is still running is not repeated.
+  if (URL_NEWS.isEmpty()) return;
+  objTest_->DownloadFile(QStringLiteral("NEWS"), URL_NEWS, Ferrolink::dftByteArray,
+                         QDateTime::currentDateTime().toString(Qt::ISODate));
+}
+
+void ZUVNews::requestBuildList() {
+  const QString address = BuildListAddress(buildServer_, CURRENT_Release);
+  if (address.isEmpty()) return;
+  objTest_->DownloadFile(QStringLiteral("BUILDLIST"), address, Ferrolink::dftByteArray,
+                         QDateTime::currentDateTime().toString(Qt::ISODate));
+}
+
+void ZUVNews::objTest_FileReadComplete(const QString& strFileKey, qint32, const Ferrolink::AsyncProp& prop,
+                                       const QString&) {
+  if (strFileKey == QLatin1String("NEWS")) readNewsList(prop);
+  else if (strFileKey == QLatin1String("BUILDLIST")) readBuildList(prop);
+}
+
+void ZUVNews::objTest_FileReadProgress(const QString&, qint32, const Ferrolink::AsyncProp&, const QString&) {}
+
+void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
+  const QVariant content = prop.Value();
+  if (!content.isValid()) {
+    armRetry();
+    return;
+  }
+  const NewsList list = ParseNewsList(content.toByteArray());
+  for (QTreeWidget* l : lists_) l->clear();
+  auto addRows = [](QTreeWidget* target, const QList<NewsEntry>& entries) {
+    for (const NewsEntry& e : entries) {
+      auto* item = new QTreeWidgetItem(target, QStringList(e.text));
+      item->setData(0, kAddressRole, e.address);
+      item->setToolTip(0, e.text);
+    }
+  };
+  addRows(lists_[0], list.news);
+  addRows(lists_[2], list.updates);
+  for (const LinkEntry& e : list.links) {
+    auto* item = new QTreeWidgetItem(lists_[1], QStringList{e.text, e.description});
+    item->setData(0, kAddressRole, e.address);
+    item->setToolTip(0, e.text);
+    item->setToolTip(1, e.description);
+  }
+  for (const VersionAnnouncement& a : list.announcements) {
+    ACT_MAJOR = a.major;
+    ACT_MINOR = a.minor;
+    ACT_RELEASE = a.release;
+    ACT_URL = a.url;
+    versionCheck();
+  }
+  // The captions follow the lists also when the list broke off part-way.
+  refreshCaptions();
+  if (!list.complete) armRetry();
+}
+
+void ZUVNews::versionCheck() {
+  if (!IsNewerRelease(VersionAnnouncement{ACT_MAJOR, ACT_MINOR, ACT_RELEASE, ACT_URL}, CURRENT_Release)) return;
+  autoupdate* window = ensureUpdateWindow();
+  window->setVersions(CURRENT_Major + u'.' + CURRENT_Minor + u'.' + CURRENT_Release,
+                      ACT_MAJOR + u'.' + ACT_MINOR + u'.' + ACT_RELEASE);
+  window->setDownloadAddress(ACT_URL);
+  if (!AUTOUPDATE_ALREADYSHOWN) {
+    requestBuildList();
+    window->show();
+    AUTOUPDATE_ALREADYSHOWN = true;
+  }
+}
+
+autoupdate* ZUVNews::ensureUpdateWindow() {
+  if (!autoupdate_) autoupdate_ = new autoupdate(this);
+  return autoupdate_;
+}
+
+void ZUVNews::readBuildList(const Ferrolink::AsyncProp& prop) {
+  const QVariant content = prop.Value();
+  if (!content.isValid()) {
+    armRetry();
+    return;
+  }
+  const BuildList list = ParseBuildList(content.toByteArray());
+  autoupdate* window = ensureUpdateWindow();
+  window->clearBuilds();
+  for (const Build& b : list.builds) window->addBuild(b);
+  window->finishBuilds();
+  if (!list.complete) armRetry();
+}
+
+void ZUVNews::armRetry() { Timer_DOWNFAILED_->start(); }
+
+void ZUVNews::Timer_DOWNFAILED_Timer() {
+  Timer_DOWNFAILED_->stop();
+  requestNewsList();
+}
+
+void ZUVNews::refreshCaptions() {
+  for (QTreeWidget* l : lists_) l->hide();
+  const QString captions[3] = {QStringLiteral("News (%1)").arg(lists_[0]->topLevelItemCount()),
+                               QStringLiteral("Links (%1)").arg(lists_[1]->topLevelItemCount()),
+                               QStringLiteral("Updates (%1)").arg(lists_[2]->topLevelItemCount())};
+  for (int i = 0; i < 3; ++i) {
+    stripButtons_[i]->setText(captions[i]);
+    tabs_->setTabText(i, captions[i]);
+  }
+  const int current = tabs_->currentIndex();
+  if (current >= 0 && current < 3) lists_[current]->show();
+}
+
+void ZUVNews::listClicked(QTreeWidgetItem* item, int) {
+  if (item) OpenWebAddress(item->data(0, kAddressRole).toString());
+}
+
+void ZUVNews::closenewsbarbttn_Click() { setMinimized(!minimized); }
+
+void ZUVNews::setMinimized(bool shrink) {
+  panel_->setVisible(!shrink);
+  strip_->setVisible(shrink);
+  closenewsbarbttn_->setText(shrink ? QStringLiteral("<") : QStringLiteral("X"));
+  minimized = shrink;
+  const int h = px(shrink ? kMinimizedHeightTwips : kOpenHeightTwips);
+  if (height() == h) {
+    setFixedHeight(h);
+    return;
+  }
+  // A visible bar gets its resize event at once and lays itself out there;
+  // a hidden one would only hear of it when shown, so it is laid out now.
+  const bool laidOutByResize = isVisible();
+  setFixedHeight(h);
+  if (!laidOutByResize) layoutBar();
+}
+
+void ZUVNews::countButton_Click(int tab) {
+  closenewsbarbttn_Click();
+  tabs_->setCurrentIndex(tab);
+  refreshCaptions();
+}
+
+void ZUVNews::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  layoutBar();
+}
+
+void ZUVNews::layoutBar() {
+  const int w = width();
+  const int h = height();
+  const int button = closenewsbarbttn_->width();
+  panel_->setGeometry(0, 0, w, px(kOpenHeightTwips));
+  closenewsbarbttn_->move(w - button, 0);
+  closenewsbarbttn_->raise();
+  tabs_->setGeometry(0, 0, std::max(0, w - button), px(kButtonTwips));
+  // The panel's inside: lists under the tabs, the status line at the bottom
+  // with the progress bar at its right end.
+  const int panelHeight = panel_->height();
+  const int listTop = px(kButtonTwips);
+  const int listHeight = std::max(0, panelHeight - listTop - kStatusHeight);
+  for (QTreeWidget* l : lists_) l->setGeometry(0, listTop, w, listHeight);
+  statusRow_->setGeometry(0, panelHeight - kStatusHeight, w, kStatusHeight);
+  const int barWidth = std::min(kProgressWidth, w / 3);
+  progress_->setGeometry(w - barWidth - 2, 3, barWidth, kStatusHeight - 6);
+  statusText_->setGeometry(0, 0, std::max(0, w - barWidth - 4), kStatusHeight);
+  strip_->setGeometry(0, 0, std::max(0, w - button), std::min(h, px(kMinimizedHeightTwips)));
+  Q_EMIT Resize();
+}
+
+}  // namespace ZUVNewsClient

@@ -1,0 +1,141 @@
+#pragma once
+// ZUVNews: the news bar docked in the main window. It downloads the news
+// list through Ferrolink, shows news, links and update notices in three
+// tabbed lists, opens an entry's address when it is clicked, can shrink to a
+// thin strip, and shows the update window when a newer release is announced.
+#include "zuvnews_global.h"
+
+#include "asynctransfer.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTabBar;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace ZUVNewsClient {
+
+class autoupdate;
+class cFlatHeader;
+
+class ZUVNEWS_EXPORT ZUVNews : public QWidget {
+  Q_OBJECT
+ public:
+  // Sizes are designed in twips, shown at 15 twips per pixel.
+  static constexpr int kTwipsPerPixel = 15;
+  static constexpr int kDesignWidthTwips = 11220;
+  static constexpr int kOpenHeightTwips = 1500;
+  static constexpr int kMinimizedHeightTwips = 330;
+  static constexpr int kButtonTwips = 330;
+  static constexpr int kRetryMs = 10000;
+
+  explicit ZUVNews(QWidget* parent = nullptr);
+  ~ZUVNews() override;
+
+  // --- public values
+  QString URL_NEWS;                       // the news list's address, set by NEWSCLIENT_Init
+  bool minimized = false;                 // the bar is shrunk to its strip
+  bool AUTOUPDATE_ALREADYSHOWN = false;   // the update window was shown since NEWSCLIENT_Init
+  QString ACT_MAJOR, ACT_MINOR, ACT_RELEASE, ACT_URL;  // newest version, as announced
+  QString CURRENT_Major, CURRENT_Minor, CURRENT_Release;  // the running program's version
+
+  // The host's settings: the news server, the build server and the maker's
+  // home page. With an empty news server the bar downloads nothing and just
+  // shows its welcome text; with an empty build server no build list is
+  // fetched. Set before NEWSCLIENT_Init.
+  void setAddresses(const QString& newsServer, const QString& buildServer, const QString& homePage);
+
+  // The start-up call: the running version, the saved minimised state; then
+  // the news list is requested and the bar laid out (raising Resize).
+  void NEWSCLIENT_Init(bool minimized = false, const QString& CurrentMajor = QString(),
+                       const QString& CurrentMinor = QString(), const QString& CurrentRelease = QString());
+
+  // Handlers of the download object's signals.
+  void objTest_FileReadComplete(const QString& strFileKey, qint32 lngfileType, const Ferrolink::AsyncProp& AsyncProp,
+                                const QString& strData);
+  void objTest_FileReadProgress(const QString& strFileKey, qint32 lngfileType, const Ferrolink::AsyncProp& AsyncProp,
+                                const QString& strData);
+
+  // The flat look of the lists; run once when the bar is made.
+  void Flattener();
+
+  // The minimise button: shrinks the bar to its strip or opens it again.
+  void closenewsbarbttn_Click();
+  // A count button of the strip: opens the bar on that tab (0 news, 1 links,
+  // 2 updates).
+  void countButton_Click(int tab);
+  // The retry timer fired: ask for the news list again.
+  void Timer_DOWNFAILED_Timer();
+
+  // The bar's height and width in twips.
+  int Height() const { return height() * kTwipsPerPixel; }
+  int Width() const { return width() * kTwipsPerPixel; }
+
+  // --- the bar's parts (for the host's layout and for tests)
+  QPushButton* minimizeButton() const { return closenewsbarbttn_; }
+  QTabBar* tabStrip() const { return tabs_; }
+  QTreeWidget* newsList() const { return lists_[0]; }
+  QTreeWidget* linksList() const { return lists_[1]; }
+  QTreeWidget* updatesList() const { return lists_[2]; }
+  QLabel* statusLine() const { return statusText_; }
+  QWidget* mainPanel() const { return panel_; }
+  QWidget* minimizedStrip() const { return strip_; }
+  QPushButton* stripButton(int tab) const { return stripButtons_[tab]; }
+  QPushButton* linkButton() const { return linkButton_; }
+  QTimer* retryTimer() const { return Timer_DOWNFAILED_; }
+  // The update window, once it was needed; null before.
+  autoupdate* updateWindow() const { return autoupdate_; }
+
+  QSize sizeHint() const override;
+
+ Q_SIGNALS:
+  // Raised at the end of every layout of the bar; the host sizes its
+  // container to the bar's height.
+  void Resize();
+  // Declared for hosts that listen; the bar never raises it.
+  void CommandExecution();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void requestNewsList();
+  void requestBuildList();
+  void readNewsList(const Ferrolink::AsyncProp& prop);
+  void readBuildList(const Ferrolink::AsyncProp& prop);
+  void versionCheck();
+  void armRetry();
+  void refreshCaptions();
+  void layoutBar();
+  void setMinimized(bool shrink);
+  void listClicked(QTreeWidgetItem* item, int list);
+  autoupdate* ensureUpdateWindow();
+
+  QString newsServer_, buildServer_, homePage_;
+  std::unique_ptr<Ferrolink::clsAsyncTransfer> objTest_;
+  std::vector<std::unique_ptr<cFlatHeader>> flatHeaders_;
+
+  QWidget* panel_ = nullptr;
+  QTabBar* tabs_ = nullptr;
+  QTreeWidget* lists_[3] = {nullptr, nullptr, nullptr};
+  QWidget* statusRow_ = nullptr;
+  QLabel* statusText_ = nullptr;
+  QProgressBar* progress_ = nullptr;
+  QWidget* strip_ = nullptr;
+  QPushButton* linkButton_ = nullptr;
+  QPushButton* stripButtons_[3] = {nullptr, nullptr, nullptr};
+  QLabel* stripLabel_ = nullptr;
+  QPushButton* closenewsbarbttn_ = nullptr;
+  QTimer* Timer_DOWNFAILED_ = nullptr;
+  autoupdate* autoupdate_ = nullptr;
+};
+
+}  // namespace ZUVNewsClient
