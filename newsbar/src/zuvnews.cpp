@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTabBar>
 #include <QTimer>
 #include <QTreeWidget>
@@ -58,7 +59,14 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   tabs_->setObjectName(QStringLiteral("TabStrip1"));
   tabs_->setDrawBase(false);
   tabs_->setExpanding(false);
-  tabs_->setStyleSheet(QStringLiteral("QTabBar::tab { height: %1px; padding: 0 10px; }").arg(px(kButtonTwips) - 4));
+  // Tabs that fit the bar's 22-pixel top row.
+  tabs_->setStyleSheet(QStringLiteral(
+      "QTabBar::tab { height: %1px; padding: 0 10px; margin: 1px 2px 0 0; border: 1px solid palette(mid);"
+      " border-bottom: none; border-top-left-radius: 3px; border-top-right-radius: 3px; background: palette(base); }"
+      "QTabBar::tab:!selected { margin-top: 4px; height: %2px; background: palette(button); }"
+      "QTabBar::tab:!selected:hover { background: palette(light); }")
+                           .arg(px(kButtonTwips) - 4)
+                           .arg(px(kButtonTwips) - 7));
   tabs_->addTab(QStringLiteral("News"));
   tabs_->addTab(QStringLiteral("Links"));
   tabs_->addTab(QStringLiteral("Updates"));
@@ -91,6 +99,10 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   stripLayout->setContentsMargins(2, 0, 2, 0);
   stripLayout->setSpacing(2);
   linkButton_ = flatButton(QStringLiteral("ZUV on the Web"), "homelink", strip_);
+  linkButton_->setCursor(Qt::PointingHandCursor);
+  linkButton_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline;"
+                                            " border: none; padding: 0 6px; }"
+                                            "QPushButton:disabled { color: palette(mid); text-decoration: none; }"));
   connect(linkButton_, &QPushButton::clicked, this, [this]() { OpenWebAddress(homePage_); });
   stripLayout->addWidget(linkButton_);
   const char* const names[3] = {"newsbttn", "linksbttn", "updatesbttn"};
@@ -230,6 +242,12 @@ void ZUVNews::versionCheck() {
   window->setDownloadAddress(ACT_URL);
   if (!AUTOUPDATE_ALREADYSHOWN) {
     requestBuildList();
+    // In the middle of the screen: at start-up the host window may not have
+    // its final place yet.
+    if (QScreen* screen = this->window()->screen()) {
+      const QRect area = screen->availableGeometry();
+      window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+    }
     window->show();
     AUTOUPDATE_ALREADYSHOWN = true;
   }
