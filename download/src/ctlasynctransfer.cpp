@@ -60,7 +60,14 @@ ctlAsyncTransfer::ctlAsyncTransfer(QObject* parent) : QObject(parent) {
   nam_.setCookieJar(nullptr);
 }
 
-ctlAsyncTransfer::~ctlAsyncTransfer() = default;
+ctlAsyncTransfer::~ctlAsyncTransfer() {
+  // Reads still running go with the network object; none of them may call
+  // back into a control that is being taken apart.
+  for (QNetworkReply* reply : nam_.findChildren<QNetworkReply*>()) {
+    for (QTimer* timer : reply->findChildren<QTimer*>()) timer->disconnect(this);
+    reply->disconnect(this);
+  }
+}
 
 AsyncReadType ctlAsyncTransfer::ReadTypeOf(qint32 fileType) {
   switch (fileType) {
