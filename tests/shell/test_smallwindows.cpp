@@ -4,6 +4,7 @@
 #include "mainwindow.h"
 #include "splashwindow.h"
 #include "startwindow.h"
+#include "program/version.h"
 
 #include "testsupport.h"
 
@@ -221,7 +222,7 @@ TEST_F(SmallWindowsTest, AboutTitleShowsTheVersion) {
   EXPECT_EQ(zuv::AboutWindow::titleText(2, 1, 7), QStringLiteral("ZUV V. 2.1 (Build 7)"));
   zuv::AboutWindow about(*f.core);
   EXPECT_EQ(about.titleLabel()->text(),
-            zuv::AboutWindow::titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, ZUV_VERSION_PATCH));
+            zuv::AboutWindow::titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, zuv::VersionRevision()));
   EXPECT_EQ(about.okButton()->text(), QStringLiteral("Ok"));
   about.show();
   about.okButton()->click();

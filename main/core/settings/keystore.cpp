@@ -3,6 +3,8 @@
 #include "program/core.h"
 #include "catalog/lineio.h"
 #include "text/text.h"
+#include "program/version.h"
+#include "settings/programicon.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -224,7 +226,7 @@ QString XdgConfigHome() { return HomeBased("XDG_CONFIG_HOME", ".config"); }
 QString XdgDataHome() { return HomeBased("XDG_DATA_HOME", ".local/share"); }
 
 QString ProgramVersionText() {
-  return QStringLiteral("%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(ZUV_VERSION_PATCH);
+  return QStringLiteral("%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(zuv::VersionRevision());
 }
 
 void WriteRegistryInfo(KeyStore& store, const QString& programFolder) {
@@ -306,16 +308,24 @@ RegistrationResult WriteFileTypeRegistration(KeyStore& store, const QString& exe
   const bool mimeWritten =
       WriteTextFile(dataHome + QStringLiteral("/mime/packages/zuv-catalog.xml"), mimeXml.toUtf8(), result.problems);
 
+  // The icon goes into the user's hicolor theme, where menus and file
+  // managers look up the desktop entry's Icon name.
+  WriteTextFile(dataHome + QStringLiteral("/icons/hicolor/scalable/apps/") + QLatin1String(kProgramIconName) +
+                    QStringLiteral(".svg"),
+                ProgramIconSvg(), result.problems);
   const QString desktop = QStringLiteral(
       "[Desktop Entry]\n"
       "Type=Application\n"
       "Name=ZUV\n"
       "GenericName=Media Catalog\n"
       "Comment=ZUV-Document (Quarnel)\n"
+      "Icon=%3\n"
       "Exec=%1 %f\n"
       "MimeType=%2;\n"
       "Terminal=false\n"
-      "Categories=Utility;Archiving;\n").arg(DesktopExecArgument(executable), QLatin1String(kCatalogMimeType));
+      "Categories=Utility;Archiving;\n")
+                              .arg(DesktopExecArgument(executable), QLatin1String(kCatalogMimeType),
+                                   QLatin1String(kProgramIconName));
   const bool desktopWritten = WriteTextFile(dataHome + QStringLiteral("/applications/") +
                                                 QLatin1String(kDesktopFileName),
                                             desktop.toUtf8(), result.problems);

@@ -2,6 +2,7 @@
 
 #include "icons.h"
 #include "linklabel.h"
+#include "program/version.h"
 
 #include "program/core.h"
 #include "program/weblinks.h"
@@ -28,7 +29,7 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   label7_->setCursor(Qt::PointingHandCursor);
   label7_->setToolTip(HomePageAddress(core_));
 
-  lblTitle_ = new QLabel(titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, ZUV_VERSION_PATCH), this);
+  lblTitle_ = new QLabel(titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, zuv::VersionRevision()), this);
   lblTitle_->setObjectName(QStringLiteral("lblTitle"));
   QFont big = lblTitle_->font();
   big.setPointSizeF(big.pointSizeF() * 1.6);

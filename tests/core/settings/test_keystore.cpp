@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 #include "program/core.h"
+#include "program/version.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,7 +124,7 @@ TEST(RegistryInfo, PublishesTheSevenEntries) {
   EXPECT_EQ(Value(store, kHkcu, kInfo + QStringLiteral("\\InterfaceVersion")), QStringLiteral("110"));
   EXPECT_EQ(Value(store, kHkcu, kInfo + QStringLiteral("\\FileVersion")), QStringLiteral("1"));
   EXPECT_EQ(zuv::ProgramVersionText(),
-            QStringLiteral("%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(ZUV_VERSION_PATCH));
+            QStringLiteral("%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(zuv::VersionRevision()));
 }
 
 TEST(RegistryInfo, AMovedProgramUpdatesItsPath) {
@@ -183,6 +184,11 @@ TEST(FileTypes, RegistrationWritesTheClassKeysTheMimeTypeAndTheDesktopFile) {
   const QByteArray desktop = ReadFile(xdg.data() + QStringLiteral("/applications/zuv.desktop"));
   EXPECT_TRUE(desktop.contains("Exec=\"/opt/my zuv/zuv\" %f\n")) << desktop.constData();
   EXPECT_TRUE(desktop.contains("MimeType=application/x-zuv-catalog;\n"));
+  // The entry names our own icon, which is installed beside it.
+  EXPECT_TRUE(desktop.contains("Icon=zuv\n")) << desktop.constData();
+  const QByteArray icon = ReadFile(xdg.data() + QStringLiteral("/icons/hicolor/scalable/apps/zuv.svg"));
+  EXPECT_TRUE(icon.startsWith("<?xml")) << icon.constData();
+  EXPECT_TRUE(icon.contains("<svg") && icon.contains("</svg>"));
   const QByteArray mimeapps = ReadFile(xdg.config() + QStringLiteral("/mimeapps.list"));
   EXPECT_TRUE(mimeapps.contains("[Default Applications]\napplication/x-zuv-catalog=zuv.desktop\n"))
       << mimeapps.constData();
