@@ -660,10 +660,17 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if (watched == tree_->viewport()) {
-    if (type == QEvent::MouseButtonPress) {
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick ||
+        type == QEvent::MouseButtonRelease) {
       auto* me = static_cast<QMouseEvent*>(event);
-      if (me->button() == Qt::RightButton && me->buttons() == Qt::RightButton && hooks.popupMenu)
+      if (me->button() != Qt::RightButton) return false;
+      if (type == QEvent::MouseButtonPress && me->buttons() == Qt::RightButton && hooks.popupMenu)
         hooks.popupMenu(QStringLiteral("pathmnutop"));
+      // The right button only opens the folder menu: left to the tree it
+      // would select the folder under the mouse without showing it, and the
+      // menu's commands would then act on a folder that neither the label
+      // nor the list shows.
+      return true;
     }
     return false;
   }

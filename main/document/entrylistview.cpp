@@ -5,6 +5,7 @@
 #include "text/paths.h"
 
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
 #include <QMouseEvent>
@@ -320,9 +321,17 @@ bool LoadColumnLayout(EntryListView& list, const Core& core, const QString& name
   ColumnLayout layout;
   QString why;
   if (!ReadColumnLayout(path, layout, &why)) {
-    core.prompter().tell(QStringLiteral("Error"),
-                         QStringLiteral("The column layout \"%1\" was not applied: %2.").arg(name, why),
-                         MsgIcon::Exclamation);
+    // Every document window loads the default layout: a damaged file is told
+    // once, and again only after it has changed.
+    const QFileInfo fi(path);
+    const QString key = QStringLiteral("layout|%1|%2|%3")
+                            .arg(fi.absoluteFilePath())
+                            .arg(fi.size())
+                            .arg(fi.lastModified().toMSecsSinceEpoch());
+    if (core.firstReport(key))
+      core.prompter().tell(QStringLiteral("Error"),
+                           QStringLiteral("The column layout \"%1\" was not applied: %2.").arg(name, why),
+                           MsgIcon::Exclamation);
     return false;
   }
   // Hidden while the columns move; afterwards as it was.

@@ -155,6 +155,45 @@ TEST_F(DocumentViewTest, FolderTextAppearsInTheLabel) {
   EXPECT_EQ(rowNames(), (QStringList{"rock1.mp3", "rock2.mp3"}));
 }
 
+// A right click opens the folder menu and nothing else: the selected folder
+// (the target of the next add, move or delete), the label and the list stay
+// in step.
+TEST_F(DocumentViewTest, RightClickOnAnotherFolderOpensTheMenuWithoutMovingTheSelection) {
+  open(kMusic);
+  view().show();
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  QTreeView* tree = view().findChild<QTreeView*>(QStringLiteral("List2"));
+  ASSERT_NE(tree, nullptr);
+  tree->expandAll();
+  FolderTreeModel* m = view().folderModel();
+  QModelIndex other;
+  for (int n = 0; n < m->nodeCount(); ++n)
+    if (m->fullPath(n) == QLatin1String("Music\\Rockabilly")) other = m->indexOfNode(n);
+  ASSERT_TRUE(other.isValid());
+  const QPoint at = tree->visualRect(other).center();
+  ASSERT_FALSE(at.isNull());
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), tree->viewport()->mapToGlobal(QPointF(at)), Qt::RightButton,
+                  type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &e);
+  }
+  EXPECT_EQ(popups, QStringList{QStringLiteral("pathmnutop")});
+  EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(view().selectedFolderId(), QStringLiteral("00000002"));
+  EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(rowNames(), (QStringList{"rock1.mp3", "rock2.mp3"}));
+
+  // A left click still moves all three together.
+  for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(type, QPointF(at), tree->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                  type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(tree->viewport(), &e);
+  }
+  EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rockabilly"));
+  EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rockabilly"));
+  EXPECT_EQ(rowNames(), QStringList{QStringLiteral("billy.mp3")});
+}
+
 TEST_F(DocumentViewTest, RebuildKeepsTheSelectionByPositionAndCanExpandIt) {
   open(MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}, {"C\\", "", "10", "00000003"}}, {}));
   selectNodeByPath(QStringLiteral("B"));
@@ -450,6 +489,22 @@ TEST_F(DocumentViewTest, DamagedOrForeignLayoutsChangeNothing) {
   EXPECT_EQ(list->columnState().order, before.order);
   EXPECT_EQ(list->columnState().widths, before.widths);
   EXPECT_TRUE(list->isVisible());
+}
+
+// Every window loads the default layout; a damaged one is told once per run
+// (and again only once it has changed), not at every document opened.
+TEST_F(DocumentViewTest, DamagedDefaultLayoutIsToldOnce) {
+  fx.write("CONFIG/Default.zlc", "garbage\r\n");
+  for (int i = 0; i < 3; ++i) {
+    DocumentView v(*fx.core);
+    (void)v;
+  }
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_TRUE(fx.prompter.told[0].text.contains(QStringLiteral("Default")));
+  // Damaged differently: told again, once.
+  fx.write("CONFIG/Default.zlc", "0\r\n7\r\nmore garbage\r\n");
+  for (int i = 0; i < 2; ++i) DocumentView v(*fx.core);
+  EXPECT_EQ(fx.prompter.told.size(), 2);
 }
 
 TEST_F(DocumentViewTest, WindowOpensWithTheChosenLayoutAndLooks) {
