@@ -109,7 +109,10 @@ bool DocumentWindow::createNewWorkingFile() {
   QString error;
   const bool ok = WriteFileAtomically(path, NewCatalogBytes(), &error);
   core_.ProgressValue = 0;
-  if (!ok) return false;
+  if (!ok) {
+    loadError_ = error;
+    return false;
+  }
   cfn = path;
   view_->refreshFromFile(cfn);
   selecTionIzer(false, false);

@@ -31,6 +31,8 @@ class DocumentWindow : public QWidget, public ChildWindow {
   void setCaption(const QString& caption);
   // False when the load step could not create a new document's working file.
   bool loadSucceeded() const { return loadOk_; }
+  // Why the new working file could not be made ("" when it was).
+  QString loadError() const { return loadError_; }
   // True once the close has run (working file deleted, slot freed).
   bool isUnloaded() const { return unloaded_; }
 
@@ -85,6 +87,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   DocumentHost* host_;
   DocumentView* view_ = nullptr;
   bool loadOk_ = true;
+  QString loadError_;
   bool unloaded_ = false;
 };
 

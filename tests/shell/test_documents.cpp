@@ -91,8 +91,8 @@ TEST(OpenDocument, RefusalsOpenNoWindow) {
   } cases[] = {
       {"wrong extension", s.fx.write(QStringLiteral("notes.txt"), "hello"), QStringLiteral("Error"),
        QStringLiteral("The file MUST have the extension \".zuv\" !")},
-      {"already open, other case", s.fx.path(QStringLiteral("CAT.ZUV")), QStringLiteral("ZUV"),
-       QStringLiteral("The Document \"") + s.fx.path(QStringLiteral("CAT.ZUV")) +
+      {"already open, other spelling", s.fx.dir.path() + QStringLiteral("//./Cat.zuv"), QStringLiteral("ZUV"),
+       QStringLiteral("The Document \"") + s.fx.dir.path() + QStringLiteral("//./Cat.zuv") +
            QStringLiteral("\" is already open.")},
       {"newer format", s.catalog(QStringLiteral("new.zuv"), QByteArray("\x02\x00\x00\x00\x08\r\n", 7)),
        QStringLiteral("ZUV-File-Version-Error"),
@@ -487,7 +487,9 @@ TEST(HandOver, CommandFileOpensEachExistingCatalogOnce) {
   ASSERT_EQ(s.windowCount(), 2);
   EXPECT_EQ(s.docs->documentWindows()[0]->caption(), a);
   EXPECT_EQ(s.docs->documentWindows()[1]->caption(), b);
-  EXPECT_TRUE(s.fx.prompter.told.isEmpty());
+  // The path that cannot be opened is reported by the running instance.
+  ASSERT_EQ(s.fx.prompter.told.size(), 1);
+  EXPECT_TRUE(s.fx.prompter.told[0].text.contains(s.fx.path(QStringLiteral("missing.zuv"))));
   EXPECT_FALSE(QFile::exists(s.fx.path(QStringLiteral("zuvopen.tmp"))));
   EXPECT_TRUE(s.main->PendingDocument.isEmpty());
 }

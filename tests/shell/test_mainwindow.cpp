@@ -2,6 +2,7 @@
 
 #include "childwindow.h"
 #include "testsupport.h"
+#include "program/version.h"
 
 #include "catalog/catalog.h"
 #include "program/startup.h"
@@ -9,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
+#include <QScreen>
 #include <QEventLoop>
 #include <QStandardItemModel>
 #include <QStatusBar>
@@ -28,6 +31,8 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 // Readable failures: QString as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -383,7 +388,10 @@ TEST_F(MainWindowTest, LoadWithoutSettingsShowsEveryBarAndTheVersion) {
   EXPECT_EQ(w->statusPanelText(1), QStringLiteral("ZUV %1.%2 (B.%3)")
                                        .arg(ZUV_VERSION_MAJOR)
                                        .arg(ZUV_VERSION_MINOR)
-                                       .arg(ZUV_VERSION_PATCH));
+                                       .arg(zuv::VersionRevision()));
+  // The build's own number, never the 0 of an unnumbered build.
+  EXPECT_GT(zuv::VersionRevision(), 0);
+  EXPECT_FALSE(w->statusPanelText(1).endsWith(QLatin1String("(B.0)")));
   EXPECT_EQ(w->windowTitle(), QStringLiteral("ZUV %1.%2").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR));
   // The news strip stays out of sight until a news bar is put in.
   EXPECT_TRUE(w->newsContainer()->isHidden());
@@ -421,9 +429,22 @@ TEST_F(MainWindowTest, RecentFilesAreReadInKeyOrderWithoutGaps) {
   EXPECT_EQ(refreshed, 1);
 }
 
+// A place stored for a screen that is gone (or larger) brings the frame back
+// onto the screen instead of opening it out of sight.
+TEST_F(MainWindowTest, AStoredPlaceOffTheScreenIsBroughtBack) {
+  f.write(QStringLiteral("zuv.ini"), "MAINLEFT=300000\r\nMAINTOP=-90000\r\nMAINWIDTH=60000\r\nMAINHEIGHT=6000\r\n"
+                                     "WINSTATE=0\r\n");
+  makeWindow();
+  w->load();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  EXPECT_TRUE(screen.contains(w->geometry())) << w->geometry().x() << "," << w->geometry().y() << " "
+                                              << w->geometry().width() << "x" << w->geometry().height();
+  EXPECT_EQ(w->height(), 400);
+}
+
 TEST_F(MainWindowTest, ClosingInTheNormalStateWritesEverySetting) {
   f.write(QStringLiteral("zuv.ini"),
-          "MAINLEFT=1500\r\nMAINTOP=3000\r\nMAINWIDTH=12000\r\nMAINHEIGHT=9000\r\nWINSTATE=0\r\n"
+          "MAINLEFT=1500\r\nMAINTOP=1500\r\nMAINWIDTH=9000\r\nMAINHEIGHT=6000\r\nWINSTATE=0\r\n"
           "RECENTFILE1=/a.zuv\r\nRECENTFILE3=/c.zuv\r\nRECENTFILE10=/j.zuv\r\n");
   makeWindow();
   QStringList events;
@@ -431,7 +452,7 @@ TEST_F(MainWindowTest, ClosingInTheNormalStateWritesEverySetting) {
   w->load();
   w->show();
   EXPECT_EQ(w->x(), 100);
-  EXPECT_EQ(w->width(), 800);
+  EXPECT_EQ(w->width(), 600);
   w->LastSaveFolder = QStringLiteral("/save");
   w->LastLoadFolder = QStringLiteral("/load");
   w->LastAddFolder = QStringLiteral("/add");
@@ -442,9 +463,9 @@ TEST_F(MainWindowTest, ClosingInTheNormalStateWritesEverySetting) {
   ASSERT_TRUE(w->close());
   EXPECT_EQ(events, QStringList{QStringLiteral("ZUVQUIT")});
   EXPECT_EQ(ini("MainLeft"), QStringLiteral("1500"));
-  EXPECT_EQ(ini("MainTop"), QStringLiteral("3000"));
-  EXPECT_EQ(ini("MainWidth"), QStringLiteral("12000"));
-  EXPECT_EQ(ini("MainHeight"), QStringLiteral("9000"));
+  EXPECT_EQ(ini("MainTop"), QStringLiteral("1500"));
+  EXPECT_EQ(ini("MainWidth"), QStringLiteral("9000"));
+  EXPECT_EQ(ini("MainHeight"), QStringLiteral("6000"));
   EXPECT_EQ(ini("winState"), QStringLiteral("0"));
   EXPECT_EQ(ini("StatusBar"), QStringLiteral("NO"));
   EXPECT_EQ(ini("SHOWNEWSCLIENT"), QStringLiteral("NO"));
@@ -743,6 +764,10 @@ TEST_F(MainWindowTest, CommandFilePollOpensEveryExistingPathOnce) {
   w->Timer2_Timer();
   EXPECT_EQ(opened, (QStringList{a, b}));
   EXPECT_EQ(pending, opened);
+  // The path that cannot be opened is told, naming it.
+  ASSERT_EQ(f.prompter.told.size(), 1);
+  EXPECT_TRUE(f.prompter.told[0].text.contains(f.path(QStringLiteral("gone.zuv")))) << qPrintable(f.prompter.told[0].text);
+  EXPECT_TRUE(f.prompter.told[0].text.contains(QStringLiteral("does not exist")));
   EXPECT_TRUE(w->PendingDocument.isEmpty());
   EXPECT_FALSE(QFileInfo::exists(f.path(QLatin1String(zuv::kCommandFileName))));
   EXPECT_EQ(w->statusPanelText(2), QStringLiteral("State: Ready."));
@@ -758,9 +783,38 @@ TEST_F(MainWindowTest, APollThatOpensNothingReturnsToIdle) {
   w->openDocumentHook = [&](const QString&) { ++opened; };
   w->Timer2_Timer();
   EXPECT_EQ(opened, 0);
+  EXPECT_EQ(f.prompter.told.size(), 1);
   EXPECT_EQ(w->statusPanelText(2), QStringLiteral("State: Ready."));
   EXPECT_TRUE(w->commandPollActive());
   EXPECT_FALSE(QFileInfo::exists(f.path(QLatin1String(zuv::kCommandFileName))));
+}
+
+// A handed-over path that is a folder, a FIFO or a loop is told and never
+// opened (a FIFO would block the program for good).
+TEST_F(MainWindowTest, HandedOverPathsThatAreNoFilesAreTold) {
+  makeWindow();
+  w->load();
+  w->status(QString());
+  QDir(f.dir.path()).mkdir(QStringLiteral("folder.zuv"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.zuv"))).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(f.path(QStringLiteral("loop2.zuv")), f.path(QStringLiteral("loop1.zuv"))));
+  ASSERT_TRUE(QFile::link(f.path(QStringLiteral("loop1.zuv")), f.path(QStringLiteral("loop2.zuv"))));
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {{"folder.zuv", "is a folder"}, {"fifo.zuv", "FIFO"}, {"loop1.zuv", "loop"}};
+  QByteArray lines;
+  for (const auto& c : cases) lines += f.path(QString::fromLatin1(c.name)).toUtf8() + "\r\n";
+  f.write(QLatin1String(zuv::kCommandFileName), lines);
+  int opened = 0;
+  w->openDocumentHook = [&](const QString&) { ++opened; };
+  w->Timer2_Timer();
+  EXPECT_EQ(opened, 0);
+  ASSERT_EQ(f.prompter.told.size(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_TRUE(f.prompter.told[i].text.contains(f.path(QString::fromLatin1(cases[i].name))));
+    EXPECT_TRUE(f.prompter.told[i].text.contains(QLatin1String(cases[i].says))) << qPrintable(f.prompter.told[i].text);
+  }
 }
 
 TEST_F(MainWindowTest, ThePollRunsOnItsTimer) {

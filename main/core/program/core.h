@@ -5,6 +5,7 @@
 #include "settings/settings.h"
 
 #include <QDir>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -48,6 +49,14 @@ class Core {
   // Sets aender of the active child window (the search window has none).
   void markActiveChanged() const;
 
+  // True the first time a key is given in this run: a fault that every
+  // document open would run into again (a damaged layout) is told once.
+  bool firstReport(const QString& key) const {
+    if (reported_.contains(key)) return false;
+    reported_.insert(key);
+    return true;
+  }
+
   EntryIndexCache& entryIndexes();
   EntryAppender& entryAppender();
 
@@ -81,6 +90,7 @@ class Core {
   std::function<ActiveWindow*()> activeChild_;
   std::unique_ptr<EntryIndexCache> indexes_;
   std::unique_ptr<EntryAppender> appender_;
+  mutable QSet<QString> reported_;
 };
 
 }  // namespace zuv

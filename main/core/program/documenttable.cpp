@@ -1,6 +1,7 @@
 #include "program/documenttable.h"
 
 #include "program/activewindow.h"
+#include "program/pathcheck.h"
 #include "catalog/catalog.h"
 #include "text/paths.h"
 
@@ -47,12 +48,11 @@ std::vector<ActiveWindow*> DocumentTable::usedWindows() const {
 }
 
 int DocumentTable::findOpen(const QString& path) const {
-  const QString wanted = path.toLower();
   int seen = 0;
   for (int s = 1; s <= kSlots && seen < usedCount_; ++s) {
     if (!used_[s]) continue;
     ++seen;
-    if (windows_[s] && windows_[s]->caption().toLower() == wanted) return s;
+    if (windows_[s] && SameFile(windows_[s]->caption(), path)) return s;
   }
   return 0;
 }

@@ -34,8 +34,10 @@ class DocumentTable {
   int usedCount() const { return usedCount_; }
   // The windows of the used slots in slot order.
   std::vector<ActiveWindow*> usedWindows() const;
-  // The slot of the first used window whose caption equals the path when both
-  // are lower-cased, 0 when there is none.
+  // The slot of the first used window whose caption names the same file as
+  // the path (device and inode; two spellings, a link or a hard link of one
+  // catalog are one document), 0 when there is none. Names differing only in
+  // case are different files here.
   int findOpen(const QString& path) const;
 
   // DocumentCounter: raised by one before each document window is created;

@@ -4,12 +4,19 @@
 #include "catalog/lineio.h"
 #include "settings/options.h"
 #include "text/paths.h"
+#include "program/pathcheck.h"
 #include "program/prompter.h"
+#include "program/recovery.h"
 #include "text/text.h"
+#include "program/version.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zuv {
 
@@ -56,13 +63,25 @@ QString CommandLinePath(const QStringList& arguments) {
   return path;
 }
 
-bool CanOpenForReading(const QString& path) {
-  if (path.isEmpty()) return false;
-  QFile f(path);
-  // A folder opens for reading on this system but holds no catalog.
-  if (QFileInfo(path).isDir()) return false;
-  return f.open(QIODevice::ReadOnly);
+QString AbsoluteFromHere(const QString& path) {
+  if (path.isEmpty()) return path;
+  return QDir::cleanPath(QDir::current().absoluteFilePath(path));
 }
+
+QString CatalogPathProblem(const QString& path) {
+  if (path.isEmpty()) return QStringLiteral("No file was named.");
+  const PathKind kind = CheckPathKind(path);
+  if (kind != PathKind::RegularFile)
+    return QStringLiteral("\"%1\" %2.").arg(QDir::toNativeSeparators(path), DescribePathKind(path, kind));
+  QFile f;
+  QString error;
+  // A folder opens for reading on this system but holds no catalog; a FIFO
+  // would wait for a writer. Both are caught before anything is opened.
+  if (!OpenRegularForReading(f, path, &error)) return error + QLatin1Char('.');
+  return QString();
+}
+
+bool CanOpenForReading(const QString& path) { return CatalogPathProblem(path).isEmpty(); }
 
 bool AppendToCommandFile(const QString& programFolder, const QString& path, QString* error) {
   auto lock = CommandLock(programFolder);
@@ -75,8 +94,8 @@ bool AppendToCommandFile(const QString& programFolder, const QString& path, QStr
     if (error) *error = f.errorString();
     return false;
   }
-  if (FileExists(path)) {
-    const QByteArray line = EncodeLine(path) + "\r\n";
+  if (!path.isEmpty()) {
+    const QByteArray line = EncodeLine(ReplaceControlChars(path)) + "\r\n";
     if (f.write(line) != line.size() || !f.flush()) {
       if (error) *error = f.errorString();
       return false;
@@ -133,20 +152,65 @@ QStringList TakeCommandFile(const QString& programFolder, QString* error) {
   return lines;
 }
 
-InstanceLock::InstanceLock(const QString& programFolder)
+InstanceLock::InstanceLock(const QString& programFolder, const QString& runtimeFolder)
     : lock_(std::make_unique<QLockFile>(QDir(programFolder).filePath(QLatin1String(kInstanceLockName)))) {
   // The first instance holds the lock for hours: only a dead holder makes it
   // stale, never its age.
   lock_->setStaleLockTime(0);
+  if (!runtimeFolder.isEmpty()) {
+    runtimePath_ = QDir(runtimeFolder).filePath(RuntimeLockName(programFolder));
+    runtimeLock_ = std::make_unique<QLockFile>(runtimePath_);
+    runtimeLock_->setStaleLockTime(0);
+  }
 }
 
 InstanceLock::~InstanceLock() {
-  if (held_) lock_->unlock();
+  if (inFolder_) lock_->unlock();
+  if (inRuntime_) runtimeLock_->unlock();
+}
+
+QString InstanceLock::DefaultRuntimeFolder() {
+  const QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!xdg.isEmpty() && QFileInfo(xdg).isDir()) return xdg;
+  // No session runtime folder: a private one of this user in the temporary
+  // folder, used only when it really is ours.
+  const QString own = QDir::temp().filePath(QStringLiteral("zuv-runtime-%1").arg(::getuid()));
+  QDir().mkdir(own);
+  struct stat st {};
+  if (::lstat(QFile::encodeName(own).constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+    return QString();
+  ::chmod(QFile::encodeName(own).constData(), 0700);
+  return own;
+}
+
+QString InstanceLock::RuntimeLockName(const QString& programFolder) {
+  QString canonical = QFileInfo(programFolder).canonicalFilePath();
+  if (canonical.isEmpty()) canonical = QDir::cleanPath(QFileInfo(programFolder).absoluteFilePath());
+  const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(canonical), QCryptographicHash::Sha256);
+  return QStringLiteral("zuv-") + QString::fromLatin1(hash.toHex().left(24)) + QStringLiteral(".lck");
 }
 
 bool InstanceLock::tryAcquire() {
   if (held_) return true;
-  held_ = lock_->tryLock(0);
+  heldByAnother_ = false;
+  const bool inFolder = lock_->tryLock(0);
+  if (!inFolder && lock_->error() == QLockFile::LockFailedError) {
+    heldByAnother_ = true;
+    return false;
+  }
+  bool inRuntime = false;
+  if (runtimeLock_) {
+    inRuntime = runtimeLock_->tryLock(0);
+    if (!inRuntime && runtimeLock_->error() == QLockFile::LockFailedError) {
+      // An instance on a read-only copy of this folder holds the guard.
+      if (inFolder) lock_->unlock();
+      heldByAnother_ = true;
+      return false;
+    }
+  }
+  inFolder_ = inFolder;
+  inRuntime_ = inRuntime;
+  held_ = inFolder || inRuntime;
   return held_;
 }
 
@@ -187,6 +251,19 @@ CleanupResult CleanupScratchFiles(const QString& programFolder, const std::funct
   return r;
 }
 
+QString SettingsFileProblem(const Core& core) {
+  const QString path = core.ini().path();
+  const PathKind kind = CheckPathKind(path);
+  if (kind == PathKind::RegularFile || kind == PathKind::Missing) return QString();
+  return QStringLiteral("The settings file \"%1\" %2.\rZUV runs with its default settings and leaves that file "
+                        "alone.")
+      .arg(QDir::toNativeSeparators(path), DescribePathKind(path, kind));
+}
+
+QString CannotOpenCatalogText(const QString& problem) {
+  return QStringLiteral("Unable to open the ZUV-Document:\r") + problem;
+}
+
 QString HardErrorText() {
   return QStringLiteral("ZUV cannot been started, if it is installed in the root-directory of a device!\r"
                         "Re-Install ZUV in a valid folder and try again!");
@@ -210,7 +287,9 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
     return StartupOutcome::Ended;
   }
 
-  const QString path = CommandLinePath(arguments);
+  // Relative to the folder this start was made in, which need not be the
+  // running instance's.
+  const QString path = AbsoluteFromHere(CommandLinePath(arguments));
   QString pendingDocument;
 
   if (host.anotherInstanceRunning()) {
@@ -221,9 +300,19 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
     return StartupOutcome::Ended;
   }
 
-  if (!path.isEmpty() && CanOpenForReading(path)) pendingDocument = path;
+  // Before anything of this run can make a working file of the same name.
+  QStringList notes;
+  const QString recovered = RecoveryMessage(core.programFolder(), RecoverWorkingFiles(core.programFolder()));
+  if (!recovered.isEmpty()) notes << recovered;
+  if (const QString settings = SettingsFileProblem(core); !settings.isEmpty()) notes << settings;
 
-  host.ensureConfigFolders();
+  if (!path.isEmpty()) {
+    const QString problem = CatalogPathProblem(path);
+    if (problem.isEmpty()) pendingDocument = path;
+    else notes << CannotOpenCatalogText(problem);
+  }
+
+  notes << host.ensureConfigFolders();
   host.publishRegistryInfo();
   DropStaleCommandFile(core.programFolder());
 
@@ -249,10 +338,15 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
 
   host.splashStatus(QStringLiteral("Loading Internet-Components..."));
   host.startNewsBar(NewsBarStartsMinimized(core), QString::number(ZUV_VERSION_MAJOR),
-                    QString::number(ZUV_VERSION_MINOR), QString::number(ZUV_VERSION_PATCH));
+                    QString::number(ZUV_VERSION_MINOR), QString::number(zuv::VersionRevision()));
 
   host.splashStatus(QStringLiteral("ZUV-Init..."));
   host.mainStatus(QString());
+
+  for (const QString& note : std::as_const(notes)) {
+    if (host.quitRequested()) break;
+    core.prompter().tell(QStringLiteral("ZUV"), note, MsgIcon::Exclamation);
+  }
 
   if (settings.firstStart == QLatin1String("yes") && !host.quitRequested()) {
     if (core.prompter().askYesNo(QStringLiteral("Welcome!"), WelcomeText(), MsgIcon::None)) {

@@ -25,13 +25,22 @@ bool IsRootFolder(const QString& programFolder);
 // one leading and one trailing double quote removed.
 QString CommandLinePath(const QStringList& arguments);
 
+// A path given relative to the current folder, made absolute (and cleaned),
+// so that it means the same in a program started from another folder.
+QString AbsoluteFromHere(const QString& path);
+
+// Why a catalog path cannot be opened ("" when it can): missing, a folder, a
+// loop of links, a FIFO or device (never opened, so nothing blocks), or not
+// readable. The text names the path.
+QString CatalogPathProblem(const QString& path);
 // A first start keeps a command-line path only when it opens for reading.
 bool CanOpenForReading(const QString& path);
 
 // Second start: appends the path as one line (CR LF) to the command file,
-// creating the file when it is missing; nothing is appended when the path
-// names no existing file. False (with a reason) when the file could not be
-// opened or written, or the running instance kept it locked too long.
+// creating the file when it is missing. Every path is handed over, also one
+// that cannot be opened: the running instance says what is wrong with it.
+// False (with a reason) when the file could not be opened or written, or the
+// running instance kept it locked too long.
 bool AppendToCommandFile(const QString& programFolder, const QString& path, QString* error = nullptr);
 
 // Start-up: a stale command file from an earlier run is removed.
@@ -45,24 +54,46 @@ bool CommandFilePending(const QString& programFolder);
 // read completely and deleted. Returns its non-empty lines in order.
 QStringList TakeCommandFile(const QString& programFolder, QString* error = nullptr);
 
-// The single-instance lock in the program folder. A lock left by a crashed
-// run is recognised as stale and taken over.
+// The single-instance lock. It is held in two places: in the program folder
+// and in the user's runtime folder ($XDG_RUNTIME_DIR) under a name made from
+// the program folder's canonical path, so that a program folder that cannot
+// be written keeps the guard. A lock left by a crashed run is recognised as
+// stale and taken over.
 class InstanceLock {
  public:
-  explicit InstanceLock(const QString& programFolder);
+  // runtimeFolder: where the second lock lies; by default $XDG_RUNTIME_DIR
+  // (or a private folder of the user's in the temporary folder). Empty: none.
+  explicit InstanceLock(const QString& programFolder, const QString& runtimeFolder = DefaultRuntimeFolder());
   ~InstanceLock();
-  // True when this process now holds the lock.
+  // True when this process now holds the guard (at least one of the locks,
+  // and no other process holds either).
   bool tryAcquire();
   bool held() const { return held_; }
-  // After a failed tryAcquire: true when another running instance holds the
-  // lock, false when the lock could not be made at all (a program folder
-  // that cannot be written), which says nothing about other instances.
-  bool heldByAnother() const { return !held_ && lock_->error() == QLockFile::LockFailedError; }
+  // After a failed tryAcquire: true when another running instance holds a
+  // lock, false when no lock could be made at all, which says nothing about
+  // other instances.
+  bool heldByAnother() const { return heldByAnother_; }
+  // The runtime-folder lock's path ("" when there is none).
+  QString runtimeLockPath() const { return runtimePath_; }
+
+  static QString DefaultRuntimeFolder();
+  // "zuv-<hash of the canonical program folder>.lck"
+  static QString RuntimeLockName(const QString& programFolder);
 
  private:
   std::unique_ptr<QLockFile> lock_;
+  std::unique_ptr<QLockFile> runtimeLock_;
+  QString runtimePath_;
   bool held_ = false;
+  bool inFolder_ = false;
+  bool inRuntime_ = false;
+  bool heldByAnother_ = false;
 };
+
+// Start-up checks whose findings are told once the main window is up.
+// The settings file when it exists but is no regular file (it is then
+// neither read nor written): the message, else "".
+QString SettingsFileProblem(const Core& core);
 
 // The values start-up reads from the settings before the windows come up.
 struct StartupSettings {
@@ -94,8 +125,9 @@ class StartupHost {
  public:
   virtual ~StartupHost() = default;
   virtual bool anotherInstanceRunning() = 0;
-  // CONFIG, PLUGINS and the default column layouts; failures are ignored.
-  virtual void ensureConfigFolders() = 0;
+  // CONFIG, PLUGINS and the default column layouts; failures do not stop
+  // start-up. Returns what the user should be told about them.
+  virtual QStringList ensureConfigFolders() = 0;
   virtual void publishRegistryInfo() = 0;
   virtual void showSplash() = 0;
   virtual void splashStatus(const QString& text) = 0;
@@ -128,11 +160,16 @@ enum class StartupOutcome { Running, Ended };
 
 // Main: every start-up step in order. Ended means the program ends now (root
 // folder, hand-over to a running instance); Running means the main window
-// is up and the event loop takes over.
+// is up and the event loop takes over. A first instance moves working files
+// left by an earlier run aside before anything else; that, a settings file
+// that is no file and a command-line catalog that cannot be opened are told
+// once the main window shows, before the welcome question.
 StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost& host);
 
 // The texts start-up shows.
 QString HardErrorText();
+// A catalog named on the command line (or handed over) that cannot be opened.
+QString CannotOpenCatalogText(const QString& problem);
 QString HandOverErrorText();
 QString WelcomeText();
 

@@ -2,6 +2,7 @@
 
 #include "program/core.h"
 #include "catalog/lineio.h"
+#include "program/pathcheck.h"
 #include "settings/options.h"
 #include "text/paths.h"
 #include "settings/settings.h"
@@ -76,7 +77,7 @@ const ColumnLayout& AudioShortLayout() {
 QByteArray DefaultLayoutFileBytes(const ColumnLayout& layout) { return LayoutBytes(layout, "", ""); }
 QByteArray SavedLayoutFileBytes(const ColumnLayout& layout) { return LayoutBytes(layout, " ", " "); }
 
-void EnsureConfigFolders(const Core& core) {
+QStringList EnsureConfigFolders(const Core& core) {
   QDir program(core.programFolder());
   program.mkdir(QStringLiteral("CONFIG"));
   program.mkdir(QStringLiteral("PLUGINS"));
@@ -85,10 +86,33 @@ void EnsureConfigFolders(const Core& core) {
     const char* name;
     const ColumnLayout& layout;
   } files[] = {{"Default.zlc", DefaultLayout()}, {"Audio-Short.zlc", AudioShortLayout()}};
+  QStringList notes;
   for (const auto& f : files) {
     const QString path = QDir(config).filePath(QString::fromLatin1(f.name));
-    if (!FileExists(path)) WriteFileAtomically(path, DefaultLayoutFileBytes(f.layout));
+    const QString shown = QDir::toNativeSeparators(path);
+    const PathKind kind = CheckPathKind(path);
+    QString damage;
+    if (kind == PathKind::RegularFile) {
+      ColumnLayout layout;
+      QString why;
+      if (ReadColumnLayout(path, layout, &why)) continue;
+      damage = why;
+    } else if (kind != PathKind::Missing) {
+      // Something else has the name; it is not ours to replace.
+      notes << QStringLiteral("The column layout \"%1\" %2; the built-in layout is used instead.")
+                   .arg(shown, DescribePathKind(path, kind));
+      continue;
+    }
+    QString error;
+    if (!WriteFileAtomically(path, DefaultLayoutFileBytes(f.layout), &error)) {
+      notes << QStringLiteral("The column layout \"%1\" could not be written: %2").arg(shown, error);
+      continue;
+    }
+    if (!damage.isEmpty())
+      notes << QStringLiteral("The column layout \"%1\" was damaged (%2) and has been written anew.")
+                   .arg(shown, damage);
   }
+  return notes;
 }
 
 const QStringList& DefaultStyles() {
@@ -176,10 +200,18 @@ bool ParseColumnLayout(const QByteArray& bytes, ColumnLayout& out, QString* erro
 }
 
 bool ReadColumnLayout(const QString& path, ColumnLayout& out, QString* error) {
-  QByteArray bytes;
-  QString why;
-  if (!ReadWholeFile(path, bytes, &why)) {
-    if (error) *error = why;
+  // A FIFO or device in CONFIG is refused before it is opened.
+  QFile f;
+  if (!OpenRegularForReading(f, path, error)) return false;
+  // A layout is a few hundred bytes; anything huge is no layout.
+  constexpr qint64 kMaxLayoutBytes = 1 << 20;
+  if (f.size() > kMaxLayoutBytes) {
+    if (error) *error = QStringLiteral("the file is far too large for a column layout");
+    return false;
+  }
+  const QByteArray bytes = f.read(kMaxLayoutBytes);
+  if (f.error() != QFileDevice::NoError) {
+    if (error) *error = f.errorString();
     return false;
   }
   return ParseColumnLayout(bytes, out, error);

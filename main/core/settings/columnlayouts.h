@@ -12,9 +12,12 @@ class IniFile;
 // --- configuration folders and default files ------------------------------
 
 // Creates CONFIG and PLUGINS in the program folder and the default column
-// layouts that are missing; existing layouts are never rewritten. Failures
-// are ignored: start-up goes on without them.
-void EnsureConfigFolders(const Core& core);
+// layouts that are missing. A default layout that is empty or cannot be read
+// as a layout is written again; a usable one is never rewritten. Start-up
+// goes on whatever fails; what the user should know (a layout repaired, one
+// that is no regular file, one that could not be written) comes back as
+// messages, one per file.
+QStringList EnsureConfigFolders(const Core& core);
 
 // The 26 default style words, in order, and the routine that appends them to
 // styles.lst in the program folder (callers use it only when the file is

@@ -1,6 +1,7 @@
 #include "settings/settings.h"
 
 #include "catalog/lineio.h"
+#include "program/pathcheck.h"
 #include "text/numeric.h"
 #include "text/text.h"
 
@@ -29,7 +30,18 @@ IniFile IniFile::forProgramFolder(const QString& programFolder) {
 
 namespace {
 
+// A settings file that is something else (a FIFO, a device, a folder) is
+// neither read nor replaced: reading would wait forever, replacing would
+// destroy what someone put there on purpose.
+bool usable(const QString& path, QString* error) {
+  const PathKind kind = CheckPathKind(path);
+  if (kind == PathKind::RegularFile || kind == PathKind::Missing) return true;
+  if (error) *error = QStringLiteral("\"%1\" %2").arg(QDir::toNativeSeparators(path), DescribePathKind(path, kind));
+  return false;
+}
+
 bool ensureExists(const QString& path, QString* error) {
+  if (!usable(path, error)) return false;
   QFile f(path);
   if (f.exists()) return true;
   if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) {
@@ -44,11 +56,8 @@ bool ensureExists(const QString& path, QString* error) {
 IniValue IniFile::ReadIni(const QString& key, const IniValue& def, QString* error) const {
   const QByteArray prefix = EncodeLine(key.toUpper() + QLatin1Char('='));
   if (!ensureExists(path_, error)) return def;
-  QFile f(path_);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (error) *error = f.errorString();
-    return def;
-  }
+  QFile f;
+  if (!OpenRegularForReading(f, path_, error)) return def;
   LineReader r(&f);
   QByteArray line;
   while (r.readLine(line)) {
@@ -64,7 +73,15 @@ bool IniFile::WriteIni(const QString& key, const IniValue& value, QString* error
   const QByteArray newLine = prefix + EncodeLine(ReplaceControlChars(value.toString())) + "\r\n";
   if (!ensureExists(path_, error)) return false;
   QByteArray old;
-  if (!ReadWholeFile(path_, old, error)) return false;
+  {
+    QFile f;
+    if (!OpenRegularForReading(f, path_, error)) return false;
+    old = f.readAll();
+    if (f.error() != QFileDevice::NoError) {
+      if (error) *error = f.errorString();
+      return false;
+    }
+  }
   QByteArray out;
   out.reserve(old.size() + newLine.size());
   bool replaced = false;

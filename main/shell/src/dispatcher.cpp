@@ -5,6 +5,7 @@
 #include "documents.h"
 #include "entrylistview.h"
 #include "mainwindow.h"
+#include "windowplacement.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -129,7 +130,9 @@ void Dispatcher::toolbarStandard() { main().toggleStandardBar(); }
 void Dispatcher::toolbarProgress() { main().toggleProgressBar(); }
 void Dispatcher::toolbarNews() { main().toggleNewsStrip(); }
 
-void Dispatcher::windowsCascade() { main().mdiArea()->cascadeSubWindows(); }
+// Qt's own cascade sizes each window to its size hint, which leaves a
+// document window a title-bar stub: ours keeps usable sizes.
+void Dispatcher::windowsCascade() { CascadeChildren(main().mdiArea()); }
 
 namespace {
 

@@ -4,14 +4,17 @@
 #include "documentwindow.h"
 #include "icons.h"
 #include "mainwindow.h"
+#include "windowplacement.h"
 
 #include "program/core.h"
 #include "catalog/lineio.h"
+#include "program/pathcheck.h"
 #include "text/paths.h"
 
 #include <QAction>
 #include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -85,9 +88,9 @@ DocumentWindow* Documents::createWindow(int slot, const QString& caption) {
   sub->setAttribute(Qt::WA_DeleteOnClose);
   // The window lays its controls out itself and has no size of its own to
   // offer: a new child gets three quarters of the work area, as child windows
-  // of a multiple-document frame usually do.
-  const QSize area = main_.mdiArea()->viewport()->size();
-  sub->resize(qMax(640, area.width() * 3 / 4), qMax(420, area.height() * 3 / 4));
+  // of a multiple-document frame usually do, at the next cascade place, and
+  // always fully inside the area (also a small, unmaximised frame).
+  PlaceNewChild(main_.mdiArea(), sub);
   sub->show();
   main_.mdiArea()->setActiveSubWindow(sub);
   return w;
@@ -101,8 +104,16 @@ void Documents::closeUnprompted(DocumentWindow* w) {
   core_.ProgressValue = 0;
 }
 
-void Documents::loadFailed(DocumentWindow* w) {
-  core_.prompter().tell(kTitleError, docmsg::LoadFailed(), MsgIcon::Critical);
+void Documents::loadFailed(DocumentWindow* w, const QString& catalog, const QString& error) {
+  // A working copy that cannot be made is the program folder's fault far more
+  // often than the catalog's: say which.
+  const qint64 needed = catalog.isEmpty() ? 0 : QFileInfo(catalog).size();
+  QString text = ProgramFolderProblem(core_.programFolder(), needed, error);
+  if (text.isEmpty()) {
+    text = docmsg::LoadFailed();
+    if (!error.isEmpty()) text += QStringLiteral("\r(") + error + QLatin1Char(')');
+  }
+  core_.prompter().tell(kTitleError, text, MsgIcon::Critical);
   closeUnprompted(w);
 }
 
@@ -121,7 +132,7 @@ DocumentWindow* Documents::LoadNewDoc() {
   if (!w->loadSucceeded()) {
     // The working file could not be made: the window would have nothing to
     // work on.
-    loadFailed(w);
+    loadFailed(w, QString(), w->loadError());
     return nullptr;
   }
   // A new catalog counts as changed, so closing it asks whether to save.
@@ -184,7 +195,8 @@ DocumentWindow* Documents::LoadDoc() {
       closeUnprompted(w);
       return nullptr;
     case VersionCheck::Unreadable:
-      loadFailed(w);
+      core_.prompter().tell(kTitleError, docmsg::LoadFailed(), MsgIcon::Critical);
+      closeUnprompted(w);
       return nullptr;
     case VersionCheck::Ok:
       break;
@@ -192,8 +204,9 @@ DocumentWindow* Documents::LoadDoc() {
 
   status(QStringLiteral("Buffering ZUV-Document..."));
   // The working file is a scratch copy: no need to wait for the disk.
-  if (!CopyFileAtomically(path, w->cfn, nullptr, /*durable=*/false)) {
-    loadFailed(w);
+  QString copyError;
+  if (!CopyFileAtomically(path, w->cfn, &copyError, /*durable=*/false)) {
+    loadFailed(w, path, copyError);
     return nullptr;
   }
   RecentAdd(path);
@@ -422,6 +435,8 @@ void Documents::documentClosed(DocumentWindow& window) {
   main_.RealSelectionizer(u'0', u'0', u'0', u'0', false);
   for (const char* key : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile4", "mnuFile3", "mnuFile5"})
     setMenuEnabled(QString::fromLatin1(key), false);
+  // The summary of the closed list would linger in panel 1.
+  main_.showVersionText();
 }
 
 }  // namespace zuv

@@ -83,7 +83,7 @@ class Documents : public QObject, public DocumentHost {
 
  private:
   DocumentWindow* createWindow(int slot, const QString& caption);
-  void loadFailed(DocumentWindow* window);
+  void loadFailed(DocumentWindow* window, const QString& catalog, const QString& error);
   void closeUnprompted(DocumentWindow* window);
   DocumentWindow* documentOf(ChildWindow* window) const;
 

@@ -1,4 +1,5 @@
 #include "duplicatedialog.h"
+#include "qtprompter.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -104,6 +105,7 @@ QString ShowDuplicateDialog(QWidget* parent, const DuplicateQuestion& q) {
   dialog.showing(q);
   // An adding run shows the busy pointer; the question needs the normal one.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
+  dialog.setProperty(kQuestionProperty, true);
   dialog.exec();
   QApplication::restoreOverrideCursor();
   return dialog.answer();

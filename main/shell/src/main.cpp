@@ -16,7 +16,10 @@
 #include <QApplication>
 #include <QSocketNotifier>
 
+#include <QByteArrayList>
+
 #include <csignal>
+#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -24,21 +27,22 @@ namespace {
 
 int signalPipe[2] = {-1, -1};
 
-void OnSignal(int) {
-  const char c = 1;
+void OnSignal(int signo) {
+  const char c = char(signo);
   // Only async-signal-safe work here; the event loop does the rest.
   [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &c, 1);
 }
 
 // SIGTERM, SIGINT and SIGHUP (the session ends, Ctrl+C) close the program
-// the ordinary way: documents, settings, cleanup.
+// the ordinary way: documents, settings, cleanup. A signal that comes while
+// a question is open never answers it (see ProgramHost::requestQuit).
 void InstallQuitSignals(zuv::ProgramHost& host) {
   if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
   QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&host]() {
     char buffer[16];
-    [[maybe_unused]] const ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
-    host.requestQuit();
+    const ssize_t n = ::read(signalPipe[0], buffer, sizeof buffer);
+    for (ssize_t i = 0; i < n; ++i) host.requestQuit(int(buffer[i]));
   });
   struct sigaction action {};
   action.sa_handler = OnSignal;
@@ -49,10 +53,50 @@ void InstallQuitSignals(zuv::ProgramHost& host) {
   sigaction(SIGHUP, &action, nullptr);
 }
 
+// While the window system connection is made, Qt's own complaints are held
+// back: without a display they end in an abort with a page of text. The user
+// gets one line and exit status 1 instead.
+bool connectingDisplay = false;
+QByteArrayList heldBack;
+QtMessageHandler previousHandler = nullptr;
+
+QByteArray NoDisplayLine() {
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  const QByteArray x11 = qgetenv("DISPLAY");
+  const QByteArray wayland = qgetenv("WAYLAND_DISPLAY");
+  QByteArray why;
+  if (!platform.isEmpty()) why = "the window system \"" + platform + "\" could not be started";
+  else if (x11.isEmpty() && wayland.isEmpty()) why = "DISPLAY and WAYLAND_DISPLAY are not set";
+  else if (!x11.isEmpty()) why = "the display \"" + x11 + "\" cannot be reached";
+  else why = "the Wayland display \"" + wayland + "\" cannot be reached";
+  return "zuv: cannot open its window: no graphical display is available (" + why + ").\n";
+}
+
+void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  if (connectingDisplay) {
+    if (type == QtFatalMsg) {
+      const QByteArray line = NoDisplayLine();
+      [[maybe_unused]] const size_t n = std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
+      std::fflush(stderr);
+      ::_exit(1);
+    }
+    heldBack << qFormatLogMessage(type, context, message).toLocal8Bit();
+    return;
+  }
+  if (previousHandler) previousHandler(type, context, message);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  previousHandler = qInstallMessageHandler(StartupMessageHandler);
+  connectingDisplay = true;
   QApplication app(argc, argv);
+  connectingDisplay = false;
+  // It worked after all: what Qt had to say is said now.
+  for (const QByteArray& line : std::as_const(heldBack)) std::fprintf(stderr, "%s\n", line.constData());
+  heldBack.clear();
+  qInstallMessageHandler(previousHandler);
   QApplication::setApplicationName(QStringLiteral("ZUV"));
   QApplication::setOrganizationName(QStringLiteral("Quarnel"));
   // The main window's close handler ends the program; a closing splash or
@@ -64,7 +108,7 @@ int main(int argc, char** argv) {
   core.setPrompter(&earlyPrompter);
 
   zuv::ProgramHost host(core, QApplication::applicationFilePath());
-  host.configFoldersHook = [](zuv::Core& c) { zuv::EnsureConfigFolders(c); };
+  host.configFoldersHook = [](zuv::Core& c) { return zuv::EnsureConfigFolders(c); };
   // The document commands, the dispatcher and the file dialog host hook
   // themselves into the main window (it owns them).
   host.mainWindowCreated = [](zuv::MainWindow& w) {

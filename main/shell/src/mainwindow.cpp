@@ -5,12 +5,15 @@
 #include "cleanupwindow.h"
 #include "icons.h"
 #include "qtprompter.h"
+#include "windowplacement.h"
+#include "program/version.h"
 
 #include "program/enablemask.h"
 #include "text/numeric.h"
 #include "settings/options.h"
 #include "text/paths.h"
 #include "program/progressestimate.h"
+#include "program/pathcheck.h"
 #include "program/startup.h"
 #include "program/summary.h"
 
@@ -466,7 +469,7 @@ ChildWindow* MainWindow::activeChildWindow() const {
 // ---------------------------------------------------------------- load
 
 QString MainWindow::versionPanelText() {
-  return QStringLiteral("ZUV %1.%2 (B.%3)").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(ZUV_VERSION_PATCH);
+  return QStringLiteral("ZUV %1.%2 (B.%3)").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(zuv::VersionRevision());
 }
 
 QString MainWindow::captionText() { return QStringLiteral("ZUV %1.%2").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR); }
@@ -521,7 +524,10 @@ void MainWindow::load() {
 
   estimator_->resetLastUpdate();
   RealSelectionizer(u'0', u'0', u'0', u'0', false);
-  panel_[0]->setText(versionPanelText());
+  showVersionText();
+  // A place stored on a screen that is no longer there (or a smaller one)
+  // would open the frame out of sight.
+  if (windowState() == Qt::WindowNoState) KeepOnScreen(this);
 }
 
 // ---------------------------------------------------------------- bars
@@ -676,6 +682,8 @@ void MainWindow::summarize(qint64 rows, qint64 selectedRows, double totalSize, d
   panel_[0]->setText(SummaryText(rows, selectedRows, totalSize, selectedSize, point.isEmpty() ? u'.' : point.at(0)));
 }
 
+void MainWindow::showVersionText() { panel_[0]->setText(versionPanelText()); }
+
 void MainWindow::Timer1_Timer() {
   if (!panel_[2]->text().startsWith(QLatin1String("ETR"))) {
     showDate();
@@ -799,8 +807,14 @@ void MainWindow::Timer2_Timer() {
   QString lastOpened;
   for (const QString& line : lines) {
     PendingDocument.clear();
-    if (!FileExists(line) || line == lastOpened) continue;
+    if (line == lastOpened) continue;
     lastOpened = line;
+    // The second start hands every path over; what cannot be opened is told
+    // here, where the user is looking.
+    if (const QString problem = CatalogPathProblem(line); !problem.isEmpty()) {
+      core_.prompter().tell(QStringLiteral("ZUV"), CannotOpenCatalogText(problem), MsgIcon::Exclamation);
+      continue;
+    }
     PendingDocument = line;
     if (openDocumentHook) openDocumentHook(line);
   }

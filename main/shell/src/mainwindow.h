@@ -95,6 +95,8 @@ class MainWindow : public QMainWindow {
                  int theshift = 0);
   // The same from figures a view keeps itself.
   void summarize(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize);
+  // Panel 1 back to the version text (no child window left to summarise).
+  void showVersionText();
   // Timer1 and Timer5 (also called directly by tests).
   void Timer1_Timer();
   void Timer5_Timer();

@@ -1,6 +1,7 @@
 #include "programstart.h"
 
 #include "mainwindow.h"
+#include "qtprompter.h"
 #include "splashwindow.h"
 #include "startwindow.h"
 
@@ -12,6 +13,8 @@
 #include <QDir>
 #include <QScreen>
 #include <QTimer>
+
+#include <unistd.h>
 
 namespace zuv {
 
@@ -26,17 +29,46 @@ QString ProgramFolder(const QString& applicationDir) {
 }
 
 ProgramHost::ProgramHost(Core& core, QString executable)
-    : core_(core), executable_(std::move(executable)), lock_(core.programFolder()) {}
+    : core_(core), executable_(std::move(executable)), lock_(core.programFolder()) {
+  const QString folder = core.programFolder();
+  endNow = [folder](int signal) { EndProcessNow(folder, signal); };
+}
+
+void ProgramHost::EndProcessNow(const QString& programFolder, int signal) {
+  const QByteArray line = QStringLiteral(
+                              "zuv: ended by signal %1 while a question was open; unsaved work stays in the "
+                              "working files in \"%2\" and is recovered at the next start.\n")
+                              .arg(signal)
+                              .arg(QDir::toNativeSeparators(programFolder))
+                              .toLocal8Bit();
+  [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+  ::_exit(128 + (signal > 0 ? signal : 15));
+}
 
 ProgramHost::~ProgramHost() {
   if (splash_) delete splash_.data();
 }
 
-void ProgramHost::requestQuit() {
+static bool QuestionOpen() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* w : windows)
+    if (w->isVisible() && w->property(kQuestionProperty).toBool()) return true;
+  return false;
+}
+
+void ProgramHost::requestQuit(int signal) {
+  // Closing an open question would answer it (a "save changes?" closed counts
+  // as No and loses the document's work): the program ends as it stands and
+  // the next start recovers the working files.
+  if (QuestionOpen()) {
+    if (endNow) endNow(signal);
+    return;
+  }
   if (quit_) return;
   quit_ = true;
-  // Dismiss open questions and modal windows (bounded: each close takes one
-  // off the stack); the cleanup window is left to finish its work.
+  // Other modal windows (the start window, a file dialog, a message) are
+  // dismissed, bounded: each close takes one off the stack. The cleanup
+  // window is the close sequence's own last step and is left to finish.
   for (int i = 0; i < 32; ++i) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || modal->objectName() == QLatin1String("cleanup")) break;
@@ -57,10 +89,10 @@ bool ProgramHost::anotherInstanceRunning() {
   return !lock_.tryAcquire() && lock_.heldByAnother();
 }
 
-void ProgramHost::ensureConfigFolders() {
+QStringList ProgramHost::ensureConfigFolders() {
   QDir().mkpath(core_.configFolder());
   QDir().mkpath(core_.pluginsFolder());
-  if (configFoldersHook) configFoldersHook(core_);
+  return configFoldersHook ? configFoldersHook(core_) : QStringList();
 }
 
 void ProgramHost::publishRegistryInfo() {

@@ -28,7 +28,7 @@ class ProgramHost : public StartupHost {
   // the document side connects its hooks here.
   std::function<void(MainWindow&)> mainWindowCreated;
   // The default column layouts (CONFIG and PLUGINS are made here anyway).
-  std::function<void(Core&)> configFoldersHook;
+  std::function<QStringList(Core&)> configFoldersHook;
   std::function<void()> fileDialogHostHook;
   std::function<void()> loadPluginsHook;
   std::function<void()> loadAddOnsHook;
@@ -38,14 +38,22 @@ class ProgramHost : public StartupHost {
                      const QString& release)>
       newsBarHook;
 
-  // A quit from outside (the session ends): open questions are dismissed,
-  // the rest of start-up skips its windows, a running program closes.
-  void requestQuit();
+  // A quit from outside (a signal: the session ends, Ctrl+C). The rest of
+  // start-up skips its windows and a running program closes the ordinary
+  // way. A signal never answers a question: while a question or another
+  // modal window is open, the program ends at once through endNow, leaving
+  // its working files for the next start to recover.
+  void requestQuit(int signal = 0);
+  // Ends the process without running anything more (no close handlers, no
+  // cleanup of the working files). Tests replace it.
+  std::function<void(int signal)> endNow;
+  // The default endNow: one line on stderr, exit status 128 + signal.
+  static void EndProcessNow(const QString& programFolder, int signal);
   bool quitRequested() const override { return quit_; }
 
   // StartupHost
   bool anotherInstanceRunning() override;
-  void ensureConfigFolders() override;
+  QStringList ensureConfigFolders() override;
   void publishRegistryInfo() override;
   void showSplash() override;
   void splashStatus(const QString& text) override;

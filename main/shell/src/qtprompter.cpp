@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+#include <cstdio>
+
 namespace zuv {
 
 namespace {
@@ -22,6 +24,16 @@ QMessageBox::Icon BoxIcon(MsgIcon icon) {
 
 QString BoxTitle(const QString& title) { return title.isEmpty() ? QStringLiteral("ZUV") : title; }
 
+// Every message also goes to stderr as one line: a run that nobody watches
+// (a session that ends, a test) leaves a trace of what it was showing.
+void Trace(const char* kind, const QString& title, const QString& text) {
+  QString line = text;
+  line.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\r', u' ').replace(u'\n', u' ');
+  std::fprintf(stderr, "zuv: %s \"%s\": %s\n", kind, BoxTitle(title).toLocal8Bit().constData(),
+               line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 QString QtPrompter::displayText(const QString& text) {
@@ -32,15 +44,18 @@ QString QtPrompter::displayText(const QString& text) {
 }
 
 void QtPrompter::tell(const QString& title, const QString& text, MsgIcon icon) {
+  Trace("message", title, text);
   QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
   box.exec();
 }
 
 bool QtPrompter::askYesNo(const QString& title, const QString& text, MsgIcon icon) {
+  Trace("question", title, text);
   QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Yes | QMessageBox::No,
                   parent_);
   box.setTextFormat(Qt::PlainText);
+  box.setProperty(kQuestionProperty, true);
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -6,6 +6,11 @@
 
 namespace zuv {
 
+// Set on every window that asks the user something whose dismissal would be
+// an answer (save changes?, duplicates, scan errors): a signal that ends the
+// program never closes such a window.
+inline constexpr const char* kQuestionProperty = "zuvQuestion";
+
 // Messages and questions as message boxes over the main window, and the
 // duplicate and scan-error dialogs. Texts are shown as plain text (they may
 // carry file names and other outside text); a carriage return in a text

@@ -1,5 +1,7 @@
 #include "scanerrordialog.h"
 
+#include "qtprompter.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,6 +13,7 @@ FileErrorAnswer ShowScanErrorDialog(QWidget* parent, const QString& title, const
   shown.replace(u'\r', u'\n');
 
   QMessageBox box(parent);
+  box.setProperty(kQuestionProperty, true);
   box.setObjectName(QStringLiteral("scanErrorBox"));
   box.setIcon(QMessageBox::Critical);
   box.setWindowTitle(title);

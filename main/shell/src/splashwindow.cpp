@@ -3,7 +3,9 @@
 #include "icons.h"
 #include "linklabel.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QWindow>
@@ -41,6 +43,20 @@ SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, kSplashFlags) {
   timer1_->setInterval(800);
   timer1_->setSingleShot(true);
   connect(timer1_, &QTimer::timeout, this, &QWidget::close);
+  // Watches every window that is shown while the splash lives.
+  qApp->installEventFilter(this);
+}
+
+bool SplashWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Show && watched != this && watched->isWidgetType()) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w->isWindow() && (qobject_cast<QDialog*>(w) || w->isModal()) && isVisible()) {
+      // Deferred: the dialog's own show must not be cut short.
+      QTimer::singleShot(0, this, &QWidget::close);
+      hide();
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void SplashWindow::setStatus(const QString& text) {

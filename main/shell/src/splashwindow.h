@@ -10,7 +10,9 @@ class LinkLabel;
 
 // frmSplash: the picture and a status line while the program comes up. It
 // closes itself 800 ms after start-up ended with "All done."; a click closes
-// it sooner, but only then.
+// it sooner, but only then. It stays on top of the main window, so it goes
+// away the moment any dialog or message box appears: nothing that asks or
+// tells the user may ever be behind it.
 class SplashWindow : public QWidget {
   Q_OBJECT
  public:
@@ -31,6 +33,7 @@ class SplashWindow : public QWidget {
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   LinkLabel* image1_ = nullptr;

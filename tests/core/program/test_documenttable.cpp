@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 using namespace zuv;
 
 namespace {
@@ -70,16 +72,54 @@ TEST(DocumentTableSlots, FullTableHasNoFreeSlotUntilOneIsReleased) {
   EXPECT_EQ(t.LowestFreeSlot(), 31999);
 }
 
-TEST(DocumentTableSlots, AlreadyOpenIgnoresCaseAndFreedSlots) {
+TEST(DocumentTableSlots, AlreadyOpenComparesExactlyAndSkipsFreedSlots) {
   DocumentTable t;
   Captioned a(QStringLiteral("/data/cat.zuv")), b(QStringLiteral("Document 2"));
   t.take(1, &a);
   t.take(2, &b);
-  EXPECT_EQ(t.findOpen(QStringLiteral("/DATA/CAT.ZUV")), 1);
+  EXPECT_EQ(t.findOpen(QStringLiteral("/data/cat.zuv")), 1);
+  EXPECT_EQ(t.findOpen(QStringLiteral("/data//./cat.zuv")), 1);
+  // Another case is another file on this system.
+  EXPECT_EQ(t.findOpen(QStringLiteral("/DATA/CAT.ZUV")), 0);
   EXPECT_EQ(t.findOpen(QStringLiteral("/data/cat.zuv ")), 0);
   EXPECT_EQ(t.findOpen(QStringLiteral("/data/other.zuv")), 0);
   t.release(1);
   EXPECT_EQ(t.findOpen(QStringLiteral("/data/cat.zuv")), 0);
+}
+
+// Every spelling of one catalog file finds the window that has it open.
+TEST(DocumentTableSlots, AlreadyOpenComparesFileIdentity) {
+  zuvtest::CoreFixture fx;
+  const QString catalog = fx.write(QStringLiteral("c.zuv"), zuvtest::MakeCatalog({}, {}));
+  fx.write(QStringLiteral("C.ZUV"), zuvtest::MakeCatalog({}, {}));
+  ASSERT_TRUE(QFile::link(catalog, fx.path(QStringLiteral("link.zuv"))));
+  ASSERT_EQ(::link(QFile::encodeName(catalog).constData(),
+                   QFile::encodeName(fx.path(QStringLiteral("hard.zuv"))).constData()), 0);
+  QDir().mkpath(fx.path(QStringLiteral("sub")));
+  DocumentTable t;
+  Captioned open(catalog);
+  t.take(1, &open);
+  const QString folder = fx.dir.path();
+  struct Case {
+    QString path;
+    int slot;
+  } cases[] = {
+      {catalog, 1},
+      {folder + QStringLiteral("/./c.zuv"), 1},
+      {folder + QStringLiteral("//c.zuv"), 1},
+      {folder + QStringLiteral("/sub/../c.zuv"), 1},
+      {fx.path(QStringLiteral("link.zuv")), 1},
+      {fx.path(QStringLiteral("hard.zuv")), 1},
+      {fx.path(QStringLiteral("C.ZUV")), 0},
+      {fx.path(QStringLiteral("missing.zuv")), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(t.findOpen(c.path), c.slot) << qPrintable(c.path);
+  // Relative to the current folder as well.
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(folder);
+  EXPECT_EQ(t.findOpen(QStringLiteral("./c.zuv")), 1);
+  EXPECT_EQ(t.findOpen(QStringLiteral("sub/../link.zuv")), 1);
+  QDir::setCurrent(before);
 }
 
 TEST(DocumentTableNaming, CounterNamesEveryWindowAndWorkingFile) {
@@ -106,7 +146,8 @@ TEST(OpenRequest, ChecksInOrder) {
       {"/data/noext", OpenCheck::WrongExtension},
       {"/data.zuv/noext", OpenCheck::WrongExtension},
       {"/data/new.ZUV", OpenCheck::Ok},
-      {"/DATA/Cat.Zuv", OpenCheck::AlreadyOpen},
+      {"/data/cat.zuv", OpenCheck::AlreadyOpen},
+      {"/DATA/Cat.Zuv", OpenCheck::Ok},
   };
   for (const Case& c : cases)
     EXPECT_EQ(CheckOpenRequest(QString::fromUtf8(c.path), t), c.expected) << c.path;

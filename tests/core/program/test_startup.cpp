@@ -3,6 +3,8 @@
 #include "testsupport.h"
 #include "catalog/catalog.h"
 #include "program/core.h"
+#include "program/recovery.h"
+#include "program/version.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 // Readable failures: QString as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -32,7 +36,11 @@ class RecordingHost : public zuv::StartupHost {
     calls << QStringLiteral("instance?");
     return otherInstance;
   }
-  void ensureConfigFolders() override { calls << QStringLiteral("configFolders"); }
+  QStringList ensureConfigFolders() override {
+    calls << QStringLiteral("configFolders");
+    return configNotes;
+  }
+  QStringList configNotes;
   void publishRegistryInfo() override { calls << QStringLiteral("registry"); }
   void showSplash() override { calls << QStringLiteral("splash"); }
   void splashStatus(const QString& text) override { calls << QStringLiteral("splash:") + text; }
@@ -106,12 +114,28 @@ TEST(CommandFile, SecondStartAppendsAnExistingPathAsOneLine) {
   EXPECT_EQ(ReadFile(CommandFile(f)), (cat + "\r\n" + cat + "\r\n").toUtf8());
 }
 
-TEST(CommandFile, MissingPathCreatesTheFileButAppendsNothing) {
+// The running instance says what is wrong with a path it cannot open, so a
+// missing one is handed over as well (a silent drop looked like a hang).
+TEST(CommandFile, MissingPathIsHandedOverForTheRunningInstanceToReport) {
   CoreFixture f;
   ASSERT_TRUE(zuv::AppendToCommandFile(f.dir.path(), f.path(QStringLiteral("gone.zuv"))));
-  EXPECT_TRUE(QFileInfo::exists(CommandFile(f)));
-  EXPECT_EQ(QFileInfo(CommandFile(f)).size(), 0);
-  EXPECT_FALSE(zuv::CommandFilePending(f.dir.path()));
+  EXPECT_EQ(ReadFile(CommandFile(f)), (f.path(QStringLiteral("gone.zuv")) + "\r\n").toUtf8());
+  EXPECT_TRUE(zuv::CommandFilePending(f.dir.path()));
+}
+
+// A second start from another folder hands over the path as it means there.
+TEST(StartupSequence, SecondStartHandsARelativePathOverAsAbsolute) {
+  CoreFixture f;
+  QTemporaryDir elsewhere;
+  WriteFile(QDir(elsewhere.path()).filePath(QStringLiteral("my cat.zuv")), zuv::NewCatalogBytes());
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(elsewhere.path());
+  RecordingHost host;
+  host.otherInstance = true;
+  EXPECT_EQ(zuv::RunStartup(*f.core, {QStringLiteral("./my"), QStringLiteral("cat.zuv")}, host),
+            zuv::StartupOutcome::Ended);
+  QDir::setCurrent(before);
+  EXPECT_EQ(ReadFile(CommandFile(f)), (QDir(elsewhere.path()).filePath(QStringLiteral("my cat.zuv")) + "\r\n").toUtf8());
 }
 
 TEST(CommandFile, UnwritableFolderIsReported) {
@@ -182,15 +206,49 @@ TEST(InstanceLock, SecondHolderIsRefusedUntilTheFirstLetsGo) {
 }
 
 TEST(InstanceLock, AFolderWithoutRoomForTheLockIsNoOtherInstance) {
-  zuv::InstanceLock lock(QStringLiteral("/nonexistent-zuv-folder/program"));
+  zuv::InstanceLock lock(QStringLiteral("/nonexistent-zuv-folder/program"), QString());
   EXPECT_FALSE(lock.tryAcquire());
   EXPECT_FALSE(lock.heldByAnother());
   QTemporaryDir dir;
-  zuv::InstanceLock first(dir.path());
-  zuv::InstanceLock second(dir.path());
+  zuv::InstanceLock first(dir.path(), QString());
+  zuv::InstanceLock second(dir.path(), QString());
   ASSERT_TRUE(first.tryAcquire());
   EXPECT_FALSE(second.tryAcquire());
   EXPECT_TRUE(second.heldByAnother());
+}
+
+// A program folder where no lock can be made keeps the single-instance guard
+// through the lock in the runtime folder, keyed by the program folder.
+TEST(InstanceLock, AProgramFolderWithoutRoomKeepsTheGuardInTheRuntimeFolder) {
+  QTemporaryDir runtime;
+  const QString unwritable = QStringLiteral("/nonexistent-zuv-folder/program");
+  auto first = std::make_unique<zuv::InstanceLock>(unwritable, runtime.path());
+  ASSERT_TRUE(first->tryAcquire());
+  EXPECT_TRUE(QFileInfo::exists(first->runtimeLockPath()));
+  EXPECT_TRUE(first->runtimeLockPath().startsWith(runtime.path()));
+  zuv::InstanceLock second(unwritable, runtime.path());
+  EXPECT_FALSE(second.tryAcquire());
+  EXPECT_TRUE(second.heldByAnother());
+  // Another program folder is another program: its own guard.
+  zuv::InstanceLock other(QStringLiteral("/nonexistent-zuv-folder/other"), runtime.path());
+  EXPECT_TRUE(other.tryAcquire());
+  EXPECT_NE(other.runtimeLockPath(), first->runtimeLockPath());
+  first.reset();
+  EXPECT_TRUE(second.tryAcquire());
+}
+
+// An instance on a writable folder and one that only reaches the runtime lock
+// (the same folder, seen read-only) still exclude each other.
+TEST(InstanceLock, BothLocksMustBeFree) {
+  QTemporaryDir runtime, program;
+  zuv::InstanceLock first(program.path(), runtime.path());
+  ASSERT_TRUE(first.tryAcquire());
+  // The same folder spelled another way has the same key.
+  zuv::InstanceLock same(program.path() + QStringLiteral("/."), runtime.path());
+  EXPECT_FALSE(same.tryAcquire());
+  EXPECT_TRUE(same.heldByAnother());
+  EXPECT_EQ(zuv::InstanceLock::RuntimeLockName(program.path()),
+            zuv::InstanceLock::RuntimeLockName(program.path() + QStringLiteral("/sub/..")));
 }
 
 TEST(InstanceLock, LockOfAProcessThatIsGoneIsTakenOver) {
@@ -290,7 +348,7 @@ TEST(StartupSequence, FirstStartWithoutDocumentRunsEveryStepInOrder) {
       "splash:Setting Up Menu-Scripts...",
       "addonMenus",
       "splash:Loading Internet-Components...",
-      QStringLiteral("news:max:%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(ZUV_VERSION_PATCH),
+      QStringLiteral("news:max:%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(zuv::VersionRevision()),
       "splash:ZUV-Init...",
       "status:",
       "splash:Running Start-Up-Plugins...",
@@ -315,13 +373,129 @@ TEST(StartupSequence, DocumentOnTheCommandLineIsOpenedInsteadOfTheStartWindow) {
                                "finishSplash"}));
 }
 
-TEST(StartupSequence, UnreadableDocumentFallsBackToTheStartWindowSilently) {
+// A command-line catalog that cannot be opened gets a message naming it and
+// what it is, once the main window shows; the start window follows. A FIFO
+// is never opened (it would block start-up for good).
+TEST(StartupSequence, CommandLineCatalogThatCannotBeOpenedIsToldThenTheStartWindow) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  QDir(f.dir.path()).mkdir(QStringLiteral("folder.zuv"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(f.path(QStringLiteral("fifo.zuv"))).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(f.path(QStringLiteral("b.zuv")), f.path(QStringLiteral("a.zuv"))));
+  ASSERT_TRUE(QFile::link(f.path(QStringLiteral("a.zuv")), f.path(QStringLiteral("b.zuv"))));
+  ASSERT_TRUE(QFile::link(f.path(QStringLiteral("nowhere")), f.path(QStringLiteral("dangling.zuv"))));
+  const struct {
+    const char* name;
+    const char* says;
+  } cases[] = {{"missing.zuv", "does not exist"},
+               {"folder.zuv", "is a folder"},
+               {"fifo.zuv", "named pipe (FIFO)"},
+               {"a.zuv", "loop of symbolic links"},
+               {"dangling.zuv", "does not exist"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    f.prompter.told.clear();
+    RecordingHost host;
+    zuv::RunStartup(*f.core, {f.path(QString::fromLatin1(c.name))}, host);
+    EXPECT_EQ(host.calls.last(), QStringLiteral("startWindow"));
+    EXPECT_FALSE(host.calls.filter(QStringLiteral("open:")).size());
+    ASSERT_EQ(f.prompter.told.size(), 1);
+    EXPECT_TRUE(f.prompter.told[0].text.contains(f.path(QString::fromLatin1(c.name)))) << qPrintable(f.prompter.told[0].text);
+    EXPECT_TRUE(f.prompter.told[0].text.contains(QLatin1String(c.says))) << qPrintable(f.prompter.told[0].text);
+  }
+}
+
+// A relative command-line path is opened as an absolute one.
+TEST(StartupSequence, RelativeCommandLinePathIsOpenedAbsolute) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  const QString cat = f.write(QStringLiteral("cat.zuv"), zuv::NewCatalogBytes());
+  const QString before = QDir::currentPath();
+  QDir::setCurrent(f.dir.path());
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {QStringLiteral("./cat.zuv")}, host);
+  QDir::setCurrent(before);
+  EXPECT_TRUE(host.calls.contains(QStringLiteral("open:") + cat)) << qPrintable(host.calls.join(u' '));
+}
+
+// Working files of a run that did not end the ordinary way are moved aside
+// before this run can make its own "Document 1.tmp"; said once.
+TEST(StartupSequence, WorkingFilesOfACrashedRunAreMovedAsideAndToldOnce) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  const QByteArray work = zuvtest::MakeCatalog({{"Disc\\", "", "10", "00000000"}}, {});
+  f.write(QStringLiteral("Document 1.tmp"), work);
+  f.write(QStringLiteral("Document 12.tmp"), work + "x");
+  f.write(QStringLiteral("Document 3.tmp"), zuv::NewCatalogBytes());  // nothing to save there
+  f.write(QStringLiteral("zuvini.tmp"), "A=1\r\n");                  // not a working file
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {}, host);
+  const QStringList recovered =
+      QDir(f.dir.path()).entryList({QStringLiteral("recovered-* Document *.zuv")}, QDir::Files, QDir::Name);
+  ASSERT_EQ(recovered.size(), 2) << qPrintable(QDir(f.dir.path()).entryList().join(u' '));
+  EXPECT_TRUE(recovered[0].endsWith(QLatin1String(" Document 1.zuv")));
+  EXPECT_TRUE(recovered[1].endsWith(QLatin1String(" Document 12.zuv")));
+  EXPECT_EQ(f.read(recovered[0]), work);
+  EXPECT_EQ(f.read(recovered[1]), work + "x");
+  for (const char* gone : {"Document 1.tmp", "Document 12.tmp", "Document 3.tmp"})
+    EXPECT_FALSE(QFileInfo::exists(f.path(QString::fromLatin1(gone)))) << gone;
+  EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("zuvini.tmp"))));
+  ASSERT_EQ(f.prompter.told.size(), 1);
+  EXPECT_TRUE(f.prompter.told[0].text.contains(recovered[0]));
+  EXPECT_TRUE(f.prompter.told[0].text.contains(recovered[1]));
+
+  // The next start finds nothing more to say.
+  f.prompter.told.clear();
+  RecordingHost again;
+  zuv::RunStartup(*f.core, {}, again);
+  EXPECT_TRUE(f.prompter.told.isEmpty());
+}
+
+TEST(StartupSequence, RecoveredNamesNeverReplaceAnEarlierRecovery) {
+  CoreFixture f;
+  const QDateTime when(QDate(2026, 3, 4), QTime(5, 6, 7));
+  f.write(QStringLiteral("Document 1.tmp"), "first");
+  zuv::RecoverWorkingFiles(f.dir.path(), when);
+  f.write(QStringLiteral("Document 1.tmp"), "second");
+  const zuv::RecoveryResult r = zuv::RecoverWorkingFiles(f.dir.path(), when);
+  ASSERT_EQ(r.recovered.size(), 1);
+  EXPECT_EQ(r.recovered[0], QStringLiteral("recovered-2026-03-04 05-06-07 Document 1 (2).zuv"));
+  EXPECT_EQ(f.read(QStringLiteral("recovered-2026-03-04 05-06-07 Document 1.zuv")), "first");
+  EXPECT_EQ(f.read(r.recovered[0]), "second");
+}
+
+// A settings file that is a FIFO or a folder is neither read (that would
+// block) nor replaced; start-up says so and runs on the defaults.
+TEST(StartupSequence, SettingsFileThatIsNoFileIsToldAndLeftAlone) {
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    CoreFixture f;
+    if (QByteArray(kind) == "fifo")
+      ASSERT_EQ(::mkfifo(QFile::encodeName(f.path(QStringLiteral("zuv.ini"))).constData(), 0600), 0);
+    else
+      ASSERT_TRUE(QDir(f.dir.path()).mkdir(QStringLiteral("zuv.ini")));
+    RecordingHost host;
+    ASSERT_EQ(zuv::RunStartup(*f.core, {}, host), zuv::StartupOutcome::Running);
+    EXPECT_EQ(host.settings.firstStart, QStringLiteral("yes"));
+    ASSERT_GE(f.prompter.told.size(), 1);
+    EXPECT_TRUE(f.prompter.told[0].text.contains(f.path(QStringLiteral("zuv.ini"))));
+    QString error;
+    EXPECT_FALSE(f.core->WriteIni(QStringLiteral("A"), QStringLiteral("b"), &error));
+    EXPECT_FALSE(error.isEmpty());
+    const QFileInfo fi(f.path(QStringLiteral("zuv.ini")));
+    EXPECT_FALSE(fi.isFile());
+  }
+}
+
+// Damaged default layouts are written again at start-up, and said so once.
+TEST(StartupSequence, ConfigFolderNotesAreTold) {
   CoreFixture f;
   f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
   RecordingHost host;
-  zuv::RunStartup(*f.core, {f.path(QStringLiteral("missing.zuv"))}, host);
-  EXPECT_EQ(host.calls.last(), QStringLiteral("startWindow"));
-  EXPECT_TRUE(f.prompter.told.isEmpty());
+  host.configNotes = {QStringLiteral("layout repaired")};
+  zuv::RunStartup(*f.core, {}, host);
+  ASSERT_EQ(f.prompter.told.size(), 1);
+  EXPECT_EQ(f.prompter.told[0].text, QStringLiteral("layout repaired"));
 }
 
 TEST(StartupSequence, WelcomeQuestionOnlyWhileFirststartIsLowerCaseYes) {

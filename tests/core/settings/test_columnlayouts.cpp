@@ -5,8 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace zuv;
 
@@ -46,6 +49,44 @@ TEST(ConfigFolders, FirstStartWritesTheDefaultLayoutsExactlyAndNeverRewritesThem
   EnsureConfigFolders(*fx.core);
   EXPECT_EQ(fx.read("CONFIG/Default.zlc"), "3\r\n1\r\n");
   EXPECT_EQ(fx.read("CONFIG/Audio-Short.zlc"), kAudioShortFile);
+}
+
+// Files that must exist are written again when they are empty or unusable,
+// and each repair is said once; something that is not a regular file (a FIFO)
+// is never opened or replaced, only named.
+TEST(ConfigFolders, EmptyOrDamagedDefaultLayoutsAreWrittenAgain) {
+  const struct {
+    const char* what;
+    QByteArray bytes;
+  } cases[] = {{"empty", ""}, {"garbage", "not a layout\r\n"}, {"bad column", "0\r\n0\r\n99\r\n10\r\n"},
+               {"binary", QByteArray("\0\x01\x02", 3)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    zuvtest::CoreFixture fx;
+    QDir(fx.dir.path()).mkpath("CONFIG");
+    fx.write("CONFIG/Default.zlc", c.bytes);
+    const QStringList notes = EnsureConfigFolders(*fx.core);
+    EXPECT_EQ(fx.read("CONFIG/Default.zlc"), kDefaultFile);
+    EXPECT_EQ(fx.read("CONFIG/Audio-Short.zlc"), kAudioShortFile);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_TRUE(notes[0].contains(QStringLiteral("Default.zlc")));
+    EXPECT_TRUE(EnsureConfigFolders(*fx.core).isEmpty());
+  }
+}
+
+TEST(ConfigFolders, ALayoutThatIsNoFileIsNamedAndLeftAlone) {
+  zuvtest::CoreFixture fx;
+  QDir(fx.dir.path()).mkpath("CONFIG");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fx.path("CONFIG/Default.zlc")).constData(), 0600), 0);
+  const QStringList notes = EnsureConfigFolders(*fx.core);
+  ASSERT_EQ(notes.size(), 1);
+  EXPECT_TRUE(notes[0].contains(QStringLiteral("FIFO"))) << qPrintable(notes[0]);
+  EXPECT_FALSE(QFileInfo(fx.path("CONFIG/Default.zlc")).isFile());
+  // Reading it as a layout does not wait for a writer either.
+  ColumnLayout layout;
+  QString why;
+  EXPECT_FALSE(ReadColumnLayout(fx.path("CONFIG/Default.zlc"), layout, &why));
+  EXPECT_TRUE(why.contains(QStringLiteral("FIFO")));
 }
 
 TEST(ConfigFolders, DefaultStylesAreAppendedEachTime) {
