@@ -1,6 +1,7 @@
 #include "cdwizard.h"
 
 #include "activedocument.h"
+#include "flatlook.h"
 #include "foldertypes.h"
 
 #include "catalog/catalog.h"
@@ -87,6 +88,11 @@ CdWizard::CdWizard(Core& core, QWidget* parent, Environment env) : QDialog(paren
   setWindowTitle(QStringLiteral("ZUV-Tree-Adding-Wizard"));
   setObjectName(QStringLiteral("cdwizard"));
   build();
+  SetControlType(Drive1, QStringLiteral("DriveListBox"));
+  SetControlType(ImageCombo1, QStringLiteral("ImageCombo"));
+  SetControlType(ImageCombo2, QStringLiteral("ImageCombo"));
+  SetControlType(Dir1, QStringLiteral("DirListBox"));
+  Flattener(this, FlatWindow::AddingWizard, core_.options.FLATTENCONTROLS);
 
   // Loading the window.
   loading_ = true;

@@ -1,6 +1,7 @@
 #include "insertlist.h"
 
 #include "activedocument.h"
+#include "flatlook.h"
 
 #include "program/core.h"
 #include "program/prompter.h"
@@ -78,6 +79,7 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
   connect(FlatBttn1, &QPushButton::clicked, this, [this] { FlatBttn1_Click(); });
   connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
   connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  Flattener(this, FlatWindow::FileAddingList);
 }
 
 InsertList::~InsertList() = default;

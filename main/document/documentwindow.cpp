@@ -2,6 +2,7 @@
 
 #include "documenthost.h"
 #include "documentview.h"
+#include "flatlook.h"
 
 #include "catalog/catalog.h"
 #include "program/core.h"
@@ -77,6 +78,7 @@ int DocumentWindow::folderCount() const { return view_->folderCount(); }
 void DocumentWindow::setSubViewing(bool on) { view_->setSubViewing(on); }
 
 void DocumentWindow::Form_Load() {
+  Flattener(this, FlatWindow::Document);
   status(QStringLiteral("Loading ZUV-Document-Window..."));
 
   // The view has taken the sub-view and the list style from the options;

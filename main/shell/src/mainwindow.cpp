@@ -3,6 +3,7 @@
 #include "aboutwindow.h"
 #include "childwindow.h"
 #include "cleanupwindow.h"
+#include "flatlook.h"
 #include "icons.h"
 #include "qtprompter.h"
 #include "windowplacement.h"
@@ -475,6 +476,7 @@ QString MainWindow::versionPanelText() {
 QString MainWindow::captionText() { return QStringLiteral("ZUV %1.%2").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR); }
 
 void MainWindow::load() {
+  Flattener(this, FlatWindow::Main);
   // Menu icons by their numbers in the image list.
   for (QAction* a : std::as_const(actions_)) {
     const int n = a->property("iconNumber").toInt();

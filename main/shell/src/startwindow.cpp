@@ -1,5 +1,6 @@
 #include "startwindow.h"
 
+#include "flatlook.h"
 #include "icons.h"
 #include "linklabel.h"
 #include "mainwindow.h"
@@ -75,7 +76,7 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
   connect(label7_, &LinkLabel::clicked, this, [this]() { OpenWebAddress(HomePageAddress(core_)); });
   connect(listView1_, &QTreeWidget::itemDoubleClicked, this, [this]() { ListView1_DblClick(); });
 
-  // Flattener of this window: the flat buttons and list header above.
+  Flattener(this, FlatWindow::StartWindow);
   if (core_.ReadIni(QLatin1String(keys::firststart2), defaults::firststart2).toString() == QLatin1String("no")) {
     picture1_->show();
     resize(width(), 380);
