@@ -5,10 +5,14 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QAbstractItemView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zuv;
 
@@ -152,6 +156,116 @@ TEST_F(FileDialogHostTest, RealDialogCarriesTheModeAndTheInformationPanel) {
   EXPECT_TRUE(panel);
   EXPECT_TRUE(previewEnabled);
   EXPECT_TRUE(readOnlyBox);  // only the Load dialog has it
+}
+
+// The last load folder is where the chosen file lies, also when its path was
+// typed into the name box while the dialog showed another folder.
+TEST_F(FileDialogHostTest, TheLastFolderIsTheChosenFilesFolder) {
+  FileDialogAnswer a;
+  a.folder = fx.path(QStringLiteral("shown"));
+  a.files = {fx.path(QStringLiteral("typed/elsewhere/c.zuv"))};
+  answers.push_back(a);
+  EXPECT_EQ(host.expshowing(QStringLiteral("load")), fx.path(QStringLiteral("typed/elsewhere/c.zuv")));
+  EXPECT_EQ(lastLoad, fx.path(QStringLiteral("typed/elsewhere")));
+  // Save As then starts there, not in the program folder.
+  answers.push_back(FileDialogAnswer{});
+  host.expshowing(QStringLiteral("import"));
+  EXPECT_EQ(requests.back().folder, fx.path(QStringLiteral("typed/elsewhere")));
+  EXPECT_EQ(ChosenFolder(FileDialogAnswer{true, {QStringLiteral("x.zuv")}, QStringLiteral("/data"), false}),
+            QStringLiteral("/data"));
+}
+
+namespace {
+
+// Runs the real dialog in a mode and hands it to 'act' once it shows; the
+// dialog is closed by act (accept or reject).
+FileDialogAnswer RunRealDialog(const QString& mode, const QString& folder,
+                               const std::function<void(QFileDialog*, FilePreviewPanel*)>& act) {
+  QTimer::singleShot(0, [act] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      auto* dlg = qobject_cast<QFileDialog*>(w);
+      if (!dlg || !dlg->isVisible()) continue;
+      act(dlg, dlg->findChild<FilePreviewPanel*>(QStringLiteral("Fram")));
+    }
+  });
+  return FileDialogHost::ShowQtDialog(nullptr, {*FileDialogModeFor(mode), folder, QString()});
+}
+
+void Settle() {
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+}  // namespace
+
+// Several files selected: the panel describes all of them at once, without
+// touching "Enabled".
+TEST_F(FileDialogHostTest, RealDialogPanelShowsEverySelectedFile) {
+  fx.write(QStringLiteral("a.txt"), "aaa");
+  fx.write(QStringLiteral("b.txt"), "bbbb");
+  fx.write(QStringLiteral("c.txt"), "c");
+  QString line1, nameBox;
+  qsizetype selected = 0;
+  RunRealDialog(QStringLiteral("add"), fx.dir.path(), [&](QFileDialog* dlg, FilePreviewPanel* panel) {
+    Settle();  // the folder is listed
+    auto* list = dlg->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+    ASSERT_NE(list, nullptr);
+    // The user clicks the first file, then Ctrl+clicks the others.
+    list->setFocus();
+    bool first = true;
+    for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
+      const QModelIndexList found =
+          list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                               QString::fromLatin1(name), 1, Qt::MatchExactly);
+      ASSERT_EQ(found.size(), 1) << name;
+      list->selectionModel()->setCurrentIndex(
+          found[0], (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |
+                        QItemSelectionModel::Rows);
+      first = false;
+      Settle();
+    }
+    line1 = panel->line(1);
+    nameBox = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+    selected = list->selectionModel()->selectedRows().size();
+    dlg->reject();
+  });
+  EXPECT_EQ(line1, QStringLiteral("3 files selected. (8 bytes)")) << qPrintable(nameBox) << " " << selected;
+}
+
+// A folder path typed into the name box is described as that folder; once
+// confirmed, the dialog goes there and the panel describes the new folder.
+TEST_F(FileDialogHostTest, RealDialogPanelFollowsATypedFolder) {
+  QDir(fx.dir.path()).mkpath(QStringLiteral("music/rock"));
+  const QString rock = fx.path(QStringLiteral("music/rock"));
+  QString whileTyped, afterEnter, shownFolder;
+  RunRealDialog(QStringLiteral("load"), fx.dir.path(), [&](QFileDialog* dlg, FilePreviewPanel* panel) {
+    Settle();
+    auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setText(rock);
+    Settle();
+    whileTyped = panel->line(1);
+    static_cast<QDialog*>(dlg)->accept();  // a folder in the name box: the dialog opens it
+    Settle();
+    shownFolder = dlg->directory().absolutePath();
+    afterEnter = panel->line(1);
+    dlg->reject();
+  });
+  EXPECT_EQ(whileTyped, QStringLiteral("Folder: ") + rock);
+  EXPECT_EQ(shownFolder, rock);
+  EXPECT_EQ(afterEnter, QStringLiteral("Folder: ") + rock);
+}
+
+// The answer's folder is the chosen file's, also for a typed full path.
+TEST_F(FileDialogHostTest, RealDialogAnswerCarriesTheChosenFilesFolder) {
+  QDir(fx.dir.path()).mkpath(QStringLiteral("other"));
+  const QString elsewhere = fx.write(QStringLiteral("other/cat.zuv"), "x");
+  const FileDialogAnswer a = RunRealDialog(QStringLiteral("load"), fx.dir.path(), [&](QFileDialog* dlg, FilePreviewPanel*) {
+    Settle();
+    dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(elsewhere);
+    static_cast<QDialog*>(dlg)->accept();
+  });
+  ASSERT_EQ(a.files, QStringList{elsewhere});
+  EXPECT_EQ(a.folder, fx.path(QStringLiteral("other")));
 }
 
 TEST(FilePreviewPanelTest, ShowsThePreviewAsPlainText) {

@@ -4,15 +4,20 @@
 #include "text/paths.h"
 #include "program/prompter.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace zuv {
@@ -96,6 +101,13 @@ bool FileDialogHost::confirmReplace(const QString& path, const QString& title) {
       title, path + QStringLiteral(" already exists.\rDo you want to replace it?"), MsgIcon::Exclamation);
 }
 
+QString ChosenFolder(const FileDialogAnswer& answer) {
+  if (answer.files.isEmpty()) return answer.folder;
+  const QFileInfo first(answer.files.first());
+  return first.isRelative() && !answer.folder.isEmpty() ? QFileInfo(QDir(answer.folder), answer.files.first()).absolutePath()
+                                                        : first.absolutePath();
+}
+
 QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* failed) {
   if (failed) *failed = false;
   const auto m = FileDialogModeFor(mode);
@@ -118,7 +130,9 @@ QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* fai
     }
     if (m->mode == QLatin1String("load")) readOnly_ = a.readOnly;
     if (a.files.isEmpty()) return QString();
-    if (QString* last = lastFolder(m->lastFolder)) *last = a.folder;
+    // The folder of what was chosen: a path typed into the name box may lie
+    // elsewhere than the folder the dialog was showing.
+    if (QString* last = lastFolder(m->lastFolder)) *last = ChosenFolder(a);
     const QString result = ComposeDialogResult(*m, a.folder, a.files);
     // Save As adds the extension first and asks itself; other replacing modes
     // ask here and show the dialog again on No.
@@ -134,6 +148,20 @@ QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* fai
 
 namespace {
 
+QAbstractItemView* FileList(QFileDialog* dlg) { return dlg->findChild<QAbstractItemView*>(QStringLiteral("listView")); }
+
+// The files selected in the dialog's list as the name box writes several
+// names ("a" "b"), or "" for fewer than two.
+QString SeveralSelectedNames(QFileDialog* dlg) {
+  QAbstractItemView* list = FileList(dlg);
+  if (!list || !list->selectionModel()) return QString();
+  const QModelIndexList rows = list->selectionModel()->selectedRows();
+  if (rows.size() < 2) return QString();
+  QStringList names;
+  for (const QModelIndex& i : rows) names << QLatin1Char('"') + i.data().toString() + QLatin1Char('"');
+  return names.join(QLatin1Char(' '));
+}
+
 void UpdatePanel(QFileDialog* dlg, FilePreviewPanel* panel, const QString& current) {
   if (!panel->enabledBox()->isChecked()) {
     panel->show(DisabledPreview());
@@ -142,10 +170,25 @@ void UpdatePanel(QFileDialog* dlg, FilePreviewPanel* panel, const QString& curre
   const QString folder = dlg->directory().absolutePath();
   QString text;
   if (auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) text = edit->text();
-  // The name box holds quoted names for a multiple selection; otherwise the
-  // file under the cursor is the one to describe.
-  if (!text.contains(QLatin1Char('"')) && !current.isEmpty()) text = current;
+  // Several files selected in the list: all of them, whatever the name box
+  // shows yet (it follows the list only once the list has the focus).
+  if (const QString several = SeveralSelectedNames(dlg); !several.isEmpty()) text = several;
+  // The name box holds quoted names for a multiple selection, or what the
+  // user typed (a file or a folder); otherwise the file under the cursor is
+  // the one to describe.
+  else if (!text.contains(QLatin1Char('"')) && !current.isEmpty()) text = current;
   panel->show(ComputeFilePreview(folder, text));
+}
+
+// The dialog changes its name box, its selection and its folder in several
+// steps; the panel is brought up to date once they are all done.
+void UpdatePanelSoon(QFileDialog* dlg, FilePreviewPanel* panel) {
+  if (panel->property("updatePending").toBool()) return;
+  panel->setProperty("updatePending", true);
+  QTimer::singleShot(0, panel, [dlg, panel] {
+    panel->setProperty("updatePending", false);
+    UpdatePanel(dlg, panel, QString());
+  });
 }
 
 }  // namespace
@@ -184,11 +227,26 @@ FileDialogAnswer FileDialogHost::ShowQtDialog(QWidget* owner, const FileDialogRe
   }
   QObject::connect(&dlg, &QFileDialog::currentChanged, panel,
                    [&dlg, panel](const QString& path) { UpdatePanel(&dlg, panel, path); });
+  // The name box follows the selection only after currentChanged: with
+  // several files selected the panel must describe all of them, and a
+  // folder path typed there is described as that folder.
+  if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+    QObject::connect(edit, &QLineEdit::textChanged, panel, [&dlg, panel] { UpdatePanelSoon(&dlg, panel); });
+  }
+  if (QAbstractItemView* list = FileList(&dlg); list && list->selectionModel()) {
+    QObject::connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, panel,
+                     [&dlg, panel] { UpdatePanelSoon(&dlg, panel); });
+  }
   // A new folder: the proposed name no longer applies; the panel describes
   // the folder.
   QObject::connect(&dlg, &QFileDialog::directoryEntered, panel, [&dlg, panel](const QString&) {
     if (auto* edit = dlg.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) edit->clear();
     UpdatePanel(&dlg, panel, QString());
+  });
+  // A folder typed into the name box and confirmed: the dialog goes there
+  // without saying so through directoryEntered.
+  QObject::connect(&dlg, &QFileDialog::directoryUrlEntered, panel, [&dlg, panel](const QUrl&) {
+    UpdatePanelSoon(&dlg, panel);
   });
   QObject::connect(panel, &FilePreviewPanel::enabledChanged, panel,
                    [&dlg, panel] { UpdatePanel(&dlg, panel, QString()); });
@@ -197,6 +255,7 @@ FileDialogAnswer FileDialogHost::ShowQtDialog(QWidget* owner, const FileDialogRe
   if (dlg.exec() != QDialog::Accepted) return answer;
   answer.files = dlg.selectedFiles();
   answer.folder = dlg.directory().absolutePath();
+  answer.folder = ChosenFolder(answer);
   answer.readOnly = readOnly && readOnly->isChecked();
   return answer;
 }

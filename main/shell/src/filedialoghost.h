@@ -32,6 +32,10 @@ struct FileDialogAnswer {
   bool readOnly = false;   // the Load dialog's read-only box
 };
 
+// The folder of the chosen files (a typed path may point elsewhere than the
+// folder the dialog showed); the dialog's folder when nothing was chosen.
+QString ChosenFolder(const FileDialogAnswer& answer);
+
 // The information panel ("Quarnel-Information Window") that the file dialog
 // shows beside its file list: a preview of the file under the cursor or of
 // the whole selection.
