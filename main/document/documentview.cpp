@@ -1,4 +1,5 @@
 #include "documentview.h"
+#include "plaintooltip.h"
 
 #include "entrylistmodel.h"
 #include "entrylistview.h"
@@ -320,7 +321,7 @@ int DocumentView::folderCount() const { return treeModel_->nodeCount(); }
 
 void DocumentView::status2(const QString& text) {
   label1_->setText(QStringLiteral("Folder: ") + text);
-  label1_->setToolTip(QStringLiteral("Folder: ") + text);
+  label1_->setToolTip(PlainToolTip(QStringLiteral("Folder: ") + text));
 }
 
 QString DocumentView::label1Text() const { return label1_->text(); }

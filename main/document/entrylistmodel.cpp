@@ -1,4 +1,5 @@
 #include "entrylistmodel.h"
+#include "plaintooltip.h"
 
 #include "entryicons.h"
 #include "catalog/catalog.h"
@@ -118,8 +119,9 @@ QVariant EntryListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= int(rows_.size())) return QVariant();
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       return display(index.row()).text[size_t(index.column())];
+    case Qt::ToolTipRole:
+      return PlainToolTip(display(index.row()).text[size_t(index.column())]);
     case Qt::DecorationRole:
       if (index.column() != 0) return QVariant();
       return ContentIcon(display(index.row()).icon);

@@ -17,6 +17,7 @@
 #include <QTabBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTextDocument>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,31 @@ TEST_F(DocumentViewTest, RightClickOnAnotherFolderOpensTheMenuWithoutMovingTheSe
   EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rockabilly"));
   EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rockabilly"));
   EXPECT_EQ(rowNames(), QStringList{QStringLiteral("billy.mp3")});
+}
+
+// Catalog text is plain text everywhere, tooltips included: a file name or a
+// folder description that looks like markup reads exactly as it is.
+TEST_F(DocumentViewTest, TooltipsShowCatalogTextAsItIs) {
+  const QString name = QStringLiteral("<h1 style=\"color:red\">Big</h1>  &amp; <b>x</b>.mp3");
+  const QString description = QStringLiteral("<i>live</i> & <u>loud</u>");
+  open(MakeCatalog({{"Disc\\", description, "10", "00000001"}},
+                   {MakeEntry(QStringLiteral("00000001"), {name, QStringLiteral("1"), QStringLiteral("/m")}),
+                    MakeEntry(QStringLiteral("00000001"), {QStringLiteral("plain.mp3"), QStringLiteral("2")})}));
+  auto shownAs = [](const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+  };
+  EntryListModel* m = view().entryModel();
+  QStringList tips;
+  for (int r = 0; r < m->rowCount(); ++r) tips << m->data(m->index(r, 0), Qt::ToolTipRole).toString();
+  EXPECT_TRUE(tips.contains(QStringLiteral("plain.mp3")));  // ordinary text stays as it was
+  bool found = false;
+  for (const QString& t : tips) found = found || shownAs(t) == name;
+  EXPECT_TRUE(found) << qPrintable(tips.join(u'|'));
+  EXPECT_EQ(shownAs(view().folderLabel()->toolTip()), view().label1Text());
+  EXPECT_TRUE(view().label1Text().contains(description));
 }
 
 TEST_F(DocumentViewTest, RebuildKeepsTheSelectionByPositionAndCanExpandIt) {

@@ -1,4 +1,5 @@
 #include "aboutwindow.h"
+#include "plaintooltip.h"
 
 #include "icons.h"
 #include "linklabel.h"
@@ -27,7 +28,7 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   label7_->setObjectName(QStringLiteral("Label7"));
   label7_->setPixmap(ProgramIcon().pixmap(64, 64));
   label7_->setCursor(Qt::PointingHandCursor);
-  label7_->setToolTip(HomePageAddress(core_));
+  label7_->setToolTip(PlainToolTip(HomePageAddress(core_)));
 
   lblTitle_ = new QLabel(titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, zuv::VersionRevision()), this);
   lblTitle_->setObjectName(QStringLiteral("lblTitle"));
