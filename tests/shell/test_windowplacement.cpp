@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using namespace zuv;
@@ -155,6 +156,53 @@ TEST(DocumentPlacement, AMissingProgramFolderIsNamedWhenADocumentCannotBeMade) {
   }
   EXPECT_EQ(s.windowCount(), 0);
   QDir().mkpath(s.fx.dir.path());  // for the fixture's clean-up
+}
+
+namespace {
+
+// A small file system mounted over a folder for the length of a test (needs
+// the right to mount; the test is skipped without it).
+class TmpfsMount {
+ public:
+  TmpfsMount(const QString& where, const char* options) : where_(where) {
+    mounted_ = ::mount("tmpfs", QFile::encodeName(where).constData(), "tmpfs", 0, options) == 0;
+  }
+  ~TmpfsMount() {
+    if (mounted_) ::umount2(QFile::encodeName(where_).constData(), MNT_DETACH);
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  QString where_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
+// A read-only or full program folder is named as such when a document cannot
+// get its working copy there.
+TEST(ProgramFolder, ReadOnlyAndFullFoldersAreNamed) {
+  for (const char* kind : {"read-only", "full"}) {
+    SCOPED_TRACE(kind);
+    ShellFixture s;
+    QTemporaryDir elsewhere;
+    const QString catalog = QDir(elsewhere.path()).filePath(QStringLiteral("big.zuv"));
+    QByteArray bytes = ShellFixture::SampleCatalog();
+    bytes += QByteArray(256 * 1024, 'x');
+    zuvtest::WriteFile(catalog, bytes);
+    const bool readOnly = QByteArray(kind) == "read-only";
+    TmpfsMount mount(s.fx.dir.path(), readOnly ? "ro,size=1m" : "size=64k");
+    if (!mount.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+    s.main->PendingDocument = catalog;
+    EXPECT_EQ(s.docs->LoadDoc(), nullptr);
+    ASSERT_EQ(s.fx.prompter.told.size(), 1);
+    const QString text = s.fx.prompter.told[0].text;
+    EXPECT_TRUE(text.contains(readOnly ? QStringLiteral("read-only") : QStringLiteral("no space left")))
+        << qPrintable(text);
+    EXPECT_TRUE(text.contains(s.fx.dir.path())) << qPrintable(text);
+    EXPECT_FALSE(text.contains(QStringLiteral("An Error Occured"))) << qPrintable(text);
+    EXPECT_EQ(s.windowCount(), 0);
+  }
 }
 
 TEST(ProgramFolder, ProblemsAreNamed) {
