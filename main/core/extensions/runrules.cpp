@@ -145,7 +145,12 @@ WaitEnd ExtensionWait::poll(qint64 elapsedMs, bool lockExists, ProcessState stat
       return WaitEnd::ProcessEnded;
   }
   if (lockExists) lockSeen_ = true;
-  if (!lockExists && lockSeen_) return WaitEnd::LockGone;
+  if (!lockExists && lockSeen_) {
+    if (state != ProcessState::Running) return WaitEnd::LockGone;
+    if (lockGoneAt_ < 0) lockGoneAt_ = elapsedMs;
+    return elapsedMs - lockGoneAt_ >= kExitGrace ? WaitEnd::LockGone : WaitEnd::Waiting;
+  }
+  lockGoneAt_ = -1;
   if (state == ProcessState::Crashed) return WaitEnd::Crashed;
   if (state == ProcessState::Finished) {
     if (!lockExists) return WaitEnd::ProcessEnded;

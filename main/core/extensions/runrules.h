@@ -88,6 +88,9 @@ class ExtensionWait {
  public:
   static constexpr int kPollInterval = 50;
   static constexpr int kStartupTimeout = 10000;
+  // After the lock is gone the program usually ends within moments; the
+  // wait gives it that long, so the calls after it see its finished work.
+  static constexpr int kExitGrace = 3000;
 
   // lockSeen: the program made the lock itself (mode "fast").
   ExtensionWait(WaitMode mode, bool lockSeen);
@@ -97,6 +100,7 @@ class ExtensionWait {
  private:
   WaitMode mode_;
   bool lockSeen_;
+  qint64 lockGoneAt_ = -1;
 };
 
 // Messages of the runner.

@@ -163,7 +163,12 @@ TEST(ExtensionWaits, EndByLockProcessAndTime) {
   const WaitMode timed{WaitMode::Kind::Timed, 500};
   RunWait("lock seen, then gone", lock, false,
       {{0, false, R, WaitEnd::Waiting}, {50, true, R, WaitEnd::Waiting}, {9000, true, R, WaitEnd::Waiting},
-       {20000, true, R, WaitEnd::Waiting}, {20050, false, R, WaitEnd::LockGone}});
+       {20000, true, R, WaitEnd::Waiting}, {20050, false, F, WaitEnd::LockGone}});
+  RunWait("lock gone, the program still ends: a short grace", lock, false,
+      {{0, true, R, WaitEnd::Waiting}, {50, false, R, WaitEnd::Waiting}, {2000, false, R, WaitEnd::Waiting},
+       {2100, false, F, WaitEnd::LockGone}});
+  RunWait("lock gone, the program keeps running past the grace", lock, false,
+      {{0, true, R, WaitEnd::Waiting}, {50, false, R, WaitEnd::Waiting}, {3050, false, R, WaitEnd::LockGone}});
   RunWait("never a lock: 10 s", lock, false, {{0, false, R, WaitEnd::Waiting}, {9950, false, R, WaitEnd::Waiting},
                                           {10000, false, R, WaitEnd::TimedOut}});
   RunWait("never a lock, the program ends", lock, false,
@@ -174,7 +179,7 @@ TEST(ExtensionWaits, EndByLockProcessAndTime) {
       {{0, true, R, WaitEnd::Waiting}, {100, true, F, WaitEnd::Waiting}, {10000, true, F, WaitEnd::TimedOut}});
   RunWait("crashed with the lock", lock, false, {{0, true, R, WaitEnd::Waiting}, {100, true, C, WaitEnd::Crashed}});
   RunWait("fast: no start-up time-out while the program runs", fast, true,
-      {{0, true, R, WaitEnd::Waiting}, {60000, true, R, WaitEnd::Waiting}, {60050, false, R, WaitEnd::LockGone}});
+      {{0, true, R, WaitEnd::Waiting}, {60000, true, R, WaitEnd::Waiting}, {60050, false, F, WaitEnd::LockGone}});
   RunWait("fast: the program is gone, the lock stays", fast, true,
       {{0, true, R, WaitEnd::Waiting}, {2000, true, F, WaitEnd::Waiting}, {10000, true, F, WaitEnd::TimedOut}});
   RunWait("fast: gone after the bound", fast, true, {{30000, true, F, WaitEnd::TimedOut}});
