@@ -20,6 +20,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 #include <csignal>
 #include <map>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 using zuvtest::ReadFile;
@@ -301,4 +302,29 @@ TEST_F(ZuvRun, SignalDuringAQuestionKeepsTheWorkingFileForTheNextStart) {
   ASSERT_TRUE(endsWithin(third)) << out[&third].constData();
   EXPECT_EQ(third.exitCode(), 0);
   EXPECT_EQ(QDir(program).entryList({QStringLiteral("recovered-*")}, QDir::Files).size(), 1);
+}
+
+// A program folder that cannot be written keeps the single-instance guard (in
+// the runtime folder): a second start finds the first, and since it cannot
+// leave the catalog there it says so instead of starting a second program.
+TEST_F(ZuvRun, AReadOnlyProgramFolderKeepsTheSingleInstanceGuard) {
+  if (::mount("tmpfs", QFile::encodeName(program).constData(), "tmpfs", MS_RDONLY, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a read-only file system here";
+  struct Unmount {
+    QString where;
+    ~Unmount() { ::umount2(QFile::encodeName(where).constData(), MNT_DETACH); }
+  } unmount{program};
+  const QString catalog = dir.filePath(QStringLiteral("c.zuv"));
+  WriteFile(catalog, zuv::NewCatalogBytes());
+
+  start(first, {});
+  // Up far enough to tell what it could not write, or to ask its question.
+  ASSERT_TRUE(waitForOutput(first, "zuv: ")) << out[&first].constData();
+  start(second, {catalog});
+  EXPECT_TRUE(waitForOutput(second, "message \"ZUV-Error\"")) << out[&second].constData();
+  EXPECT_FALSE(out[&second].contains("question \"Welcome!\"")) << out[&second].constData();
+  ::kill(pid_t(second.processId()), SIGTERM);
+  ASSERT_TRUE(endsWithin(second)) << out[&second].constData();
+  ::kill(pid_t(first.processId()), SIGTERM);
+  ASSERT_TRUE(endsWithin(first)) << out[&first].constData();
 }
