@@ -11,7 +11,9 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           lame id3v2 libtag1-dev
           # the extension test works the real program's menus on a virtual display,
           # and so does the test of zuv starting Quillset (with a window manager)
-          xvfb xdotool openbox)
+          xvfb xdotool openbox
+          # the CDDB disc-ID test checks ours against libdiscid
+          libdiscid-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -1,0 +1,86 @@
+#include "cddbaboutfrm.h"
+
+#include "cddb.h"
+#include "formstuff.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace tunefetch {
+
+CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
+  setObjectName(QStringLiteral("CDDBAboutFrm"));
+  setWindowTitle(QStringLiteral("About Box"));
+  setModal(false);
+
+  auto* top = new QVBoxLayout(this);
+  auto* head = new QHBoxLayout;
+  auto* logo = new QLabel;
+  logo->setPixmap(TunefetchLogo());
+  auto* name = new QLabel(QStringLiteral("Tunefetch 1.0"));
+  QFont f = name->font();
+  f.setBold(true);
+  f.setPointSizeF(f.pointSizeF() * 1.3);
+  name->setFont(f);
+  head->addWidget(logo);
+  head->addWidget(name, 1);
+  top->addLayout(head);
+
+  Text1 = new QPlainTextEdit;
+  Text1->setReadOnly(true);
+  Text1->setPlainText(QStringLiteral(
+      "Tunefetch - CDDB lookup for ZUV\n"
+      "\n"
+      "Reads the table of contents of an audio CD, computes the disc's CDDB ID and asks a CDDB server "
+      "for the artist, the album and the track titles.\n"
+      "\n"
+      "The servers and the port are ZUV settings (CDDBSERVER1 to CDDBSERVER3, CDDBPORT); "
+      "by default the free database at gnudb.org answers."));
+  Text1->setMinimumSize(360, 120);
+  top->addWidget(Text1);
+
+  Label1 = new QLabel(QStringLiteral("Titles come from a database that its users write: check them before you keep them."));
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setWordWrap(true);
+  top->addWidget(Label1);
+
+  FlatBttn1 = new QPushButton(QStringLiteral("https://gnudb.org/"));
+  FlatBttn2 = new QPushButton(QStringLiteral("https://en.wikipedia.org/wiki/CDDB"));
+  for (QPushButton* b : {FlatBttn1, FlatBttn2}) {
+    b->setFlat(true);
+    b->setCursor(Qt::PointingHandCursor);
+    b->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; text-align: left; }"));
+    connect(b, &QPushButton::clicked, this, [this, b] { linkClicked(b); });
+    top->addWidget(b);
+  }
+
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  Command1 = new QPushButton(QStringLiteral("OK"));
+  Command1->setDefault(true);
+  connect(Command1, &QPushButton::clicked, this, &QDialog::close);
+  buttons->addWidget(Command1);
+  top->addLayout(buttons);
+  Command1->setFocus();
+  FormOnTop(this, 1);
+}
+
+void CDDBAboutFrm::linkClicked(QPushButton* button) {
+  // The box does not care whether the browser came up.
+  shell.LaunchURL(button->text());
+  close();
+}
+
+void CDDBAboutFrm::showEvent(QShowEvent* event) {
+  if (!placed_) {
+    placed_ = true;
+    adjustSize();
+    CenterForm(this);
+  }
+  QDialog::showEvent(event);
+}
+
+}  // namespace tunefetch

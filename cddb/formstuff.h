@@ -1,0 +1,14 @@
+#pragma once
+#include "tunefetch_export.h"
+
+class QWidget;
+
+namespace tunefetch {
+
+// Moves a window to the middle of its screen, keeping its size.
+TUNEFETCH_EXPORT void CenterForm(QWidget* window);
+// Keeps a window above all others (flag nonzero) or lets it go back among
+// them; only its stacking changes.
+TUNEFETCH_EXPORT void FormOnTop(QWidget* window, int flag);
+
+}  // namespace tunefetch
