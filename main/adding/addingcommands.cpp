@@ -1,6 +1,7 @@
 #include "addingcommands.h"
 
 #include "activedocument.h"
+#include "audiocdwizard.h"
 #include "cdwizard.h"
 #include "insertlist.h"
 
@@ -36,6 +37,16 @@ void ShowTreeAddingWizard(Core& core, const AddingHost& host) {
   CdWizard::Environment env;
   env.scanner = host.scanner;
   CdWizard wizard(core, host.owner, std::move(env));
+  wizard.exec();
+}
+
+void ShowAudioCdWizard(Core& core, const AddingHost& host) {
+  if (!ActiveDocument(core)) {
+    core.prompter().tell(QStringLiteral("Error."), QStringLiteral("Please open the ZUV-document to add to first."),
+                         MsgIcon::Exclamation);
+    return;
+  }
+  AudioCdWizard wizard(core, host.owner);
   wizard.exec();
 }
 

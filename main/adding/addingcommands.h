@@ -24,6 +24,8 @@ struct AddingHost {
 
 // "addmnu0" / "entry_add_wizard": the tree-adding wizard, modal over the owner.
 void ShowTreeAddingWizard(Core& core, const AddingHost& host);
+// "addmnu1" / "entry_add_audiocd": the audio-CD wizard, modal over the owner.
+void ShowAudioCdWizard(Core& core, const AddingHost& host);
 // "addmnu2" / "entry_add_manually": the file-adding list, opened on the add
 // dialog when the active document has a folder.
 void ShowFileAddingList(Core& core, const AddingHost& host);

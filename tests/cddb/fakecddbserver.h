@@ -35,6 +35,9 @@ inline void Spin(int ms) {
 class FakeCddbServer : public QObject {
  public:
   struct Reply {
+    Reply() = default;
+    Reply(QByteArray b, QList<int> p = {}, int pause = 2, bool close = false, bool none = false)
+        : bytes(std::move(b)), pieces(std::move(p)), pauseMs(pause), closeAfter(close), silent(none) {}
     QByteArray bytes;
     QList<int> pieces;         // sizes of the pieces; the last size repeats; empty: all at once
     int pauseMs = 2;           // between pieces

@@ -38,6 +38,7 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
       {"mnufile4", "document_close", "close the active window"},
       {"mnufile6", "zuv_quit", "ConfirmQuit"},
       {"addmnu0", "entry_add_wizard", "cdwizard, modal"},
+      {"addmnu1", "entry_add_audiocd", "addaudio, modal"},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click"},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click"},
       {"selectmnu2", "document_select_invert", "invselmnumnu_Click"},
@@ -66,7 +67,7 @@ TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
                         // the report view has no command name of its own
                         "document_view_report",
                         // commands whose windows are not part of the program yet
-                        "folder_create", "pathmnu0", "entry_execute", "entry_add_audiocd", "document_find",
+                        "folder_create", "pathmnu0", "entry_execute", "document_find",
                         "document_options", "entry_editstart"}) {
     EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c)), nullptr) << c;
   }

@@ -61,6 +61,11 @@ inline constexpr const char* ADDONSHORTCUT = "ADDONSHORTCUT";            // "NO"
 inline constexpr const char* LASTFOLDERPROPMODE = "LASTFOLDERPROPMODE";  // 1
 inline constexpr const char* LASTCMTARGET = "LASTCMTARGET";              // 1
 inline constexpr const char* DEFCDDBDRIVE = "DEFCDDBDRIVE";              // "/dev/sr0"
+// The CDDB servers of the audio-CD wizard (server 1 is the one asked) and their port
+inline constexpr const char* CDDBSERVER1 = "CDDBSERVER1";                // "gnudb.gnudb.org"
+inline constexpr const char* CDDBSERVER2 = "CDDBSERVER2";                // ""
+inline constexpr const char* CDDBSERVER3 = "CDDBSERVER3";                // ""
+inline constexpr const char* CDDBPORT = "CDDBPORT";                      // 8880
 inline constexpr const char* DEFAULTTOPLEVELFOLDER = "DEFAULTTOPLEVELFOLDER";  // "5"
 inline constexpr const char* DEFAULTLOWLEVELFOLDER = "DEFAULTLOWLEVELFOLDER";  // "1"
 inline constexpr const char* ADDWIZTHEADDPATTERN = "ADDWIZTHEADDPATTERN";      // "*.*"
@@ -125,6 +130,10 @@ inline const IniValue LASTFOLDERPROPMODE{1};
 inline const IniValue LASTCMTARGET{1};
 // The audio-CD drive is a device node on this system.
 inline const IniValue DEFCDDBDRIVE{"/dev/sr0"};
+inline const IniValue CDDBSERVER1{"gnudb.gnudb.org"};
+inline const IniValue CDDBSERVER2{""};
+inline const IniValue CDDBSERVER3{""};
+inline const IniValue CDDBPORT{8880};
 inline const IniValue DEFAULTTOPLEVELFOLDER{"5"};
 inline const IniValue DEFAULTLOWLEVELFOLDER{"1"};
 inline const IniValue ADDWIZTHEADDPATTERN{"*.*"};

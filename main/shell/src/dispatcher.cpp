@@ -21,7 +21,6 @@ namespace zuv {
 // gets its row, in the place given here, when its window or procedure lands:
 //   before "mbarstandard":   "entry_editstart"                (entry editor)
 //   after "mnufile4":        "mnufile5" / "document_export"   (export)
-//   after "addmnu0":         "addmnu1" / "entry_add_audiocd" (audio-CD dialog)
 //   after "addmnu2":         "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
 //                            "pathmnu3" / "folder_move"       (folder commands)
 //                            "pathmnu10" / "folder_find"      (folder finder)
@@ -56,6 +55,7 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"mnufile4", "document_close", "close the active window", &Dispatcher::documentClose},
       {"mnufile6", "zuv_quit", "ConfirmQuit", &Dispatcher::quit},
       {"addmnu0", "entry_add_wizard", "cdwizard, modal", &Dispatcher::addWizard},
+      {"addmnu1", "entry_add_audiocd", "addaudio, modal", &Dispatcher::addAudioCd},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click", &Dispatcher::addManually},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click", &Dispatcher::selectAll},
       {"selectmnu2", "document_select_invert", "invselmnumnu_Click", &Dispatcher::selectInvert},
@@ -90,6 +90,8 @@ AddingHost Dispatcher::addingHost() {
 }
 
 void Dispatcher::addWizard() { ShowTreeAddingWizard(documents_.core(), addingHost()); }
+
+void Dispatcher::addAudioCd() { ShowAudioCdWizard(documents_.core(), addingHost()); }
 
 void Dispatcher::addManually() { ShowFileAddingList(documents_.core(), addingHost()); }
 

@@ -68,6 +68,7 @@ class Dispatcher {
   void documentClose();
   void quit();
   void addWizard();
+  void addAudioCd();
   void addManually();
   void selectAll();
   void selectInvert();
