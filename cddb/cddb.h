@@ -1,4 +1,5 @@
 #pragma once
+#include "cddbaboutfrm.h"
 #include "cddbdialogue.h"
 #include "cdtoc.h"
 #include "tunefetch_export.h"
@@ -15,8 +16,6 @@ class QTcpSocket;
 class QTimer;
 
 namespace tunefetch {
-
-class CDDBAboutFrm;
 
 // The server number of the lookup control.
 enum CDDB_Server : qint32 { Server1 = 1, Server2 = 2, Server3 = 3 };
@@ -69,7 +68,7 @@ class TUNEFETCH_EXPORT CDDB : public QWidget {
   bool isLookupRunning() const { return running_; }
   QString lastError() const { return lastError_; }
   QString queryLine() const { return queryLine_; }
-  CDDBAboutFrm* aboutBox() const { return about_; }
+  CDDBAboutFrm* aboutBox() const { return about_.data(); }
 
   QSize sizeHint() const override;
 
