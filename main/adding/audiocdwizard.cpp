@@ -1,6 +1,7 @@
 #include "audiocdwizard.h"
 
 #include "activedocument.h"
+#include "flatlook.h"
 
 #include "cddb.h"
 #include "program/core.h"
@@ -77,6 +78,8 @@ AudioCdWizard::AudioCdWizard(Core& core, QWidget* parent, Environment env)
     Option2->setChecked(true);
     Option1->setEnabled(false);
   }
+  SetControlType(Drive1, QStringLiteral("DriveListBox"));
+  Flattener(this, FlatWindow::AudioCd);
   LoadDefaultDrive();
 }
 
