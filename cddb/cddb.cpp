@@ -6,6 +6,7 @@
 
 #include <QHostInfo>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
 #include <QTcpSocket>
@@ -41,6 +42,9 @@ QPixmap TunefetchLogo() {
 CDDB::CDDB(QWidget* parent) : QWidget(parent), logo_(TunefetchLogo()) {
   setObjectName(QStringLiteral("CDDB1"));
   setFixedSize(logo_.size());
+  // The logo is the way to the about box.
+  setCursor(Qt::PointingHandCursor);
+  setToolTip(QStringLiteral("Tunefetch CDDB lookup - click for the about box"));
   servers_ = QStringList{QStringLiteral("gnudb.gnudb.org"), QString(), QString()};
   timer_ = new QTimer(this);
   timer_->setSingleShot(true);
@@ -61,6 +65,11 @@ QSize CDDB::sizeHint() const { return logo_.size(); }
 void CDDB::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.drawPixmap(0, 0, logo_);
+}
+
+void CDDB::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) About();
+  QWidget::mouseReleaseEvent(event);
 }
 
 void CDDB::resizeEvent(QResizeEvent* event) {

@@ -83,6 +83,7 @@ class TUNEFETCH_EXPORT CDDB : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

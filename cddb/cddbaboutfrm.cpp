@@ -79,6 +79,7 @@ void CDDBAboutFrm::showEvent(QShowEvent* event) {
     placed_ = true;
     adjustSize();
     CenterForm(this);
+    Command1->setFocus();
   }
   QDialog::showEvent(event);
 }

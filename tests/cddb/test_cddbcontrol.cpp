@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -295,7 +296,8 @@ TEST_F(ControlTest, KeepsTheLogoSize) {
 }
 
 TEST_F(ControlTest, AboutBoxAndItsLinks) {
-  c.About();
+  // A click on the logo opens it, as About does.
+  QTest::mouseClick(&c, Qt::LeftButton);
   CDDBAboutFrm* box = c.aboutBox();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
