@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QUrl>
@@ -120,7 +121,11 @@ void InsertList::dataact() {
 }
 
 void InsertList::FlatBttn1_Click() {
-  hide();
+  // Pressed inside the list while it is shown modally: the list stays up and
+  // takes the new rows. Hiding it would end its modal loop, and a second
+  // exec() cannot run inside the first one.
+  const bool nested = inModalLoop_;
+  if (!nested) hide();
   core_.status(QStringLiteral("Showing \"File Adding\" Dialogue..."));
   const QString answer = host_.showAddDialog ? host_.showAddDialog() : QString();
   core_.status(QString());
@@ -129,8 +134,12 @@ void InsertList::FlatBttn1_Click() {
     resortRows();
     dataact();
   }
+  if (nested) return;
   // Shown again modally, with the new rows below the old ones.
+  QPointer<InsertList> self(this);
+  inModalLoop_ = true;
   exec();
+  if (self) inModalLoop_ = false;  // a list closed by its close box may be gone
 }
 
 void InsertList::addDroppedFiles(const QStringList& paths) {

@@ -72,6 +72,7 @@ class InsertList : public QDialog {
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool sorted_ = false;
   bool unloading_ = false;
+  bool inModalLoop_ = false;  // FlatBttn1_Click's exec() is running
 };
 
 }  // namespace zuv

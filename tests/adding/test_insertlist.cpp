@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -26,7 +27,8 @@ class InsertListTest : public ::testing::Test {
     doc.folderId = "00000003";
     doc.folders = 1;
     fx.core->setActiveChildSource([this]() -> ActiveWindow* { return &doc; });
-    host.scanner = [this](Core& c, QString& path, const QString& id, bool tags, bool check) {
+    host.scanner = [this](Core& c, const ScanPath& file, const QString& id, bool tags, bool check, AddingRun&) {
+      const QString& path = file.text;
       scanned << QStringLiteral("%1|%2|%3|%4").arg(path, id).arg(tags).arg(check);
       if (scanned.size() == abortAt) c.AbortAdding = true;
     };
@@ -217,4 +219,37 @@ TEST_F(InsertListTest, AddDialogAnswerFillsTheModalList) {
   EXPECT_EQ(seenRows, QStringList({"/music/x.mp3", "/music/noext", "/o/y.ogg"}));
   EXPECT_EQ(scanned.size(), 3);
   EXPECT_EQ(statuses.mid(0, 2), QStringList({"Showing \"File Adding\" Dialogue...", ""}));
+}
+
+TEST_F(InsertListTest, AddFilesPressedInsideTheModalListKeepsItOpenWithBothAnswers) {
+  // The first answer opens the list modally; "Add file(s)..." pressed in it
+  // asks again. The list must stay up (no recursive modal loop) with both.
+  QStringList answers = {"/music/a.mp3", QStringLiteral("/other") + QChar(0) + "b.mp3" + QChar(0) + "c.mp3"};
+  host.showAddDialog = [&] {
+    ++dialogShown;
+    return answers.isEmpty() ? QString() : answers.takeFirst();
+  };
+  QStringList rowsAfterSecond;
+  bool visibleAfterSecond = false, modalAfterSecond = false;
+  QPointer<InsertList> shown;
+  QTimer::singleShot(0, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* l = qobject_cast<InsertList*>(w); l && l->isVisible()) shown = l;
+    ASSERT_TRUE(shown);
+    shown->FlatBttn1->click();
+    // Back in the list's own modal loop: look at it once events ran.
+    QTimer::singleShot(0, [&] {
+      if (!shown) return;
+      visibleAfterSecond = shown->isVisible();
+      modalAfterSecond = QApplication::activeModalWidget() == shown;
+      for (const FileRow& r : shown->rows()) rowsAfterSecond << r.fullPath();
+      shown->Command3_Click();
+    });
+  });
+  ShowFileAddingList(*fx.core, host);
+  EXPECT_EQ(dialogShown, 2);
+  EXPECT_TRUE(visibleAfterSecond);
+  EXPECT_TRUE(modalAfterSecond);
+  EXPECT_EQ(rowsAfterSecond, QStringList({"/music/a.mp3", "/other/b.mp3", "/other/c.mp3"}));
+  EXPECT_EQ(scanned.size(), 3);
 }
