@@ -2,10 +2,12 @@
 // entries, against `find DIR -type f -printf '%s %T@\n'` over the same tree
 // in the same run. The tree is generated once under /tmp (or $ZUV_SCAN_TREE)
 // and reused by later runs. The scan benchmark reports "x_find": its time
-// per pass divided by find's.
+// per pass divided by find's. The entries go where an adding run puts them:
+// into the run's scratch file, written once per directory.
 #include "benchfiles.h"
 #include "catalog/catalog.h"
 #include "program/core.h"
+#include "scanning/entrybatch.h"
 #include "scanning/scanfile.h"
 
 #include <benchmark/benchmark.h>
@@ -62,8 +64,10 @@ bool ensureTree(const QString& root) {
   return m.open(QIODevice::WriteOnly);
 }
 
-// Depth-first walk that does not follow symbolic links to directories.
-void walk(const QByteArray& dir, const std::function<void(const QByteArray&)>& onFile) {
+// Depth-first walk that does not follow symbolic links; afterDirectory runs
+// when a directory's own files are done.
+void walk(const QByteArray& dir, const std::function<void(const QByteArray&)>& onFile,
+          const std::function<void()>& afterDirectory) {
   DIR* d = ::opendir(dir.constData());
   if (!d) return;
   QList<QByteArray> subdirs;
@@ -81,7 +85,8 @@ void walk(const QByteArray& dir, const std::function<void(const QByteArray&)>& o
     else if (type == DT_REG) onFile(path);
   }
   ::closedir(d);
-  for (const QByteArray& s : subdirs) walk(s, onFile);
+  afterDirectory();
+  for (const QByteArray& s : subdirs) walk(s, onFile, afterDirectory);
 }
 
 double g_findSecondsPerPass = 0;
@@ -132,11 +137,25 @@ void BM_ScanTree(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     qint64 added = 0;
-    walk(rootBytes, [&](const QByteArray& path) {
-      if (zuv::ScanFile(core, QFile::decodeName(path), QStringLiteral("00000001"), true, false) ==
-          zuv::ScanResult::Added)
-        ++added;
-    });
+    zuv::EntryBatch batch(window.cfn, core.file(QStringLiteral("tempent.tmp")));
+    zuv::AddingRun run(core, &batch);
+    QString why;
+    if (!batch.open(&why)) {
+      state.SkipWithError("cannot create the scratch file");
+      return;
+    }
+    const QString folderId = QStringLiteral("00000001");
+    walk(
+        rootBytes,
+        [&](const QByteArray& path) {
+          const zuv::ScanPath file{path, zuv::DecodeFileName(path)};
+          if (zuv::ScanFile(core, file, folderId, true, false, &run) == zuv::ScanResult::Added) ++added;
+        },
+        [&] { batch.flush(nullptr); });
+    if (!batch.finish(&why)) {
+      state.SkipWithError("cannot write the scratch file");
+      return;
+    }
     total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     files = added;
   }

@@ -142,7 +142,7 @@ void BM_WalkAndMergeOnly(benchmark::State& state) {
     }
     files = 0;
     state.ResumeTiming();
-    zuv::TreeAdder run(core, options, [&files](zuv::Core&, QString&, const QString&, bool, bool) { ++files; });
+    zuv::TreeAdder run(core, options, [&files](zuv::Core&, const zuv::ScanPath&, const QString&, bool, bool, zuv::AddingRun&) { ++files; });
     run.AddTree(treeRoot());
     run.KillTempFiles();
   }

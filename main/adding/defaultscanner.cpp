@@ -5,9 +5,8 @@
 namespace zuv {
 
 FileScanner DefaultFileScanner() {
-  return [](Core& core, QString& path, const QString& folderId, bool readTags, bool checkDuplicates) {
-    ScanFile(core, path, folderId, readTags, checkDuplicates);
-  };
+  return [](Core& core, const ScanPath& file, const QString& folderId, bool readTags, bool checkDuplicates,
+            AddingRun& run) { ScanFile(core, file, folderId, readTags, checkDuplicates, &run); };
 }
 
 }  // namespace zuv

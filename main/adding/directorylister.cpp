@@ -12,25 +12,37 @@
 #include <sys/stat.h>
 
 namespace zuv {
+namespace {
 
-void SortNames(QStringList& names) {
-  std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-    const int c = a.compare(b, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a < b;
+bool before(const QString& a, const QString& b) {
+  const int c = a.compare(b, Qt::CaseInsensitive);
+  return c != 0 ? c < 0 : a < b;
+}
+
+void sortNames(QList<DirectoryName>& names) {
+  std::sort(names.begin(), names.end(), [](const DirectoryName& a, const DirectoryName& b) {
+    if (a.text != b.text) return before(a.text, b.text);
+    return a.native < b.native;  // two byte forms that read the same
   });
 }
 
-quint64 DeviceOf(const QString& path) {
+}  // namespace
+
+void SortNames(QStringList& names) { std::sort(names.begin(), names.end(), before); }
+
+quint64 DeviceOfNative(const QByteArray& nativePath) {
   struct stat st;
-  if (stat(QFile::encodeName(path).constData(), &st) != 0) return 0;
+  if (stat(nativePath.constData(), &st) != 0) return 0;
   return quint64(st.st_dev);
 }
 
-bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
-                   QString* error, quint64 device) {
+quint64 DeviceOf(const QString& path) { return DeviceOfNative(QFile::encodeName(path)); }
+
+bool ListDirectory(const QByteArray& dir, const FilePattern& pattern, QList<DirectoryName>& subdirs,
+                   QList<DirectoryName>& files, QString* error, quint64 device) {
   subdirs.clear();
   files.clear();
-  QByteArray base = QFile::encodeName(dir);
+  QByteArray base = dir;
   if (!base.endsWith('/')) base += '/';
   DIR* d = opendir(base.constData());
   if (!d) {
@@ -42,20 +54,12 @@ bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& 
     const char* n = e->d_name;
     if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
     unsigned char type = e->d_type;
-    if (type == DT_LNK || type == DT_UNKNOWN) {
+    if (type == DT_UNKNOWN) {
       full = base;
       full += n;
       struct stat st;
-      if (type == DT_UNKNOWN) {
-        if (lstat(full.constData(), &st) != 0) continue;
-        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : S_ISLNK(st.st_mode) ? DT_LNK : 0;
-      }
-      if (type == DT_LNK) {
-        // Only links to files are taken; a link to a directory could lead
-        // back up the tree.
-        if (stat(full.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        type = DT_REG;
-      }
+      if (lstat(full.constData(), &st) != 0) continue;
+      type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : 0;
     }
     if (type == DT_DIR) {
       if (device != 0) {
@@ -64,15 +68,28 @@ bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& 
         struct stat st;
         if (lstat(full.constData(), &st) != 0 || quint64(st.st_dev) != device) continue;
       }
-      subdirs.append(QFile::decodeName(n));
+      QByteArray native(n);
+      subdirs.append({native, DecodeFileName(native)});
     } else if (type == DT_REG) {
-      QString name = QFile::decodeName(n);
-      if (pattern.matches(name)) files.append(std::move(name));
+      QByteArray native(n);
+      QString text = DecodeFileName(native);
+      if (pattern.matches(text)) files.append({std::move(native), std::move(text)});
     }
   }
   closedir(d);
-  SortNames(subdirs);
-  SortNames(files);
+  sortNames(subdirs);
+  sortNames(files);
+  return true;
+}
+
+bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
+                   QString* error, quint64 device) {
+  QList<DirectoryName> d, f;
+  subdirs.clear();
+  files.clear();
+  if (!ListDirectory(QFile::encodeName(dir), pattern, d, f, error, device)) return false;
+  for (const DirectoryName& n : d) subdirs.append(n.text);
+  for (const DirectoryName& n : f) files.append(n.text);
   return true;
 }
 

@@ -1,4 +1,8 @@
 #pragma once
+#include "scanning/addingrun.h"
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -6,18 +10,30 @@ namespace zuv {
 
 class FilePattern;
 
-// The names of one directory's sub-directories and of its files that match
-// the pattern, each sorted by name without regard to case (ties by exact
-// text), so that the same tree always walks in the same order. Hidden files
-// count. A symbolic link to a file is a file; a link to a directory is not
-// followed and not listed, and neither are devices, pipes or sockets (reading
-// one could block the run). With a device number, sub-directories on another
-// file system, such as other mounted volumes or /proc, are left out too.
-// False when the directory cannot be read.
+// One name found in a directory: its bytes, which open it, and its text
+// (UTF-8, else Windows-1252), which the catalog records and the pattern sees.
+struct DirectoryName {
+  QByteArray native;
+  QString text;
+};
+
+// The names of one directory's sub-directories and of its regular files that
+// match the pattern, each sorted by text without regard to case (ties by
+// exact text, then bytes), so that the same tree always walks in the same
+// order. Hidden files count. Symbolic links are not followed, whether they
+// lead to a directory (it could lead back up the tree) or to a file (it could
+// lead off the medium being added), and devices, pipes and sockets are left
+// out (reading one could block the run). With a device number,
+// sub-directories on another file system, such as other mounted volumes or
+// /proc, are left out too. False when the directory cannot be read.
+bool ListDirectory(const QByteArray& dir, const FilePattern& pattern, QList<DirectoryName>& subdirs,
+                   QList<DirectoryName>& files, QString* error = nullptr, quint64 device = 0);
+// The same by a directory's text, with the names' texts.
 bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
                    QString* error = nullptr, quint64 device = 0);
 // The device number of the file system that holds a path, 0 when unknown.
 quint64 DeviceOf(const QString& path);
+quint64 DeviceOfNative(const QByteArray& nativePath);
 
 // The sort order of ListDirectory.
 void SortNames(QStringList& names);

@@ -55,6 +55,9 @@ QString CountText(qsizetype rows) {
 
 bool AddFileRows(Core& core, const QList<FileRow>& rows, const QString& folderId, bool readTags,
                  const FileScanner& scan) {
+  // Entries go straight into the working file; a cause of failure is asked
+  // about once for the whole list.
+  AddingRun run(core);
   core.AbortAdding = false;
   core.ProgressMax = rows.size() + 1;
   core.ProgressValue = 0;
@@ -62,17 +65,20 @@ bool AddFileRows(Core& core, const QList<FileRow>& rows, const QString& folderId
   for (qsizetype i = 0; i < rows.size(); ++i) {
     core.ProgressValue = i + 1;
     core.eStimaToR();
-    QString path = rows[i].fullPath();
-    scan(core, path, folderId, readTags, true);
-    if (core.AbortAdding) {
-      core.prompter().tell(QStringLiteral("Error."), QStringLiteral("Skipped Rest Of Adding-Procedure!"),
-                           MsgIcon::Critical);
+    scan(core, ScanPath::fromText(rows[i].fullPath()), folderId, readTags, true, run);
+    if (core.AbortAdding || run.stopped()) {
+      // A stop the user chose after a failed write needs no second message.
+      if (!run.stopped())
+        core.prompter().tell(QStringLiteral("Error."), QStringLiteral("Skipped Rest Of Adding-Procedure!"),
+                             MsgIcon::Critical);
       core.AbortAdding = false;
       return false;
     }
   }
   core.ProgressValue = 0;
   core.status(QString());
+  const QString skipped = run.skippedReport();
+  if (!skipped.isEmpty()) core.prompter().tell(QStringLiteral("Error."), skipped, MsgIcon::Exclamation);
   return true;
 }
 

@@ -3,8 +3,8 @@
 #include "directorylister.h"
 
 #include "catalog/catalog.h"
-#include "program/core.h"
 #include "catalog/lineio.h"
+#include "program/core.h"
 #include "program/prompter.h"
 #include "text/text.h"
 
@@ -19,6 +19,10 @@ namespace {
 const QString kErrorDot = QStringLiteral("Error.");
 const QString kTempToc = QStringLiteral("temptoc.tmp");
 const QString kTempFil = QStringLiteral("tempfil.tmp");
+const QString kTempEnt = QStringLiteral("tempent.tmp");
+
+// Bytes the scratch files may keep in memory before a directory ends.
+constexpr qsizetype kFlushAt = 4 << 20;
 
 QString withSlash(const QString& dir) { return dir.endsWith(u'/') ? dir : dir + u'/'; }
 
@@ -29,7 +33,13 @@ QString walkerPath(const QString& dir) {
   return p;
 }
 
-QString childPath(const QString& dir, const QString& name) { return withSlash(dir) + name; }
+ScanPath childOf(const ScanPath& dir, const DirectoryName& name) {
+  ScanPath p;
+  p.native = dir.native.endsWith('/') ? dir.native : dir.native + '/';
+  p.native += name.native;
+  p.text = withSlash(dir.text) + name.text;
+  return p;
+}
 
 // True when every line of the text ends in CR LF and no other CR is in it.
 bool allCrLf(QByteArrayView text) {
@@ -41,51 +51,62 @@ bool allCrLf(QByteArrayView text) {
     ++lines;
     p = lf + 1;
   }
-  return std::count(text.begin(), text.end(), '\r') == lines;
+  return lines > 0 && p == end && std::count(text.begin(), text.end(), '\r') == lines;
+}
+
+// The position just past the last whole line of a block that more bytes
+// follow: after its last terminator, except that a CR at the very end may be
+// the first half of a CR LF. 0 when no line ends in it.
+qsizetype wholeLines(const QByteArray& block) {
+  qsizetype t = std::max(block.lastIndexOf('\n'), block.lastIndexOf('\r'));
+  if (t >= 0 && t == block.size() - 1 && block[t] == '\r')
+    t = t == 0 ? -1 : std::max(block.lastIndexOf('\n', t - 1), block.lastIndexOf('\r', t - 1));
+  return t + 1;
 }
 
 // Copies the rest of a file, from a byte offset on, line by line with CR LF
-// after every line. Catalogs mostly end their lines so already; those blocks
-// are passed on whole instead of line by line.
-bool copyLines(QFile& in, qint64 from, CatalogRewriter& out, QString* error) {
+// after every line (CR LF, LF and CR all end a line), leaving out the lines
+// listed in 'skip' (byte offset -> the line as it must still stand there).
+// Catalogs mostly end their lines in CR LF already; such stretches without a
+// line to leave out are passed on whole.
+bool copyLines(QFile& in, qint64 from, CatalogRewriter& out, const QMap<qint64, QByteArray>& skip, QString* error) {
   if (!in.seek(from)) {
     *error = in.errorString();
     return false;
   }
   constexpr qint64 kBlock = 4 << 20;
-  QByteArray carry;
+  auto nextSkip = skip.lowerBound(from);
+  QByteArray block;
+  qint64 blockAt = from;  // the file offset of block[0]
   for (;;) {
-    QByteArray block = in.read(kBlock);
-    if (block.isEmpty()) {
-      if (in.error() != QFileDevice::NoError) {
-        *error = in.errorString();
-        return false;
-      }
-      break;
+    const QByteArray more = in.read(kBlock);
+    if (more.isEmpty() && in.error() != QFileDevice::NoError) {
+      *error = in.errorString();
+      return false;
     }
-    if (!carry.isEmpty()) block.prepend(carry);
-    const qsizetype cut = block.lastIndexOf('\n');
-    if (cut < 0) {
-      carry = std::move(block);
-      continue;
-    }
-    const QByteArrayView whole(block.constData(), cut + 1);
-    if (allCrLf(whole)) {
+    const bool eof = more.isEmpty();
+    block += more;
+    if (block.isEmpty()) return true;
+    const qsizetype cut = eof ? block.size() : wholeLines(block);
+    if (cut == 0) continue;  // a line longer than a block: read on
+    const QByteArrayView whole(block.constData(), cut);
+    const bool skipHere = nextSkip != skip.cend() && nextSkip.key() < blockAt + cut;
+    if (!skipHere && allCrLf(whole)) {
       // writeEntryLine adds the last CR LF itself.
       out.writeEntryLine(whole.chopped(2));
     } else {
-      ForEachLine(whole, 0, [&](QByteArrayView line, qsizetype) {
+      ForEachLine(whole, 0, [&](QByteArrayView line, qsizetype at) {
+        const qint64 pos = blockAt + at;
+        while (nextSkip != skip.cend() && nextSkip.key() < pos) ++nextSkip;
+        if (nextSkip != skip.cend() && nextSkip.key() == pos && line == nextSkip.value()) return true;
         out.writeEntryLine(line);
         return true;
       });
     }
-    carry = block.mid(cut + 1);
+    block.remove(0, cut);
+    blockAt += cut;
+    if (eof) return true;
   }
-  ForEachLine(QByteArrayView(carry), 0, [&](QByteArrayView line, qsizetype) {
-    out.writeEntryLine(line);
-    return true;
-  });
-  return true;
 }
 
 }  // namespace
@@ -118,12 +139,26 @@ QString FolderNameOf(const QString& directoryName) {
   return n;
 }
 
-TreeAdder::TreeAdder(Core& core, TreeAddOptions options, FileScanner scanner)
-    : core_(core), opt_(std::move(options)), scan_(std::move(scanner)) {}
-
-TreeAdder::~TreeAdder() {
-  if (temptoc_.isOpen()) temptoc_.close();
+bool CheckTreeAddOptions(const TreeAddOptions& o, Prompter& prompter) {
+  if (o.addAsSubData || o.makeParental || o.realFolders) return true;
+  prompter.tell(kErrorDot,
+                QStringLiteral("With \"Add as root-folder\" the files need a folder of their own: choose \"Create a "
+                               "new-parental-folder\" or \"Create real ZUV-folders for each directory scanned\". "
+                               "Nothing was added."),
+                MsgIcon::Exclamation);
+  return false;
 }
+
+TreeAdder::TreeAdder(Core& core, TreeAddOptions options, FileScanner scanner)
+    : core_(core),
+      opt_(std::move(options)),
+      scan_(std::move(scanner)),
+      batch_(QString(), core.file(kTempEnt)),
+      toc_(core.file(kTempToc)),
+      run_(core, &batch_) {}
+
+
+TreeAdder::~TreeAdder() = default;
 
 // --- folder-section helpers --------------------------------------------------
 
@@ -179,21 +214,27 @@ QString TreeAdder::folderPathOfId(const QString& id) const {
 }
 
 void TreeAdder::KillTempFiles() {
-  if (temptoc_.isOpen()) temptoc_.close();
+  toc_.close();
+  batch_.close();
   QFile::remove(core_.file(kTempToc));
   QFile::remove(core_.file(kTempFil));
+  QFile::remove(core_.file(kTempEnt));
 }
 
 bool TreeAdder::MergeTocRecords(const QString& file) {
-  if (temptoc_.isOpen()) temptoc_.close();
-  QString why = temptocError_;
-  bool ok = why.isEmpty();
+  QString why;
+  bool ok = toc_.finish(&why);
+  if (ok && batchInUse_) ok = batch_.finish(&why);
+  static const QMap<qint64, QByteArray> kNothing;
+  const QMap<qint64, QByteArray>& removals = batchInUse_ ? batch_.removals() : kNothing;
 
   QFile in(file);
   QFile toc(core_.file(kTempToc));
+  QFile entries(batch_.scratchPath());
   CatalogRewriter out(core_, file, kTempFil);
   if (ok && !in.open(QIODevice::ReadOnly)) why = in.errorString(), ok = false;
   if (ok && !toc.open(QIODevice::ReadOnly)) why = toc.errorString(), ok = false;
+  if (ok && batchInUse_ && !entries.open(QIODevice::ReadOnly)) why = entries.errorString(), ok = false;
   if (ok && !out.begin(&why)) ok = false;
   if (ok) {
     LineReader r(&in);
@@ -211,24 +252,31 @@ bool TreeAdder::MergeTocRecords(const QString& file) {
     while (t.readLine(line)) out.writeEntryLine(line);
     core_.status(QStringLiteral("Tree-Adding in progress (writing new entries to zuv)..."));
     out.endFolders();
-    // The old entries and those the run appended.
+    // The old entries (but those the duplicate check deleted), then the ones
+    // this run made.
     if (r.error() || t.error()) {
       why = r.error() ? in.errorString() : toc.errorString();
       ok = false;
     } else {
-      ok = copyLines(in, r.pos(), out, &why);
+      ok = copyLines(in, r.pos(), out, removals, &why);
+      if (ok && batchInUse_) ok = copyLines(entries, 0, out, {}, &why);
     }
   }
   in.close();
   toc.close();
+  entries.close();
   if (ok) ok = out.commit(&why);
   else out.abandon();
   if (!ok) {
     core_.prompter().tell(
         QStringLiteral("Error"),
-        QStringLiteral("The new folders could not be written into the ZUV-document (%1). The document was left as "
-                       "it was: entries added by this run whose folder is new are not shown.")
-            .arg(why),
+        batchInUse_
+            ? QStringLiteral("The new folders and entries could not be written into the ZUV-document (%1). The "
+                             "document was left as it was: nothing of this run was added.")
+                  .arg(why)
+            : QStringLiteral("The new folders could not be written into the ZUV-document (%1). The document was left "
+                             "as it was: entries added whose folder is new are not shown.")
+                  .arg(why),
         MsgIcon::Critical);
     return false;
   }
@@ -248,8 +296,7 @@ void TreeAdder::writeNewFolder(const QString& path, const QString& description, 
   t.description = description;
   t.icon = image;
   t.id = id;
-  const QByteArray bytes = t.toBytes();
-  if (temptocError_.isEmpty() && temptoc_.write(bytes) != bytes.size()) temptocError_ = temptoc_.errorString();
+  toc_.append(t.toBytes());
   // Later directories of the same name (the file system tells letter case
   // apart, folder paths do not) go into this folder rather than a second one.
   const QString lower = ReplaceControlChars(path).toLower();
@@ -260,13 +307,39 @@ void TreeAdder::writeNewFolder(const QString& path, const QString& description, 
   ++newFolders_;
 }
 
-bool TreeAdder::AddTree(const QString& root) {
+QString TreeAdder::newFolderId(const ScanPath& dir) {
+  // Past the last ID no folder can be made: the walk stops here, once, and
+  // the end of the run says what was left out.
+  if (core_.NextFolderId > kMaxFolderId) {
+    if (idLimitAt_.isEmpty()) idLimitAt_ = walkerPath(dir.text);
+    run_.stop();
+    return QString();
+  }
+  return NewFolderId(core_);
+}
+
+void TreeAdder::flushScratch() {
+  QString why, path;
+  if (!toc_.flush(&why)) path = toc_.path();
+  else if (!batch_.flush(&why)) path = batch_.scratchPath();
+  else return;
+  run_.storeFailed(QStringLiteral("Adding cannot write its scratch file \"%1\": %2.\n\nStop adding? The document is "
+                                  "then left as it was.\nNo: adding goes on and writes the file again later; this "
+                                  "is not asked again.")
+                       .arg(path, why),
+                   why, false);
+}
+
+bool TreeAdder::AddTree(const QString& root) { return AddTree(ScanPath::fromText(root)); }
+
+bool TreeAdder::AddTree(const ScanPath& root) {
   ActiveWindow* doc = core_.activeChild();
   const QString cfn = doc ? doc->workingFile() : QString();
   if (!doc || doc->isSearchWindow() || cfn.isEmpty()) {
     failRun(QStringLiteral("Please open the ZUV-document to add to first."));
     return false;
   }
+  if (!CheckTreeAddOptions(opt_, core_.prompter())) return false;
   QString why;
   if (!LoadTocCache(cfn, &why)) {
     failRun(QStringLiteral("The ZUV-document cannot be read (%1). Nothing was added.").arg(why));
@@ -283,14 +356,14 @@ bool TreeAdder::AddTree(const QString& root) {
   } else {
     BasePath.clear();
   }
-  QStringList rootDirs, rootFiles;
+  QList<DirectoryName> rootDirs, rootFiles;
   // The walk stays on the start directory's volume: other mounted volumes are
   // drives of their own, and /proc or /sys are no media.
-  device_ = DeviceOf(root);
-  if (device_ == 0 || !ListDirectory(root, FilePattern(), rootDirs, rootFiles, &why, device_)) {
+  device_ = DeviceOfNative(root.native);
+  if (device_ == 0 || !ListDirectory(root.native, FilePattern(), rootDirs, rootFiles, &why, device_)) {
     if (why.isEmpty()) why = QStringLiteral("not found");
-    failRun(QStringLiteral("Error while accessing device.") + QStringLiteral("\n\n") + root + QStringLiteral(": ") +
-            why);
+    failRun(QStringLiteral("Error while accessing device.") + QStringLiteral("\n\n") + root.text +
+            QStringLiteral(": ") + why);
     return false;
   }
   rootFiles.clear();
@@ -299,17 +372,19 @@ bool TreeAdder::AddTree(const QString& root) {
   NewFolderFlag = false;
   newFolders_ = 0;
   unreadable_.clear();
+  idLimitAt_.clear();
   core_.ProgressValue = 0;
   core_.status(QStringLiteral("Tree-Adding in progress (cashing used Folder IDs)..."));
   FindNextFolderId(core_, cfn);
 
-  temptocError_.clear();
-  QFile::remove(core_.file(kTempToc));
-  temptoc_.setFileName(core_.file(kTempToc));
-  if (!temptoc_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+  run_.reset();
+  batch_.setWorkingFile(cfn);
+  batchInUse_ = true;
+  if (!toc_.open(&why) || !batch_.open(&why)) {
     core_.status(QString());
-    failRun(QStringLiteral("The scratch file %1 cannot be created (%2). Nothing was added.")
-                .arg(temptoc_.fileName(), temptoc_.errorString()));
+    failRun(QStringLiteral("A scratch file in %1 cannot be created (%2). Nothing was added.")
+                .arg(core_.programFolder(), why));
+    KillTempFiles();
     return false;
   }
 
@@ -318,9 +393,9 @@ bool TreeAdder::AddTree(const QString& root) {
     QString path = BasePath + FolderNameOf(opt_.parentalName) + u'\\';
     if (!TocPathExists(path)) {
       NewFolderFlag = true;
-      const QString desc = opt_.useOwnDescription ? opt_.ownDescription : root;
+      const QString desc = opt_.useOwnDescription ? opt_.ownDescription : root.text;
       core_.status(QStringLiteral("Tree-Adding in progress (creating parental-folder)..."));
-      const QString id = NewFolderId(core_);
+      const QString id = newFolderId(root);
       if (!id.isEmpty()) writeNewFolder(path, desc, opt_.topLevelImage, id);
       CurrentFolderId = id;
     } else {
@@ -338,30 +413,51 @@ bool TreeAdder::AddTree(const QString& root) {
   core_.status(QStringLiteral("Tree-Adding in progress (recursive directory-adding)..."));
   core_.ProgressMax = rootDirs.size() + 1;
   pattern_ = ApplyFilePattern(opt_.onlyPattern, opt_.pattern, core_.prompter());
-  RootPath = withSlash(root);
-  AddDirectory(root, QString());
+  RootPath = withSlash(root.text);
+  if (!run_.stopped()) AddDirectory(root, QString());
 
   core_.ProgressValue = 0;
   core_.eStimaToR();
-  temptoc_.close();
-  core_.status(QStringLiteral("Tree-Adding in progress (toc-editing)..."));
-  MergeTocRecords(cfn);
+  // A stop chosen after a write failure: the run cannot finish, so nothing of
+  // it goes in. Running out of folder IDs keeps what was walked before.
+  const bool stoppedByUser = run_.stopped() && idLimitAt_.isEmpty();
+  bool merged = false;
+  if (!stoppedByUser) {
+    core_.status(QStringLiteral("Tree-Adding in progress (toc-editing)..."));
+    // Nothing new (every file kept as a duplicate, say): the file stays as it is.
+    const bool nothing = newFolders_ == 0 && batch_.lineCount() == 0 && batch_.removals().isEmpty();
+    merged = nothing || MergeTocRecords(cfn);
+  }
+  toc_.close();
+  batch_.close();
   core_.status(QString());
-  if (!unreadable_.isEmpty()) {
+  if (!idLimitAt_.isEmpty()) {
+    core_.prompter().tell(QStringLiteral("ZUV"),
+                          QStringLiteral("Warning! FolderID is over the 99999999 limit!!!!\n\nNo more folders can be "
+                                         "made: adding stopped at %1. It and the directories after it were not "
+                                         "added.")
+                              .arg(idLimitAt_),
+                          MsgIcon::Critical);
+  }
+  if (merged && !unreadable_.isEmpty()) {
     const int shown = qMin<int>(unreadable_.size(), 10);
-    QString text = QStringLiteral("%1 directories could not be read; their files were not added:\n").arg(unreadable_.size());
+    QString text =
+        QStringLiteral("%1 directories could not be read; their files were not added:\n").arg(unreadable_.size());
     text += unreadable_.mid(0, shown).join(u'\n');
     if (shown < unreadable_.size()) text += QStringLiteral("\n...");
     core_.prompter().tell(kErrorDot, text, MsgIcon::Exclamation);
   }
+  const QString skipped = run_.skippedReport();
+  if (merged && !skipped.isEmpty()) core_.prompter().tell(kErrorDot, skipped, MsgIcon::Exclamation);
   if (refresh) refresh();
   return true;
 }
 
-void TreeAdder::AddDirectory(const QString& dir, const QString& folderPath) {
-  QStringList subdirs, files;
+void TreeAdder::AddDirectory(const ScanPath& dir, const QString& folderPath) {
+  QList<DirectoryName> subdirs, files;
   QString why;
-  if (!ListDirectory(dir, pattern_, subdirs, files, &why, device_)) unreadable_.append(walkerPath(dir) + QStringLiteral(": ") + why);
+  if (!ListDirectory(dir.native, pattern_, subdirs, files, &why, device_))
+    unreadable_.append(walkerPath(dir.text) + QStringLiteral(": ") + why);
 
   // Where the sub-directories' folders go: under this directory's folder, as
   // the catalog spells it when the folder was there before.
@@ -375,38 +471,48 @@ void TreeAdder::AddDirectory(const QString& dir, const QString& folderPath) {
       if (!childBase.endsWith(u'\\')) childBase += u'\\';
     } else {
       NewFolderFlag = true;
-      const QString id = NewFolderId(core_);
-      const QString desc = opt_.useOwnDescription ? opt_.ownDescription : walkerPath(dir);
-      if (!id.isEmpty()) writeNewFolder(folderPath, desc, opt_.subLevelImage, id);
+      const QString id = newFolderId(dir);
+      if (id.isEmpty()) return;
+      const QString desc = opt_.useOwnDescription ? opt_.ownDescription : walkerPath(dir.text);
+      writeNewFolder(folderPath, desc, opt_.subLevelImage, id);
       CurrentFolderId = id;
     }
   }
   if (!CurrentFolderId.isEmpty()) AddDirectoryFiles(dir, files, CurrentFolderId, NewFolderFlag);
-  files = QStringList();
+  files = QList<DirectoryName>();
+  // One write per directory for its folder record and its entries.
+  flushScratch();
+  if (run_.stopped()) return;
 
   const bool topLevel = core_.ProgressValue == 0;
-  for (const QString& sub : subdirs) {
+  for (const DirectoryName& sub : subdirs) {
     if (topLevel) ++core_.ProgressValue;
     core_.eStimaToR();
-    AddDirectory(childPath(dir, sub), childBase + FolderNameOf(sub) + u'\\');
+    AddDirectory(childOf(dir, sub), childBase + FolderNameOf(sub.text) + u'\\');
+    if (run_.stopped()) return;
     core_.eStimaToR();
   }
   NewFolderFlag = false;
 }
 
-void TreeAdder::AddDirectoryFiles(const QString& dir, const QStringList& files, const QString& folderId,
+void TreeAdder::AddDirectoryFiles(const ScanPath& dir, const QList<DirectoryName>& files, const QString& folderId,
                                   bool newFolder) {
   const bool check = !newFolder;
   const bool tags = opt_.autoDetag;
   core_.AbortAdding = false;
-  for (const QString& name : files) {
-    QString path = childPath(dir, name);
-    scan_(core_, path, folderId, tags, check);
+  for (const DirectoryName& name : files) {
+    scan_(core_, childOf(dir, name), folderId, tags, check, run_);
+    if (run_.stopped()) return;
     if (core_.AbortAdding) {
-      core_.prompter().tell(kErrorDot, QStringLiteral("Skipped File-Adding Of Directory ") + walkerPath(dir) + u'!',
+      core_.prompter().tell(kErrorDot, QStringLiteral("Skipped File-Adding Of Directory ") + walkerPath(dir.text) + u'!',
                             MsgIcon::Critical);
       core_.AbortAdding = false;
       return;
+    }
+    // A directory of very many files is written in pieces.
+    if (batch_.pending() > kFlushAt) {
+      flushScratch();
+      if (run_.stopped()) return;
     }
   }
 }

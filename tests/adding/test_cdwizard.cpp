@@ -36,7 +36,7 @@ class CdWizardTest : public ::testing::Test {
     CdWizard::Environment env;
     env.drives = [this] { return drives; };
     env.currentDrive = driveA.path();
-    env.scanner = [this](Core&, QString& path, const QString& id, bool, bool) { scanned << path + "|" + id; };
+    env.scanner = [this](Core&, const ScanPath& file, const QString& id, bool, bool, AddingRun&) { scanned << file.text + "|" + id; };
     return std::make_unique<CdWizard>(*fx.core, nullptr, env);
   }
   void ini(const QByteArray& text) { fx.write("zuv.ini", text); }

@@ -1,8 +1,12 @@
 #include "drives.h"
 #include "fileadding.h"
 
+#include "filesizelimit.h"
 #include "testsupport.h"
+#include "catalog/catalog.h"
 #include "program/core.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -64,7 +68,8 @@ class AddFileRowsTest : public ::testing::Test {
     fx.core->statusHook = [this](const QString& t) { statuses << t; };
   }
   FileScanner recorder(int abortAt = -1) {
-    return [this, abortAt](Core& c, QString& path, const QString& id, bool tags, bool check) {
+    return [this, abortAt](Core& c, const ScanPath& file, const QString& id, bool tags, bool check, AddingRun&) {
+      const QString& path = file.text;
       seen << QStringLiteral("%1|%2|%3|%4|%5/%6")
                   .arg(path, id)
                   .arg(tags)
@@ -96,6 +101,58 @@ TEST_F(AddFileRowsTest, StoppingEndsTheRunAtOnce) {
   EXPECT_FALSE(fx.core->AbortAdding);
   // The status is not set idle: the document's refresh sets its own texts.
   EXPECT_EQ(statuses, QStringList({"Adding Entries To ZUV..."}));
+}
+
+// The list with the program's scanner on a real catalog.
+class AddFileRowsStormTest : public ::testing::Test {
+ protected:
+  AddFileRowsStormTest() {
+    for (int i = 0; i < 5; ++i) {
+      const QString name = QStringLiteral("f%1.txt").arg(i);
+      WriteFile(media.filePath(name), "data");
+      rows.append({name, media.path()});
+    }
+    fx.write("Document 1.tmp", MakeCatalog({{"Old\\", "old", "10", "00000003"}}, {}));
+  }
+  CoreFixture fx;
+  QTemporaryDir media;
+  QList<FileRow> rows;
+};
+
+TEST_F(AddFileRowsStormTest, MissingFilesAreAskedAboutOnceAndReportedOnce) {
+  for (const FileRow& r : rows) QFile::remove(r.fullPath());
+  EXPECT_TRUE(AddFileRows(*fx.core, rows, "00000003", true, DefaultFileScanner()));
+  ASSERT_EQ(fx.prompter.asked.size(), 1);  // answered Ignore
+  EXPECT_TRUE(fx.prompter.asked[0].text.contains(rows[0].fullPath()));
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_TRUE(fx.prompter.told[0].text.contains("<The selected file was not found!> (4 files)"))
+      << fx.prompter.told[0].text.toStdString();
+}
+
+TEST_F(AddFileRowsStormTest, AFullDiskAsksOnceWhetherToStop) {
+  const QByteArray before = fx.read("Document 1.tmp");
+  for (bool stop : {true, false}) {
+    SCOPED_TRACE(stop ? "stop" : "go on");
+    fx.prompter.asked.clear();
+    fx.prompter.told.clear();
+    fx.prompter.yesNoAnswers = {stop};
+    bool done = false;
+    {
+      addingtest::FileSizeLimit full(before.size() + 10);
+      ASSERT_TRUE(full.ok());
+      done = AddFileRows(*fx.core, rows, "00000003", true, DefaultFileScanner());
+    }
+    EXPECT_EQ(done, !stop);
+    EXPECT_EQ(fx.read("Document 1.tmp"), before);
+    ASSERT_EQ(fx.prompter.asked.size(), 1);
+    EXPECT_TRUE(fx.prompter.asked[0].text.contains("File too large")) << fx.prompter.asked[0].text.toStdString();
+    if (stop) {
+      EXPECT_TRUE(fx.prompter.told.isEmpty());
+    } else {
+      ASSERT_EQ(fx.prompter.told.size(), 1);
+      EXPECT_EQ(fx.prompter.told[0].text, "5 entries could not be stored: File too large.");
+    }
+  }
 }
 
 TEST(DrivesTest, ProposedNames) {

@@ -8,6 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
@@ -94,12 +98,38 @@ TEST_F(DirectoryListerTest, LinksPipesAndUnreadable) {
   ASSERT_EQ(mkfifo(QFile::encodeName(dir.filePath("sub/pipe")).constData(), 0600), 0);
   QStringList subdirs, files;
   ASSERT_TRUE(ListDirectory(dir.filePath("sub"), FilePattern(), subdirs, files));
-  EXPECT_TRUE(subdirs.isEmpty());  // the link to a directory is not followed
-  EXPECT_EQ(files, QStringList({"linkfile.txt"}));
+  // Links are not followed, to a directory (it could lead back up the tree)
+  // nor to a file (it could lead off the medium).
+  EXPECT_TRUE(subdirs.isEmpty());
+  EXPECT_TRUE(files.isEmpty());
 
   QString why;
   EXPECT_FALSE(ListDirectory(dir.filePath("nothere"), FilePattern(), subdirs, files, &why));
   EXPECT_FALSE(why.isEmpty());
+}
+
+TEST_F(DirectoryListerTest, NamesThatAreNotUtf8KeepTheirBytes) {
+  const QByteArray base = QFile::encodeName(dir.path());
+  for (const QByteArray& n : {QByteArray("b\xe9.mp3"), QByteArray("a\xc3\xa9.mp3"), QByteArray("C.mp3")}) {
+
+    const int fd = ::open((base + '/' + n).constData(), O_WRONLY | O_CREAT, 0644);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(::mkdir((base + "/Caf\xe9").constData(), 0755), 0);
+  QList<DirectoryName> subdirs, files;
+  ASSERT_TRUE(ListDirectory(base, *FilePattern::parse("*.mp3"), subdirs, files));
+  ASSERT_EQ(files.size(), 3);
+  // Windows-1252 bytes read as such; the bytes still open the file.
+  EXPECT_EQ(files[0].text, QString::fromUtf8("aé.mp3"));
+  EXPECT_EQ(files[1].text, QString::fromUtf8("bé.mp3"));
+  EXPECT_EQ(files[1].native, QByteArray("b\xe9.mp3"));
+  EXPECT_EQ(files[2].text, "C.mp3");
+  ASSERT_EQ(subdirs.size(), 1);
+  EXPECT_EQ(subdirs[0].text, QString::fromUtf8("Café"));
+  EXPECT_EQ(subdirs[0].native, QByteArray("Caf\xe9"));
+  struct stat st;
+  EXPECT_EQ(::stat((base + '/' + files[1].native).constData(), &st), 0);
 }
 
 TEST(DirectoryListerDevices, OtherFileSystemsAreLeftOut) {

@@ -1,14 +1,20 @@
 #include "treeadding.h"
 
+#include "filesizelimit.h"
 #include "testsupport.h"
 #include "catalog/catalog.h"
-#include "program/core.h"
 #include "catalog/lineio.h"
+#include "program/core.h"
+#include "scanning/scanfile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // Readable QString values in test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -38,6 +44,30 @@ using Folder = QStringList;
 
 const QByteArray kOldEntry = MakeEntry("00000003", {"old.txt", "5", "/old"});
 
+// Writes a file under a name given as bytes (which need not be valid text).
+void writeNative(const QByteArray& path, const QByteArray& data) {
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0) << path.constData();
+  ASSERT_EQ(::write(fd, data.constData(), size_t(data.size())), data.size());
+  ::close(fd);
+}
+
+// The entries of a catalog as "folder path | entry path/name", in file order,
+// with the folder found through the entry's folder ID ("?" for none).
+QStringList entriesByFolder(const QByteArray& catalog) {
+  const FolderSection s = ParseFolderSection(catalog);
+  QHash<QString, QString> pathOfId;
+  for (const TocEntry& t : s.folders) pathOfId.insert(t.id, t.path);
+  QStringList out;
+  ForEachLine(QByteArrayView(catalog), s.entriesOffset - 1, [&](QByteArrayView l, qsizetype) {
+    if (l.size() < 8) return true;
+    const QStringList f = EntryFields(l);
+    out << pathOfId.value(QString::fromUtf8(EntryFolderId(l).toByteArray()), "?") + " | " + f[2] + "/" + f[0];
+    return true;
+  });
+  return out;
+}
+
 }  // namespace
 
 class TreeAddingTest : public ::testing::Test {
@@ -56,7 +86,8 @@ class TreeAddingTest : public ::testing::Test {
   // Records every file the run hands over and appends an entry for it as
   // the scanner would (no entry for the file that stops the run).
   FileScanner recorder() {
-    return [this](Core& c, QString& path, const QString& id, bool tags, bool check) {
+    return [this](Core& c, const ScanPath& file, const QString& id, bool tags, bool check, AddingRun& run) {
+      const QString& path = file.text;
       calls.append({path.mid((base.isEmpty() ? root() : base).size() + 1), id, tags, check});
       if (!abortOn.isEmpty() && path.endsWith(abortOn)) {
         c.AbortAdding = true;
@@ -66,9 +97,9 @@ class TreeAddingTest : public ::testing::Test {
       v.folderId = id;
       v.fullPath = path;
       v.size = "4";
-      QString skip = check ? "no" : "yes";
-      AddEntry(c, fx.window.cfn, v, skip);
-      written.append(BuildEntry(v, c.options.RENUMBERINGLEVEL));
+      ASSERT_NE(run.sink(), nullptr);
+      if (run.sink()->put(c, v, check, nullptr) == AddResult::Written)
+        written.append(BuildEntry(v, c.options.RENUMBERINGLEVEL));
     };
   }
   bool run(const TreeAddOptions& o, const QString& start = QString()) {
@@ -130,8 +161,6 @@ TEST_F(TreeAddingTest, FoldersIdsAndEntriesForEachOption) {
        {{"a.mp3", "00000004", true, false}, {"jazz/j1.txt", "00000004", true, false},
         {"Rock/r1.mp3", "00000004", true, true}, {"Rock/r2.mp3", "00000004", true, true},
         {"Rock/Live/l1.mp3", "00000004", true, true}}},
-      {"root target, no parental folder, no folders per directory: nothing is added",
-       false, false, false, true, false, true, {}, {}},
       {"pattern applied",
        true, true, true, true, true, true,
        {{"Old\\CD 1\\", own, "4", "00000004"}, {"Old\\CD 1\\jazz\\", own, "10", "00000005"},
@@ -168,7 +197,7 @@ TEST_F(TreeAddingTest, FoldersIdsAndEntriesForEachOption) {
     EXPECT_TRUE(fx.prompter.told.isEmpty()) << toldTexts().join("; ").toStdString();
     EXPECT_TRUE(fx.window.aender);
   }
-  EXPECT_EQ(refreshes, 6);
+  EXPECT_EQ(refreshes, 5);
   EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
   EXPECT_FALSE(QFile::exists(fx.path("tempfil.tmp")));
 }
@@ -266,18 +295,25 @@ TEST_F(TreeAddingTest, UnusualDirectoryNames) {
             before.left(ParseFolderSection(before).entriesOffset - 1));
 }
 
-TEST_F(TreeAddingTest, LinksToDirectoriesAreNotFollowed) {
+TEST_F(TreeAddingTest, LinksAreNotFollowed) {
   oldCatalog();
-  // A link back up the tree would make the walk endless.
+  // A link back up the tree would make the walk endless; a link to a file
+  // elsewhere would catalog what is not on the medium.
+  QTemporaryDir elsewhere;
+  WriteFile(elsewhere.filePath("secret.txt"), "x");
   ASSERT_TRUE(QFile::link(root(), tree.filePath("Rock/back")));
   ASSERT_TRUE(QFile::link(tree.filePath("a.mp3"), tree.filePath("jazz/link.mp3")));
+  ASSERT_TRUE(QFile::link(elsewhere.filePath("secret.txt"), tree.filePath("jazz/secret.txt")));
+  ASSERT_TRUE(QFile::link("/etc/passwd", tree.filePath("passwd")));
   TreeAddOptions o;
   o.parentalName = "CD 1";
   ASSERT_TRUE(run(o));
   EXPECT_EQ(ParseFolderSection(working()).folders.size(), 5);
   QStringList rels;
   for (const ScanCall& c : calls) rels << c.rel;
-  EXPECT_EQ(rels, QStringList({"a.mp3", "jazz/j1.txt", "jazz/link.mp3", "Rock/r1.mp3", "Rock/r2.mp3", "Rock/Live/l1.mp3"}));
+  EXPECT_EQ(rels, QStringList({"a.mp3", "jazz/j1.txt", "Rock/r1.mp3", "Rock/r2.mp3", "Rock/Live/l1.mp3"}));
+  EXPECT_FALSE(working().contains("secret")) << working().constData();
+  EXPECT_FALSE(working().contains("passwd"));
 }
 
 TEST_F(TreeAddingTest, InvalidPatternTakesEveryFile) {
@@ -390,8 +426,9 @@ TEST_F(TreeAddingTest, RefusedRunsChangeNothing) {
   }
 }
 
-TEST_F(TreeAddingTest, FailedMergeLeavesTheFileAndSaysSo) {
+TEST_F(TreeAddingTest, FailedMergeLeavesTheFileExactlyAndSaysWhy) {
   oldCatalog();
+  const QByteArray before = working();
   // A directory where the merge wants its scratch file.
   ASSERT_TRUE(QDir(fx.dir.path()).mkdir("tempfil.tmp"));
   TreeAddOptions o;
@@ -400,13 +437,10 @@ TEST_F(TreeAddingTest, FailedMergeLeavesTheFileAndSaysSo) {
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, "Error");
   EXPECT_EQ(fx.prompter.told[0].icon, MsgIcon::Critical);
-  // The folder section is the old one and the header still fits it.
-  const QByteArray w = working();
-  const FolderSection s = ParseFolderSection(w);
-  ASSERT_EQ(s.folders.size(), 1);
-  qint64 off = 0;
-  ASSERT_TRUE(DecodeCatalogHeader(w, nullptr, &off));
-  EXPECT_EQ(off, s.entriesOffset);
+  EXPECT_TRUE(fx.prompter.told[0].text.contains("nothing of this run was added"));
+  // Entries and folders together, or neither: the file is as it was.
+  EXPECT_EQ(working(), before);
+  EXPECT_FALSE(fx.window.aender);
   EXPECT_EQ(refreshes, 1);
 }
 
@@ -492,4 +526,206 @@ TEST_F(TreeAddingTest, WithTheProgramsScanner) {
   }
   EXPECT_EQ(fx.prompter.duplicateQuestions.size(), 5);
   EXPECT_EQ(working(), w);
+}
+
+TEST_F(TreeAddingTest, NamesThatAreNotUtf8BecomeOneEntryEachWithoutAMessage) {
+  fx.write("Document 1.tmp", NewCatalogBytes());
+  QTemporaryDir t2;
+  const QByteArray b = QFile::encodeName(t2.path());
+  // Windows-1252 bytes as old discs and archives carry them, beside UTF-8.
+  ASSERT_EQ(::mkdir((b + "/Caf\xe9").constData(), 0755), 0);
+  writeNative(b + "/Caf\xe9/M\xfcsic.mp3", "not really mp3");
+  writeNative(b + "/Caf\xe9/\xc9t\xe9 \x80.txt", "text");
+  writeNative(b + "/Caf\xe9/utf8-\xc3\xbc.txt", "text");
+  writeNative(b + "/top \xe9.txt", "text");
+  TreeAddOptions o;
+  o.addAsSubData = false;
+  o.parentalName = "P";
+  o.useOwnDescription = false;
+  {
+    TreeAdder a(core(), o);
+    ASSERT_TRUE(a.AddTree(t2.path()));
+    a.KillTempFiles();
+  }
+  EXPECT_TRUE(fx.prompter.told.isEmpty()) << toldTexts().join("; ").toStdString();
+  EXPECT_TRUE(fx.prompter.asked.isEmpty()) << fx.prompter.asked.value(0).text.toStdString();
+  const QByteArray w = working();
+  const FolderSection s = ParseFolderSection(w);
+  ASSERT_EQ(s.folders.size(), 2);
+  EXPECT_EQ(s.folders[1].path, QString::fromUtf8("P\\Café\\"));
+  EXPECT_EQ(s.folders[1].description, t2.path() + QString::fromUtf8("/Café"));
+  const QString r = t2.path();
+  EXPECT_EQ(entriesByFolder(w), QStringList({QString::fromUtf8("P\\ | ") + r + QString::fromUtf8("/top é.txt"),
+                                             QString::fromUtf8("P\\Café\\ | ") + r + QString::fromUtf8("/Café/Müsic.mp3"),
+                                             QString::fromUtf8("P\\Café\\ | ") + r + QString::fromUtf8("/Café/utf8-ü.txt"),
+                                             QString::fromUtf8("P\\Café\\ | ") + r + QString::fromUtf8("/Café/Été €.txt")}));
+  // The records are UTF-8 throughout.
+  EXPECT_TRUE(QString::fromUtf8(w.mid(5)).toUtf8() == w.mid(5));
+}
+
+TEST_F(TreeAddingTest, FolderIdsRunningOutStopTheRunWithOneMessage) {
+  fx.write("Document 1.tmp", MakeCatalog({{"Old\\", "old", "10", "99999998"}}, {kOldEntry}));
+  fx.window.folderId = "99999998";
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  ASSERT_TRUE(run(o));
+  // The parental folder takes the last ID; the first sub-directory finds none.
+  ASSERT_EQ(fx.prompter.told.size(), 1) << toldTexts().join("; ").toStdString();
+  EXPECT_TRUE(fx.prompter.told[0].text.startsWith("Warning! FolderID is over the 99999999 limit!!!!"));
+  EXPECT_TRUE(fx.prompter.told[0].text.contains(root() + "/jazz")) << fx.prompter.told[0].text.toStdString();
+  QStringList rels;
+  for (const ScanCall& c : calls) rels << c.rel;
+  EXPECT_EQ(rels, QStringList({"a.mp3"}));
+  // What was walked is merged whole: the folder with its entry.
+  EXPECT_EQ(working(), MakeCatalog({{"Old\\", "old", "10", "99999998"}, {"Old\\CD 1\\", "", "4", "99999999"}},
+                                   QList<QByteArray>{kOldEntry} + written));
+  EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(TreeAddingTest, RootTargetWithoutAnyFolderIsRefusedAndChangesNothing) {
+  oldCatalog();
+  const QByteArray before = working();
+  TreeAddOptions o;
+  o.makeParental = false;
+  o.addAsSubData = false;
+  o.realFolders = false;
+  EXPECT_FALSE(run(o));
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_TRUE(fx.prompter.told[0].text.contains("Nothing was added.")) << fx.prompter.told[0].text.toStdString();
+  EXPECT_EQ(working(), before);
+  EXPECT_TRUE(calls.isEmpty());
+  EXPECT_EQ(refreshes, 0);
+  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
+  // Either way of giving the files a folder is enough.
+  o.realFolders = true;
+  EXPECT_TRUE(run(o));
+}
+
+TEST_F(TreeAddingTest, ARunThatCannotFinishLeavesTheDocumentAsItWasAndTheNextRunFilesEveryEntryRight) {
+  // An old catalog large enough that its rewrite is the biggest write.
+  QList<QByteArray> old;
+  for (int i = 0; i < 400; ++i)
+    old << MakeEntry("00000003", {QStringLiteral("old file %1.txt").arg(i), "5", "/old/place"});
+  const QByteArray start = MakeCatalog({{"Old\\", "old", "10", "00000003"}}, old);
+  const QString r = root();
+  QStringList expected;
+  for (const QByteArray& l : old) expected << "Old\\ | /old/place/" + EntryFields(l)[0];
+  expected << "Old\\Disc\\ | " + r + "/a.mp3" << "Old\\Disc\\jazz\\ | " + r + "/jazz/j1.txt"
+           << "Old\\Disc\\Rock\\ | " + r + "/Rock/r1.mp3" << "Old\\Disc\\Rock\\ | " + r + "/Rock/r2.mp3"
+           << "Old\\Disc\\Rock\\Live\\ | " + r + "/Rock/Live/l1.mp3";
+
+  struct Case {
+    const char* what;
+    rlim_t limit;          // bytes a file may grow to during the run
+    QString parental;      // a long name makes the folder records the first to fail
+    std::deque<bool> stop; // answers to "stop adding?"
+    int asked;             // questions expected
+    int told;              // messages expected
+  };
+  const QString longName = QString(300, u'n');
+  const Case cases[] = {
+      {"entries cannot be written, the user stops", 60, "Disc", {true}, 1, 0},
+      {"entries cannot be written, the user goes on", 60, "Disc", {false}, 1, 1},
+      {"folder records cannot be written", 150, longName, {false}, 1, 1},
+      {"the merge cannot write the new document", 4096, "Disc", {}, 0, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fx.write("Document 1.tmp", start);
+    fx.prompter.told.clear();
+    fx.prompter.asked.clear();
+    fx.prompter.yesNoAnswers = c.stop;
+    fx.window.aender = false;
+    TreeAddOptions o;
+    o.parentalName = c.parental;
+    {
+      addingtest::FileSizeLimit full(c.limit);
+      ASSERT_TRUE(full.ok());
+      TreeAdder a(core(), o);
+      a.AddTree(r);
+      a.KillTempFiles();
+    }
+    EXPECT_EQ(working(), start);
+    EXPECT_FALSE(fx.window.aender);
+    EXPECT_EQ(fx.prompter.asked.size(), c.asked);
+    EXPECT_EQ(fx.prompter.told.size(), c.told) << toldTexts().join("; ").toStdString();
+    for (const auto& m : fx.prompter.told + fx.prompter.asked)
+      if (c.limit < 4096) EXPECT_TRUE(m.text.contains("File too large")) << m.text.toStdString();
+    for (const char* scratch : {"temptoc.tmp", "tempent.tmp", "tempfil.tmp"})
+      EXPECT_FALSE(QFile::exists(fx.path(scratch))) << scratch;
+
+    // With room again, the next run gives every file its own folder and
+    // leaves every old entry where it was.
+    fx.prompter.told.clear();
+    o.parentalName = "Disc";
+    {
+      TreeAdder a(core(), o);
+      ASSERT_TRUE(a.AddTree(r));
+      a.KillTempFiles();
+    }
+    EXPECT_TRUE(fx.prompter.told.isEmpty()) << toldTexts().join("; ").toStdString();
+    EXPECT_EQ(entriesByFolder(working()), expected);
+  }
+}
+
+TEST_F(TreeAddingTest, AnErrorStormAsksOnceAndReportsTheRestOnce) {
+  oldCatalog();
+  for (int i = 0; i < 30; ++i) file(QStringLiteral("Rock/more%1.txt").arg(i));
+  // Every file vanishes between the listing and its scan, as when a disc is
+  // taken out.
+  FileScanner vanishing = [](Core& c, const ScanPath& f, const QString& id, bool tags, bool check, AddingRun& run) {
+    QFile::remove(f.text);
+    ScanFile(c, f, id, tags, check, &run);
+  };
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  TreeAdder a(core(), o, vanishing);
+  ASSERT_TRUE(a.AddTree(root()));
+  a.KillTempFiles();
+  ASSERT_EQ(fx.prompter.asked.size(), 1);  // the script answers Ignore
+  EXPECT_TRUE(fx.prompter.asked[0].text.contains(root() + "/a.mp3")) << fx.prompter.asked[0].text.toStdString();
+  ASSERT_EQ(fx.prompter.told.size(), 1) << toldTexts().join("; ").toStdString();
+  EXPECT_TRUE(fx.prompter.told[0].text.contains("<The selected file was not found!> (34 files)"))
+      << fx.prompter.told[0].text.toStdString();
+  // The folders of the walk are there; no file became an entry.
+  EXPECT_EQ(ParseFolderSection(working()).folders.size(), 5);
+  EXPECT_EQ(entriesByFolder(working()), QStringList({"Old\\ | /old/old.txt"}));
+}
+
+TEST_F(TreeAddingTest, DeletedDuplicatesGoOnlyWithASuccessfulMerge) {
+  oldCatalog();
+  TreeAddOptions o;
+  o.parentalName = "CD 1";
+  {
+    TreeAdder a(core(), o);
+    ASSERT_TRUE(a.AddTree(root()));
+    a.KillTempFiles();
+  }
+  const QByteArray first = working();
+  const QStringList firstEntries = entriesByFolder(first);
+  ASSERT_EQ(firstEntries.size(), 6);
+
+  // The same tree with "delete the old ones": a merge that fails keeps them.
+  ASSERT_TRUE(QDir(fx.dir.path()).mkdir("tempfil.tmp"));
+  core().DuplicateMode.clear();
+  fx.prompter.duplicateAnswers = {"delall"};
+  {
+    TreeAdder a(core(), o);
+    ASSERT_TRUE(a.AddTree(root()));
+    QDir(fx.path("tempfil.tmp")).removeRecursively();
+    a.KillTempFiles();
+  }
+  EXPECT_EQ(working(), first);
+
+  // With a merge that works, every file stands once, the new entry in place
+  // of the old one.
+  fx.prompter.duplicateAnswers = {"delall"};
+  {
+    TreeAdder a(core(), o);
+    ASSERT_TRUE(a.AddTree(root()));
+    a.KillTempFiles();
+  }
+  QStringList now = entriesByFolder(working());
+  EXPECT_EQ(now, firstEntries);
 }

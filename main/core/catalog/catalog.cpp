@@ -220,7 +220,7 @@ QByteArray BuildEntry(const EntryValues& v, int renumberingLevel) {
   return line;
 }
 
-AddResult AddEntry(Core& core, const QString& file, EntryValues v, QString& skipFlag) {
+AddResult AddEntry(Core& core, const QString& file, EntryValues v, QString& skipFlag, QString* writeError) {
   const int mode = core.options.PUBCASEMODE;
   if (mode != 0) {
     for (QString* f : {&v.artist, &v.title, &v.album, &v.comment, &v.description, &v.producer})
@@ -235,8 +235,11 @@ AddResult AddEntry(Core& core, const QString& file, EntryValues v, QString& skip
   QString why;
   const qint64 before = core.entryAppender().append(file, line + "\r\n", &why);
   if (before < 0) {
-    core.prompter().tell(kErrorTitle, QStringLiteral("Unable to add an entry to \"%1\": %2").arg(file, why),
-                         MsgIcon::Critical);
+    if (writeError)
+      *writeError = why;
+    else
+      core.prompter().tell(kErrorTitle, QStringLiteral("Unable to add an entry to \"%1\": %2").arg(file, why),
+                           MsgIcon::Critical);
     core.entryIndexes().invalidate(file);
     return AddResult::Failed;
   }

@@ -80,6 +80,12 @@ bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView 
 }
 
 bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newLine) {
+  return CheckDuplicateEntry(core, file, newLine, [&](qint64 at, QByteArrayView line, QString* error) {
+    return RemoveEntryLine(core, file, at, line, error);
+  });
+}
+
+bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newLine, const RemoveOldEntry& remove) {
   const bool decheck = absolute(file) == absolute(core.file(QStringLiteral("decheck.tmp")));
   QList<qint64> offsets;
   QString why;
@@ -127,7 +133,7 @@ bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newL
     if (decheck || act == kDelOld || act == kDelAll) {
       // The old entry goes, so the new one is always written: whatever was
       // answered for earlier duplicates, no entry is lost.
-      if (RemoveEntryLine(core, file, at, oldLine, &why)) return true;
+      if (remove(at, oldLine, &why)) return true;
       core.prompter().tell(kErrorTitle,
                            QStringLiteral("Unable to remove the old entry from \"%1\": %2\nThe old entry is kept.")
                                .arg(file, why),

@@ -3,6 +3,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace zuv {
 
 class Core;
@@ -14,6 +16,13 @@ class Core;
 // is written; closing the question without an answer keeps the old entry.
 // In decheck.tmp of the program folder a duplicate is removed without asking.
 bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newLine);
+
+// The same, but an old line that is to go is handed to 'remove' (its byte
+// offset and its bytes) instead of being deleted at once: an adding run that
+// puts all its changes into the file in one step at its end leaves it out
+// then. False from 'remove' (with a reason) keeps the old entry.
+using RemoveOldEntry = std::function<bool(qint64 at, QByteArrayView line, QString* error)>;
+bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newLine, const RemoveOldEntry& remove);
 
 // Removes the line that starts at byte 'at' of the catalog - it must still be
 // 'expected' - through tempfil2.tmp in the program folder. Every other byte,

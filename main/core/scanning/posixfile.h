@@ -16,8 +16,9 @@ class PosixFile {
  public:
   // O_NONBLOCK: a FIFO that happens to carry a media name must not hang the
   // scan waiting for a writer; regular files ignore the flag.
-  explicit PosixFile(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+  explicit PosixFile(const QString& path) : PosixFile(QFile::encodeName(path)) {}
+  // The file by the bytes of its name, which need not be valid text.
+  explicit PosixFile(const QByteArray& native) {
     fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) error_ = errno;
   }

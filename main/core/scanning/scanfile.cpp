@@ -37,15 +37,15 @@ const KnownError kNotReady{"<The device is not ready!>", "Maybe the device needs
 const KnownError kDirectoryError{"<Error while accessing a directory!>", "Maybe the folder structure is corrupted..."};
 const KnownError kPathNotFound{"<Path / directory not found!>", "Maybe the given directory doesn't exist anymore..."};
 
-bool directoryExists(const QString& path) {
-  const qsizetype slash = path.lastIndexOf(u'/');
+bool directoryExists(const QByteArray& path) {
+  const qsizetype slash = path.lastIndexOf('/');
   if (slash < 0) return true;  // relative to the current folder, which exists
-  const QByteArray dir = QFile::encodeName(slash == 0 ? QStringLiteral("/") : path.left(slash));
+  const QByteArray dir = slash == 0 ? QByteArray("/") : path.left(slash);
   struct stat st;
   return ::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-const KnownError* classify(int errnum, const QString& path) {
+const KnownError* classify(int errnum, const QByteArray& path) {
   switch (errnum) {
     case ENOENT:
       return directoryExists(path) ? &kFileNotFound : &kPathNotFound;
@@ -95,6 +95,10 @@ QString formatDate(time_t t) {
 }  // namespace
 
 FileErrorDescription DescribeFileError(int errnum, const QString& path) {
+  return DescribeFileError(errnum, QFile::encodeName(path));
+}
+
+FileErrorDescription DescribeFileError(int errnum, const QByteArray& path) {
   FileErrorDescription d;
   if (const KnownError* k = classify(errnum, path)) {
     d.message = QString::fromLatin1(k->message);
@@ -107,14 +111,19 @@ FileErrorDescription DescribeFileError(int errnum, const QString& path) {
   return d;
 }
 
-QString FileErrorText(const FileErrorDescription& d) {
-  return QStringLiteral("The following error occured during the File-Operation:\r") + d.message + u'\r' + d.hint +
-         QStringLiteral("\rHow do you want to proceed?");
+QString FileErrorText(const FileErrorDescription& d, const QString& path) {
+  // Control characters of a name would break the question's lines.
+  const QString file = path.isEmpty() ? QString() : ReplaceControlChars(path) + u'\r';
+  return QStringLiteral("The following error occured during the File-Operation:\r") + d.message + u'\r' + file +
+         d.hint + QStringLiteral("\rHow do you want to proceed?");
 }
 
 FileErrorAnswer AskFileError(Core& core, int errnum, const QString& path) {
-  const FileErrorDescription d = DescribeFileError(errnum, path);
-  FileErrorAnswer a = core.prompter().askScanError(kFileErrorTitle, FileErrorText(d), d.known);
+  return AskFileError(core, DescribeFileError(errnum, path), path);
+}
+
+FileErrorAnswer AskFileError(Core& core, const FileErrorDescription& d, const QString& path) {
+  FileErrorAnswer a = core.prompter().askScanError(kFileErrorTitle, FileErrorText(d, path), d.known);
   // Retry and Cancel are all an unnamed error offers.
   if (!d.known && a == FileErrorAnswer::Ignore) a = FileErrorAnswer::Abort;
   core.AbortAdding = false;
@@ -134,15 +143,17 @@ void FillFromScheme(ScanFields& f) {
   }
 }
 
-ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bool readTags, bool checkDuplicates) {
+ScanResult ScanFile(Core& core, const ScanPath& file, const QString& folderId, bool readTags, bool checkDuplicates,
+                    AddingRun* run) {
   ActiveWindow* window = core.activeChild();
   const QString target = window ? window->workingFile() : QString();
   if (target.isEmpty()) return ScanResult::NotAdded;  // the search window takes no entries
+  const QString& path = file.text;
 
   // A failed step asks the user: nullopt means "try the step again".
   auto failed = [&](int errnum) -> std::optional<ScanResult> {
     core.AbortAdding = false;
-    switch (AskFileError(core, errnum, path)) {
+    switch (run ? run->fileError(errnum, file) : AskFileError(core, errnum, path)) {
       case FileErrorAnswer::Retry:
         return std::nullopt;
       case FileErrorAnswer::Ignore:
@@ -159,11 +170,10 @@ ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bo
   ScanFields f;
 
   // Attributes, size and date in one look at the file.
-  const QByteArray native = QFile::encodeName(path);
   struct stat st;
   for (;;) {
     int err = 0;
-    if (::stat(native.constData(), &st) != 0) err = errno;
+    if (::stat(file.native.constData(), &st) != 0) err = errno;
     else if (S_ISDIR(st.st_mode)) err = EISDIR;
     if (!err) break;
     if (auto r = failed(err)) return *r;
@@ -190,12 +200,12 @@ ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bo
     Mp3Info info;
     Id3v1Tag tag;
     for (;;) {
-      detail::PosixFile file(path);
-      const qint64 fileSize = file.isOpen() ? file.size() : -1;
-      if (fileSize >= 0 && detail::ReadMp3Start(file, fileSize, info) &&
-          (!wantTag || detail::ReadId3v1Tail(file, fileSize, tag)))
+      detail::PosixFile pf(file.native);
+      const qint64 fileSize = pf.isOpen() ? pf.size() : -1;
+      if (fileSize >= 0 && detail::ReadMp3Start(pf, fileSize, info) &&
+          (!wantTag || detail::ReadId3v1Tail(pf, fileSize, tag)))
         break;
-      if (auto r = failed(file.error())) return *r;
+      if (auto r = failed(pf.error())) return *r;
     }
     f.length = info.length;
     f.bitrate = info.bitrate;
@@ -224,7 +234,7 @@ ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bo
     FillFromScheme(f);
   }
 
-  const VolumeInfo volume = VolumeOf(path, quint64(st.st_dev));
+  const VolumeInfo volume = VolumeOf(file.native, quint64(st.st_dev));
   // No write permission for anyone, or a medium mounted read-only (a CD),
   // stands for the read-only attribute.
   const bool readOnly = (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || volume.readOnly;
@@ -250,8 +260,36 @@ ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bo
   v.bitrate = f.bitrate;
   v.frequency = f.frequency;
   v.mode = f.mode;
+
+  if (run && run->sink()) {
+    QString why;
+    switch (run->sink()->put(core, std::move(v), checkDuplicates, &why)) {
+      case AddResult::Written: return ScanResult::Added;
+      case AddResult::Dropped: return ScanResult::NotAdded;
+      case AddResult::Failed: break;
+    }
+    if (!run->storeFailed(QStringLiteral("The entry of \"%1\" could not be stored: %2.\n\nStop adding?")
+                              .arg(ReplaceControlChars(path), why),
+                          why))
+      return ScanResult::NotAdded;
+    core.AbortAdding = true;
+    return ScanResult::Aborted;
+  }
   QString skip = checkDuplicates ? QStringLiteral("no") : QStringLiteral("yes");
-  return AddEntry(core, target, std::move(v), skip) == AddResult::Written ? ScanResult::Added : ScanResult::NotAdded;
+  if (!run) return AddEntry(core, target, std::move(v), skip) == AddResult::Written ? ScanResult::Added : ScanResult::NotAdded;
+  // Within a run a failed append is asked about once per cause, not told
+  // once per file.
+  QString why;
+  switch (AddEntry(core, target, std::move(v), skip, &why)) {
+    case AddResult::Written: return ScanResult::Added;
+    case AddResult::Dropped: return ScanResult::NotAdded;
+    case AddResult::Failed: break;
+  }
+  if (!run->storeFailed(QStringLiteral("An entry could not be added to \"%1\": %2.\n\nStop adding?").arg(target, why),
+                        why))
+    return ScanResult::NotAdded;
+  core.AbortAdding = true;
+  return ScanResult::Aborted;
 }
 
 }  // namespace zuv

@@ -1,4 +1,5 @@
 #pragma once
+#include "scanning/addingrun.h"
 #include "scanning/id3v1.h"
 #include "scanning/mpegheader.h"
 #include "scanning/namescheme.h"
@@ -38,13 +39,16 @@ struct FileErrorDescription {
 // path is the file whose access failed: a missing file and a missing
 // directory are told apart by it.
 FileErrorDescription DescribeFileError(int errnum, const QString& path = QString());
-// The question's whole text, lines separated by a carriage return.
-QString FileErrorText(const FileErrorDescription& d);
+FileErrorDescription DescribeFileError(int errnum, const QByteArray& nativePath);
+// The question's whole text, lines separated by a carriage return; the file's
+// path follows the message when it is known.
+QString FileErrorText(const FileErrorDescription& d, const QString& path = QString());
 inline const QString kFileErrorTitle = QStringLiteral("ZUV - Error!!!");
 
 // Asks how to go on after a failed file operation. Clears AbortAdding; on
 // Abort (or Cancel) also sets ProgressValue to 0.
 FileErrorAnswer AskFileError(Core& core, int errnum, const QString& path);
+FileErrorAnswer AskFileError(Core& core, const FileErrorDescription& d, const QString& path);
 
 enum class ScanResult {
   Added,     // an entry was appended
@@ -57,8 +61,16 @@ enum class ScanResult {
 // content type, and for sound files the ID3v1 tag, the name scheme's fields
 // and the MPEG audio data. readTags allows tags and name schemes to be read;
 // checkDuplicates sends the new entry through the duplicate check. Failures
-// are asked about (retry, skip the file, stop the run).
-ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bool readTags, bool checkDuplicates);
+// are asked about (retry, skip the file, stop the run); within a run, once
+// per cause (AddingRun). The file is read by its bytes (file.native) and
+// recorded by its text. Without a run, or with a run without a sink, the
+// entry goes straight into the working file.
+ScanResult ScanFile(Core& core, const ScanPath& file, const QString& folderId, bool readTags, bool checkDuplicates,
+                    AddingRun* run = nullptr);
+inline ScanResult ScanFile(Core& core, const QString& path, const QString& folderId, bool readTags,
+                           bool checkDuplicates) {
+  return ScanFile(core, ScanPath::fromText(path), folderId, readTags, checkDuplicates);
+}
 
 // The steps of ScanFile that decide the fields, without reading anything:
 // given what the readers found, fills the scheme fill-in. Exposed for tests

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QString>
 
 namespace zuv {
@@ -18,6 +19,8 @@ QString VolumeLabelFrom(const QString& fileSystemName, const QString& mountPoint
 VolumeInfo VolumeOf(const QString& path);
 // The same when the caller already knows the file's device number (st_dev).
 VolumeInfo VolumeOf(const QString& path, quint64 device);
+// By the bytes of the file's name, which need not be valid text.
+VolumeInfo VolumeOf(const QByteArray& nativePath, quint64 device);
 inline QString VolumeLabel(const QString& path) { return VolumeOf(path).label; }
 
 // Forgets every remembered volume (a medium may have been swapped).

@@ -15,6 +15,7 @@
 
 #include <functional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -336,8 +337,8 @@ TEST_F(ScanFileTest, AMissingFileIsAskedAboutAndCanBeSkipped) {
   ASSERT_EQ(prompter2.asked.size(), 1);
   EXPECT_EQ(prompter2.asked[0].title, "ZUV - Error!!!");
   EXPECT_EQ(prompter2.asked[0].text,
-            "The following error occured during the File-Operation:\r<The selected file was not found!>\r"
-            "Maybe you changed the device, renamed or deleted the file...\rHow do you want to proceed?");
+            "The following error occured during the File-Operation:\r<The selected file was not found!>\r" + p +
+                "\rMaybe you changed the device, renamed or deleted the file...\rHow do you want to proceed?");
   EXPECT_EQ(prompter2.known, QList<bool>{true});
   EXPECT_EQ(statuses, QStringList{QString()});
   EXPECT_FALSE(core->AbortAdding);
@@ -402,13 +403,42 @@ TEST_F(ScanFileTest, UnnamedErrorsOfferRetryAndCancelOnly) {
   EXPECT_EQ(core->ProgressValue, 0);
   ASSERT_EQ(prompter2.asked.size(), 1);
   EXPECT_EQ(prompter2.asked[0].text,
-            QStringLiteral("The following error occured during the File-Operation:\r<Unexpected Error (%1) !>\r"
+            QStringLiteral("The following error occured during the File-Operation:\r<Unexpected Error (%1) !>\r/x\r"
                            "What the h... have you done???\rHow do you want to proceed?")
                 .arg(E2BIG));
   prompter2.fileErrorAnswers = {FileErrorAnswer::Retry};
   core->AbortAdding = true;
   EXPECT_EQ(AskFileError(*core, E2BIG, "/x"), FileErrorAnswer::Retry);
   EXPECT_FALSE(core->AbortAdding);
+}
+
+TEST_F(ScanFileTest, ANameThatIsNotUtf8IsReadByItsBytesAndRecordedAsWindows1252) {
+  // An mp3 whose name holds Windows-1252 bytes: it is opened by those bytes,
+  // so its audio data and tag are read, and its name is recorded as text.
+  const QString d = media("old disc");
+  QDir().mkpath(d);
+  const QByteArray native = QFile::encodeName(d) + "/M\xfcller - \xc9t\xe9.mp3";
+  {
+    const QByteArray mp3 = zuvtest::ReadFile(dataFile("cbr128_44100_joint.mp3"));
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, mp3.constData(), size_t(mp3.size())), mp3.size());
+    ::close(fd);
+  }
+  const ScanPath file{native, d + QString::fromUtf8("/Müller - Été.mp3")};
+  EXPECT_EQ(ScanFile(*core, file, QStringLiteral("00000003"), true, false), ScanResult::Added);
+  EXPECT_TRUE(prompter2.asked.isEmpty()) << prompter2.asked.value(0).text.toStdString();
+  const QStringList e = onlyEntry();
+  EXPECT_EQ(f(e, Name), QString::fromUtf8("Müller - Été.mp3"));
+  EXPECT_EQ(f(e, Path), d);
+  EXPECT_EQ(f(e, Bitrate), "128");
+
+  // A failure names the file as the catalog would.
+  ::unlink(native.constData());
+  EXPECT_EQ(ScanFile(*core, file, QStringLiteral("00000003"), true, false), ScanResult::NotAdded);
+  ASSERT_EQ(prompter2.asked.size(), 1);
+  EXPECT_TRUE(prompter2.asked[0].text.contains(QString::fromUtf8("\r") + file.text + "\r"))
+      << prompter2.asked[0].text.toStdString();
 }
 
 TEST(FileErrors, SystemErrorsMapOntoTheNamedOnes) {
