@@ -1,5 +1,7 @@
 #include "cdwizard.h"
 
+#include "directorytreemodel.h"
+
 #include "activedocument.h"
 #include "flatlook.h"
 #include "foldertypes.h"
@@ -15,7 +17,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -186,11 +187,8 @@ void CdWizard::build() {
     Drive1 = new QComboBox;
     Check1 = new QCheckBox(QStringLiteral("Add selected sub-directories only:"));
     Dir1 = new QTreeView;
-    dirModel_ = new QFileSystemModel(this);
-    dirModel_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    dirModel_->setReadOnly(true);
+    dirModel_ = new DirectoryTreeModel(this);
     Dir1->setModel(dirModel_);
-    for (int c = 1; c < dirModel_->columnCount(); ++c) Dir1->hideColumn(c);
     Dir1->header()->hide();
     Dir1->setMinimumHeight(140);
     sg->addWidget(new QLabel(QStringLiteral("Device:")), 0, 0);
@@ -375,6 +373,11 @@ QString CdWizard::dirPath() const {
   return i.isValid() ? dirModel_->filePath(i) : driveRoot_;
 }
 
+ScanPath CdWizard::dirScanPath() const {
+  const QModelIndex i = Dir1->currentIndex();
+  return i.isValid() ? dirModel_->scanPath(i) : ScanPath::fromText(driveRoot_);
+}
+
 bool CdWizard::setDirPath(const QString& path) {
   if (path.isEmpty() || !QFileInfo(path).isDir()) return false;
   const QString root = driveRoot_.endsWith(u'/') ? driveRoot_ : driveRoot_ + u'/';
@@ -390,7 +393,7 @@ bool CdWizard::setDirPath(const QString& path) {
 void CdWizard::setDriveRoot(const QString& root) {
   driveRoot_ = root;
   dirModel_->setRootPath(root);
-  Dir1->setRootIndex(dirModel_->index(root));
+  Dir1->setRootIndex(QModelIndex());
   Dir1->setCurrentIndex(QModelIndex());
 }
 
@@ -415,7 +418,7 @@ void CdWizard::Drive1_Change() {
     }
     return;
   }
-  if (wanted != driveRoot_ || Dir1->rootIndex() != dirModel_->index(wanted)) setDriveRoot(wanted);
+  if (wanted != driveRoot_ || dirModel_->rootPath() != wanted) setDriveRoot(wanted);
   AutoFolderName();
 }
 
@@ -482,12 +485,13 @@ void CdWizard::command2_Click() {
     if (name != Text1->text()) Text1->setText(name);
     if (!ok) return;
   }
-  QString start = Check1->isChecked() ? dirPath() : driveText();
-  if (start.isEmpty()) {
+  // The directory by its bytes: its name need not be valid text.
+  ScanPath start = Check1->isChecked() ? dirScanPath() : ScanPath::fromText(driveText());
+  if (start.text.isEmpty()) {
     core_.prompter().tell(kErrorDot, QStringLiteral("Error while accessing device."), MsgIcon::Exclamation);
     return;
   }
-  if (!Check1->isChecked() && !start.endsWith(u'/')) start += u'/';
+  if (!Check1->isChecked() && !start.text.endsWith(u'/')) start = ScanPath::fromText(start.text + u'/');
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TreeAdder run(core_, runOptions(), env_.scanner);

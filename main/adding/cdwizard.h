@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QComboBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -21,6 +20,7 @@ class QTreeView;
 namespace zuv {
 
 class Core;
+class DirectoryTreeModel;
 
 // The tree-adding wizard (cdwizard): the device or directory to add, where
 // its folders go, how they are named, described and drawn, and which files
@@ -52,6 +52,7 @@ class CdWizard : public QDialog {
   // The drive list's drive text and the directory list's current path.
   QString driveText() const;
   QString dirPath() const;
+  ScanPath dirScanPath() const;
   bool setDirPath(const QString& path);
   const FilePattern& walkerPattern() const { return pattern_; }
 
@@ -111,7 +112,7 @@ class CdWizard : public QDialog {
   Environment env_;
   QList<Drive> drives_;
   QString driveRoot_;
-  QFileSystemModel* dirModel_ = nullptr;
+  DirectoryTreeModel* dirModel_ = nullptr;
   QStackedWidget* pages_ = nullptr;
   FilePattern pattern_;
   bool saved_ = false;

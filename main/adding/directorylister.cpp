@@ -38,10 +38,13 @@ quint64 DeviceOfNative(const QByteArray& nativePath) {
 
 quint64 DeviceOf(const QString& path) { return DeviceOfNative(QFile::encodeName(path)); }
 
-bool ListDirectory(const QByteArray& dir, const FilePattern& pattern, QList<DirectoryName>& subdirs,
-                   QList<DirectoryName>& files, QString* error, quint64 device) {
+namespace {
+
+// files null: sub-directories only.
+bool list(const QByteArray& dir, const FilePattern* pattern, QList<DirectoryName>& subdirs, QList<DirectoryName>* files,
+          QString* error, quint64 device) {
   subdirs.clear();
-  files.clear();
+  if (files) files->clear();
   QByteArray base = dir;
   if (!base.endsWith('/')) base += '/';
   DIR* d = opendir(base.constData());
@@ -70,16 +73,27 @@ bool ListDirectory(const QByteArray& dir, const FilePattern& pattern, QList<Dire
       }
       QByteArray native(n);
       subdirs.append({native, DecodeFileName(native)});
-    } else if (type == DT_REG) {
+    } else if (type == DT_REG && files) {
       QByteArray native(n);
       QString text = DecodeFileName(native);
-      if (pattern.matches(text)) files.append({std::move(native), std::move(text)});
+      if (pattern->matches(text)) files->append({std::move(native), std::move(text)});
     }
   }
   closedir(d);
   sortNames(subdirs);
-  sortNames(files);
+  if (files) sortNames(*files);
   return true;
+}
+
+}  // namespace
+
+bool ListDirectory(const QByteArray& dir, const FilePattern& pattern, QList<DirectoryName>& subdirs,
+                   QList<DirectoryName>& files, QString* error, quint64 device) {
+  return list(dir, &pattern, subdirs, &files, error, device);
+}
+
+bool ListSubdirectories(const QByteArray& dir, QList<DirectoryName>& subdirs, QString* error) {
+  return list(dir, nullptr, subdirs, nullptr, error, 0);
 }
 
 bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,

@@ -28,6 +28,8 @@ struct DirectoryName {
 // /proc, are left out too. False when the directory cannot be read.
 bool ListDirectory(const QByteArray& dir, const FilePattern& pattern, QList<DirectoryName>& subdirs,
                    QList<DirectoryName>& files, QString* error = nullptr, quint64 device = 0);
+// The sub-directories alone (the directory view): files are not even named.
+bool ListSubdirectories(const QByteArray& dir, QList<DirectoryName>& subdirs, QString* error = nullptr);
 // The same by a directory's text, with the names' texts.
 bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
                    QString* error = nullptr, quint64 device = 0);

@@ -24,6 +24,10 @@ const QString kTempEnt = QStringLiteral("tempent.tmp");
 // Bytes the scratch files may keep in memory before a directory ends.
 constexpr qsizetype kFlushAt = 4 << 20;
 
+// Folder lines never hold the field separator: such a line is an entry of a
+// catalog whose folder section lacks its closing empty line.
+bool isEntryLine(QByteArrayView line) { return line.contains(kFieldSeparator); }
+
 QString withSlash(const QString& dir) { return dir.endsWith(u'/') ? dir : dir + u'/'; }
 
 // The walker shows a directory without its trailing "/", except the root.
@@ -180,10 +184,9 @@ bool TreeAdder::LoadTocCache(const QString& file, QString* error) {
   r.seek(kHeaderSize);
   QByteArray path, desc, id;
   while (r.readLine(path)) {
-    if (path.isEmpty()) break;
-    // A record cut short by the end of the file would shift every record
-    // written behind it.
-    if (!r.readLine(desc) || !r.readLine(id)) {
+    if (path.isEmpty() || isEntryLine(path)) break;
+    // A record cut short would shift every record written behind it.
+    if (!r.readLine(desc) || !r.readLine(id) || isEntryLine(desc) || isEntryLine(id)) {
       if (error) *error = QStringLiteral("its folder section ends inside a folder record");
       return false;
     }
@@ -239,13 +242,22 @@ bool TreeAdder::MergeTocRecords(const QString& file) {
   if (ok) {
     LineReader r(&in);
     r.seek(kHeaderSize);
-    // The old folder records, unchanged and in their order.
+    // The old folder records, unchanged and in their order, up to the
+    // closing empty line, the first entry line or the end of the file.
     QByteArray a, b, c;
-    while (r.readLine(a) && !a.isEmpty()) {
+    qint64 entriesAt = -1;
+    for (;;) {
+      const qint64 at = r.pos();
+      if (!r.readLine(a) || a.isEmpty()) break;
+      if (isEntryLine(a)) {
+        entriesAt = at;
+        break;
+      }
       if (!r.readLine(b)) b.clear();
       if (!r.readLine(c)) c.clear();
       out.writeFolderLines(a, b, c);
     }
+    if (entriesAt < 0) entriesAt = r.pos();
     // The new ones in the order they were made.
     LineReader t(&toc);
     QByteArray line;
@@ -258,7 +270,7 @@ bool TreeAdder::MergeTocRecords(const QString& file) {
       why = r.error() ? in.errorString() : toc.errorString();
       ok = false;
     } else {
-      ok = copyLines(in, r.pos(), out, removals, &why);
+      ok = copyLines(in, entriesAt, out, removals, &why);
       if (ok && batchInUse_) ok = copyLines(entries, 0, out, {}, &why);
     }
   }

@@ -1,4 +1,5 @@
 #include "cdwizard.h"
+#include "directorytreemodel.h"
 
 #include "fakedocument.h"
 #include "testsupport.h"
@@ -9,13 +10,17 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeView>
+#include <QThread>
 #include <gtest/gtest.h>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -264,4 +269,73 @@ TEST_F(CdWizardTest, AddWithoutSelectedFolderStaysOpen) {
   EXPECT_EQ(w->result(), 0);
   EXPECT_EQ(doc.refreshes, 0);
   EXPECT_TRUE(scanned.isEmpty());
+}
+
+TEST_F(CdWizardTest, TheDirectoryViewListsDirectoriesWithoutOpeningFiles) {
+  // Files of every kind beside the directories the view lists; a FIFO would
+  // block whoever opens it.
+  for (const char* dir : {"Music", "Music/Rock"})
+    for (const char* f : {"a.mp3", "b.jpg", "c.txt", "d.desktop", "e"})
+      WriteFile(driveA.filePath(QString::fromLatin1(dir) + "/" + f), "#!/bin/sh\nx\n");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(driveA.filePath("Music/pipe.mp3")).constData(), 0644), 0);
+  const int watch = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  for (const char* dir : {"", "Music", "Music/Rock"})
+    ASSERT_GE(::inotify_add_watch(watch, QFile::encodeName(driveA.filePath(dir)).constData(), IN_OPEN | IN_ACCESS), 0);
+
+  ini("ADDWIZSUBDIRS=YES\r\nADDWIZLASTSUBDIR=" + QFile::encodeName(driveA.filePath("Music/Rock")) + "\r\n");
+  auto w = open();
+  w->show();
+  w->Dir1->expandAll();
+  // The view fills itself in the background: give it time to list all.
+  for (int i = 0; i < 100; ++i) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QThread::msleep(10);
+  }
+  EXPECT_EQ(w->dirPath(), driveA.filePath("Music/Rock"));
+
+  QStringList opened;
+  alignas(inotify_event) char buf[8192];
+  for (;;) {
+    const ssize_t n = ::read(watch, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t p = 0; p < n;) {
+      const auto* e = reinterpret_cast<const inotify_event*>(buf + p);
+      if (e->len > 0 && !(e->mask & IN_ISDIR)) opened << QString::fromLocal8Bit(e->name);
+      p += ssize_t(sizeof(inotify_event) + e->len);
+    }
+  }
+  ::close(watch);
+  EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+}
+
+TEST(DirectoryTreeModelTest, DirectoriesOnlyLevelByLevelByTheirBytes) {
+  addingtest::EnsureApplication();
+  QTemporaryDir d;
+  const QByteArray b = QFile::encodeName(d.path());
+  QDir(d.path()).mkpath("b/inner");
+  QDir(d.path()).mkpath("A");
+  WriteFile(d.filePath("file.txt"), "x");
+  ASSERT_TRUE(QFile::link(d.filePath("b"), d.filePath("link")));
+  ASSERT_EQ(::mkdir((b + "/Caf\xe9").constData(), 0755), 0);
+  DirectoryTreeModel m;
+  m.setRootPath(d.path());
+  ASSERT_TRUE(m.canFetchMore(QModelIndex()));
+  m.fetchMore(QModelIndex());
+  QStringList top;
+  for (int r = 0; r < m.rowCount(); ++r) top << m.index(r, 0).data().toString();
+  EXPECT_EQ(top, QStringList({"A", "b", QString::fromUtf8("Café")}));
+  const QModelIndex cafe = m.index(2, 0);
+  EXPECT_EQ(m.scanPath(cafe).native, b + "/Caf\xe9");
+  EXPECT_EQ(m.filePath(cafe), d.path() + QString::fromUtf8("/Café"));
+  // A level is listed when it is opened, or when a path below it is looked up.
+  EXPECT_EQ(m.rowCount(m.index(1, 0)), 0);
+  const QModelIndex inner = m.index(d.path() + "/b/inner");
+  ASSERT_TRUE(inner.isValid());
+  EXPECT_EQ(m.filePath(inner), d.path() + "/b/inner");
+  EXPECT_EQ(m.parent(inner), m.index(1, 0));
+  m.fetchMore(cafe);
+  EXPECT_FALSE(m.hasChildren(cafe));
+  EXPECT_FALSE(m.index(d.path() + "/nothere").isValid());
+  EXPECT_FALSE(m.index("/elsewhere").isValid());
 }

@@ -729,3 +729,50 @@ TEST_F(TreeAddingTest, DeletedDuplicatesGoOnlyWithASuccessfulMerge) {
   QStringList now = entriesByFolder(working());
   EXPECT_EQ(now, firstEntries);
 }
+
+TEST_F(TreeAddingTest, OddlyShapedCatalogsKeepTheirFoldersAndEntries) {
+  // Catalogs from elsewhere: LF or CR line ends, no closing empty line after
+  // the folder section, no line end after the last line.
+  const QList<QByteArray> folderLines = {"Old\\", "old2", "00000003"};  // "2" is icon 10
+  const QList<QByteArray> oldEntries = {kOldEntry, MakeEntry("00000003", {"old2.txt", "5", "/old"})};
+  struct Shape {
+    const char* what;
+    const char* eol;
+    bool closingLine, entries, finalLineEnd;
+  };
+  const Shape shapes[] = {
+      {"LF only", "\n", true, true, true},
+      {"CR only", "\r", true, true, true},
+      {"no closing empty line, entries follow", "\r\n", false, true, true},
+      {"no closing empty line, no entries", "\r\n", false, false, true},
+      {"no closing empty line, no last line end", "\r\n", false, false, false},
+      {"no line end after the last entry", "\r\n", true, true, false},
+      {"CR only, no closing line, no last line end", "\r", false, true, false},
+  };
+  for (const Shape& sh : shapes) {
+    SCOPED_TRACE(sh.what);
+    QList<QByteArray> lines = folderLines;
+    if (sh.closingLine) lines << QByteArray();
+    qint64 section = 0;
+    for (const QByteArray& l : lines) section += l.size() + qstrlen(sh.eol);
+    if (sh.entries) lines += oldEntries;
+    QByteArray body;
+    for (qsizetype i = 0; i < lines.size(); ++i)
+      if (i + 1 < lines.size() || sh.finalLineEnd) body += lines[i] + sh.eol;
+      else body += lines[i];
+    if (!sh.entries && !sh.finalLineEnd) section -= qstrlen(sh.eol);
+    fx.write("Document 1.tmp", EncodeCatalogHeader(kHeaderSize + section + 1) + body);
+    calls.clear();
+    written.clear();
+    fx.prompter.told.clear();
+    TreeAddOptions o;
+    o.parentalName = "CD 1";
+    ASSERT_TRUE(run(o));
+    EXPECT_TRUE(fx.prompter.told.isEmpty()) << toldTexts().join("; ").toStdString();
+    EXPECT_EQ(working(), MakeCatalog({{"Old\\", "old", "10", "00000003"}, {"Old\\CD 1\\", "", "4", "00000004"},
+                                      {"Old\\CD 1\\jazz\\", "", "10", "00000005"},
+                                      {"Old\\CD 1\\Rock\\", "", "10", "00000006"},
+                                      {"Old\\CD 1\\Rock\\Live\\", "", "10", "00000007"}},
+                                     (sh.entries ? oldEntries : QList<QByteArray>()) + written));
+  }
+}

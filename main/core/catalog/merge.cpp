@@ -83,10 +83,15 @@ struct FolderLines {
   QByteArray path, desc, id;
 };
 
+// An entry line: folder lines never hold the field separator (control
+// characters never reach a record), so such a line ends a folder section
+// whose closing empty line is missing.
+bool isEntryLine(QByteArrayView line) { return line.contains(kFieldSeparator); }
+
 // The header and the folder section: records of three lines from byte 6 up
-// to a record whose first line is empty, or the end of the file. *rest is
-// where the entry section begins (the end of the file when the section has no
-// end line). A record cut off by the end of the file is an error.
+// to a record whose first line is empty, the first entry line, or the end of
+// the file. *rest is where the entry section begins. A record cut off (by the
+// end of the file or an entry line) is an error.
 bool readFolders(const QString& file, QByteArray& header, QList<FolderLines>& out, qint64* rest, QString* error) {
   {
     QFile f(file);
@@ -105,6 +110,10 @@ bool readFolders(const QString& file, QByteArray& header, QList<FolderLines>& ou
       file, kHeaderSize,
       [&](QByteArrayView line, qint64 at) {
         if (ended) {  // the first line after the end line: the entries begin here
+          *rest = at;
+          return false;
+        }
+        if (isEntryLine(line)) {
           *rest = at;
           return false;
         }

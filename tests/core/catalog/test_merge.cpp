@@ -303,3 +303,84 @@ TEST_F(MergeTest, DuplicateCheckSeesMergedEntries) {
   ASSERT_TRUE(merge(""));
   EXPECT_FALSE(CheckDuplicateEntry(core(), target(), Entry("00000001", "i")));
 }
+
+namespace {
+
+// A catalog in one of the shapes catalogs come in from elsewhere: line ends
+// CR LF, LF or CR; with or without the empty line that closes the folder
+// section; with or without a line end after the last line.
+struct Shape {
+  const char* what;
+  const char* eol;
+  bool closingLine;
+  bool finalLineEnd;
+};
+
+QByteArray Shaped(const Folders& folders, const QList<QByteArray>& entries, const Shape& s) {
+  QByteArray body;
+  QList<QByteArray> lines;
+  for (const QStringList& f : folders) {
+    TocEntry t;
+    t.path = f[0];
+    t.description = f[1];
+    t.icon = f[2].toInt();
+    t.id = f[3];
+    for (QByteArray l : t.toBytes().split('\n'))
+      if (!l.isEmpty()) lines << l.chopped(1);  // without the CR
+  }
+  if (s.closingLine) lines << QByteArray();
+  const qsizetype folderLines = lines.size();
+  lines += entries;
+  for (qsizetype i = 0; i < lines.size(); ++i) {
+    body += lines[i];
+    if (i + 1 < lines.size() || s.finalLineEnd) body += s.eol;
+  }
+  // The header points just past the folder section, as its writer knew it.
+  qint64 sectionBytes = 0;
+  for (qsizetype i = 0; i < folderLines; ++i) sectionBytes += lines[i].size() + qstrlen(s.eol);
+  if (folderLines > 0 && folderLines == lines.size() && !s.finalLineEnd) sectionBytes -= qstrlen(s.eol);
+  return EncodeCatalogHeader(kHeaderSize + sectionBytes + 1) + body;
+}
+
+const Shape kShapes[] = {
+    {"CR LF", "\r\n", true, true},
+    {"no closing empty line", "\r\n", false, true},
+    {"no line end after the last line", "\r\n", true, false},
+    {"no closing empty line and no last line end", "\r\n", false, false},
+    {"LF only", "\n", true, true},
+    {"CR only", "\r", true, true},
+    {"CR only, no closing empty line, no last line end", "\r", false, false},
+    {"LF only, no closing empty line", "\n", false, true},
+};
+
+}  // namespace
+
+TEST_F(MergeTest, OddShapesKeepFoldersAndEveryEntry) {
+  const Folders targetFolders = {{"T\\", "t", "10", "00000001"}, {"T\\Sub\\", "s", "10", "00000002"}};
+  const QList<QByteArray> targetEntries = {Entry("00000001", "t1.mp3"), Entry("00000002", "t2.mp3")};
+  const Folders importedFolders = {{"I\\", "i", "4", "00000005"}};
+  const QList<QByteArray> importedEntries = {Entry("00000005", "i1.mp3"), Entry("00000005", "i2.mp3")};
+  for (bool shapeTarget : {true, false}) {
+    for (const Shape& shape : kShapes) {
+      for (bool withEntries : {true, false}) {
+        SCOPED_TRACE(std::string(shapeTarget ? "target: " : "imported: ") + shape.what +
+                     (withEntries ? "" : ", no entries"));
+        const QList<QByteArray> te = shapeTarget && !withEntries ? QList<QByteArray>() : targetEntries;
+        const QList<QByteArray> ie = !shapeTarget && !withEntries ? QList<QByteArray>() : importedEntries;
+        const Shape plain = kShapes[0];
+        setUp(Shaped(targetFolders, te, shapeTarget ? shape : plain),
+              Shaped(importedFolders, ie, shapeTarget ? plain : shape));
+        ASSERT_TRUE(merge("")) << (fx.prompter.told.isEmpty() ? "" : fx.prompter.told.last().text.toStdString());
+        const Merged m = result();
+        EXPECT_EQ(Paths(m), QStringList({"T\\", "T\\Sub\\", "I\\"}));
+        EXPECT_EQ(Ids(m), QStringList({"00000001", "00000002", "00000003"}));
+        QList<QByteArray> want = te;
+        for (const QByteArray& e : ie) want << "00000003" + e.mid(8);
+        EXPECT_EQ(m.entries, want);
+        // Every line ends in CR LF now.
+        EXPECT_EQ(m.bytes.count('\r'), m.bytes.count('\n'));
+        EXPECT_TRUE(m.bytes.endsWith("\r\n"));
+      }
+    }
+  }
+}
