@@ -6,6 +6,9 @@
 
 #include <QFile>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace zuv {
 namespace {
 constexpr int kShownPaths = 5;
@@ -28,7 +31,26 @@ ScanPath ScanPath::child(const QByteArray& nativeName) const {
 
 AddingRun::AddingRun(Core& core, EntrySink* sink) : core_(&core), sink_(sink) {}
 
+AddingRun::~AddingRun() {
+  if (dirFd_ >= 0) ::close(dirFd_);
+}
+
+int AddingRun::directoryHandle(QByteArrayView directory) {
+  if (dirFd_ >= 0 && directory == dirName_) return dirFd_;
+  if (dirFd_ >= 0) ::close(dirFd_);
+  dirName_ = directory.toByteArray();
+  dirFd_ = ::open(dirName_.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  return dirFd_;
+}
+
+void AddingRun::forgetDirectory() {
+  if (dirFd_ >= 0) ::close(dirFd_);
+  dirFd_ = -1;
+  dirName_.clear();
+}
+
 void AddingRun::reset() {
+  forgetDirectory();
   answered_.clear();
   storeAnswers_.clear();
   storeCauses_.clear();

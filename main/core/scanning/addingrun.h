@@ -45,6 +45,9 @@ class AddingRun {
   // sink: where entries go; null: straight into the active document's
   // working file (AddEntry).
   explicit AddingRun(Core& core, EntrySink* sink = nullptr);
+  ~AddingRun();
+  AddingRun(const AddingRun&) = delete;
+  AddingRun& operator=(const AddingRun&) = delete;
 
   Core& core() const { return *core_; }
   // Forgets the answers and the stop: a new run begins.
@@ -65,6 +68,12 @@ class AddingRun {
   bool stopped() const { return stopped_; }
   void stop() { stopped_ = true; }
 
+  // A handle on the directory the run is in (the last one asked for), so
+  // that its files are looked up by name instead of by their whole path.
+  // -1 when it cannot be opened.
+  int directoryHandle(QByteArrayView directory);
+  void forgetDirectory();
+
   // Files left out without asking and entries that could not be stored, or
   // "" when there were none.
   QString skippedReport() const;
@@ -83,6 +92,8 @@ class AddingRun {
   QStringList causes_;                        // in the order they came up
   QHash<QString, Skipped> skipped_;
   bool stopped_ = false;
+  QByteArray dirName_;
+  int dirFd_ = -1;
 };
 
 }  // namespace zuv

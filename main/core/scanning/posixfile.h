@@ -17,9 +17,11 @@ class PosixFile {
   // O_NONBLOCK: a FIFO that happens to carry a media name must not hang the
   // scan waiting for a writer; regular files ignore the flag.
   explicit PosixFile(const QString& path) : PosixFile(QFile::encodeName(path)) {}
-  // The file by the bytes of its name, which need not be valid text.
-  explicit PosixFile(const QByteArray& native) {
-    fd_ = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // The file by the bytes of its name, which need not be valid text;
+  // relative names are looked up in the directory dirFd.
+  explicit PosixFile(const QByteArray& native) : PosixFile(AT_FDCWD, native.constData()) {}
+  PosixFile(int dirFd, const char* name) {
+    fd_ = ::openat(dirFd, name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) error_ = errno;
   }
   ~PosixFile() {

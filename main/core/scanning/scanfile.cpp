@@ -16,6 +16,7 @@
 #include <ctime>
 #include <optional>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace zuv {
@@ -150,11 +151,31 @@ ScanResult ScanFile(Core& core, const ScanPath& file, const QString& folderId, b
   if (target.isEmpty()) return ScanResult::NotAdded;  // the search window takes no entries
   const QString& path = file.text;
 
+  // Within a run the file is looked up by its name in its directory: the
+  // whole path would be walked again for every file. After a failure the
+  // path is looked up afresh (the medium may have been changed meanwhile).
+  int dirFd = AT_FDCWD;
+  const char* name = file.native.constData();
+  auto locate = [&] {
+    dirFd = AT_FDCWD;
+    name = file.native.constData();
+    if (!run) return;
+    const qsizetype slash = file.native.lastIndexOf('/');
+    if (slash <= 0) return;
+    const int fd = run->directoryHandle(QByteArrayView(file.native).first(slash));
+    if (fd < 0) return;
+    dirFd = fd;
+    name += slash + 1;
+  };
+  locate();
+
   // A failed step asks the user: nullopt means "try the step again".
   auto failed = [&](int errnum) -> std::optional<ScanResult> {
     core.AbortAdding = false;
+    if (run) run->forgetDirectory();
     switch (run ? run->fileError(errnum, file) : AskFileError(core, errnum, path)) {
       case FileErrorAnswer::Retry:
+        locate();
         return std::nullopt;
       case FileErrorAnswer::Ignore:
         core.status(QString());
@@ -173,7 +194,7 @@ ScanResult ScanFile(Core& core, const ScanPath& file, const QString& folderId, b
   struct stat st;
   for (;;) {
     int err = 0;
-    if (::stat(file.native.constData(), &st) != 0) err = errno;
+    if (::fstatat(dirFd, name, &st, 0) != 0) err = errno;
     else if (S_ISDIR(st.st_mode)) err = EISDIR;
     if (!err) break;
     if (auto r = failed(err)) return *r;
@@ -200,7 +221,7 @@ ScanResult ScanFile(Core& core, const ScanPath& file, const QString& folderId, b
     Mp3Info info;
     Id3v1Tag tag;
     for (;;) {
-      detail::PosixFile pf(file.native);
+      detail::PosixFile pf(dirFd, name);
       const qint64 fileSize = pf.isOpen() ? pf.size() : -1;
       if (fileSize >= 0 && detail::ReadMp3Start(pf, fileSize, info) &&
           (!wantTag || detail::ReadId3v1Tail(pf, fileSize, tag)))

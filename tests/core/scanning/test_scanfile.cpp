@@ -372,6 +372,32 @@ TEST_F(ScanFileTest, RetryRepeatsTheFailedStep) {
   EXPECT_TRUE(statuses.isEmpty());
 }
 
+TEST_F(ScanFileTest, WithinARunACauseIsAskedAboutOnce) {
+  AddingRun run(*core);
+  QDir().mkpath(media("later"));
+  const QString p = media("later/song.txt");
+  // Retry is an answer for that file only: it is asked again until the file
+  // is there, and the question for the same cause comes again later.
+  prompter2.fileErrorAnswers = {FileErrorAnswer::Retry, FileErrorAnswer::Retry, FileErrorAnswer::Ignore};
+  int asked = 0;
+  prompter2.beforeAnswer = [&] {
+    if (++asked == 2) zuvtest::WriteFile(p, "arrived");
+  };
+  EXPECT_EQ(ScanFile(*core, ScanPath::fromText(p), "00000003", true, false, &run), ScanResult::Added);
+  EXPECT_EQ(asked, 2);
+  // Ignore stands for the cause: the next missing files are skipped unasked.
+  for (const char* gone : {"later/a.txt", "later/b.txt", "later/c.txt"})
+    EXPECT_EQ(ScanFile(*core, ScanPath::fromText(media(gone)), "00000003", true, false, &run), ScanResult::NotAdded);
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(run.skippedReport().contains("<The selected file was not found!> (2 files)\n" + media("later/b.txt")))
+      << run.skippedReport().toStdString();
+  // Another cause is a question of its own.
+  QDir().mkpath(media("dir.mp3"));
+  EXPECT_EQ(ScanFile(*core, ScanPath::fromText(media("dir.mp3")), "00000003", true, false, &run), ScanResult::NotAdded);
+  EXPECT_EQ(asked, 4);
+  EXPECT_EQ(entries().size(), 1);
+}
+
 TEST_F(ScanFileTest, ADirectoryIsAnAccessError) {
   QDir().mkpath(media("folder.mp3"));
   EXPECT_EQ(scan(media("folder.mp3")), ScanResult::NotAdded);
