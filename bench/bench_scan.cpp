@@ -2,8 +2,10 @@
 // entries, against `find DIR -type f -printf '%s %T@\n'` over the same tree
 // in the same run. The tree is generated once under /tmp (or $ZUV_SCAN_TREE)
 // and reused by later runs. The scan benchmark reports "x_find": its time
-// per pass divided by find's. The entries go where an adding run puts them:
-// into the run's scratch file, written once per directory.
+// per pass divided by find's, best against best, find running right before
+// each pass ("x_find_mean": the mean pass against BM_FindBaseline's mean).
+// The entries go where an adding run puts them: into the run's scratch file,
+// written once per directory.
 #include "benchfiles.h"
 #include "catalog/catalog.h"
 #include "program/core.h"
@@ -91,6 +93,17 @@ void walk(const QByteArray& dir, const std::function<void(const QByteArray&)>& o
 
 double g_findSecondsPerPass = 0;
 
+// One pass of find over the tree, in seconds; negative when it failed.
+double findPass(const QString& root) {
+  const auto t0 = std::chrono::steady_clock::now();
+  QProcess find;
+  find.setStandardOutputFile(QProcess::nullDevice());
+  find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
+                                      QStringLiteral("%s %T@\\n")});
+  if (!find.waitForFinished(-1) || find.exitCode() != 0) return -1;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
 void BM_FindBaseline(benchmark::State& state) {
   const QString root = treeRoot();
   if (!ensureTree(root)) {
@@ -99,16 +112,12 @@ void BM_FindBaseline(benchmark::State& state) {
   }
   double total = 0;
   for (auto _ : state) {
-    const auto t0 = std::chrono::steady_clock::now();
-    QProcess find;
-    find.setStandardOutputFile(QProcess::nullDevice());
-    find.start(QStringLiteral("find"), {root, QStringLiteral("-type"), QStringLiteral("f"), QStringLiteral("-printf"),
-                                        QStringLiteral("%s %T@\\n")});
-    if (!find.waitForFinished(-1) || find.exitCode() != 0) {
+    const double t = findPass(root);
+    if (t < 0) {
       state.SkipWithError("find failed");
       return;
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    total += t;
   }
   g_findSecondsPerPass = total / double(state.iterations());
 }
@@ -124,10 +133,18 @@ void BM_ScanTree(benchmark::State& state) {
   zuvbench::BenchWindow& window = program.window;
   const QByteArray rootBytes = QFile::encodeName(root);
 
-  double total = 0;
+  double total = 0, bestScan = 0, bestFind = 0;
   qint64 files = 0;
   for (auto _ : state) {
     state.PauseTiming();
+    // find right before each pass: on a busy machine the two meet the same
+    // load, and the best of each is compared.
+    const double f = findPass(root);
+    if (f < 0) {
+      state.SkipWithError("find failed");
+      return;
+    }
+    if (bestFind == 0 || f < bestFind) bestFind = f;
     QFile cat(window.cfn);
     if (!cat.open(QIODevice::WriteOnly | QIODevice::Truncate) || cat.write(zuv::NewCatalogBytes()) < 0) {
       state.SkipWithError("cannot write the catalog");
@@ -156,19 +173,22 @@ void BM_ScanTree(benchmark::State& state) {
       state.SkipWithError("cannot write the scratch file");
       return;
     }
-    total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double pass = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    total += pass;
+    if (bestScan == 0 || pass < bestScan) bestScan = pass;
     files = added;
   }
   const double perPass = total / double(state.iterations());
   state.counters["entries"] = double(files);
-  if (g_findSecondsPerPass > 0) state.counters["x_find"] = perPass / g_findSecondsPerPass;
-  state.counters["find_s"] = g_findSecondsPerPass;
-  state.counters["scan_s"] = perPass;
+  if (g_findSecondsPerPass > 0) state.counters["x_find_mean"] = perPass / g_findSecondsPerPass;
+  state.counters["best_find_s"] = bestFind;
+  state.counters["best_scan_s"] = bestScan;
+  if (bestFind > 0) state.counters["x_find"] = bestScan / bestFind;
 }
 
 }  // namespace
 
 BENCHMARK(BM_FindBaseline)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
-BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_ScanTree)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 BENCHMARK_MAIN();
