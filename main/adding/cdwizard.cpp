@@ -2,6 +2,8 @@
 
 #include "directorytreemodel.h"
 
+#include <QScreen>
+
 #include "activedocument.h"
 #include "flatlook.h"
 #include "foldertypes.h"
@@ -106,9 +108,22 @@ CdWizard::CdWizard(Core& core, QWidget* parent, Environment env) : QDialog(paren
     Option1->setEnabled(false);
   }
   loading_ = false;
+  fitHeight();
 }
 
 CdWizard::~CdWizard() = default;
+
+void CdWizard::fitHeight() {
+  // The directory list takes room of its own: the window grows (or shrinks)
+  // with it instead of squeezing the options above it, as far as the screen
+  // allows.
+  if (!layout()) return;
+  layout()->activate();
+  int h = sizeHint().height();
+  if (const QScreen* s = screen()) h = qMin(h, s->availableGeometry().height() - 40);
+  setMinimumHeight(h);
+  resize(qMax(width(), sizeHint().width()), h);
+}
 
 void CdWizard::build() {
   auto* top = new QVBoxLayout(this);
@@ -429,6 +444,7 @@ void CdWizard::Dir1_Change() { AutoFolderName(); }
 void CdWizard::Check1_Click() {
   Dir1->setEnabled(Check1->isChecked());
   Dir1->setVisible(Check1->isChecked());
+  fitHeight();
   AutoFolderName();
 }
 
