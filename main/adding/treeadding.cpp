@@ -287,7 +287,7 @@ bool TreeAdder::MergeTocRecords(const QString& file) {
                              "document was left as it was: nothing of this run was added.")
                   .arg(why)
             : QStringLiteral("The new folders could not be written into the ZUV-document (%1). The document was left "
-                             "as it was: entries added whose folder is new are not shown.")
+                             "as it was.")
                   .arg(why),
         MsgIcon::Critical);
     return false;
