@@ -212,6 +212,106 @@ bool CopyFileAtomically(const QString& src, const QString& dst, QString* error, 
   return true;
 }
 
+AtomicFileWriter::AtomicFileWriter(QString target, bool durable) : target_(std::move(target)), durable_(durable) {}
+
+AtomicFileWriter::~AtomicFileWriter() { abandon(); }
+
+bool AtomicFileWriter::open(QString* error) {
+  abandon();
+  error_.clear();
+  staging_ = QFile::encodeName(target_) + ".zuvwrite-XXXXXX";
+  fd_ = ::mkostemp(staging_.data(), O_CLOEXEC);
+  if (fd_ < 0) {
+    error_ = lastError();
+    if (error) *error = error_;
+    return false;
+  }
+  // Keep the target's permissions when it exists; else the usual ones.
+  struct stat old {};
+  mode_t mode = 0666;
+  if (::stat(QFile::encodeName(target_).constData(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode &= ~mask;
+  }
+  if (::fchmod(fd_, mode) != 0) {
+    error_ = lastError();
+    if (error) *error = error_;
+    abandon();
+    return false;
+  }
+  return true;
+}
+
+bool AtomicFileWriter::writeAll(const char* p, qint64 left) {
+  while (left > 0 && error_.isEmpty()) {
+    const ssize_t w = ::write(fd_, p, size_t(left));
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      error_ = w < 0 ? lastError() : QStringLiteral("nothing could be written");
+      break;
+    }
+    p += w;
+    left -= w;
+  }
+  return error_.isEmpty();
+}
+
+bool AtomicFileWriter::flushBuffer() {
+  writeAll(buf_.constData(), buf_.size());
+  buf_.resize(0);
+  return error_.isEmpty();
+}
+
+void AtomicFileWriter::write(QByteArrayView bytes) {
+  if (fd_ < 0 || !error_.isEmpty()) return;
+  constexpr qsizetype kBuffer = 1 << 20;
+  if (buf_.size() + bytes.size() > kBuffer && !flushBuffer()) return;
+  // Large pieces go straight to the file.
+  if (bytes.size() >= kBuffer) {
+    writeAll(bytes.data(), bytes.size());
+    return;
+  }
+  if (buf_.capacity() < kBuffer) buf_.reserve(kBuffer);
+  const qsizetype old = buf_.size();
+  buf_.resize(old + bytes.size());
+  std::memcpy(buf_.data() + old, bytes.data(), size_t(bytes.size()));
+}
+
+bool AtomicFileWriter::commit(QString* error) {
+  if (fd_ < 0 && error_.isEmpty()) error_ = QStringLiteral("the file was not opened");
+  if (fd_ >= 0 && error_.isEmpty()) flushBuffer();
+  if (fd_ >= 0 && error_.isEmpty() && durable_ && ::fsync(fd_) != 0) error_ = lastError();
+  if (fd_ >= 0) {
+    if (::close(fd_) != 0 && error_.isEmpty()) error_ = lastError();
+    fd_ = -1;
+  }
+  if (error_.isEmpty() && ::rename(staging_.constData(), QFile::encodeName(target_).constData()) != 0)
+    error_ = lastError();
+  if (!error_.isEmpty()) {
+    if (!staging_.isEmpty()) ::unlink(staging_.constData());
+    staging_.clear();
+    if (error) *error = error_;
+    return false;
+  }
+  staging_.clear();
+  return true;
+}
+
+void AtomicFileWriter::abandon() {
+  if (fd_ >= 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+  if (!staging_.isEmpty()) {
+    ::unlink(staging_.constData());
+    staging_.clear();
+  }
+  buf_ = QByteArray();
+}
+
 bool ReplaceFile(const QString& src, const QString& dst, QString* error) {
   if (std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));

@@ -71,6 +71,37 @@ bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* erro
 // copy is also flushed to the disk before it replaces dst; scratch copies
 // (a working file made from a catalog) need not wait for that.
 bool CopyFileAtomically(const QString& src, const QString& dst, QString* error = nullptr, bool durable = true);
+// The streaming form of WriteFileAtomically: the bytes go to a staging file
+// beside the target, and commit() renames it over the target once every
+// write, the flush and the close succeeded; until then the target is the old
+// file. durable: the file is flushed to the disk before the rename (scratch
+// files such as the search copies need not wait for that). The target keeps
+// its permissions.
+class AtomicFileWriter {
+ public:
+  explicit AtomicFileWriter(QString target, bool durable = true);
+  ~AtomicFileWriter();
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+  bool open(QString* error = nullptr);
+  // Buffered; a failure shows at commit().
+  void write(QByteArrayView bytes);
+  bool commit(QString* error = nullptr);
+  // Drops the staging file; the target stays as it was.
+  void abandon();
+
+ private:
+  bool flushBuffer();
+  bool writeAll(const char* p, qint64 n);
+  QString target_;
+  bool durable_;
+  int fd_ = -1;
+  QByteArray staging_;
+  QByteArray buf_;
+  QString error_;
+};
+
 // Renames src over dst in one step (same file system), replacing dst.
 bool ReplaceFile(const QString& src, const QString& dst, QString* error = nullptr);
 
