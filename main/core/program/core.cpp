@@ -2,6 +2,7 @@
 
 #include "catalog/entryappender.h"
 #include "catalog/entryindex.h"
+#include "search/searchpreparation.h"
 
 namespace zuv {
 
@@ -24,6 +25,11 @@ void Core::markActiveChanged() const {
 EntryAppender& Core::entryAppender() {
   if (!appender_) appender_ = std::make_unique<EntryAppender>();
   return *appender_;
+}
+
+SearchCopyState& Core::searchCopies() {
+  if (!searchCopies_) searchCopies_ = std::make_unique<SearchCopyState>();
+  return *searchCopies_;
 }
 
 EntryIndexCache& Core::entryIndexes() {

@@ -15,6 +15,7 @@ namespace zuv {
 
 class EntryIndexCache;
 class EntryAppender;
+struct SearchCopyState;
 
 // The program-wide state of the catalog core: the program folder, the settings
 // file, the option values, the way to ask the user, the active child window,
@@ -59,6 +60,8 @@ class Core {
 
   EntryIndexCache& entryIndexes();
   EntryAppender& entryAppender();
+  // What the search preparation knows of the copies it made.
+  SearchCopyState& searchCopies();
 
   // The main window's status line and progress report; they do nothing until
   // the main window connects them.
@@ -81,6 +84,10 @@ class Core {
   qint64 NextFolderId = 0;
   QString DuplicateMode;   // "", "keepold", "keepall", "delold", "delall"
   bool AbortAdding = false;
+  // The next search preparation also writes the sub-tree and folder copies.
+  bool SearchSplitMode = false;
+  // The value picker's answer: the picked values, each in double quotes.
+  QString PickedValue;
 
  private:
   QString programFolder_;
@@ -91,6 +98,7 @@ class Core {
   std::unique_ptr<EntryIndexCache> indexes_;
   std::unique_ptr<EntryAppender> appender_;
   mutable QSet<QString> reported_;
+  std::unique_ptr<SearchCopyState> searchCopies_;
 };
 
 }  // namespace zuv

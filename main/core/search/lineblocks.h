@@ -1,0 +1,173 @@
+#pragma once
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <new>
+#include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#include <sys/mman.h>
+
+namespace zuv::lineblocks {
+
+// The first CR or LF in [p, end), or end: sixteen bytes at a time where the
+// processor allows.
+inline const char* FindLineEnd(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask) return p + __builtin_ctz(unsigned(mask));
+    p += 16;
+  }
+#endif
+  for (; p < end; ++p)
+    if (*p == '\r' || *p == '\n') return p;
+  return end;
+}
+
+// Past the line end at le: CR LF, LF or a lone CR.
+inline const char* SkipLineEnd(const char* le, const char* end) {
+  if (le < end && *le == '\r') {
+    ++le;
+    if (le < end && *le == '\n') ++le;
+  } else if (le < end && *le == '\n') {
+    ++le;
+  }
+  return le;
+}
+
+// The start of the line that holds c, not before 'from' (a line start).
+inline const char* LineStart(const char* from, const char* c) {
+  while (c > from && c[-1] != '\n' && c[-1] != '\r') --c;
+  return c;
+}
+
+// Reads an open file from 'start' to its end in blocks of whole lines and
+// calls region(begin, end) for each; region returns false to stop. done(n)
+// reports the bytes handed over so far. The block is small enough to stay in
+// the processor's cache while it is searched; a line longer than a block
+// makes it grow. False (and the reason) when reading fails.
+inline bool ForEachLineBlock(QFile& in, qint64 start, const std::function<bool(const char*, const char*)>& region,
+                             const std::function<void(qint64)>& done, QString* error, qint64 block = 256 << 10) {
+  const qint64 size = in.size();
+  if (!in.seek(std::clamp<qint64>(start, 0, size))) {
+    if (error) *error = in.errorString();
+    return false;
+  }
+  std::vector<char> buf(size_t(std::clamp<qint64>(size - start, 1, block)));
+  qint64 have = 0, handed = 0;
+  bool eof = false;
+  for (;;) {
+    if (!eof) {
+      if (have == qint64(buf.size())) buf.resize(buf.size() * 2);
+      const qint64 n = in.read(buf.data() + have, qint64(buf.size()) - have);
+      if (n < 0) {
+        if (error) *error = in.errorString();
+        return false;
+      }
+      if (n == 0) eof = true;
+      have += n;
+    }
+    // Whole lines only: up to the last LF, or a CR that is not the last byte
+    // (its LF may follow in the next block).
+    qint64 end = have;
+    if (!eof) {
+      const void* lf = memrchr(buf.data(), '\n', size_t(have));
+      if (lf) {
+        end = static_cast<const char*>(lf) - buf.data() + 1;
+      } else {
+        const void* cr = have > 1 ? memrchr(buf.data(), '\r', size_t(have - 1)) : nullptr;
+        end = cr ? static_cast<const char*>(cr) - buf.data() + 1 : 0;
+      }
+    }
+    if (end > 0 && !region(buf.data(), buf.data() + end)) return true;
+    std::memmove(buf.data(), buf.data() + end, size_t(have - end));
+    have -= end;
+    handed += end;
+    if (done) done(handed);
+    if (eof && have == 0) return true;
+  }
+}
+
+// Appends a line and CR LF; the buffer grows by doubling, so building a large
+// file in memory copies each byte a bounded number of times.
+inline void AppendLine(QByteArray& buf, QByteArrayView line) {
+  const qsizetype old = buf.size();
+  const qsizetype n = line.size() + 2;
+  if (buf.capacity() < old + n) buf.reserve(std::max<qsizetype>(2 * buf.capacity(), old + n + 4096));
+  buf.resize(old + n);
+  char* p = buf.data() + old;
+  if (line.size()) std::memcpy(p, line.data(), size_t(line.size()));
+  p[line.size()] = '\r';
+  p[line.size() + 1] = '\n';
+}
+
+// A growing block of memory for a large result built line by line. It is
+// mapped in large pages where the system offers them and grows by remapping,
+// so neither the first touch of each small page nor a copy on growth is
+// paid for every few kilobytes.
+class GrowingBuffer {
+ public:
+  GrowingBuffer() = default;
+  ~GrowingBuffer() {
+    if (data_) ::munmap(data_, capacity_);
+  }
+  GrowingBuffer(const GrowingBuffer&) = delete;
+  GrowingBuffer& operator=(const GrowingBuffer&) = delete;
+
+  const char* data() const { return data_; }
+  size_t size() const { return size_; }
+  QByteArrayView view() const { return QByteArrayView(data_, qsizetype(size_)); }
+
+  void append(const char* p, size_t n) {
+    if (size_ + n > capacity_) grow(size_ + n);
+    if (n) std::memcpy(data_ + size_, p, n);
+    size_ += n;
+  }
+  void appendLine(QByteArrayView line) {
+    if (size_ + size_t(line.size()) + 2 > capacity_) grow(size_ + size_t(line.size()) + 2);
+    if (line.size()) std::memcpy(data_ + size_, line.data(), size_t(line.size()));
+    size_ += size_t(line.size());
+    data_[size_++] = '\r';
+    data_[size_++] = '\n';
+  }
+
+ private:
+  void grow(size_t need) {
+    constexpr size_t kLargePage = 2u << 20;
+    size_t cap = std::max({need, capacity_ * 2, kLargePage});
+    cap = (cap + kLargePage - 1) / kLargePage * kLargePage;
+    void* p = data_ ? ::mremap(data_, capacity_, cap, MREMAP_MAYMOVE)
+                    : ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    ::madvise(p, cap, MADV_HUGEPAGE);
+    data_ = static_cast<char*>(p);
+    capacity_ = cap;
+  }
+  char* data_ = nullptr;
+  size_t size_ = 0;
+  size_t capacity_ = 0;
+};
+
+// Calls f(line) for every line of [b, e); f returns false to stop.
+template <typename F>
+bool ForEachLineIn(const char* b, const char* e, F&& f) {
+  while (b < e) {
+    const char* le = FindLineEnd(b, e);
+    const char* line = b;
+    b = SkipLineEnd(le, e);
+    if (!f(QByteArrayView(line, le - line))) return false;
+  }
+  return true;
+}
+
+}  // namespace zuv::lineblocks

@@ -1,0 +1,113 @@
+// The name selection's filter shape: the selection by position, its three
+// actions and the criteria on shown texts.
+#include "search/selfiltering.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+using namespace zuv;
+using namespace zuvtest;
+
+namespace {
+
+using Row = std::array<QString, 23>;  // columns 1..22 (0 unused)
+
+Row MakeRow(const QString& name, const QString& size, const QString& genre = QString()) {
+  Row r;
+  r[1] = name;
+  r[2] = size;
+  r[5] = QStringLiteral("No");
+  r[12] = genre;
+  r[19] = QStringLiteral("n/a");
+  return r;
+}
+
+std::vector<quint32> Positions(const SelectionSet& s) { return s.positions(); }
+
+class SelFilteringTest : public ::testing::Test {
+ protected:
+  // Four rows as an entry list shows them.
+  std::vector<Row> rows = {MakeRow("Track01.MP3", "000 000 004 000", "Rock"), MakeRow("cover.jpg", "000 000 000 900"),
+                           MakeRow("notes.txt", ""), MakeRow("Track02.mp3", "000 000 001 500", "Rock")};
+  SelectionSet selection{4};
+  CoreFixture fx;
+  void run(SelAction action, int field, SearchOperator op, bool cs, const QString& text) {
+    const RowMatcher m(field, op, cs, text);
+    SelFiltering(*fx.core, action, selection,
+                 [&](quint32 p) { return m.matches([&](int c) { return rows[p - 1][size_t(c)]; }); });
+  }
+};
+
+TEST_F(SelFilteringTest, AddTwiceAddsNothingMore) {
+  run(SelAction::Add, 1, SearchOperator::Contains, false, "track");
+  EXPECT_EQ(Positions(selection), (std::vector<quint32>{1, 4}));
+  run(SelAction::Add, 1, SearchOperator::Contains, false, "track");
+  EXPECT_EQ(selection.count(), 2u);
+  EXPECT_EQ(SelectionCountText(selection.count()), "Currently selected: 2 files");
+}
+
+TEST_F(SelFilteringTest, RemovingConsecutiveRowsSkipsNone) {
+  for (quint32 p : {3, 1, 4, 2}) selection.FileSelAdd(p);
+  run(SelAction::Remove, 0, SearchOperator::Contains, false, "");
+  EXPECT_EQ(selection.count(), 0u);
+  EXPECT_EQ(SelectionCountText(0), "Currently selected: 0 files");
+}
+
+TEST_F(SelFilteringTest, SwapRemovesMembersAndAddsTheOthersOnce) {
+  selection.FileSelAdd(1);
+  // Rows 1 and 4 match in several columns; each is swapped once.
+  run(SelAction::Swap, 0, SearchOperator::Contains, false, "r");
+  EXPECT_EQ(Positions(selection), (std::vector<quint32>{2, 4}));
+  EXPECT_EQ(SelActionOf(7), SelAction::Swap);
+}
+
+TEST_F(SelFilteringTest, CriteriaOnShownTexts) {
+  run(SelAction::Add, 1, SearchOperator::Is, false, "track01.mp3");
+  EXPECT_EQ(Positions(selection), std::vector<quint32>{1});
+  selection.clear();
+  run(SelAction::Add, 1, SearchOperator::Is, true, "track01.mp3");
+  EXPECT_TRUE(Positions(selection).empty());
+  // The blanks of the shown size are skipped.
+  run(SelAction::Add, 2, SearchOperator::MoreThan, false, "1000");
+  EXPECT_EQ(Positions(selection), (std::vector<quint32>{1, 4}));
+  selection.clear();
+  // "Does Not Contain" over <ANYTHING>: the size column lacks "mp3".
+  run(SelAction::Add, 0, SearchOperator::DoesNotContain, false, "mp3");
+  EXPECT_EQ(selection.count(), 4u);
+  selection.clear();
+  // Column 19 ("Length") is not part of <ANYTHING>.
+  run(SelAction::Add, 0, SearchOperator::Is, false, "n/a");
+  EXPECT_EQ(selection.count(), 0u);
+  EXPECT_EQ(SelectionCountText(1), "Currently selected: 1 file");
+}
+
+TEST(SelectionSet, InvertAndOrder) {
+  SelectionSet s(5);
+  s.FileSelAdd(4);
+  s.FileSelAdd(2);
+  s.FileSelInvert();
+  EXPECT_EQ(s.positions(), (std::vector<quint32>{1, 3, 5}));
+  // Removed and added again goes to the end.
+  s.remove(1);
+  s.FileSelSwap(1);
+  EXPECT_EQ(s.positions(), (std::vector<quint32>{3, 5, 1}));
+  EXPECT_FALSE(s.FileSelAdd(0));
+  EXPECT_FALSE(s.FileSelAdd(6));
+  EXPECT_FALSE(s.contains(6));
+}
+
+TEST(SelectionSet, ManyRowsStayCheap) {
+  constexpr quint32 n = 1000000;
+  SelectionSet s(n);
+  for (quint32 p = 1; p <= n; ++p) s.FileSelAdd(p);
+  for (quint32 p = 1; p <= n; p += 2) s.remove(p);
+  EXPECT_EQ(s.count(), n / 2);
+  const auto pos = s.positions();
+  ASSERT_EQ(pos.size(), size_t(n / 2));
+  EXPECT_EQ(pos.front(), 2u);
+  EXPECT_EQ(pos.back(), n);
+}
+
+}  // namespace
