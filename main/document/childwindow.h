@@ -1,7 +1,11 @@
 #pragma once
 #include "program/activewindow.h"
+#include "search/folderfinder.h"
 
+#include <QByteArray>
 #include <QString>
+
+#include <vector>
 
 class QWidget;
 
@@ -33,6 +37,28 @@ class ChildWindow : public ActiveWindow {
   virtual void invselmnumnu_Click() {}
   // ListView1: the list whose columns the layout commands save and apply.
   virtual EntryListView* entryListView() { return nullptr; }
+
+  // What the search window and the folder finder call on a document window.
+  // SearchInit: writes the search copies of the working file.
+  virtual void SearchInit() {}
+  // searchmnu_Click: the "document_find" command.
+  virtual void searchmnu_Click() {}
+  virtual void folderstats() {}
+  // The folder tree's nodes in the order of its node collection, the
+  // selected one (-1 for none) and selecting one (the list is not refilled).
+  virtual std::vector<FolderNodeText> folderNodes() const { return {}; }
+  virtual int selectedFolderNode() const { return -1; }
+  virtual void selectFolderNode(int node) { (void)node; }
+  // Selects every row of the entry list whose entry line is 'line' and no
+  // other, and scrolls the first of them into view; returns how many.
+  virtual int selectEntryRows(const QByteArray& line) {
+    (void)line;
+    return 0;
+  }
+  // Tabthing shows the entry editor (its second tab).
+  virtual bool editorShown() const { return false; }
+  // Check15 = 1 (edit the selected entries only), then EditorRefresh.
+  virtual void editSelectedEntries() {}
 };
 
 }  // namespace zuv

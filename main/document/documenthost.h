@@ -37,6 +37,11 @@ class DocumentHost {
   // The window has closed (its working file deleted, its slot freed): the
   // main window resets itself when no child window is left.
   virtual void documentClosed(DocumentWindow& window) = 0;
+  // searchmnu_Click's part on the search window: the source list is
+  // refreshed, the caption chosen in it, and the window shown.
+  virtual void openSearchWindow(const QString& caption) { (void)caption; }
+  // The export dialog on PLUGINS\export.tmp, modal over the main window.
+  virtual void showExportDialog() {}
 };
 
 }  // namespace zuv

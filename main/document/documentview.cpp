@@ -524,6 +524,29 @@ QList<QByteArray> DocumentView::selectedEntryLines() const {
 
 int DocumentView::selectedEntryCount() const { return int(list_->selectedRowCount()); }
 
+int DocumentView::selectEntryRows(const QByteArray& line) {
+  const auto& snapshot = listModel_->snapshot();
+  const std::optional<FolderKey> key = FolderKeyOf(Sub(line, 0, kFolderIdLength));
+  // Only rows of the line's folder can hold it; their lines are read.
+  std::vector<int> candidates;
+  if (snapshot && key)
+    for (int r = 0; r < listModel_->rowCount(); ++r)
+      if (snapshot->entryKey(listModel_->entryOf(r)) == *key) candidates.push_back(r);
+  const QList<QByteArray> lines = listModel_->entryLines(candidates);
+  QList<QPair<int, int>> rows;
+  for (size_t i = 0; i < candidates.size(); ++i)
+    if (lines[qsizetype(i)] == line) rows.append({candidates[i], candidates[i]});
+  if (rows.isEmpty()) {
+    list_->selectionModel()->clearSelection();
+    return 0;
+  }
+  list_->selectRowIntervals(rows);
+  const QModelIndex first = listModel_->index(rows.front().first, 0);
+  list_->selectionModel()->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+  list_->currentView()->scrollTo(first);
+  return int(rows.size());
+}
+
 int DocumentView::listViewMode() const { return list_->viewMode(); }
 
 void DocumentView::setListViewMode(int mode) { list_->setViewMode(mode); }

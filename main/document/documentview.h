@@ -49,6 +49,9 @@ struct DocumentViewHooks {
   std::function<void()> listTimerTick;
   // The name selection dialog (select by name) on this window's list.
   std::function<void()> nameSelection;
+  // The jump of the search window with the editor tab in front: the editor
+  // edits the selected entries only (Check15 = 1) and shows them.
+  std::function<void()> editSelected;
 };
 
 // The folder tree, the entry list and their frame of a document window: the
@@ -90,6 +93,9 @@ class DocumentView : public QWidget {
 
   QList<QByteArray> selectedEntryLines() const;
   int selectedEntryCount() const;
+  // Selects every row whose entry line is 'line' and no other, and scrolls
+  // the first into view; returns how many rows were selected.
+  int selectEntryRows(const QByteArray& line);
 
   // 0 large icons, 1 small icons, 2 list, 3 report
   int listViewMode() const;

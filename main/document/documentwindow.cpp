@@ -8,6 +8,8 @@
 #include "program/core.h"
 #include "program/documenttable.h"
 #include "catalog/lineio.h"
+#include "foldertreemodel.h"
+#include "search/searchengine.h"
 
 #include <QAbstractItemModel>
 #include <QCloseEvent>
@@ -146,6 +148,87 @@ EntryListView* DocumentWindow::entryListView() { return view_->listView(); }
 
 void DocumentWindow::invselmnumnu_Click() {
   view_->invertSelection();
+}
+
+// --- search and export preparation ---------------------------------------
+
+PreparationFolder DocumentWindow::preparationFolder() const {
+  PreparationFolder f;
+  f.treeHasNodes = view_->folderCount() > 0;
+  f.selected = view_->selectedFolderNode() >= 0;
+  if (f.selected) {
+    f.fullPath = view_->selectedFolderPath();
+    f.folderId = view_->selectedFolderId();
+  }
+  return f;
+}
+
+void DocumentWindow::SearchInit() {
+  zuv::SearchInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
+}
+
+void DocumentWindow::ExportInit() {
+  zuv::ExportInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
+}
+
+void DocumentWindow::searchmnu_Click() {
+  core_.SearchSplitMode = false;
+  SearchInit();
+  if (host_) host_->openSearchWindow(caption());
+}
+
+void DocumentWindow::showExport(const QString& from) {
+  QString why;
+  if (!CopyToExportFile(core_, from, &why)) {
+    core_.prompter().tell(QStringLiteral("Error"), QStringLiteral("Unable to prepare the export: %1").arg(why),
+                          MsgIcon::Critical);
+    return;
+  }
+  status(QString());
+  if (host_) host_->showExportDialog();
+  setFocus();
+}
+
+void DocumentWindow::exportall_Click() { showExport(cfn); }
+
+void DocumentWindow::exportsel_Click() {
+  ExportInit();
+  showExport(SearchSourcePath(core_, SearchSource::SelectedFolder));
+}
+
+void DocumentWindow::exportsub_Click() {
+  ExportInit();
+  showExport(SearchSourcePath(core_, SearchSource::SelectedTree));
+}
+
+// --- what the search window and the folder finder call -------------------
+
+void DocumentWindow::folderstats() { view_->folderstats(); }
+
+std::vector<FolderNodeText> DocumentWindow::folderNodes() const {
+  const FolderTreeModel* m = view_->folderModel();
+  std::vector<FolderNodeText> out;
+  out.reserve(size_t(m->nodeCount()));
+  for (int n = 0; n < m->nodeCount(); ++n) {
+    const FolderNode& node = m->node(n);
+    out.push_back(FolderNodeText{node.name(), m->fullPath(n), node.tag(), node.image});
+  }
+  return out;
+}
+
+int DocumentWindow::selectedFolderNode() const { return view_->selectedFolderNode(); }
+
+void DocumentWindow::selectFolderNode(int node) { view_->selectFolderNode(node); }
+
+int DocumentWindow::selectEntryRows(const QByteArray& line) { return view_->selectEntryRows(line); }
+
+bool DocumentWindow::editorShown() const { return view_->currentTab() == 1; }
+
+void DocumentWindow::editSelectedEntries() {
+  if (view_->hooks.editSelected)
+    view_->hooks.editSelected();
+  else if (view_->hooks.editorRefresh)
+    view_->hooks.editorRefresh();
 }
 
 void DocumentWindow::selecTionIzer(bool quicklist, bool quickfolder) {

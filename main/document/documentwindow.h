@@ -1,5 +1,6 @@
 #pragma once
 #include "childwindow.h"
+#include "search/searchpreparation.h"
 
 #include <QString>
 #include <QWidget>
@@ -70,6 +71,24 @@ class DocumentWindow : public QWidget, public ChildWindow {
   void selallmnumnu_Click() override;
   void invselmnumnu_Click() override;
   EntryListView* entryListView() override;
+  void SearchInit() override;
+  void searchmnu_Click() override;
+  void folderstats() override;
+  std::vector<FolderNodeText> folderNodes() const override;
+  int selectedFolderNode() const override;
+  void selectFolderNode(int node) override;
+  int selectEntryRows(const QByteArray& line) override;
+  bool editorShown() const override;
+  void editSelectedEntries() override;
+
+  // Search and export preparation: ExportInit writes the folder copies
+  // searcht.tmp and searchf.tmp; the three export commands put the whole
+  // catalog, the selected folder or its sub-tree into PLUGINS\export.tmp and
+  // show the export dialog.
+  void ExportInit();
+  void exportall_Click();
+  void exportsel_Click();
+  void exportsub_Click();
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -81,6 +100,8 @@ class DocumentWindow : public QWidget, public ChildWindow {
   bool Form_Unload();
   void status(const QString& text);
   void plugStart(const QString& eventName);
+  PreparationFolder preparationFolder() const;
+  void showExport(const QString& from);
 
   Core& core_;
   DocumentTable& table_;
