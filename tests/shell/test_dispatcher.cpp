@@ -40,6 +40,8 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
       {"addmnu0", "entry_add_wizard", "cdwizard, modal"},
       {"addmnu1", "entry_add_audiocd", "addaudio, modal"},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click"},
+      {"pathmnu10", "folder_find", "findfolder, modal"},
+      {"foldermnu0", "document_find", "searchmnu_Click"},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click"},
       {"selectmnu2", "document_select_invert", "invselmnumnu_Click"},
       {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries"},
@@ -67,7 +69,7 @@ TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
                         // the report view has no command name of its own
                         "document_view_report",
                         // commands whose windows are not part of the program yet
-                        "folder_create", "pathmnu0", "entry_execute", "document_find",
+                        "folder_create", "pathmnu0", "entry_execute", "exemnu01",
                         "document_options", "entry_editstart"}) {
     EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c)), nullptr) << c;
   }

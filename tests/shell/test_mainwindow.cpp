@@ -360,6 +360,12 @@ TEST_F(MainWindowTest, MenuSelectionizerFollowsTheActiveWindow) {
   search->mode = 0;
   w->RealSelectionizer(u'0', u'0', u'0', u'0');
   EXPECT_TRUE(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
+  // An Execute with no command behind it stays off.
+  w->commandAvailable = [](const QString& key) { return key != QLatin1String("exemnu01"); };
+  w->RealMenuSelectionizer();
+  EXPECT_FALSE(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
+  w->commandAvailable = nullptr;
+  w->RealMenuSelectionizer();
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu3"))->isChecked());
   EXPECT_FALSE(w->menuAction(QStringLiteral("viewmnu4"))->isChecked());
   // The recursive view keeps its last mark for the search window.

@@ -6,6 +6,7 @@
 #include "entrylistview.h"
 #include "mainwindow.h"
 #include "windowplacement.h"
+#include "searchcommands.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -23,13 +24,11 @@ namespace zuv {
 //   after "mnufile4":        "mnufile5" / "document_export"   (export)
 //   after "addmnu2":         "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
 //                            "pathmnu3" / "folder_move"       (folder commands)
-//                            "pathmnu10" / "folder_find"      (folder finder)
 //                            "pathmnu4" / "folder_delete"     (folder commands)
 //                            "pathmnu6" / "document_import"   (import)
 //                            "expmnu0" / "export_selection", "expmnu1" / "export_selsub" (export)
 //                            "expandmnu0".."expandmnu3" / "folder_expandsel", "folder_collapsesel",
 //                            "folder_expandall", "folder_collapseall" (folder tree navigation)
-//                            "foldermnu0" / "document_find"   (search window)
 //   after "selectmnu0":      "selectmnu1" / "document_select_named" (name selection)
 //   after "viewmnu5":        "foldermnu7" / "entry_delete"    (entry delete)
 //                            "copymovemnu0" / "entry_copy", "copymovemnu1" / "entry_move" (copy and move)
@@ -57,6 +56,8 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"addmnu0", "entry_add_wizard", "cdwizard, modal", &Dispatcher::addWizard},
       {"addmnu1", "entry_add_audiocd", "addaudio, modal", &Dispatcher::addAudioCd},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click", &Dispatcher::addManually},
+      {"pathmnu10", "folder_find", "findfolder, modal", &Dispatcher::folderFind},
+      {"foldermnu0", "document_find", "searchmnu_Click", &Dispatcher::documentFind},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click", &Dispatcher::selectAll},
       {"selectmnu2", "document_select_invert", "invselmnumnu_Click", &Dispatcher::selectInvert},
       {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries", &Dispatcher::viewSubView},
@@ -94,6 +95,13 @@ void Dispatcher::addWizard() { ShowTreeAddingWizard(documents_.core(), addingHos
 void Dispatcher::addAudioCd() { ShowAudioCdWizard(documents_.core(), addingHost()); }
 
 void Dispatcher::addManually() { ShowFileAddingList(documents_.core(), addingHost()); }
+
+void Dispatcher::folderFind() { ShowFolderFinder(documents_.core(), active(), &main()); }
+
+void Dispatcher::documentFind() {
+  ChildWindow* w = active();
+  if (w && !w->isSearchWindow()) w->searchmnu_Click();
+}
 
 MainWindow& Dispatcher::main() const { return documents_.mainWindow(); }
 

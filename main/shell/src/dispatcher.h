@@ -70,6 +70,8 @@ class Dispatcher {
   void addWizard();
   void addAudioCd();
   void addManually();
+  void folderFind();
+  void documentFind();
   void selectAll();
   void selectInvert();
   void viewSubView();

@@ -5,6 +5,7 @@
 #include "icons.h"
 #include "mainwindow.h"
 #include "windowplacement.h"
+#include "searchcommands.h"
 
 #include "program/core.h"
 #include "catalog/lineio.h"
@@ -37,6 +38,30 @@ Documents::Documents(MainWindow& main)
   dispatcher_ = std::make_unique<Dispatcher>(*this);
 
   connect(&main_, &MainWindow::commandRequested, this, [this](const QString& key) { dispatcher_->ZUVCoreCalls(key); });
+  // Execute in the View menu only where a command stands behind it.
+  main_.commandAvailable = [this](const QString& key) { return Dispatcher::find(key) != nullptr; };
+
+  SearchHost search;
+  search.owner = &main_;
+  search.documents = [this] {
+    std::vector<ChildWindow*> out;
+    for (ActiveWindow* w : table_.usedWindows())
+      if (auto* c = dynamic_cast<ChildWindow*>(w)) out.push_back(c);
+    return out;
+  };
+  search.activate = [this](ChildWindow* w) {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->widget()->parentWidget())) main_.mdiArea()->setActiveSubWindow(sub);
+  };
+  search.setMenuEnabled = [this](const QString& key, bool on) { setMenuEnabled(key, on); };
+  search.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
+    main_.RealSelectionizer(d, e, f, x, quick);
+  };
+  search.summarizeCounts = [this](qint64 rows, qint64 sel, double total, double selSize) {
+    main_.summarize(rows, sel, total, selSize);
+  };
+  search.popupMenu = [this](const QString& key) { popupMenu(key); };
+  search.dispatch = [this](const QString& command) { dispatcher_->ZUVCoreCalls(command); };
+  search_ = new SearchWindows(core_, main_.mdiArea(), std::move(search), this);
   // The hooks outlive neither side: the main window may go first (it owns
   // this object) or this object may be deleted early.
   QPointer<Documents> self(this);
@@ -421,6 +446,8 @@ void Documents::setMenuChecked(const QString& key, bool checked) {
     a->setChecked(checked);
   }
 }
+
+void Documents::openSearchWindow(const QString& caption) { search_->open(caption); }
 
 void Documents::documentClosed(DocumentWindow& window) {
   windows_.removeAll(QPointer<DocumentWindow>(&window));

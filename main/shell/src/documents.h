@@ -19,6 +19,7 @@ class Core;
 class Dispatcher;
 class DocumentWindow;
 class MainWindow;
+class SearchWindows;
 
 // The main window's document commands: new, open, save, save as, the
 // document table, the recent files and the column-layout menu items, catalogs
@@ -37,6 +38,8 @@ class Documents : public QObject, public DocumentHost {
   DocumentTable& table() { return table_; }
   FileDialogHost& dialogs() { return *dialogs_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
+  // The search window, made when it is first opened.
+  SearchWindows& searchWindows() { return *search_; }
 
   // LoadNewDoc: a new, empty catalog in a new window. Returns the window, or
   // null when none was made.
@@ -80,6 +83,7 @@ class Documents : public QObject, public DocumentHost {
   void setMenuEnabled(const QString& key, bool enabled) override;
   void setMenuChecked(const QString& key, bool checked) override;
   void documentClosed(DocumentWindow& window) override;
+  void openSearchWindow(const QString& caption) override;
 
  private:
   DocumentWindow* createWindow(int slot, const QString& caption);
@@ -92,6 +96,7 @@ class Documents : public QObject, public DocumentHost {
   DocumentTable table_;
   std::unique_ptr<FileDialogHost> dialogs_;
   std::unique_ptr<Dispatcher> dispatcher_;
+  SearchWindows* search_ = nullptr;
   QList<QPointer<DocumentWindow>> windows_;
 };
 

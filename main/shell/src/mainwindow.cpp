@@ -740,7 +740,7 @@ void MainWindow::RealMenuSelectionizer() {
     execute->setEnabled(false);
     menuAction(QStringLiteral("viewmnu0"))->setChecked(w->subViewing());
   } else {
-    execute->setEnabled(search);
+    execute->setEnabled(search && (!commandAvailable || commandAvailable(QStringLiteral("exemnu01"))));
   }
   if (document || search) {
     const char* const items[] = {"viewmnu3", "viewmnu2", "viewmnu4", "viewmnu5"};

@@ -167,6 +167,9 @@ class MainWindow : public QMainWindow {
   std::function<void()> layoutRefreshHook;
   // Shell files dropped on the frame's free area.
   std::function<void(const QStringList& paths)> dropFilesHook;
+  // Whether a menu key has a command behind it; an item without one is not
+  // enabled by the selection rules (unset: every key has).
+  std::function<bool(const QString& key)> commandAvailable;
 
   // Version texts: "ZUV 1.0 (B.0)" (panel 1 at load) and "ZUV 1.0" (caption).
   static QString versionPanelText();

@@ -1,0 +1,44 @@
+#include "searchcommands.h"
+
+#include "folderfinderdialog.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace zuv {
+
+SearchWindows::SearchWindows(Core& core, QMdiArea* area, SearchHost host, QObject* parent)
+    : QObject(parent), core_(core), area_(area), host_(std::move(host)) {
+  connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
+    if (sub && sub == sub_ && window_) window_->Form_Activate();
+  });
+}
+
+SearchWindow* SearchWindows::open(const QString& caption) {
+  if (!window_) {
+    auto* w = new SearchWindow(core_, host_);
+    QMdiSubWindow* sub = area_->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setWindowIcon(w->windowIcon());
+    const QSize size = area_->viewport()->size();
+    sub->resize(qMax(700, size.width() * 3 / 4), qMax(480, size.height() * 3 / 4));
+    window_ = w;
+    sub_ = sub;
+  }
+  window_->docucache();
+  window_->chooseSource(caption);
+  sub_->show();
+  if (area_->activeSubWindow() == sub_)
+    window_->Form_Activate();
+  else
+    area_->setActiveSubWindow(sub_);
+  return window_;
+}
+
+void ShowFolderFinder(Core& core, ChildWindow* active, QWidget* owner) {
+  if (!active || active->isSearchWindow()) return;
+  FolderFinderDialog finder(core, *active, owner);
+  finder.exec();
+}
+
+}  // namespace zuv

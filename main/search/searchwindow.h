@@ -1,0 +1,158 @@
+#pragma once
+#include "childwindow.h"
+#include "search/searchengine.h"
+
+#include <QChar>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+
+namespace zuv {
+
+class Core;
+class EntryListView;
+class SearchResultModel;
+
+// What the search window needs of the main window.
+struct SearchHost {
+  QWidget* owner = nullptr;  // the main window, owner of the modal dialogs
+  // The windows of the used slots of the document table, in slot order.
+  std::function<std::vector<ChildWindow*>()> documents;
+  // Makes a document window the active child window.
+  std::function<void(ChildWindow*)> activate;
+  std::function<void(const QString& key, bool enabled)> setMenuEnabled;
+  std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarizeCounts;
+  // Pops up a main-window menu at the pointer ("viewrootmnu0").
+  std::function<void(const QString& menuKey)> popupMenu;
+  // ZUVCoreCalls.
+  std::function<void(const QString& command)> dispatch;
+  // The export dialog on PLUGINS\export.tmp; empty while there is none, and
+  // "Export..." stays disabled then.
+  std::function<void()> showExportDialog;
+};
+
+// searcher: the modeless "Search ZUV" child window. The user picks a source
+// document and scope, sets the criteria and runs the search engine; the
+// result list can be sorted, narrowed, exported, cleared, and a row's entry
+// shown in its document.
+class SearchWindow : public QWidget, public ChildWindow {
+  Q_OBJECT
+ public:
+  SearchWindow(Core& core, SearchHost host, QWidget* parent = nullptr);
+  ~SearchWindow() override;
+
+  // Chooses a document in the source list by its caption (searchmnu_Click).
+  void chooseSource(const QString& caption);
+
+  // Public procedures.
+  void selEcTionizo();
+  void listclickinfo();
+  void docucache();
+  void ListView1_DblClick();
+  // The window was activated: the search text takes the focus, the menus
+  // and the source copies are brought up to date.
+  void Form_Activate();
+
+  // Handlers of the buttons and options.
+  void Command1_Click();   // "New Search-Result"
+  void FlatBttn2_Click();  // "Remove from result"
+  void FlatBttn1_Click();  // "Clear"
+  void Command4_Click();   // "Export..."
+  void FlatBttn3_Click();  // "..." (value picker)
+  void FlatBttn4_Click();  // "Jump to ZUV-entry"
+  void nothemes_Click();   // collapse and expand the panel
+  void Option2_Click();
+  void Option3_Click();
+
+  // The criteria as the controls hold them, and the chosen source option.
+  SearchCriteria criteria() const;
+  SearchSource source() const;
+  // The caption of the source document of the shown result (the list's Tag).
+  QString resultTag() const { return resultTag_; }
+  // The jump button's Tag: the position of the only selected row, -1 for none.
+  int jumpRow() const { return jumpRow_; }
+  // The value picker: tests put their own in place of the modal dialog.
+  std::function<QString(const QString& preset)> pickValues;
+
+  // Parts, for the main window and tests.
+  EntryListView* resultList() const { return list_; }
+  SearchResultModel* resultModel() const { return model_; }
+  QWidget* panel() const { return picture1_; }
+
+  // ActiveWindow: the search window has no working file, caption or folder.
+  bool isSearchWindow() const override { return true; }
+  QString workingFile() const override { return QString(); }
+  bool changed() const override { return false; }
+  void setChanged(bool) override {}
+  QString caption() const override { return QString(); }
+  bool subViewing() const override { return true; }
+  QList<QByteArray> selectedEntryLines() const override;
+
+  // ChildWindow
+  QWidget* widget() override { return this; }
+  QString windowName() const override { return QStringLiteral("searcher"); }
+  int listViewMode() const override;
+  void setListViewMode(int mode) override;
+  void selallmnumnu_Click() override;
+  void invselmnumnu_Click() override;
+  EntryListView* entryListView() override { return list_; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void Form_Load();
+  void layOut();
+  void showResult(SearchResult result);
+  void summary();
+  // The open document windows whose caption is the text.
+  std::vector<ChildWindow*> documentsCalled(const QString& caption) const;
+
+  Core& core_;
+  SearchHost host_;
+  SearchEngine engine_;
+  QString resultTag_;
+  int jumpRow_ = -1;
+  bool inDocucache_ = false;
+
+  EntryListView* list_ = nullptr;
+  SearchResultModel* model_ = nullptr;
+  QWidget* picture1_ = nullptr;
+  QWidget* frames_ = nullptr;
+  QGroupBox* frame2_ = nullptr;
+  QWidget* qspic_ = nullptr;
+  QGroupBox* frame3_ = nullptr;
+  QComboBox* combo1_ = nullptr;
+  QComboBox* combo2_ = nullptr;
+  QComboBox* combo3_ = nullptr;
+  QComboBox* combo4_ = nullptr;
+  QRadioButton* option1_ = nullptr;
+  QRadioButton* option2_ = nullptr;
+  QRadioButton* option3_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  QCheckBox* check3_ = nullptr;
+  QPushButton* command1_ = nullptr;
+  QPushButton* flatBttn2_ = nullptr;
+  QPushButton* flatBttn3_ = nullptr;
+  QPushButton* command4_ = nullptr;
+  QPushButton* flatBttn1_ = nullptr;
+  QPushButton* flatBttn4_ = nullptr;
+  QLabel* label1_ = nullptr;
+  QPushButton* nothemes_ = nullptr;
+  QTimer* timer1_ = nullptr;
+};
+
+}  // namespace zuv

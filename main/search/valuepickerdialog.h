@@ -1,0 +1,47 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+class QComboBox;
+class QListWidget;
+class QPushButton;
+
+namespace zuv {
+
+class Core;
+
+// pickvals: the modal "Important Variables/Constants" dialog. The user picks
+// a category and one or more of its values; "Pick" leaves them in the core's
+// PickedValue, each in double quotes; "Cancel" and the close box leave it
+// empty.
+class ValuePickerDialog : public QDialog {
+  Q_OBJECT
+ public:
+  ValuePickerDialog(Core& core, QWidget* parent = nullptr);
+
+  // Prepares one use: PickedValue empty, the category of the preset chosen
+  // ("Bitrate (kbps)" when the preset is none of the seven), its values listed.
+  void ReturnPickValue(const QString& preset = QStringLiteral("Bitrate (kbps)"));
+  // Lists the values of the chosen category.
+  void pickact();
+  void PickListAdder(const QString& addwhat);
+  // "Pick" (also a double click on a value) and "Cancel".
+  void FlatBttn1_Click();
+  void FlatBttn2_Click();
+
+  QComboBox* categories() const { return combo1_; }
+  QListWidget* values() const { return listView1_; }
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  Core& core_;
+  QComboBox* combo1_ = nullptr;
+  QListWidget* listView1_ = nullptr;
+  QPushButton* flatBttn1_ = nullptr;
+  QPushButton* flatBttn2_ = nullptr;
+  bool picked_ = false;
+};
+
+}  // namespace zuv
