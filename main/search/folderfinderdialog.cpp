@@ -16,6 +16,18 @@
 
 namespace zuv {
 
+namespace {
+// Rows sort by their texts without regard to case, as list controls do.
+class FolderRow : public QTreeWidgetItem {
+ public:
+  using QTreeWidgetItem::QTreeWidgetItem;
+  bool operator<(const QTreeWidgetItem& other) const override {
+    const int c = treeWidget() ? treeWidget()->sortColumn() : 0;
+    return text(c).compare(other.text(c), Qt::CaseInsensitive) < 0;
+  }
+};
+}  // namespace
+
 FolderFinderDialog::FolderFinderDialog(Core& core, ChildWindow& document, QWidget* parent)
     : QDialog(parent), core_(core), document_(document) {
   setObjectName(QStringLiteral("findfolder"));
@@ -114,7 +126,7 @@ void FolderFinderDialog::FlatBttn1_Click() {
   QList<QTreeWidgetItem*> items;
   items.reserve(qsizetype(found.size()));
   for (const FolderFinding& f : found) {
-    auto* item = new QTreeWidgetItem({f.name, f.path, f.description});
+    auto* item = new FolderRow(QStringList{f.name, f.path, f.description});
     item->setIcon(0, FolderTypeIcon(f.image));
     items.append(item);
   }

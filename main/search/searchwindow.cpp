@@ -144,6 +144,8 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   row->addWidget(frame2_);
   row->addWidget(qspic_, 1);
   row->addWidget(frame3_);
+  // The side frames keep the room their texts need.
+  for (QGroupBox* f : {frame2_, frame3_}) f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
   timer1_ = new QTimer(this);
   timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -162,8 +164,13 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   connect(option3_, &QRadioButton::clicked, this, &SearchWindow::Option3_Click);
   connect(combo3_, &QComboBox::currentTextChanged, this, [this] { docucache(); });
   combo3_->installEventFilter(this);
-  // A header click sorts the list from then on.
-  connect(list_->header(), &QHeaderView::sectionClicked, this, [this] { model_->setSorted(true); });
+  // A header click sorts the list from then on; until then the rows stand in
+  // the order they were read and no column shows a sort mark.
+  list_->header()->setSortIndicatorShown(false);
+  connect(list_->header(), &QHeaderView::sectionClicked, this, [this] {
+    model_->setSorted(true);
+    list_->header()->setSortIndicatorShown(true);
+  });
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { listclickinfo(); });
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list_->reportView()),
                                static_cast<QAbstractItemView*>(list_->iconView())}) {

@@ -1,0 +1,341 @@
+// The search window in the program's main window: opened by "document_find"
+// on a document, searching, jumping to an entry, clearing; its source list,
+// scopes, result list and panel.
+#include "searchfixture.h"
+#include "shellfixture.h"
+
+#include "documentview.h"
+#include "entrylistview.h"
+#include "foldertreemodel.h"
+#include "searchcommands.h"
+#include "searchresultmodel.h"
+#include "searchwindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using namespace zuvtest;
+
+namespace {
+
+class SearchWindowTest : public ::testing::Test {
+ protected:
+  DocumentWindow* open(const QString& name, const QByteArray& bytes = searchtest::Catalog()) {
+    s.main->PendingDocument = s.catalog(name, bytes);
+    DocumentWindow* w = s.docs->LoadDoc();
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+  SearchWindow* find(DocumentWindow* doc) {
+    s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->parentWidget()));
+    s.docs->dispatch(QStringLiteral("document_find"));
+    SearchWindow* w = s.docs->searchWindows().window();
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+  template <typename T>
+  static T* child(SearchWindow* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_NE(c, nullptr) << name;
+    return c;
+  }
+  static QStringList Names(SearchWindow* w) {
+    QStringList out;
+    for (int r = 0; r < w->resultModel()->rowCount(); ++r) out << w->resultModel()->index(r, 0).data().toString();
+    return out;
+  }
+  static void SelectRows(SearchWindow* w, QList<QPair<int, int>> rows) {
+    w->resultList()->selectRowIntervals(rows);
+    w->listclickinfo();
+  }
+  static void Search(SearchWindow* w, const QString& text) {
+    child<QLineEdit>(w, "Text1")->setText(text);
+    child<QPushButton>(w, "Command1")->click();
+  }
+  static int NodeOf(DocumentWindow* doc, const QString& path) {
+    const auto nodes = doc->folderNodes();
+    for (size_t n = 0; n < nodes.size(); ++n)
+      if (nodes[n].fullPath == path) return int(n);
+    return -1;
+  }
+
+  ShellFixture s;
+};
+
+TEST_F(SearchWindowTest, SearchJumpAndClear) {
+  DocumentWindow* doc = open(QStringLiteral("four.zuv"));
+  SearchWindow* w = find(doc);
+  ASSERT_TRUE(w);
+  EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
+  EXPECT_EQ(w->windowTitle(), "Search ZUV");
+  auto* sources = child<QComboBox>(w, "Combo3");
+  EXPECT_EQ(sources->currentText(), doc->caption());
+  EXPECT_TRUE(child<QPushButton>(w, "Command1")->isEnabled());
+  EXPECT_EQ(s.fx.read("searchr.tmp"), searchtest::Catalog());
+  // The search window switches the document menus off; Execute has no command yet.
+  EXPECT_FALSE(s.main->menu(QStringLiteral("foldermnuTOP"))->isEnabled());
+  EXPECT_FALSE(s.main->menuAction(QStringLiteral("mnuFile2"))->isEnabled());
+  EXPECT_FALSE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
+
+  Search(w, QStringLiteral("rock"));
+  EXPECT_EQ(Names(w), (QStringList{"01 - Rock Anthem.mp3", "02 - ROCK.mp3", "Cats.avi"}));
+  EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 3 Entries");
+  EXPECT_EQ(w->resultTag(), doc->caption());
+  SearchResultModel* m = w->resultModel();
+  EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "ZUV-Folder");
+  EXPECT_EQ(m->index(1, 1).data().toString(), "CD1\\Music\\Rock\\");
+  EXPECT_EQ(m->index(0, 2).data().toString(), "000 001 048 576");
+  EXPECT_EQ(m->index(2, 20).data().toString(), "n/a");
+  EXPECT_EQ(m->index(1, 0).data(SearchResultModel::LineRole).toByteArray(), searchtest::Heavy());
+  EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+
+  // The extension context sees the selected rows.
+  SelectRows(w, {{1, 1}});
+  EXPECT_EQ(w->selectedEntryLines(), QList<QByteArray>{searchtest::Heavy()});
+  EXPECT_TRUE(w->isSearchWindow());
+  EXPECT_TRUE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+  EXPECT_EQ(w->jumpRow(), 1);
+
+  child<QPushButton>(w, "FlatBttn4")->click();
+  EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(doc));
+  EXPECT_EQ(doc->view()->selectedFolderPath(), "CD1\\Music\\Rock");
+  EXPECT_EQ(doc->selectedEntryLines(), QList<QByteArray>{searchtest::Heavy()});
+  EXPECT_TRUE(doc->view()->label1Text().contains("CD1\\Music\\Rock"));
+
+  // Back in the search window: Clear empties the list and the result file.
+  s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+  EXPECT_TRUE(QFileInfo::exists(s.fx.path("sresult.tmp")));
+  child<QPushButton>(w, "FlatBttn1")->click();
+  EXPECT_EQ(m->rowCount(), 0);
+  EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 0 Entries");
+  EXPECT_FALSE(QFileInfo::exists(s.fx.path("sresult.tmp")));
+  EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+}
+
+TEST_F(SearchWindowTest, RemovingAndTheCriteriaControls) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  auto* fields = child<QComboBox>(w, "Combo1");
+  ASSERT_EQ(fields->count(), 23);
+  EXPECT_EQ(fields->itemText(0), "<ANYTHING>");
+  EXPECT_EQ(fields->itemText(1), "Filename");
+  EXPECT_EQ(fields->itemText(2), "Size");
+  EXPECT_EQ(fields->itemText(22), "Mode");
+  EXPECT_EQ(child<QComboBox>(w, "Combo2")->currentText(), "Contains");
+  EXPECT_EQ(child<QComboBox>(w, "Combo4")->currentText(), "Exact Phrase");
+
+  // Removing from an empty list does nothing.
+  child<QPushButton>(w, "FlatBttn2")->click();
+  EXPECT_FALSE(QFileInfo::exists(s.fx.path("sresult2.tmp")));
+
+  Search(w, QString());
+  ASSERT_EQ(w->resultModel()->rowCount(), 4);
+  fields->setCurrentIndex(9);  // Title
+  child<QComboBox>(w, "Combo2")->setCurrentIndex(2);  // Is
+  child<QLineEdit>(w, "Text1")->setText(QStringLiteral("ROCK"));
+  child<QCheckBox>(w, "Check3")->setChecked(true);
+  child<QPushButton>(w, "FlatBttn2")->click();
+  EXPECT_EQ(Names(w), (QStringList{"readme.txt", "01 - Rock Anthem.mp3", "Cats.avi"}));
+  EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 3 Entries");
+}
+
+TEST_F(SearchWindowTest, SourceListFollowsTheDocuments) {
+  DocumentWindow* a = open(QStringLiteral("a.zuv"));
+  DocumentWindow* b = open(QStringLiteral("b.zuv"));
+  SearchWindow* w = find(a);
+  auto* sources = child<QComboBox>(w, "Combo3");
+  ASSERT_EQ(sources->count(), 2);
+  EXPECT_EQ(sources->itemText(0), a->caption());
+  EXPECT_EQ(sources->itemText(1), b->caption());
+  Search(w, QStringLiteral("rock"));
+  ASSERT_EQ(w->resultModel()->rowCount(), 3);
+  SelectRows(w, {{0, 0}});
+
+  // The chosen document goes: the choice is emptied, the rows stay, the jump does nothing.
+  s.fx.core->SearchSplitMode = true;
+  child<QRadioButton>(w, "Option3")->setChecked(true);
+  a->Unload();
+  ShellFixture::settle();
+  s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+  w->Form_Activate();
+  EXPECT_EQ(sources->count(), 1);
+  EXPECT_TRUE(sources->currentText().isEmpty());
+  EXPECT_TRUE(child<QRadioButton>(w, "Option1")->isChecked());
+  EXPECT_FALSE(s.fx.core->SearchSplitMode);
+  EXPECT_FALSE(child<QPushButton>(w, "Command1")->isEnabled());
+  EXPECT_EQ(w->resultModel()->rowCount(), 3);
+  child<QPushButton>(w, "FlatBttn4")->click();
+  EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
+}
+
+TEST_F(SearchWindowTest, FolderScopeFollowsTheSelectedFolder) {
+  DocumentWindow* doc = open(QStringLiteral("four.zuv"));
+  doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Music")));
+  SearchWindow* w = find(doc);
+  child<QRadioButton>(w, "Option3")->click();
+  EXPECT_TRUE(s.fx.core->SearchSplitMode);
+  Search(w, QString());
+  EXPECT_EQ(Names(w), QStringList{"01 - Rock Anthem.mp3"});
+  child<QRadioButton>(w, "Option2")->click();
+  Search(w, QString());
+  EXPECT_EQ(Names(w), (QStringList{"01 - Rock Anthem.mp3", "02 - ROCK.mp3"}));
+
+  // Another folder chosen in the document, then back to the search window.
+  doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Musicals")));
+  s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->parentWidget()));
+  s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+  child<QRadioButton>(w, "Option3")->click();
+  Search(w, QString());
+  EXPECT_EQ(Names(w), QStringList{"Cats.avi"});
+
+  // From the menu again: the whole catalog, the folder copies gone.
+  s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->parentWidget()));
+  s.docs->dispatch(QStringLiteral("document_find"));
+  EXPECT_FALSE(s.fx.core->SearchSplitMode);
+  EXPECT_FALSE(QFileInfo::exists(s.fx.path("searchf.tmp")));
+}
+
+TEST_F(SearchWindowTest, JumpButtonFollowsTheSelection) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  Search(w, QString());
+  auto* jump = child<QPushButton>(w, "FlatBttn4");
+  SelectRows(w, {{0, 1}});
+  EXPECT_FALSE(jump->isEnabled());
+  EXPECT_EQ(w->jumpRow(), -1);
+  QTableView* table = w->resultList()->reportView();
+  QKeyEvent ctrlA(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
+  QCoreApplication::sendEvent(table, &ctrlA);
+  EXPECT_EQ(w->resultList()->selectedRowCount(), 4);
+  EXPECT_FALSE(jump->isEnabled());
+
+  // One row: Control and A selects it and the jump is possible.
+  child<QComboBox>(w, "Combo1")->setCurrentIndex(1);
+  child<QComboBox>(w, "Combo2")->setCurrentIndex(2);
+  Search(w, QStringLiteral("cats.avi"));
+  ASSERT_EQ(w->resultModel()->rowCount(), 1);
+  QCoreApplication::sendEvent(table, &ctrlA);
+  EXPECT_TRUE(jump->isEnabled());
+
+  // A document saved under another name since: the jump does nothing.
+  auto docs = s.docs->documentWindows();
+  docs.front()->setCaption(QStringLiteral("/elsewhere/renamed.zuv"));
+  jump->click();
+  EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
+}
+
+TEST_F(SearchWindowTest, SortingTheResult) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  Search(w, QString());
+  // Read order until a header is clicked.
+  EXPECT_EQ(Names(w).front(), "readme.txt");
+  // A click on the sort column reverses it; another column keeps the order.
+  w->resultList()->setSortState(0, 1);
+  Q_EMIT w->resultList()->header()->sectionClicked(0);
+  EXPECT_EQ(Names(w), (QStringList{"01 - Rock Anthem.mp3", "02 - ROCK.mp3", "Cats.avi", "readme.txt"}));
+  Q_EMIT w->resultList()->header()->sectionClicked(1);
+  EXPECT_EQ(w->resultModel()->index(0, 1).data().toString(), "CD1\\");
+  Q_EMIT w->resultList()->header()->sectionClicked(1);
+  EXPECT_EQ(w->resultModel()->index(0, 1).data().toString(), "CD1\\Musicals\\");
+  // A new result comes sorted.
+  Search(w, QStringLiteral("rock"));
+  EXPECT_EQ(Names(w).front(), "Cats.avi");
+  // The selection follows its rows.
+  SelectRows(w, {{0, 0}});
+  Q_EMIT w->resultList()->header()->sectionClicked(0);
+  EXPECT_EQ(w->selectedEntryLines(), QList<QByteArray>{searchtest::Cats()});
+}
+
+TEST_F(SearchWindowTest, ValuesFromThePicker) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  QString preset;
+  w->pickValues = [&](const QString& p) {
+    preset = p;
+    return QStringLiteral("\"128\" \"192\"");
+  };
+  child<QComboBox>(w, "Combo1")->setCurrentIndex(20);
+  auto* text = child<QLineEdit>(w, "Text1");
+  text->setText(QStringLiteral("ab"));
+  text->setCursorPosition(1);
+  child<QPushButton>(w, "FlatBttn3")->click();
+  EXPECT_EQ(preset, "Bitrate (kbps)");
+  EXPECT_EQ(text->text(), "a\"128\" \"192\"b");
+  // Cancel: only the selected part goes.
+  w->pickValues = [](const QString&) { return QString(); };
+  text->setText(QStringLiteral("abcd"));
+  text->setSelection(1, 2);
+  child<QPushButton>(w, "FlatBttn3")->click();
+  EXPECT_EQ(text->text(), "ad");
+}
+
+TEST_F(SearchWindowTest, PanelCollapses) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  w->resize(700, 500);
+  auto* toggle = child<QPushButton>(w, "nothemes");
+  EXPECT_EQ(w->panel()->height(), 180);
+  toggle->click();
+  EXPECT_EQ(w->panel()->height(), 20);
+  EXPECT_EQ(w->panel()->y(), w->height() - 20);
+  EXPECT_EQ(toggle->text(), "<>");
+  EXPECT_EQ(toggle->width(), 32);
+  EXPECT_EQ(toggle->x() + toggle->width(), w->panel()->width());
+  EXPECT_TRUE(child<QLabel>(w, "Label1")->isVisibleTo(w));
+  EXPECT_FALSE(child<QWidget>(w, "Frame2")->isVisibleTo(w));
+  EXPECT_EQ(w->resultList()->height(), w->height() - 20);
+  toggle->click();
+  EXPECT_EQ(w->panel()->height(), 180);
+  EXPECT_EQ(toggle->text(), "X");
+  EXPECT_TRUE(child<QWidget>(w, "Frame2")->isVisibleTo(w));
+}
+
+TEST_F(SearchWindowTest, ExportNeedsAResultAndADialog) {
+  DocumentWindow* doc = open(QStringLiteral("four.zuv"));
+  int shown = 0;
+  SearchHost host;
+  host.documents = [doc] { return std::vector<ChildWindow*>{doc}; };
+  host.showExportDialog = [&] { ++shown; };
+  SearchWindow w(*s.fx.core, host);
+  w.docucache();
+  w.chooseSource(doc->caption());
+  w.docucache();  // the chosen document's copy
+  child<QPushButton>(&w, "FlatBttn1")->click();
+  child<QPushButton>(&w, "Command4")->click();
+  EXPECT_EQ(shown, 0);
+  child<QLineEdit>(&w, "Text1")->setText(QStringLiteral("nothing like this"));
+  child<QPushButton>(&w, "Command1")->click();
+  child<QPushButton>(&w, "Command4")->click();
+  EXPECT_EQ(shown, 1);
+  EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), MakeCatalog(searchtest::Folders(), {}));
+  // Without an export dialog the button is off.
+  SearchWindow bare(*s.fx.core, SearchHost{});
+  EXPECT_FALSE(child<QPushButton>(&bare, "Command4")->isEnabled());
+}
+
+TEST_F(SearchWindowTest, ClosingUnloadsTheWindow) {
+  DocumentWindow* doc = open(QStringLiteral("four.zuv"));
+  SearchWindow* w = find(doc);
+  Search(w, QStringLiteral("rock"));
+  qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+  ShellFixture::settle();
+  EXPECT_EQ(s.docs->searchWindows().window(), nullptr);
+  // The result file stays; a new window starts empty.
+  EXPECT_TRUE(QFileInfo::exists(s.fx.path("sresult.tmp")));
+  SearchWindow* again = find(doc);
+  EXPECT_EQ(again->resultModel()->rowCount(), 0);
+  EXPECT_EQ(child<QLineEdit>(again, "Text1")->text(), "");
+}
+
+}  // namespace
+
+ZUV_WIDGET_TEST_MAIN()
