@@ -15,11 +15,17 @@
 #include "search/searchpreparation.h"
 #include "catalog/lineio.h"
 #include "settings/columnlayouts.h"
+#include "childwindow.h"
+#include "entrylistview.h"
+#include "searchresultmodel.h"
+#include "searchwindow.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -29,6 +35,7 @@
 namespace {
 
 // The words of the two runs; run_search_bench.sh greps for the same ones.
+// The second is in about 300,000 of the entries.
 const char* const kWords[] = {"thesis_12.", "music"};
 
 struct Env {
@@ -85,6 +92,20 @@ void BM_PrepareUnchanged(benchmark::State& state) {
 }
 BENCHMARK(BM_PrepareUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The filtering pass alone: every line tested, the hits counted.
+void BM_SearchPass(benchmark::State& state) {
+  Env& e = env();
+  Prepare();
+  const QString source = zuv::SearchSourcePath(*e.core, zuv::SearchSource::EntireCatalog);
+  qint64 hits = 0;
+  for (auto _ : state) {
+    hits = zuv::CountSearchHits(source, Contains(kWords[state.range(0)]));
+    if (hits < 0) state.SkipWithError("the source cannot be read");
+  }
+  state.counters["hits"] = double(hits);
+}
+BENCHMARK(BM_SearchPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 void BM_SearchEngine(benchmark::State& state) {
   Env& e = env();
   Prepare();
@@ -98,6 +119,44 @@ void BM_SearchEngine(benchmark::State& state) {
   state.counters["hits"] = result.count();
 }
 BENCHMARK(BM_SearchEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The document the search window searches: its working file and caption.
+class BenchDocument : public QWidget, public zuv::ChildWindow {
+ public:
+  bool isSearchWindow() const override { return false; }
+  QString workingFile() const override { return env().work; }
+  bool changed() const override { return false; }
+  void setChanged(bool) override {}
+  QString caption() const override { return QStringLiteral("/bench/search-1m.zuv"); }
+  QWidget* widget() override { return this; }
+  QString windowName() const override { return QStringLiteral("frmDocument"); }
+  void SearchInit() override { Prepare(); }
+};
+
+// The whole run as the user sees it: the click on "New Search-Result" up to
+// the result list laid out and drawn, with sresult.tmp written and every
+// row's folder resolved.
+void BM_SearchWindow(benchmark::State& state) {
+  Env& e = env();
+  BenchDocument doc;
+  zuv::SearchHost host;
+  host.documents = [&doc] { return std::vector<zuv::ChildWindow*>{&doc}; };
+  zuv::SearchWindow w(*e.core, host);
+  w.resize(1000, 700);
+  w.show();
+  w.docucache();
+  w.chooseSource(doc.caption());
+  w.docucache();
+  w.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLatin1(kWords[state.range(0)]));
+  auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
+  for (auto _ : state) {
+    run->click();
+    w.resultList()->reportView()->doItemsLayout();
+    w.resultList()->reportView()->viewport()->repaint();
+  }
+  state.counters["hits"] = w.resultModel()->rowCount();
+}
+BENCHMARK(BM_SearchWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

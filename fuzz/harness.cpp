@@ -11,6 +11,9 @@
 #include "extensions/extensionlists.h"
 #include "settings/options.h"
 #include "settings/settings.h"
+#include "search/criteria.h"
+#include "search/linematcher.h"
+#include "search/searchengine.h"
 
 #include <QDir>
 #include <QFile>
@@ -272,6 +275,54 @@ QString RunDeclarationInput(const QByteArray& data) {
     return QStringLiteral("the add-on list does not read back");
   const QByteArray list = readFile(fx.core->file(QLatin1String(kPlugListFile)));
   if (list.count("\r\n") != 3 * plugs.size()) return QStringLiteral("the plug-in list has other line ends");
+QString RunSearchInput(const QByteArray& data) {
+  Folder& fx = folder();
+  const qsizetype nl = data.indexOf('\n');
+  const QByteArray first = nl < 0 ? data : data.left(nl);
+  const QByteArray lines = nl < 0 ? QByteArray() : data.mid(nl + 1);
+  auto at = [&first](int i) { return i < first.size() ? static_cast<unsigned char>(first[i]) : 0; };
+  const int field = at(0) % (kEntryFieldCount + 1);
+  const SearchOperator op = OperatorAt(at(1) % kSearchOperatorCount);
+  const WordMode mode = WordMode(at(2) % 3);
+  const bool caseSensitive = at(3) & 1;
+  const QString text = DecodeLine(first.mid(4));
+
+  // The word splitter.
+  const SearchWords words = Wordsplitter(text, mode);
+  if (words.words.size() > kMaxSearchWords) return QStringLiteral("more than 25 words kept");
+  if (words.found < words.words.size()) return QStringLiteral("fewer words found than kept");
+  if (mode == WordMode::ExactPhrase) {
+    QString phrase = text;
+    phrase.remove(u'"');
+    if (words.words != QStringList{phrase}) return QStringLiteral("the phrase is not the text without its quotes");
+  } else {
+    for (const QString& w : words.words)
+      if (w.isEmpty() || w.contains(u'"')) return QStringLiteral("an empty word or a word with a quote");
+  }
+
+  // The block scan against the matcher, line by line.
+  const LineMatcher matcher(field, op, mode, caseSensitive, words.words);
+  const QByteArray catalog = EncodeCatalogHeader(kHeaderSize + 3) + "\r\n" + lines;
+  const QString file = fx.core->file(QStringLiteral("search.tmp"));
+  if (!writeFile(file, catalog)) return QStringLiteral("cannot write the catalog");
+  QList<QByteArray> hits, others;
+  ForEachLine(catalog, kHeaderSize + 2, [&](QByteArrayView line, qsizetype) {
+    if (line.size() >= kFolderIdLength) (matcher.matches(line) ? hits : others).append(line.toByteArray());
+    return true;
+  });
+  for (bool removing : {false, true}) {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly)) return QStringLiteral("cannot read the catalog");
+    QList<QByteArray> kept;
+    const bool ok = ScanEntryLines(in, kHeaderSize + 3, matcher, removing, [&](QByteArrayView line) {
+      kept.append(line.toByteArray());
+      return true;
+    }, {});
+    if (!ok) return QStringLiteral("the scan failed");
+    if (kept != (removing ? others : hits))
+      return removing ? QStringLiteral("removing kept other lines than the matcher's non-hits")
+                      : QStringLiteral("the scan found other lines than the matcher");
+  }
   return QString();
 }
 

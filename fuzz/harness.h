@@ -21,5 +21,11 @@ QString RunSettingsInput(const QByteArray& data);
 // their rules, LoadPlugins and LoadAddOns tell once per refusal and write
 // lists that read back as exactly the accepted declarations.
 QString RunDeclarationInput(const QByteArray& data);
+// The bytes as a search: the first line chooses the field, the operator, the
+// word mode and the case (its first four bytes) and holds the search text
+// (the rest); the other lines are entry lines. Checks the word splitter's
+// promises, and that the block scan of the search finds exactly the lines
+// that the line matcher calls hits (and, removing, the others).
+QString RunSearchInput(const QByteArray& data);
 
 }  // namespace zuvfuzz

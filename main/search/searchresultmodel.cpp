@@ -20,7 +20,6 @@ QString SearchResultModel::columnCaption(int column) {
 void SearchResultModel::setResult(SearchResult result, const Options& options) {
   beginResetModel();
   cache_.clear();
-  totalSize_ = -1;
   result_ = std::move(result);
   options_ = options;
   order_.clear();
@@ -31,7 +30,6 @@ void SearchResultModel::setResult(SearchResult result, const Options& options) {
 void SearchResultModel::clear() {
   beginResetModel();
   cache_.clear();
-  totalSize_ = -1;
   result_ = SearchResult();
   order_.clear();
   endResetModel();
@@ -125,14 +123,7 @@ double SearchResultModel::sizeOf(int row) const {
   return result_.size(resultRow(row));
 }
 
-double SearchResultModel::totalSize() const {
-  if (totalSize_ < 0) {
-    double sum = 0;
-    for (quint32 r = 0; r < result_.count(); ++r) sum += result_.size(r);
-    totalSize_ = sum;
-  }
-  return totalSize_;
-}
+double SearchResultModel::totalSize() const { return result_.totalSize(); }
 
 const EntryDisplay& SearchResultModel::display(int row) const {
   const quint32 r = resultRow(row);

@@ -62,7 +62,6 @@ class SearchResultModel : public QAbstractTableModel {
   int sortOrder_ = 0;
   bool sorted_ = false;
   mutable QCache<quint32, EntryDisplay> cache_;
-  mutable double totalSize_ = -1;
 };
 
 }  // namespace zuv

@@ -178,6 +178,12 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
     v->viewport()->installEventFilter(this);
   }
 
+  // The rows go when the run starts reading (and give their memory to it).
+  engine_.beforeFiltering = [this] {
+    model_->clear();
+    label1_->setText(FoundLabelText(0));
+  };
+
   pickValues = [this](const QString& preset) {
     ValuePickerDialog picker(core_, host_.owner);
     picker.ReturnPickValue(preset);

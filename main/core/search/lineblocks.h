@@ -5,6 +5,8 @@
 #include <QString>
 
 #include <algorithm>
+#include <array>
+#include <mutex>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -47,23 +49,38 @@ inline const char* SkipLineEnd(const char* le, const char* end) {
 
 // The start of the line that holds c, not before 'from' (a line start).
 inline const char* LineStart(const char* from, const char* c) {
+#if defined(__SSE2__)
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  while (c - from >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - 16));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+    if (mask) return c - 16 + (31 - __builtin_clz(unsigned(mask))) + 1;
+    c -= 16;
+  }
+#endif
   while (c > from && c[-1] != '\n' && c[-1] != '\r') --c;
   return c;
 }
 
 // Reads an open file from 'start' to its end in blocks of whole lines and
-// calls region(begin, end) for each; region returns false to stop. done(n)
+// calls region(begin, end, position) for each, position being the file
+// offset of begin; region returns false to stop. done(n)
 // reports the bytes handed over so far. The block is small enough to stay in
 // the processor's cache while it is searched; a line longer than a block
 // makes it grow. False (and the reason) when reading fails.
-inline bool ForEachLineBlock(QFile& in, qint64 start, const std::function<bool(const char*, const char*)>& region,
+inline bool ForEachLineBlock(QFile& in, qint64 start,
+                             const std::function<bool(const char*, const char*, qint64)>& region,
                              const std::function<void(qint64)>& done, QString* error, qint64 block = 256 << 10) {
   const qint64 size = in.size();
   if (!in.seek(std::clamp<qint64>(start, 0, size))) {
     if (error) *error = in.errorString();
     return false;
   }
-  std::vector<char> buf(size_t(std::clamp<qint64>(size - start, 1, block)));
+  start = std::clamp<qint64>(start, 0, size);
+  // One buffer per thread, kept between files.
+  static thread_local std::vector<char> buf;
+  buf.resize(size_t(std::clamp<qint64>(size - start, 1, block)));
   qint64 have = 0, handed = 0;
   bool eof = false;
   for (;;) {
@@ -89,7 +106,7 @@ inline bool ForEachLineBlock(QFile& in, qint64 start, const std::function<bool(c
         end = cr ? static_cast<const char*>(cr) - buf.data() + 1 : 0;
       }
     }
-    if (end > 0 && !region(buf.data(), buf.data() + end)) return true;
+    if (end > 0 && !region(buf.data(), buf.data() + end, start + handed)) return true;
     std::memmove(buf.data(), buf.data() + end, size_t(have - end));
     have -= end;
     handed += end;
@@ -112,23 +129,28 @@ inline void AppendLine(QByteArray& buf, QByteArrayView line) {
 }
 
 // A growing block of memory for a large result built line by line. It is
-// mapped in large pages where the system offers them and grows by remapping,
-// so neither the first touch of each small page nor a copy on growth is
-// paid for every few kilobytes.
+// mapped in large pages where the system offers them, grows by remapping
+// (no copy), and when it is no longer needed its memory is kept for the next
+// one: the first touch of fresh memory is what a large result costs most
+// (each small page mapped anew), and a search is usually followed by another.
 class GrowingBuffer {
  public:
   GrowingBuffer() = default;
-  ~GrowingBuffer() {
-    if (data_) ::munmap(data_, capacity_);
-  }
+  ~GrowingBuffer() { Recycle(data_, capacity_); }
   GrowingBuffer(const GrowingBuffer&) = delete;
   GrowingBuffer& operator=(const GrowingBuffer&) = delete;
 
   const char* data() const { return data_; }
+  char* data() { return data_; }
   size_t size() const { return size_; }
   QByteArrayView view() const { return QByteArrayView(data_, qsizetype(size_)); }
 
-  void append(const char* p, size_t n) {
+  // Room for n bytes in all: until they are used up the block stays where it
+  // is, so another thread may read what was written before.
+  void reserve(size_t n) {
+    if (n > capacity_) grow(n, true);
+  }
+  void append(const void* p, size_t n) {
     if (size_ + n > capacity_) grow(size_ + n);
     if (n) std::memcpy(data_ + size_, p, n);
     size_ += n;
@@ -142,9 +164,55 @@ class GrowingBuffer {
   }
 
  private:
-  void grow(size_t need) {
-    constexpr size_t kLargePage = 2u << 20;
-    size_t cap = std::max({need, capacity_ * 2, kLargePage});
+  static constexpr size_t kLargePage = 2u << 20;
+  struct Spare {
+    char* data = nullptr;
+    size_t capacity = 0;
+  };
+  // A few blocks given back, at most this much memory in all.
+  static constexpr size_t kSpares = 4;
+  static constexpr size_t kSpareMemory = size_t(1) << 30;
+  static std::mutex& spareLock() {
+    static std::mutex m;
+    return m;
+  }
+  static std::array<Spare, kSpares>& spares() {
+    static std::array<Spare, kSpares> s;
+    return s;
+  }
+  static void Recycle(char* data, size_t capacity) {
+    if (!data) return;
+    {
+      std::lock_guard<std::mutex> lock(spareLock());
+      size_t held = 0;
+      for (const Spare& s : spares()) held += s.capacity;
+      for (Spare& s : spares())
+        if (!s.data && held + capacity <= kSpareMemory) {
+          s = Spare{data, capacity};
+          return;
+        }
+    }
+    ::munmap(data, capacity);
+  }
+  // The largest spare block, or nothing.
+  static Spare TakeSpare() {
+    std::lock_guard<std::mutex> lock(spareLock());
+    Spare* best = nullptr;
+    for (Spare& s : spares())
+      if (s.data && (!best || s.capacity > best->capacity)) best = &s;
+    if (!best) return {};
+    const Spare taken = *best;
+    *best = Spare{};
+    return taken;
+  }
+  void grow(size_t need, bool exact = false) {
+    if (!data_) {
+      const Spare s = TakeSpare();
+      data_ = s.data;
+      capacity_ = s.capacity;
+      if (need <= capacity_) return;
+    }
+    size_t cap = exact ? std::max(need, kLargePage) : std::max({need, capacity_ * 2, kLargePage});
     cap = (cap + kLargePage - 1) / kLargePage * kLargePage;
     void* p = data_ ? ::mremap(data_, capacity_, cap, MREMAP_MAYMOVE)
                     : ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
@@ -156,6 +224,19 @@ class GrowingBuffer {
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+};
+
+// A growing array of plain values in such memory.
+template <typename T>
+class GrowingArray {
+ public:
+  size_t size() const { return buf_.size() / sizeof(T); }
+  bool empty() const { return buf_.size() == 0; }
+  void push_back(T v) { buf_.append(&v, sizeof v); }
+  T operator[](size_t i) const { return reinterpret_cast<const T*>(buf_.data())[i]; }
+
+ private:
+  GrowingBuffer buf_;
 };
 
 // Calls f(line) for every line of [b, e); f returns false to stop.

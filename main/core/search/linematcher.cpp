@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
 
 namespace zuv {
 
@@ -23,6 +26,49 @@ inline bool IsFoldingSpecial(const char* c, const char* end) {
   if (b(0) == 0xE2) return end - c >= 3 && b(1) == 0x84 && b(2) == 0xAA;  // Kelvin sign
   if (b(0) == 0xC5) return end - c >= 2 && b(1) == 0xBF;                  // long s
   return false;
+}
+
+// How often a byte turns up in catalog lines, roughly (higher: more often);
+// without case a letter counts with both its cases.
+int ByteFrequency(char c, bool caseSensitive) {
+  static const char kLetters[] = "etaoinsrhldcumfpgwybvkxjqz";  // most frequent first
+  if (c >= 'A' && c <= 'Z') {
+    const int f = ByteFrequency(char(c + 32), true);
+    return caseSensitive ? f / 3 : f;
+  }
+  if (c >= 'a' && c <= 'z') return 240 - 6 * int(std::strchr(kLetters, c) - kLetters);
+  if (c >= '0' && c <= '9') return c <= '2' ? 200 : 170;
+  switch (c) {
+    case ' ': return 255;
+    case '/': return 190;
+    case '.': return 140;
+    case '-': return 130;
+    case ':': return 110;
+    case ',': return 90;
+    case '#': return 70;
+    case '_': return 60;
+    case '(': case ')': return 50;
+    default: return 20;
+  }
+}
+
+// The separators in [b, e).
+qsizetype CountSeparators(const char* b, const char* e) {
+  qsizetype n = 0;
+#if defined(__SSE2__)
+  const __m128i sep = _mm_set1_epi8(kFieldSeparator);
+  const __m128i one = _mm_set1_epi8(1);
+  __m128i sum = _mm_setzero_si128();
+  for (; e - b >= 16; b += 16) {
+    // Each separator adds 1 to its byte; the sums of absolute differences
+    // against zero add the bytes up without a population count.
+    const __m128i hits = _mm_and_si128(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)), sep), one);
+    sum = _mm_add_epi64(sum, _mm_sad_epu8(hits, _mm_setzero_si128()));
+  }
+  n += _mm_cvtsi128_si64(sum) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sum, sum));
+#endif
+  for (; b < e; ++b) n += *b == kFieldSeparator;
+  return n;
 }
 
 // Splits 'rest' at the separator into at most 'need' pieces; returns how many.
@@ -51,22 +97,30 @@ LineMatcher::LineMatcher(int field, SearchOperator op, WordMode mode, bool caseS
     if (!tests_.back().asciiWord()) asciiWords_ = false;
   }
   // Any number of words where one suffices would need a candidate set per
-  // word; one word covers "Exact Phrase" and single-word queries.
-  if (op == SearchOperator::Contains && tests_.size() == 1 && asciiWords_ && !words.front().isEmpty()) {
-    const QByteArray w = words.front().toLatin1();
+  // word; one word covers "Exact Phrase" and single-word queries. A word
+  // with a control character cannot stand in a field at all.
+  const QByteArray w = words.isEmpty() ? QByteArray() : words.front().toLatin1();
+  if (op == SearchOperator::Contains && tests_.size() == 1 && asciiWords_ && !w.isEmpty() &&
+      std::none_of(w.begin(), w.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; })) {
     prefilter_ = true;
     caseSensitive_ = caseSensitive;
     pattern_ = caseSensitive ? w : w.toLower();
-    patternLength_ = std::min<int>(2, int(w.size()));
-    for (int i = 0; i < patternLength_; ++i) {
-      char c = w[i];
+    // The blocks are searched for the word's two rarest bytes at their
+    // distance, which few places in a catalog line up with.
+    int first = 0, second = -1;
+    for (int i = 1; i < w.size(); ++i)
+      if (ByteFrequency(w[i], caseSensitive) < ByteFrequency(w[first], caseSensitive)) first = i;
+    for (int i = 0; i < w.size(); ++i)
+      if (i != first && (second < 0 || ByteFrequency(w[i], caseSensitive) < ByteFrequency(w[second], caseSensitive)))
+        second = i;
+    if (second < 0) second = first;
+    offset_[0] = std::min(first, second);
+    offset_[1] = std::max(first, second);
+    for (int k = 0; k < 2; ++k) {
+      const char c = w[offset_[k]];
       const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-      if (!caseSensitive && letter) {
-        mask_[i] = 0x20;
-        value_[i] = static_cast<unsigned char>(c | 0x20);
-      } else {
-        value_[i] = static_cast<unsigned char>(c);
-      }
+      mask_[k] = (!caseSensitive && letter) ? 0x20 : 0;
+      value_[k] = static_cast<unsigned char>((!caseSensitive && letter) ? (c | 0x20) : c);
     }
     const QByteArray lower = w.toLower();
     foldingSpecials_ = !caseSensitive && (lower.contains('k') || lower.contains('s'));
@@ -87,39 +141,103 @@ bool LineMatcher::wordAt(const char* c, const char* end) const {
   return true;
 }
 
-const char* LineMatcher::nextCandidate(const char* p, const char* end) const {
-  const unsigned char m0 = mask_[0], v0 = value_[0], m1 = mask_[1], v1 = value_[1];
-  const bool pair = patternLength_ >= 2;
+// The lowest candidate of a block: a word start whose two chosen bytes are
+// in place and the whole word follows, or a first byte of a folding character.
+const char* LineMatcher::candidateIn(const char* p, const char* end, unsigned found, unsigned special, bool* word) const {
+  for (unsigned all = found | special; all; all &= all - 1) {
+    const int i = __builtin_ctz(all);
+    if (((found >> i) & 1) && wordAt(p + i, end)) {
+      if (word) *word = true;
+      return p + i;
+    }
+    if (((special >> i) & 1) && IsFoldingSpecial(p + i, end)) {
+      if (word) *word = false;
+      return p + i;
+    }
+  }
+  return nullptr;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) const char* LineMatcher::scanAvx2(const char* p, const char* end, bool* word) const {
+  const __m256i M0 = _mm256_set1_epi8(char(mask_[0])), V0 = _mm256_set1_epi8(char(value_[0]));
+  const __m256i M1 = _mm256_set1_epi8(char(mask_[1])), V1 = _mm256_set1_epi8(char(value_[1]));
+  const __m256i E2 = _mm256_set1_epi8(char(0xE2)), C5 = _mm256_set1_epi8(char(0xC5));
+  const int o0 = offset_[0], o1 = offset_[1];
+  while (end - p >= o1 + 32) {
+    const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + o0));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + o1));
+    const __m256i hit = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, M0), V0),
+                                         _mm256_cmpeq_epi8(_mm256_or_si256(b, M1), V1));
+    const unsigned found = unsigned(_mm256_movemask_epi8(hit));
+    unsigned special = 0;
+    if (foldingSpecials_) {
+      const __m256i z = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+      special = unsigned(_mm256_movemask_epi8(_mm256_or_si256(_mm256_cmpeq_epi8(z, E2), _mm256_cmpeq_epi8(z, C5))));
+    }
+    if (found | special)
+      if (const char* c = candidateIn(p, end, found, special, word)) return c;
+    p += 32;
+  }
+  return scanTail(p, end, word);
+}
+#endif
+
+const char* LineMatcher::scanTail(const char* p, const char* end, bool* word) const {
+  const int o0 = offset_[0], o1 = offset_[1];
 #if defined(__SSE2__)
-  const __m128i M0 = _mm_set1_epi8(char(m0)), V0 = _mm_set1_epi8(char(v0));
-  const __m128i M1 = _mm_set1_epi8(char(m1)), V1 = _mm_set1_epi8(char(v1));
+  const __m128i M0 = _mm_set1_epi8(char(mask_[0])), V0 = _mm_set1_epi8(char(value_[0]));
+  const __m128i M1 = _mm_set1_epi8(char(mask_[1])), V1 = _mm_set1_epi8(char(value_[1]));
   const __m128i E2 = _mm_set1_epi8(char(0xE2)), C5 = _mm_set1_epi8(char(0xC5));
-  while (end - p >= 17) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    __m128i hit = _mm_cmpeq_epi8(_mm_or_si128(a, M0), V0);
-    if (pair) {
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      hit = _mm_and_si128(hit, _mm_cmpeq_epi8(_mm_or_si128(b, M1), V1));
-    }
+  while (end - p >= o1 + 16) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o0));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + o1));
+    const __m128i hit =
+        _mm_and_si128(_mm_cmpeq_epi8(_mm_or_si128(a, M0), V0), _mm_cmpeq_epi8(_mm_or_si128(b, M1), V1));
     const unsigned found = unsigned(_mm_movemask_epi8(hit));
-    const unsigned special =
-        foldingSpecials_ ? unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(a, E2), _mm_cmpeq_epi8(a, C5)))) : 0;
-    for (unsigned all = found | special; all; all &= all - 1) {
-      const int i = __builtin_ctz(all);
-      if (((found >> i) & 1) && wordAt(p + i, end)) return p + i;
-      if (((special >> i) & 1) && IsFoldingSpecial(p + i, end)) return p + i;
+    unsigned special = 0;
+    if (foldingSpecials_) {
+      const __m128i z = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      special = unsigned(_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(z, E2), _mm_cmpeq_epi8(z, C5))));
     }
+    if (found | special)
+      if (const char* c = candidateIn(p, end, found, special, word)) return c;
     p += 16;
   }
 #endif
   for (; p < end; ++p) {
-    const auto b0 = static_cast<unsigned char>(*p);
-    if ((b0 | m0) == v0 && (!pair || (end - p >= 2 && (static_cast<unsigned char>(p[1]) | m1) == v1)) &&
-        wordAt(p, end))
+    if (end - p > o1 && (static_cast<unsigned char>(p[o0]) | mask_[0]) == value_[0] &&
+        (static_cast<unsigned char>(p[o1]) | mask_[1]) == value_[1] && wordAt(p, end)) {
+      if (word) *word = true;
       return p;
-    if (foldingSpecials_ && IsFoldingSpecial(p, end)) return p;
+    }
+    if (foldingSpecials_ && IsFoldingSpecial(p, end)) {
+      if (word) *word = false;
+      return p;
+    }
   }
   return end;
+}
+
+const char* LineMatcher::nextCandidate(const char* p, const char* end, bool* word) const {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) return scanAvx2(p, end, word);
+#endif
+  return scanTail(p, end, word);
+}
+
+bool LineMatcher::hitAt(QByteArrayView line, qsizetype at) const {
+  // The occurrence decides when it lies in a field that can be told by
+  // bytes: after an ASCII folder ID and separator, in field 1 to 19 for
+  // "<ANYTHING>" (a later occurrence lies in a later field), or in the chosen
+  // field itself.
+  if (at < kLineHead || !IsAsciiBytes(line.first(kLineHead))) return matches(line);
+  const qsizetype separators = CountSeparators(line.data() + kLineHead, line.data() + at);
+  const qsizetype piece = separators + 1;
+  if (field_ == kAnythingField) return piece <= kAnythingLastField;
+  if (piece == field_) return true;
+  return matches(line);
 }
 
 namespace {

@@ -30,12 +30,20 @@ class LineMatcher {
   // searched for them and only the lines they fall in are tested. It exists
   // for "Contains" with one non-empty ASCII word.
   bool hasPrefilter() const { return prefilter_; }
-  // The first candidate position in [p, end), or end.
-  const char* nextCandidate(const char* p, const char* end) const;
+  // The first candidate position in [p, end), or end. word (when given) is
+  // set when the candidate is a whole occurrence of the word, which starts
+  // there; otherwise it is a character that folds onto a letter of it.
+  const char* nextCandidate(const char* p, const char* end, bool* word = nullptr) const;
+  // Whether the line is a hit, given that the word's first occurrence in it
+  // starts at byte 'at' (found by nextCandidate as a whole occurrence).
+  bool hitAt(QByteArrayView line, qsizetype at) const;
 
  private:
   bool matchesDecoded(QByteArrayView line) const;
   bool wordAt(const char* c, const char* end) const;
+  const char* candidateIn(const char* p, const char* end, unsigned found, unsigned special, bool* word) const;
+  const char* scanTail(const char* p, const char* end, bool* word) const;
+  const char* scanAvx2(const char* p, const char* end, bool* word) const;
 
   int field_;
   WordMode mode_;
@@ -45,7 +53,9 @@ class LineMatcher {
   bool prefilter_ = false;
   bool caseSensitive_ = false;
   QByteArray pattern_;  // the word (ASCII lower case without case)
-  int patternLength_ = 0;
+  // The two bytes looked for, at their places in the word, matched as
+  // (byte | mask) == value.
+  int offset_[2] = {0, 0};
   unsigned char mask_[2] = {0, 0};
   unsigned char value_[2] = {0, 0};
   // Without case a k or s in the word can also stand for the Kelvin sign or

@@ -14,6 +14,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -120,37 +124,57 @@ QString SearchSourcePath(const Core& core, SearchSource source) { return core.fi
 
 void SearchResult::clear() { *this = SearchResult(); }
 
+// The rows' lines behind an empty catalog's header, where each starts, and
+// the folder of each.
+struct SearchRows {
+  lineblocks::GrowingBuffer bytes;
+  lineblocks::GrowingArray<qint64> starts;
+  lineblocks::GrowingArray<quint32> folders;
+};
+
+quint32 SearchResult::count() const { return rows_ ? quint32(rows_->starts.size()) : 0; }
+
+quint32 SearchResult::folderOf(quint32 row) const { return rows_->folders[row]; }
+
 QByteArrayView SearchResult::line(quint32 row) const {
-  const qint64 b = lineStart_[row];
-  const qint64 e = (row + 1 < count() ? lineStart_[row + 1] : qint64(bytes_->size())) - 2;
-  return QByteArrayView(bytes_->data() + b, e - b);
+  const qint64 b = rows_->starts[row];
+  const qint64 e = (row + 1 < count() ? rows_->starts[row + 1] : qint64(rows_->bytes.size())) - 2;
+  return QByteArrayView(rows_->bytes.data() + b, e - b);
 }
 
 QByteArrayView SearchResult::body() const {
-  return bytes_ ? bytes_->view().sliced(kRowsHead.size()) : QByteArrayView();
+  return rows_ ? rows_->bytes.view().sliced(kRowsHead.size()) : QByteArrayView();
+}
+
+void SearchResult::reserve(qint64 lineBytes) {
+  if (!rows_) {
+    rows_ = std::make_shared<SearchRows>();
+    rows_->bytes.append(kRowsHead.constData(), size_t(kRowsHead.size()));
+  }
+  rows_->bytes.reserve(size_t(kRowsHead.size() + lineBytes));
 }
 
 void SearchResult::append(QByteArrayView line) {
-  if (!bytes_) {
-    bytes_ = std::make_shared<lineblocks::GrowingBuffer>();
-    bytes_->append(kRowsHead.constData(), size_t(kRowsHead.size()));
-  }
-  lineStart_.push_back(qint64(bytes_->size()));
-  bytes_->appendLine(line);
+  if (!rows_) reserve(0);
+  rows_->starts.push_back(qint64(rows_->bytes.size()));
+  rows_->bytes.appendLine(line);
+  totalSize_ += EntrySizeValue(line);
   // Rows of one folder come one after another: the folder is looked up
-  // when it changes.
-  const FolderKey key = *FolderKeyOf(line.first(kFolderIdLength));
-  if (!haveLast_ || key != lastKey_) {
+  // when its 8 bytes change.
+  quint64 raw;
+  std::memcpy(&raw, line.data(), sizeof raw);
+  if (!haveLast_ || raw != lastKey_) {
+    const FolderKey key = *FolderKeyOf(line.first(kFolderIdLength));
     auto it = folderIndex_.constFind(key);
     if (it == folderIndex_.constEnd()) {
       it = folderIndex_.insert(key, quint32(folderKeys_.size()));
       folderKeys_.push_back(key);
     }
-    lastKey_ = key;
+    lastKey_ = raw;
     lastFolder_ = it.value();
     haveLast_ = true;
   }
-  folderOfRow_.push_back(lastFolder_);
+  rows_->folders.push_back(lastFolder_);
 }
 
 void SearchResult::setFolderPaths(QStringList paths) {
@@ -160,26 +184,26 @@ void SearchResult::setFolderPaths(QStringList paths) {
 
 QString SearchResult::folderText(quint32 row) const {
   if (!resolved_ || row >= count()) return QString::fromLatin1(kNotResolved);
-  return folderPaths_.at(qsizetype(folderOfRow_[row]));
+  return folderPaths_.at(qsizetype(rows_->folders[row]));
 }
 
 double SearchResult::size(quint32 row) const { return EntrySizeValue(line(row)); }
 
 std::shared_ptr<const CatalogSnapshot> SearchResult::snapshot() const {
   if (snapshot_) return snapshot_;
-  if (!bytes_) {
+  if (!rows_) {
     snapshot_ = CatalogSnapshot::fromBytes(kRowsHead);
     return snapshot_;
   }
   // The snapshot reads the rows' own bytes; it keeps them alive.
   struct Holder {
-    std::shared_ptr<lineblocks::GrowingBuffer> bytes;
+    std::shared_ptr<SearchRows> rows;
     std::shared_ptr<const CatalogSnapshot> snapshot;
   };
   auto holder = std::make_shared<Holder>();
-  holder->bytes = bytes_;
-  holder->snapshot =
-      CatalogSnapshot::fromBytes(QByteArray::fromRawData(bytes_->data(), qsizetype(bytes_->size())));
+  holder->rows = rows_;
+  holder->snapshot = CatalogSnapshot::fromBytes(
+      QByteArray::fromRawData(rows_->bytes.data(), qsizetype(rows_->bytes.size())));
   snapshot_ = std::shared_ptr<const CatalogSnapshot>(holder, holder->snapshot.get());
   return snapshot_;
 }
@@ -282,6 +306,67 @@ QString SourceUnreadable(const QString& file, const QString& why) {
 }
 }  // namespace searchmsg
 
+bool ScanEntryLines(QFile& in, qint64 entriesOffset, const LineMatcher& matcher, bool removing,
+                    const std::function<bool(QByteArrayView)>& keep, const std::function<void(qint64)>& progress,
+                    QString* error) {
+  bool stopped = false;
+  auto region = [&](const char* b, const char* e, qint64) {
+    using namespace lineblocks;
+    if (!removing && matcher.hasPrefilter()) {
+      // Only lines that hold a candidate can be hits.
+      const char* p = b;
+      while (p < e && !stopped) {
+        bool word = false;
+        const char* c = matcher.nextCandidate(p, e, &word);
+        if (c == e) break;
+        const char* ls = LineStart(p, c);
+        const char* le = FindLineEnd(c, e);
+        const QByteArrayView line(ls, le - ls);
+        if (line.size() >= kFolderIdLength && (word ? matcher.hitAt(line, c - ls) : matcher.matches(line)))
+          stopped = !keep(line);
+        p = SkipLineEnd(le, e);
+      }
+      return !stopped;
+    }
+    ForEachLineIn(b, e, [&](QByteArrayView line) {
+      if (line.size() < kFolderIdLength) return true;
+      const char* end = line.data() + line.size();
+      const bool hit = (!matcher.hasPrefilter() || matcher.nextCandidate(line.data(), end) != end) &&
+                       matcher.matches(line);
+      if (hit != removing) stopped = !keep(line);
+      return !stopped;
+    });
+    return !stopped;
+  };
+  const qint64 start = std::clamp<qint64>(entriesOffset - 1, 0, in.size());
+  return lineblocks::ForEachLineBlock(in, start, region, progress, error);
+}
+
+qint64 CountSearchHits(const QString& catalog, const SearchCriteria& criteria, QString* error) {
+  QFile in(catalog);
+  if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (error) *error = in.errorString();
+    return -1;
+  }
+  int version = 0;
+  qint64 offset = 0;
+  if (!DecodeCatalogHeader(in.read(kHeaderSize), &version, &offset)) {
+    if (error) *error = QStringLiteral("the catalog header is damaged");
+    return -1;
+  }
+  const SearchWords words = Wordsplitter(criteria.text, criteria.mode);
+  const LineMatcher matcher(criteria.field, criteria.op, criteria.mode, criteria.caseSensitive, words.words);
+  qint64 hits = 0;
+  const bool ok = ScanEntryLines(
+      in, offset, matcher, false,
+      [&hits](QByteArrayView) {
+        ++hits;
+        return true;
+      },
+      {}, error);
+  return ok ? hits : -1;
+}
+
 SearchEngine::SearchEngine(Core& core) : core_(core) {}
 
 QString SearchEngine::resultFile() const { return core_.file(QStringLiteral("sresult.tmp")); }
@@ -345,59 +430,94 @@ bool SearchEngine::SelFiltering(SelAction action, const SearchCriteria& criteria
   if (inputOffset < 0) return fail(input, why);
   QFile in(input);
   if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) return fail(input, in.errorString());
-  const qint64 start = std::clamp<qint64>(inputOffset - 1, 0, in.size());
+  // From here on the old rows are gone; a failure leaves no result at all,
+  // so that the list and sresult.tmp still agree.
+  if (beforeFiltering) beforeFiltering();
+  auto failed = [&](const QString& file, const QString& reason) {
+    ClearSearchResult(core_);
+    return fail(file, reason);
+  };
 
+  // sresult.tmp is written while the search goes on, by a thread of its own,
+  // when its header can be made before the entries are known (the source's
+  // folder section ends with its empty line); else it is written at the end.
+  // A scratch file: written whole and renamed into place, not flushed to disk.
+  AtomicFileWriter out(resultFile(), false);
+  if (!out.open(&why)) return failed(resultFile(), why);
+  const qint64 start = std::clamp<qint64>(inputOffset - 1, 0, in.size());
   SearchResult rows;
+  // Each kept line of at least 8 bytes and its line end grows by at most a
+  // ninth when it is ended with CR LF.
+  rows.reserve((in.size() - start) * 10 / 9 + 16);
+  struct Pipe {
+    std::mutex m;
+    std::condition_variable cv;
+    qint64 published = 0;
+    bool done = false;
+  } pipe;
+  const char* base = rows.body().data();
+  bool ended = false;
+  FolderSectionEnd(head, &ended);
+  std::thread writer;
+  if (ended) {
+    SetHeadEntriesOffset(head);
+    out.write(head);
+    try {
+      writer = std::thread([&pipe, &out, base] {
+        qint64 written = 0;
+        for (;;) {
+          std::unique_lock<std::mutex> lock(pipe.m);
+          pipe.cv.wait(lock, [&] { return pipe.published > written || pipe.done; });
+          const qint64 upto = pipe.published;
+          const bool last = pipe.done;
+          lock.unlock();
+          if (upto > written) out.write(QByteArrayView(base + written, upto - written));
+          written = upto;
+          if (last) return;
+        }
+      });
+    } catch (const std::system_error&) {
+      ended = false;  // no thread: written at the end
+      out.abandon();
+      if (!out.open(&why)) return failed(resultFile(), why);
+    }
+  }
+  qint64 published = 0;
+  auto publish = [&](bool last) {
+    if (!writer.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(pipe.m);
+      pipe.published = qint64(rows.body().size());
+      pipe.done = last;
+    }
+    pipe.cv.notify_one();
+    published = qint64(rows.body().size());
+    if (last) writer.join();
+  };
+
   qint64 kept = 0;
-  bool stopped = false;
   auto keep = [&](QByteArrayView line) {
     rows.append(line);
     ++kept;
-    if (!removing && kept > searchmsg::kHitQuestionLimit &&
-        core_.prompter().askYesNo(kTitle, searchmsg::HitQuestion(), MsgIcon::None))
-      stopped = true;
+    if (qint64(rows.body().size()) - published >= (1 << 20)) publish(false);
+    return removing || kept <= searchmsg::kHitQuestionLimit ||
+           !core_.prompter().askYesNo(kTitle, searchmsg::HitQuestion(), MsgIcon::None);
   };
-  // A hit is kept when searching, a line that is not a hit when removing.
-  auto region = [&](const char* b, const char* e) {
-    using namespace lineblocks;
-    if (!removing && matcher.hasPrefilter()) {
-      // Only lines that hold a candidate can be hits.
-      const char* p = b;
-      while (p < e && !stopped) {
-        const char* c = matcher.nextCandidate(p, e);
-        if (c == e) break;
-        const char* ls = LineStart(p, c);
-        const char* le = FindLineEnd(c, e);
-        const QByteArrayView line(ls, le - ls);
-        if (line.size() >= kFolderIdLength && matcher.matches(line)) keep(line);
-        p = SkipLineEnd(le, e);
-      }
-      return !stopped;
-    }
-    return ForEachLineIn(b, e, [&](QByteArrayView line) {
-      if (line.size() < kFolderIdLength) return true;
-      const char* end = line.data() + line.size();
-      const bool hit = (!matcher.hasPrefilter() || matcher.nextCandidate(line.data(), end) != end) &&
-                       matcher.matches(line);
-      if (hit != removing) keep(line);
-      return !stopped;
-    });
-  };
-
   ProgressThrottle progress(core_);
   progress.start(in.size() - start);
-  if (!lineblocks::ForEachLineBlock(in, start, region, [&](qint64 done) { progress.set(done); }, &why))
-    return fail(input, why);
+  const bool scanned =
+      ScanEntryLines(in, inputOffset, matcher, removing, keep, [&](qint64 done) { progress.set(done); }, &why);
+  publish(true);
+  if (!scanned) return failed(input, why);
   in.close();
 
-  // sresult.tmp: the source's header and folder section, then the kept lines.
-  SetHeadEntriesOffset(head, rows.body());
-  // A scratch file: written whole and renamed into place, not flushed to disk.
-  AtomicFileWriter out(resultFile(), false);
-  if (!out.open(&why)) return fail(resultFile(), why);
-  out.write(head);
-  out.write(rows.body());
-  if (!out.commit(&why)) return fail(resultFile(), why);
+  // The header and the folder section of the source, then the kept lines.
+  if (!ended) {
+    SetHeadEntriesOffset(head, rows.body());
+    out.write(head);
+    out.write(rows.body());
+  }
+  if (!out.commit(&why)) return failed(resultFile(), why);
   progress.finish();
   core_.status(QString());
 

@@ -3,6 +3,7 @@
 #include "search/criteria.h"
 #include "search/selfiltering.h"
 
+#include <QFile>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -15,9 +16,7 @@ namespace zuv {
 
 class Core;
 class LineMatcher;
-namespace lineblocks {
-class GrowingBuffer;
-}
+struct SearchRows;
 
 inline constexpr const char* kNotResolved = "<not resolved>";
 inline constexpr const char* kUnknownFolder = "<\?\?\?>";
@@ -43,7 +42,7 @@ QString SearchSourcePath(const Core& core, SearchSource source);
 // so the same bytes serve as a catalog of the rows when they are sorted.
 class SearchResult {
  public:
-  quint32 count() const { return quint32(lineStart_.size()); }
+  quint32 count() const;
   // Row r's whole entry line (its tag).
   QByteArrayView line(quint32 row) const;
   // The folder column: the folder's path, kUnknownFolder for an ID the source
@@ -51,33 +50,36 @@ class SearchResult {
   QString folderText(quint32 row) const;
   bool resolved() const { return resolved_; }
   // The folders of the rows: one index per row into folderKeys/folderPaths.
-  quint32 folderOf(quint32 row) const { return folderOfRow_[row]; }
+  quint32 folderOf(quint32 row) const;
   const std::vector<FolderKey>& folderKeys() const { return folderKeys_; }
   const QStringList& folderPaths() const { return folderPaths_; }
-  // The number the size column stands for.
+  // The number the size column stands for, and the sum over all rows.
   double size(quint32 row) const;
+  double totalSize() const { return totalSize_; }
   // The rows as a catalog snapshot (entry e is row e), made when first asked
   // for (sorting needs it).
   std::shared_ptr<const CatalogSnapshot> snapshot() const;
 
   // Building a result.
   void clear();
+  // Room for this many bytes of lines; the lines stay where they are until
+  // it is used up.
+  void reserve(qint64 lineBytes);
   void append(QByteArrayView line);
   void setFolderPaths(QStringList paths);
   // The lines, each with CR LF, as they go into sresult.tmp.
   QByteArrayView body() const;
 
  private:
-  std::shared_ptr<lineblocks::GrowingBuffer> bytes_;
-  std::vector<qint64> lineStart_;
-  std::vector<quint32> folderOfRow_;
+  std::shared_ptr<SearchRows> rows_;
   std::vector<FolderKey> folderKeys_;
   QStringList folderPaths_;
   QHash<FolderKey, quint32> folderIndex_;
-  FolderKey lastKey_ = 0;
+  quint64 lastKey_ = 0;  // the last row's folder ID, its bytes as they are
   quint32 lastFolder_ = 0;
   bool haveLast_ = false;
   bool resolved_ = false;
+  double totalSize_ = 0;
   mutable std::shared_ptr<const CatalogSnapshot> snapshot_;
 };
 
@@ -147,6 +149,10 @@ class SearchEngine {
   // folder section comes from the chosen source copy.
   bool RemoveFromResult(const SearchCriteria& criteria, SearchSource source, SearchResult& result);
 
+  // Called once a run has read its source's header and is about to read the
+  // entries: the window removes the rows of the list then.
+  std::function<void()> beforeFiltering;
+
   // sfiletm: the source copy of the last run.
   const QString& sfiletm() const { return sfiletm_; }
   // Where the engine writes its files (the program folder).
@@ -165,6 +171,17 @@ class SearchEngine {
   Core& core_;
   QString sfiletm_;
 };
+
+// The filtering pass of a run: the entry section of a catalog file from the
+// header's entry offset (1-based) on, in blocks; keep(line) gets every line of
+// at least 8 bytes that is a hit (removing: that is not) and returns false to
+// stop. progress(n) reports the bytes read so far.
+bool ScanEntryLines(QFile& in, qint64 entriesOffset, const LineMatcher& matcher, bool removing,
+                    const std::function<bool(QByteArrayView)>& keep, const std::function<void(qint64)>& progress,
+                    QString* error = nullptr);
+// The number of hits in a catalog file, the filtering pass alone (nothing is
+// written); -1 (and why) when the file cannot be read.
+qint64 CountSearchHits(const QString& catalog, const SearchCriteria& criteria, QString* error = nullptr);
 
 // "Clear": deletes sresult.tmp.
 void ClearSearchResult(Core& core);

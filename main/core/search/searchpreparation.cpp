@@ -130,7 +130,7 @@ bool WriteLimitedCopies(Core& core, const QString& working, const PreparationFol
     const qint64 start = std::clamp<qint64>(offset - 1, 0, in.size());
     ProgressThrottle progress(core);
     progress.start(in.size() + 1);
-    auto region = [&](const char* b, const char* e) {
+    auto region = [&](const char* b, const char* e, qint64) {
       return lineblocks::ForEachLineIn(b, e, [&](QByteArrayView line) {
         if (line.size() < kFolderIdLength) return true;
         const FolderKey key = *FolderKeyOf(line.first(kFolderIdLength));
