@@ -275,6 +275,9 @@ QString RunDeclarationInput(const QByteArray& data) {
     return QStringLiteral("the add-on list does not read back");
   const QByteArray list = readFile(fx.core->file(QLatin1String(kPlugListFile)));
   if (list.count("\r\n") != 3 * plugs.size()) return QStringLiteral("the plug-in list has other line ends");
+  return QString();
+}
+
 QString RunSearchInput(const QByteArray& data) {
   Folder& fx = folder();
   const qsizetype nl = data.indexOf('\n');

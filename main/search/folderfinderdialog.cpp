@@ -2,6 +2,7 @@
 
 #include "childwindow.h"
 #include "entryicons.h"
+#include "flatlook.h"
 #include "program/core.h"
 
 #include <QCheckBox>
@@ -77,7 +78,8 @@ FolderFinderDialog::FolderFinderDialog(Core& core, ChildWindow& document, QWidge
   layout->addWidget(flatBttn2_);
   resize(560, 420);
 
-  // Form_Load.
+  // Form_Load: the flat look always.
+  Flattener(this, FlatWindow::FolderFinder);
   combo1_->addItems({QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Name or Description")});
   combo1_->setCurrentIndex(0);
   combo2_->addItems({QStringLiteral("Is"), QStringLiteral("Contains")});

@@ -20,11 +20,15 @@ SearchWindow* SearchWindows::open(const QString& caption) {
     QMdiSubWindow* sub = area_->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setWindowIcon(w->windowIcon());
-    // Three quarters of the work area, a little below and right of its
-    // corner, and never beyond the area's edges.
-    const QSize size = area_->viewport()->size();
-    sub->resize(qMin(size.width(), qMax(700, size.width() * 3 / 4)), qMin(size.height(), qMax(480, size.height() * 3 / 4)));
-    sub->move(qBound(0, 24, qMax(0, size.width() - sub->width())), qBound(0, 24, qMax(0, size.height() - sub->height())));
+    if (placeChild) {
+      placeChild(sub);
+    } else {
+      // Three quarters of the work area at its corner, never beyond its edges.
+      const QSize size = area_->viewport()->size();
+      sub->resize(qMin(size.width(), qMax(700, size.width() * 3 / 4)),
+                  qMin(size.height(), qMax(480, size.height() * 3 / 4)));
+      sub->move(0, 0);
+    }
     window_ = w;
     sub_ = sub;
   }

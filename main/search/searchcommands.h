@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -20,6 +22,11 @@ class SearchWindows : public QObject {
   Q_OBJECT
  public:
   SearchWindows(Core& core, QMdiArea* area, SearchHost host, QObject* parent = nullptr);
+
+  // Gives a new child window its place and size in the area (the main
+  // window's rule for child windows); unset: three quarters of the area at
+  // its corner.
+  std::function<void(QMdiSubWindow*)> placeChild;
 
   SearchWindow* window() const { return window_; }
   // searchmnu_Click's part on the search window: loaded when it is not,

@@ -1,6 +1,7 @@
 #include "searchwindow.h"
 
 #include "entrylistview.h"
+#include "flatlook.h"
 #include "searchresultmodel.h"
 #include "valuepickerdialog.h"
 
@@ -198,6 +199,7 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
 SearchWindow::~SearchWindow() = default;
 
 void SearchWindow::Form_Load() {
+  Flattener(this, FlatWindow::Search, core_.options.FLATTENCONTROLS);
   ApplyListViewOptions(*list_, core_);
   ApplyListStyle(*list_, core_);
   const QString layout =

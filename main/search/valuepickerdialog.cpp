@@ -1,5 +1,6 @@
 #include "valuepickerdialog.h"
 
+#include "flatlook.h"
 #include "program/core.h"
 #include "search/valuepicker.h"
 
@@ -44,7 +45,8 @@ ValuePickerDialog::ValuePickerDialog(Core& core, QWidget* parent) : QDialog(pare
   layout->addLayout(buttons);
   resize(340, 420);
 
-  // Form_Load.
+  // Form_Load: the flat look always.
+  Flattener(this, FlatWindow::ValuePicker);
   core_.PickedValue.clear();
   combo1_->addItems(PickerCategories());
   combo1_->setCurrentIndex(-1);

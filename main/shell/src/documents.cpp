@@ -62,6 +62,7 @@ Documents::Documents(MainWindow& main)
   search.popupMenu = [this](const QString& key) { popupMenu(key); };
   search.dispatch = [this](const QString& command) { dispatcher_->ZUVCoreCalls(command); };
   search_ = new SearchWindows(core_, main_.mdiArea(), std::move(search), this);
+  search_->placeChild = [this](QMdiSubWindow* sub) { PlaceNewChild(main_.mdiArea(), sub); };
   // The hooks outlive neither side: the main window may go first (it owns
   // this object) or this object may be deleted early.
   QPointer<Documents> self(this);
