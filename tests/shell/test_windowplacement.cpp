@@ -70,6 +70,25 @@ TEST(WindowPlacement, AWindowOffEveryScreenComesBack) {
   EXPECT_EQ(FitOnScreen(QRect(-900, -50, 3000, 600), screens).width(), 1280);
 }
 
+// Message and question boxes open over their window, or over the screen when
+// that window is not shown yet or is maximised (the start-up question used to
+// open in the top left corner of a maximised main window).
+TEST(WindowPlacement, BoxesAreCentredOverTheirWindowOrTheScreen) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QSize box(360, 130);
+  const struct {
+    QRect owner;
+    bool usable;
+    QRect expected;
+  } cases[] = {
+      {QRect(100, 100, 600, 400), true, QRect(220, 235, 360, 130)},
+      {QRect(0, 0, 640, 480), false, QRect(460, 447, 360, 130)},    // maximised or hidden: the screen
+      {QRect(5000, 0, 600, 400), true, QRect(460, 447, 360, 130)},  // off screen: the screen
+      {QRect(1100, 950, 600, 400), true, QRect(920, 894, 360, 130)},  // would reach past: kept inside
+  };
+  for (const auto& c : cases) EXPECT_EQ(CentredBoxPlace(box, c.owner, c.usable, screen), c.expected) << c.owner.x();
+}
+
 // ---------------------------------------------------------------- document windows
 
 // New windows and handed-over catalogs open fully inside the work area, large

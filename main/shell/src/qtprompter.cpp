@@ -5,6 +5,8 @@
 
 #include <QMessageBox>
 
+#include "windowplacement.h"
+
 #include <cstdio>
 
 namespace zuv {
@@ -47,6 +49,7 @@ void QtPrompter::tell(const QString& title, const QString& text, MsgIcon icon) {
   Trace("message", title, text);
   QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
+  CentreBox(&box, parent_);
   box.exec();
 }
 
@@ -56,6 +59,7 @@ bool QtPrompter::askYesNo(const QString& title, const QString& text, MsgIcon ico
                   parent_);
   box.setTextFormat(Qt::PlainText);
   box.setProperty(kQuestionProperty, true);
+  CentreBox(&box, parent_);
   return box.exec() == QMessageBox::Yes;
 }
 

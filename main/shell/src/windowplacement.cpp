@@ -107,4 +107,23 @@ void KeepOnScreen(QWidget* window) {
   window->setGeometry(fitted.marginsRemoved(decoration));
 }
 
+QRect CentredBoxPlace(const QSize& box, const QRect& owner, bool ownerUsable, const QRect& screen) {
+  const QRect over = ownerUsable && screen.intersects(owner) ? owner : screen;
+  QRect r(QPoint(0, 0), box);
+  r.moveCenter(over.center());
+  return FitOnScreen(r, {screen});
+}
+
+void CentreBox(QWidget* box, QWidget* owner) {
+  if (!box) return;
+  box->adjustSize();
+  QWidget* top = owner ? owner->window() : nullptr;
+  QScreen* screen = top ? top->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const bool usable = top && top->isVisible() && !top->isMinimized() && !top->isMaximized();
+  const QRect place =
+      CentredBoxPlace(box->size(), usable ? top->frameGeometry() : QRect(), usable, screen->availableGeometry());
+  box->move(place.topLeft());
+}
+
 }  // namespace zuv

@@ -33,4 +33,12 @@ void CascadeChildren(QMdiArea* area);
 QRect FitOnScreen(const QRect& window, const QList<QRect>& screens);
 void KeepOnScreen(QWidget* window);
 
+// Where a message or question box of the given size goes: centred over the
+// window it belongs to, or over the screen when that window is not shown or
+// is maximised (its maximised place may not have reached it yet), always
+// inside the screen.
+QRect CentredBoxPlace(const QSize& box, const QRect& owner, bool ownerUsable, const QRect& screen);
+// Moves a box that is about to be shown to its centred place.
+void CentreBox(QWidget* box, QWidget* owner);
+
 }  // namespace zuv
