@@ -256,6 +256,9 @@ void SearchWindow::nothemes_Click() {
     picture1_->resize(picture1_->width(), kPanelHeight);
   }
   layOut();
+  // The panel comes back for the criteria: the search text takes the focus
+  // it lost when it was hidden.
+  if (text1_->isVisibleTo(this)) text1_->setFocus();
 }
 
 // --- the main window's state ----------------------------------------------------
@@ -389,8 +392,9 @@ void SearchWindow::Command4_Click() {
 
 void SearchWindow::FlatBttn3_Click() {
   const QString picked = pickValues ? pickValues(combo1_->currentText()) : QString();
-  // In place of the selected text, at the cursor.
+  // In place of the selected text, at the cursor; the user goes on typing there.
   text1_->insert(picked);
+  text1_->setFocus();
 }
 
 void SearchWindow::FlatBttn4_Click() {

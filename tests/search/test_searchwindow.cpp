@@ -11,6 +11,8 @@
 #include "searchresultmodel.h"
 #include "searchwindow.h"
 
+#include "extensions/context.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -123,6 +125,33 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 0 Entries");
   EXPECT_FALSE(QFileInfo::exists(s.fx.path("sresult.tmp")));
   EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+}
+
+TEST_F(SearchWindowTest, RowsWithoutTheirFolderAndTheExtensionContext) {
+  // An entry whose folder the catalog does not hold.
+  const QByteArray orphan = MakeEntry("00000009", {"orphan.mp3", "10", "/media/cd9", "CD9", "0", "", "", "", "", "",
+                                                   "", "", "", "", "0", "0", "", "", "0", "0", "0", ""});
+  QList<QByteArray> entries = searchtest::Entries();
+  entries.append(orphan);
+  DocumentWindow* doc = open(QStringLiteral("orphan.zuv"), MakeCatalog(searchtest::Folders(), entries));
+  SearchWindow* w = find(doc);
+  Search(w, QStringLiteral("orphan"));
+  ASSERT_EQ(Names(w), QStringList{"orphan.mp3"});
+  EXPECT_EQ(w->resultModel()->index(0, 1).data().toString(), QString::fromLatin1(kUnknownFolder));
+  SelectRows(w, {{0, 0}});
+  ASSERT_TRUE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+
+  // With the search window active an extension sees no working file or
+  // folder, the sub-view on and the selected result rows.
+  ASSERT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
+  ASSERT_TRUE(WriteExtensionContext(*s.fx.core, QStringLiteral("*USER-CALL*")));
+  EXPECT_EQ(s.fx.read("current.zui"), QByteArray("*USER-CALL*\r\n\r\n\r\n"));
+  EXPECT_EQ(s.fx.read("selected.zui"), QByteArray("\r\n1\r\n") + orphan + "\r\n");
+
+  // No folder node has the row's folder: the jump stays where it is.
+  child<QPushButton>(w, "FlatBttn4")->click();
+  EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
+  EXPECT_TRUE(doc->selectedEntryLines().isEmpty());
 }
 
 TEST_F(SearchWindowTest, RemovingAndTheCriteriaControls) {
@@ -268,9 +297,11 @@ TEST_F(SearchWindowTest, ValuesFromThePicker) {
   auto* text = child<QLineEdit>(w, "Text1");
   text->setText(QStringLiteral("ab"));
   text->setCursorPosition(1);
+  child<QComboBox>(w, "Combo1")->setFocus();
   child<QPushButton>(w, "FlatBttn3")->click();
   EXPECT_EQ(preset, "Bitrate (kbps)");
   EXPECT_EQ(text->text(), "a\"128\" \"192\"b");
+  EXPECT_EQ(w->focusWidget(), text);
   // Cancel: only the selected part goes.
   w->pickValues = [](const QString&) { return QString(); };
   text->setText(QStringLiteral("abcd"));
@@ -293,10 +324,13 @@ TEST_F(SearchWindowTest, PanelCollapses) {
   EXPECT_TRUE(child<QLabel>(w, "Label1")->isVisibleTo(w));
   EXPECT_FALSE(child<QWidget>(w, "Frame2")->isVisibleTo(w));
   EXPECT_EQ(w->resultList()->height(), w->height() - 20);
+  w->resultList()->reportView()->setFocus();  // where the focus goes from the hidden controls
   toggle->click();
   EXPECT_EQ(w->panel()->height(), 180);
   EXPECT_EQ(toggle->text(), "X");
   EXPECT_TRUE(child<QWidget>(w, "Frame2")->isVisibleTo(w));
+  // The search text has the focus again, not a hidden or a far control.
+  EXPECT_EQ(w->focusWidget(), child<QLineEdit>(w, "Text1"));
 }
 
 TEST_F(SearchWindowTest, ExportNeedsAResultAndADialog) {
