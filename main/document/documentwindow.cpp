@@ -167,8 +167,8 @@ void DocumentWindow::SearchInit() {
   zuv::SearchInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
-void DocumentWindow::ExportInit() {
-  zuv::ExportInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
+bool DocumentWindow::ExportInit() {
+  return zuv::ExportInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
 void DocumentWindow::searchmnu_Click() {
@@ -192,12 +192,13 @@ void DocumentWindow::showExport(const QString& from) {
 void DocumentWindow::exportall_Click() { showExport(cfn); }
 
 void DocumentWindow::exportsel_Click() {
-  ExportInit();
+  // The user was told why the copy could not be made; no export of an old one.
+  if (!ExportInit()) return;
   showExport(SearchSourcePath(core_, SearchSource::SelectedFolder));
 }
 
 void DocumentWindow::exportsub_Click() {
-  ExportInit();
+  if (!ExportInit()) return;
   showExport(SearchSourcePath(core_, SearchSource::SelectedTree));
 }
 

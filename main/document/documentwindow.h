@@ -85,7 +85,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   // searcht.tmp and searchf.tmp; the three export commands put the whole
   // catalog, the selected folder or its sub-tree into PLUGINS\export.tmp and
   // show the export dialog.
-  void ExportInit();
+  bool ExportInit();
   void exportall_Click();
   void exportsel_Click();
   void exportsub_Click();

@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -354,6 +355,28 @@ TEST_F(SearchWindowTest, ExportNeedsAResultAndADialog) {
   // Without an export dialog the button is off.
   SearchWindow bare(*s.fx.core, SearchHost{});
   EXPECT_FALSE(child<QPushButton>(&bare, "Command4")->isEnabled());
+}
+
+// The document's export commands put the whole catalog, the selected folder
+// or its sub-tree into PLUGINS\export.tmp for the export dialog.
+TEST_F(SearchWindowTest, DocumentExportCopies) {
+  DocumentWindow* doc = open(QStringLiteral("four.zuv"));
+  doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Music")));
+  doc->exportsel_Click();
+  EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), MakeCatalog(searchtest::Folders(), {searchtest::Anthem()}));
+  doc->exportsub_Click();
+  EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"),
+            MakeCatalog(searchtest::Folders(), {searchtest::Anthem(), searchtest::Heavy()}));
+  doc->exportall_Click();
+  EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), searchtest::Catalog());
+  EXPECT_TRUE(s.fx.prompter.told.isEmpty());
+
+  // A working file that cannot be read: one message, and the last export
+  // file stays as it was.
+  ASSERT_TRUE(QFile::remove(doc->workingFile()));
+  doc->exportsub_Click();
+  EXPECT_EQ(s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), searchtest::Catalog());
 }
 
 TEST_F(SearchWindowTest, ClosingUnloadsTheWindow) {
