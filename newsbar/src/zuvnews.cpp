@@ -5,6 +5,7 @@
 #include "newslists.h"
 #include "webopen.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -242,15 +243,35 @@ void ZUVNews::versionCheck() {
   window->setDownloadAddress(ACT_URL);
   if (!AUTOUPDATE_ALREADYSHOWN) {
     requestBuildList();
-    // In the middle of the screen: at start-up the host window may not have
-    // its final place yet.
-    if (QScreen* screen = this->window()->screen()) {
-      const QRect area = screen->availableGeometry();
-      window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
-    }
-    window->show();
     AUTOUPDATE_ALREADYSHOWN = true;
+    showUpdateWindow();
   }
+}
+
+void ZUVNews::showUpdateWindow() {
+  QWidget* modal = QApplication::activeModalWidget();
+  if (modal && modal != autoupdate_) {
+    if (!updateWindowWait_) {
+      updateWindowWait_ = new QTimer(this);
+      updateWindowWait_->setInterval(300);
+      connect(updateWindowWait_, &QTimer::timeout, this, [this]() {
+        QWidget* m = QApplication::activeModalWidget();
+        if (m && m != autoupdate_) return;
+        updateWindowWait_->stop();
+        showUpdateWindow();
+      });
+    }
+    updateWindowWait_->start();
+    return;
+  }
+  autoupdate* window = ensureUpdateWindow();
+  // In the middle of the screen: at start-up the host window may not have
+  // its final place yet.
+  if (QScreen* screen = this->window()->screen()) {
+    const QRect area = screen->availableGeometry();
+    window->move(area.center() - QPoint(window->width() / 2, window->height() / 2));
+  }
+  window->show();
 }
 
 autoupdate* ZUVNews::ensureUpdateWindow() {

@@ -118,6 +118,7 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void setMinimized(bool shrink);
   void listClicked(QTreeWidgetItem* item, int list);
   autoupdate* ensureUpdateWindow();
+  void showUpdateWindow();
 
   QString newsServer_, buildServer_, homePage_;
   std::unique_ptr<Ferrolink::clsAsyncTransfer> objTest_;
@@ -136,6 +137,9 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QPushButton* closenewsbarbttn_ = nullptr;
   QTimer* Timer_DOWNFAILED_ = nullptr;
   autoupdate* autoupdate_ = nullptr;
+  // Waits for the host's modal window (its start window, a question) to go
+  // before the update window shows: until then it could not be used.
+  QTimer* updateWindowWait_ = nullptr;
 };
 
 }  // namespace ZUVNewsClient

@@ -7,6 +7,7 @@
 #include "zuvnews.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
@@ -242,6 +243,26 @@ TEST_F(NewsBarTest, UpdateWindowIsShownOncePerInit) {
   ASSERT_TRUE(WaitUntil([&]() { return server.requestCount(kBuildPath) == 2; }));
   EXPECT_TRUE(bar->updateWindow()->isVisible());
   WaitUntil([&]() { return bar->updateWindow()->buildTree()->topLevelItemCount() == 2; });
+}
+
+// While the host shows a modal window (the start window at start-up) the
+// update window waits: shown under it, it could be neither used nor closed.
+TEST_F(NewsBarTest, UpdateWindowWaitsForTheHostsModalWindow) {
+  server.setResponse(kNewsPath, Body(NewsList("1086")));
+  server.setResponse(kBuildPath, Body(kBuildList));
+  auto modal = std::make_unique<QDialog>();
+  modal->setModal(true);
+  modal->show();
+  ASSERT_EQ(QApplication::activeModalWidget(), modal.get());
+  bar->NEWSCLIENT_Init(false, "1", "0", "1085");
+  ASSERT_TRUE(WaitUntil([&]() { return server.requestCount(kBuildPath) == 1; }));
+  WaitUntil([]() { return false; }, 700);
+  EXPECT_TRUE(bar->updateWindow() == nullptr || !bar->updateWindow()->isVisible());
+  EXPECT_TRUE(bar->AUTOUPDATE_ALREADYSHOWN);
+
+  modal->close();
+  ASSERT_TRUE(WaitUntil([&]() { return bar->updateWindow() && bar->updateWindow()->isVisible(); }));
+  EXPECT_EQ(bar->updateWindow()->newVersionLabel()->text(), QStringLiteral("1.0.1086"));
 }
 
 TEST_F(NewsBarTest, BrokenBuildListKeepsItsBuildsAndRetriesOnlyTheNews) {
