@@ -68,7 +68,10 @@ inline const char* LineStart(const char* from, const char* c) {
 // offset of begin; region returns false to stop. done(n)
 // reports the bytes handed over so far. The block is small enough to stay in
 // the processor's cache while it is searched; a line longer than a block
-// makes it grow. False (and the reason) when reading fails.
+// makes it grow. Only the bytes the file held when the reading began are
+// read: callers size their output by them, and a file that another program
+// makes longer meanwhile must not outgrow it. False (and the reason) when
+// reading fails.
 inline bool ForEachLineBlock(QFile& in, qint64 start,
                              const std::function<bool(const char*, const char*, qint64)>& region,
                              const std::function<void(qint64)>& done, QString* error, qint64 block = 256 << 10) {
@@ -86,7 +89,8 @@ inline bool ForEachLineBlock(QFile& in, qint64 start,
   for (;;) {
     if (!eof) {
       if (have == qint64(buf.size())) buf.resize(buf.size() * 2);
-      const qint64 n = in.read(buf.data() + have, qint64(buf.size()) - have);
+      const qint64 left = size - start - handed - have;
+      const qint64 n = left > 0 ? in.read(buf.data() + have, std::min(qint64(buf.size()) - have, left)) : 0;
       if (n < 0) {
         if (error) *error = in.errorString();
         return false;

@@ -277,3 +277,31 @@ TEST_F(SearchEngineTest, OddLines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A source that another program makes longer while it is read: the run
+// reads what the file held when it began (its result rows are sized by it).
+TEST_F(SearchEngineTest, SourceGrowingWhileReadIsReadAsItWas) {
+  const QString path = fx.path("searchr.tmp");
+  const qint64 entriesOffset = MakeCatalog(Folders(), {}).size() + 1;
+  QFile in(path);
+  ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+  const LineMatcher matcher(0, SearchOperator::Contains, WordMode::ExactPhrase, false, {QString()});
+  QStringList kept;
+  bool grown = false;
+  auto keep = [&](QByteArrayView line) {
+    kept << QString::fromUtf8(EntryField(line.toByteArray(), 1));
+    if (!grown) {
+      grown = true;
+      QFile more(path);
+      EXPECT_TRUE(more.open(QIODevice::WriteOnly | QIODevice::Append));
+      for (int i = 0; i < 1000; ++i) more.write(Cats() + "\r\n");
+    }
+    return true;
+  };
+  ASSERT_TRUE(ScanEntryLines(in, entriesOffset, matcher, false, keep, {}));
+  EXPECT_EQ(kept.join(u'|'), QStringList({kReadme, kAnthem, kHeavy, kCats}).join(u'|'));
+}
+
+}  // namespace
