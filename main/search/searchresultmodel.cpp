@@ -1,6 +1,7 @@
 #include "searchresultmodel.h"
 
 #include "entryicons.h"
+#include "plaintooltip.h"
 #include "catalog/catalog.h"
 
 #include <algorithm>
@@ -144,9 +145,11 @@ QVariant SearchResultModel::data(const QModelIndex& index, int role) const {
   const int c = index.column();
   switch (role) {
     case Qt::DisplayRole:
-    case Qt::ToolTipRole:
       if (c == kFolderColumn) return folderText(index.row());
       return display(index.row()).text[size_t(c == 0 ? 0 : c - 1)];
+    case Qt::ToolTipRole:
+      // Catalog text, never read as markup.
+      return PlainToolTip(data(index, Qt::DisplayRole).toString());
     case Qt::DecorationRole:
       if (c != 0) return QVariant();
       return ContentIcon(display(index.row()).icon);

@@ -26,6 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -153,6 +154,29 @@ TEST_F(SearchWindowTest, RowsWithoutTheirFolderAndTheExtensionContext) {
   child<QPushButton>(w, "FlatBttn4")->click();
   EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
   EXPECT_TRUE(doc->selectedEntryLines().isEmpty());
+}
+
+// File names, tags and folder paths that look like markup show as they are.
+TEST_F(SearchWindowTest, TooltipsShowCatalogTextAsItIs) {
+  const QString name = QStringLiteral("<h1>Big</h1> &amp; <b>x</b>.mp3");
+  const QString folder = QStringLiteral("<i>Live</i>\\");
+  DocumentWindow* doc =
+      open(QStringLiteral("markup.zuv"),
+           MakeCatalog({{folder, "", "0", "00000001"}},
+                       {MakeEntry(QStringLiteral("00000001"), {name, QStringLiteral("1"), QStringLiteral("/m")})}));
+  SearchWindow* w = find(doc);
+  Search(w, QString());
+  ASSERT_EQ(w->resultModel()->rowCount(), 1);
+  auto shownAs = [](const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument html;
+    html.setHtml(tip);
+    return html.toPlainText();
+  };
+  SearchResultModel* m = w->resultModel();
+  EXPECT_EQ(shownAs(m->index(0, 0).data(Qt::ToolTipRole).toString()), name);
+  EXPECT_EQ(shownAs(m->index(0, 1).data(Qt::ToolTipRole).toString()), folder);
+  EXPECT_EQ(m->index(0, 2).data(Qt::ToolTipRole).toString(), "000 000 000 001");
 }
 
 TEST_F(SearchWindowTest, RemovingAndTheCriteriaControls) {
