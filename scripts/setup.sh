@@ -13,7 +13,9 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           # and so does the test of zuv starting Quillset (with a window manager)
           xvfb xdotool openbox
           # the CDDB disc-ID test checks ours against libdiscid
-          libdiscid-dev)
+          libdiscid-dev
+          # number reading is tested under a decimal-comma locale built with localedef
+          locales)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -2,7 +2,10 @@
 
 #include <QLocale>
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <system_error>
 #include <limits>
 
 namespace zuv {
@@ -92,7 +95,12 @@ double NumericValue(QStringView text) {
     if (any) digits += exp;
     else c = save;
   }
-  const double v = std::strtod(digits.c_str(), nullptr);
+  // Not strtod: it reads the point of the user's locale, and "1.5" would be 1
+  // under a decimal comma.
+  double v = 0;
+  const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+  (void)end;
+  if (ec != std::errc()) return 0;
   return std::isfinite(v) ? v : 0;
 }
 

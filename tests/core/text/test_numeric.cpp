@@ -1,5 +1,10 @@
 #include "text/numeric.h"
 
+#include "decimalcomma.h"
+#include "settings/casemode.h"
+#include "settings/options.h"
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -39,4 +44,27 @@ TEST(ShortestDecimal, HasNoNeedlessCharacters) {
   EXPECT_EQ(ShortestDecimal(1.5), "1.5");
   EXPECT_EQ(ShortestDecimal(1000), "1000");
   EXPECT_EQ(ShortestDecimal(0.1), "0.1");
+}
+
+// Under a decimal-comma locale (German, French, ...) the C library reads
+// "1.5" as 1: the number rule must not depend on it.
+class DecimalCommaLocale : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const QString why = zuvtest::UseDecimalCommaLocale();
+    ASSERT_TRUE(why.isEmpty()) << why.toStdString();
+  }
+  void TearDown() override { zuvtest::RestoreNumericLocale(); }
+};
+
+TEST_F(DecimalCommaLocale, NumbersReadAsEverywhere) {
+  const NumCase cases[] = {{"1.5", 1.5}, {"-0.25", -0.25}, {"3.5e1", 35}, {"1,5", 1}, {".5", 0.5}};
+  for (const NumCase& c : cases) EXPECT_DOUBLE_EQ(NumericValue(QString::fromUtf8(c.text)), c.value) << c.text;
+  QString track = "3.5";
+  EXPECT_EQ(FormatTrackNumber(track, 1), "04");
+
+  zuvtest::CoreFixture fx;
+  ASSERT_TRUE(fx.core->WriteIni("RENUMBERINGLEVEL", zuv::IniValue(QStringLiteral("1.5"))));
+  fx.core->LoadOptions();
+  EXPECT_EQ(fx.core->options.RENUMBERINGLEVEL, 2);
 }
