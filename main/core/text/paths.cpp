@@ -34,7 +34,11 @@ PathParts splitAt(const QString& path, QChar sep) {
 PathParts SplitPath(const QString& path) { return splitAt(path, u'\\'); }
 
 PathParts SplitNativePath(const QString& path) {
-  return splitAt(path, path.startsWith(u'/') ? u'/' : u'\\');
+  if (!path.startsWith(u'/')) return splitAt(path, u'\\');
+  PathParts p = splitAt(path, u'/');
+  // A file right in the root folder: its directory is "/", not nothing.
+  if (p.Directory.isEmpty()) p.Directory = QStringLiteral("/");
+  return p;
 }
 
 QString LastPathPart(const QString& path) {

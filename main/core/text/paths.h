@@ -18,7 +18,8 @@ struct PathParts {
 
 PathParts SplitPath(const QString& path);
 // The same on a native path ("/" separates levels on this system; a path that
-// does not start with "/" is taken as a Windows path with "\").
+// does not start with "/" is taken as a Windows path with "\"). The directory
+// of a file in the root folder is "/".
 PathParts SplitNativePath(const QString& path);
 QString LastPathPart(const QString& path);
 QString ReplaceAll(const QString& text, const QString& search, const QString& replacement);

@@ -37,7 +37,7 @@ TEST(SplitNativePath, UsesSlashForNativePaths) {
   EXPECT_EQ(p.BaseName, "a.b");
   EXPECT_EQ(p.Extension, "mp3");
   const PathParts q = SplitNativePath("/song");
-  EXPECT_EQ(q.Directory, "");
+  EXPECT_EQ(q.Directory, "/");
   EXPECT_EQ(q.BaseName, "song");
 }
 
