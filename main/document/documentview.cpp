@@ -278,6 +278,18 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   selecTionIzer(false, true);
 }
 
+std::shared_ptr<const CatalogSnapshot> DocumentView::openCatalog(const QString& catalog, const QString& workingFile,
+                                                                QString* error, bool* copyFailed) {
+  stopPreparing();
+  listModel_->clear();
+  index_.invalidate();
+  auto snapshot = CatalogSnapshot::loadWhileCopying(catalog, workingFile, error, copyFailed);
+  index_.adopt(snapshot);
+  workingFile_ = workingFile;
+  preparePending_ = snapshot;
+  return snapshot;
+}
+
 std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error) {
   if (index_.isCurrent(workingFile_)) return index_.last();
   // Let go of the old contents before reading the new ones.

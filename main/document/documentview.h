@@ -70,6 +70,12 @@ class DocumentView : public QWidget {
   // refresh: rebuilds the tree from the working file (keeping the selection
   // by its position), then fills the list.
   void refreshFromFile(const QString& workingFile);
+  // Opening a catalog: makes its working copy while indexing the same bytes
+  // (CatalogSnapshot::loadWhileCopying), so that the refresh that follows
+  // finds the index ready. Null (error and *copyFailed saying why) when the
+  // copy or the catalog failed.
+  std::shared_ptr<const CatalogSnapshot> openCatalog(const QString& catalog, const QString& workingFile,
+                                                     QString* error = nullptr, bool* copyFailed = nullptr);
   void RefreshFolderView(const QString& workingFile);
   void ShowEntries();
   // The label above the list: the selected folder, and its path as the tag.

@@ -1,11 +1,18 @@
 #include "shellfixture.h"
 
+#include "catalog/lineio.h"
+#include "catalog/catalogindex.h"
+#include "catalog/entryreader.h"
+#include "documentview.h"
+
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace zuv;
 using zuvtest::ReadFile;
@@ -199,8 +206,11 @@ TEST(SaveDocument, FailedSaveLeavesTheOldCatalogAndTheChangedFlag) {
   QFile::remove(w->cfn);
   EXPECT_FALSE(s.docs->SaveDoc(w));
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
-  EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Unknown Error!"));
-  EXPECT_EQ(s.fx.prompter.told[0].text, QStringLiteral("Unable to save file!"));
+  EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
+  // The message names the catalog and why: here the working file is gone.
+  EXPECT_EQ(s.fx.prompter.told[0].text,
+            QStringLiteral("Unable to save file!\n\"%1\": \"%2\" cannot be read: No such file or directory")
+                .arg(path, w->cfn));
   EXPECT_EQ(ReadFile(path), ShellFixture::SampleCatalog());
   EXPECT_TRUE(w->aender);
   EXPECT_EQ(QDir(s.fx.dir.path()).entryList({QStringLiteral("*.zuv")}, QDir::Files | QDir::Hidden),
@@ -218,7 +228,8 @@ TEST(SaveDocument, SaveFailureWhenTheCatalogFolderIsGone) {
   QDir(s.fx.path(QStringLiteral("gone"))).removeRecursively();
   EXPECT_FALSE(s.docs->SaveDoc(w));
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
-  EXPECT_EQ(s.fx.prompter.told[0].text, QStringLiteral("Unable to save file!"));
+  EXPECT_EQ(s.fx.prompter.told[0].text,
+            QStringLiteral("Unable to save file!\n\"%1\": No such file or directory").arg(path));
   EXPECT_TRUE(w->aender);
   EXPECT_EQ(w->caption(), path);
 }
@@ -495,5 +506,161 @@ TEST(HandOver, CommandFileOpensEachExistingCatalogOnce) {
 }
 
 }  // namespace
+
+// --- failing disks ----------------------------------------------------------------
+
+// Save, Save As, Open (the working copy) and New (the working file) against a
+// full disk, a read-only file system and a rename across file systems: the old
+// file keeps its bytes, no scratch copy stays, and the one message names the
+// cause and the file.
+TEST(DiskFailures, EveryDocumentWriterKeepsTheOldFileAndNamesTheCause) {
+  const struct {
+    const char* name;
+    FileStep step;
+    int err;
+    const char* cause;
+  } faults[] = {{"ENOSPC on write", FileStep::Write, ENOSPC, "No space left on device"},
+                {"EROFS on create", FileStep::Create, EROFS, "Read-only file system"},
+                {"EXDEV on rename", FileStep::Rename, EXDEV, "Invalid cross-device link"}};
+  enum Op { Save, SaveAs, Open, New };
+  for (Op op : {Save, SaveAs, Open, New}) {
+    for (const auto& fault : faults) {
+      SCOPED_TRACE(std::to_string(int(op)) + " " + fault.name);
+      ShellFixture s;
+      const QString path = s.catalog(QStringLiteral("cat.zuv"));
+      const QString other = s.catalog(QStringLiteral("other.zuv"), kEmptyCatalog);
+      DocumentWindow* w = nullptr;
+      if (op == Save || op == SaveAs) {
+        s.main->PendingDocument = path;
+        w = s.docs->LoadDoc();
+        ASSERT_NE(w, nullptr);
+        zuvtest::WriteFile(w->cfn, kEmptyCatalog);
+        w->aender = true;
+      }
+      const QString work = s.fx.path(QStringLiteral("Document 1.tmp"));
+      const QByteArray workBefore = QFile::exists(work) ? ReadFile(work) : QByteArray();
+      SetFileFaultHook([&](FileStep step, const QString&) { return step == fault.step ? fault.err : 0; });
+      QString named;
+      switch (op) {
+        case Save:
+          EXPECT_FALSE(s.docs->SaveDoc(w));
+          named = path;
+          break;
+        case SaveAs:
+          s.choose(other);
+          s.fx.prompter.yesNoAnswers = {true};  // replace other.zuv
+          EXPECT_FALSE(s.docs->SaveAsDoc(w));
+          named = other;
+          break;
+        case Open:
+          s.main->PendingDocument = path;
+          EXPECT_EQ(s.docs->LoadDoc(), nullptr);
+          named = work;
+          break;
+        case New:
+          EXPECT_EQ(s.docs->LoadNewDoc(), nullptr);
+          named = work;
+          break;
+      }
+      SetFileFaultHook(nullptr);
+      EXPECT_EQ(ReadFile(path), ShellFixture::SampleCatalog());
+      EXPECT_EQ(ReadFile(other), kEmptyCatalog);
+      if (op == Save || op == SaveAs) {
+        EXPECT_TRUE(w->aender);
+        EXPECT_EQ(ReadFile(work), workBefore);
+      } else {
+        EXPECT_FALSE(QFile::exists(work));
+        EXPECT_EQ(s.windowCount(), 0);
+      }
+      const QStringList told = s.toldTexts();
+      ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+      EXPECT_TRUE(told[0].contains(QString::fromLatin1(fault.cause))) << told[0].toStdString();
+      EXPECT_TRUE(told[0].contains(QStringLiteral("\"") + named + QStringLiteral("\""))) << told[0].toStdString();
+      EXPECT_TRUE(QDir(s.fx.dir.path()).entryList({QStringLiteral("*.zuvcopy-*")}, QDir::Files | QDir::Hidden).isEmpty());
+    }
+  }
+}
+
+TEST(DiskFailures, SavingKeepsASymbolicLinkAndRemovesOldLeftovers) {
+  ShellFixture s;
+  QDir().mkpath(s.fx.path(QStringLiteral("real")));
+  const QString real = s.catalog(QStringLiteral("real/cat.zuv"));
+  const QString link = s.fx.path(QStringLiteral("link.zuv"));
+  ASSERT_TRUE(QFile::link(real, link));
+  // A save killed on the way left its scratch copy beside the catalog.
+  const QString leftover = s.fx.write(QStringLiteral("real/cat.zuv.zuvcopy-Ab12Cd"), "partial");
+  s.main->PendingDocument = link;
+  DocumentWindow* w = s.docs->LoadDoc();
+  ASSERT_NE(w, nullptr);
+  zuvtest::WriteFile(w->cfn, kEmptyCatalog);
+  w->aender = true;
+  EXPECT_TRUE(s.docs->SaveDoc(w));
+  EXPECT_TRUE(QFileInfo(link).isSymLink());
+  EXPECT_EQ(ReadFile(real), kEmptyCatalog);
+  EXPECT_FALSE(QFile::exists(leftover));
+}
+
+// --- damaged catalogs ----------------------------------------------------------------
+
+// A damaged catalog opens with one warning that says what is wrong (its
+// working copy mended so that every reader finds the entries), or is refused
+// with one message; the catalog itself is never touched.
+TEST(DamagedCatalogs, OpenWithOneWarningOrAreRefused) {
+  const QByteArray folder = "A\\\r\nd)\r\n00000001\r\n";
+  const QByteArray entry = zuvtest::MakeEntry(QStringLiteral("00000001"), {QStringLiteral("a.mp3")});
+  const QByteArray body = folder + "\r\n" + entry + "\r\n";
+  auto withHeader = [](QByteArray header, const QByteArray& rest) { return header + rest; };
+  const struct {
+    const char* name;
+    QByteArray bytes;
+    const char* says;  // "" for no message at all
+    bool refused;
+    int entries;       // entries the working copy holds for every reader
+  } cases[] = {
+      {"sound", EncodeCatalogHeader(6 + folder.size() + 2) + body, "", false, 1},
+      {"pair above 99", withHeader(QByteArray("\x01\x00\x00\xc8\x10", 5), body),
+       "its header is damaged (a byte of the entry offset is above 99)", false, 1},
+      {"offset 0", withHeader(QByteArray("\x01\x00\x00\x00\x00", 5), body), "entry offset 0", false, 1},
+      {"offset past the end", EncodeCatalogHeader(99999999) + body, "lies past the end of the file", false, 1},
+      {"offset inside the folder section", EncodeCatalogHeader(8) + body, "lies inside the folder section", false, 1},
+      {"truncated folder section", EncodeCatalogHeader(6 + 8) + "A\\\r\nd)\r\n", "ends inside a folder record",
+       false, 0},
+      {"NUL bytes", EncodeCatalogHeader(6 + folder.size() + 2) + folder + "\r\n" + entry + QByteArray(3, '\0') + "\r\n",
+       "it holds NUL bytes", false, 1},
+      {"huge folder line", EncodeCatalogHeader(6) + QByteArray(9 << 20, 'F') + "\\\r\nd)\r\n00000001\r\n\r\n",
+       "a line of its folder section is longer than 8 MB", true, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ShellFixture s;
+    const QString path = s.catalog(QStringLiteral("bad.zuv"), c.bytes);
+    s.main->PendingDocument = path;
+    DocumentWindow* w = s.docs->LoadDoc();
+    const QStringList told = s.toldTexts();
+    if (QByteArray(c.says).isEmpty()) {
+      EXPECT_TRUE(told.isEmpty()) << told.join("|").toStdString();
+    } else {
+      ASSERT_EQ(told.size(), 1) << told.join("|").toStdString();
+      EXPECT_TRUE(told[0].contains(QString::fromLatin1(c.says))) << told[0].toStdString();
+      EXPECT_TRUE(told[0].contains(path)) << told[0].toStdString();
+    }
+    EXPECT_EQ(ReadFile(path), c.bytes);
+    if (c.refused) {
+      EXPECT_EQ(w, nullptr);
+      EXPECT_EQ(s.windowCount(), 0);
+      continue;
+    }
+    ASSERT_NE(w, nullptr);
+    int entries = 0;
+    QString why;
+    EXPECT_TRUE(ReadEntryLines(w->cfn, [&](QByteArrayView, qint64) {
+      ++entries;
+      return true;
+    }, &why)) << why.toStdString();
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(w->view()->index().last() ? int(w->view()->index().last()->entryCount()) : -1, c.entries);
+    EXPECT_FALSE(w->aender);
+  }
+}
 
 ZUV_WIDGET_TEST_MAIN()

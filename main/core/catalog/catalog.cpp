@@ -13,6 +13,7 @@
 #include <QFileInfo>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace zuv {
@@ -87,18 +88,38 @@ namespace {
 // Reads the folder section with a line reader positioned at byte 6; calls
 // f(path, desc, id) per record. Returns the 1-based position after the section.
 template <typename Reader, typename F>
-qint64 scanFolderSection(Reader& r, F&& f, bool* terminated) {
-  QByteArray l1, l2, l3;
+qint64 scanFolderSection(Reader& r, F&& f, bool* terminated, int* missingLines) {
+  QByteArray l[3];
   *terminated = false;
+  *missingLines = 0;
   for (;;) {
-    if (!r.readLine(l1)) return r.pos() + 1;
-    if (l1.isEmpty()) {
-      *terminated = true;
-      return r.pos() + 1;
+    for (int part = 0; part < 3; ++part) {
+      const qint64 before = r.pos();
+      if (!r.readLine(l[part])) {
+        if (part > 0) {
+          // A record cut short by the end of the file: missing lines are empty.
+          for (int k = part; k < 3; ++k) l[k].clear();
+          *missingLines = 3 - part;
+          f(l[0], l[1], l[2]);
+        }
+        return r.pos() + 1;
+      }
+      switch (ClassifyFolderLine(l[part], part)) {
+        case FolderLine::Record:
+          break;
+        case FolderLine::ClosingLine:
+          *terminated = true;
+          return r.pos() + 1;
+        case FolderLine::EntryLine:
+          if (part > 0) {
+            for (int k = part; k < 3; ++k) l[k].clear();
+            *missingLines = 3 - part;
+            f(l[0], l[1], l[2]);
+          }
+          return before + 1;
+      }
     }
-    if (!r.readLine(l2)) l2.clear();
-    if (!r.readLine(l3)) l3.clear();
-    f(l1, l2, l3);
+    f(l[0], l[1], l[2]);
   }
 }
 
@@ -132,7 +153,7 @@ FolderSection ParseFolderSection(QByteArrayView data) {
   BufferReader r(data, kHeaderSize);
   s.entriesOffset = scanFolderSection(
       r, [&](const QByteArray& a, const QByteArray& b, const QByteArray& c) { s.folders.append(TocEntry::fromLines(a, b, c)); },
-      &s.terminated);
+      &s.terminated, &s.missingLines);
   return s;
 }
 
@@ -150,7 +171,7 @@ bool ReadFolderSection(const QString& path, FolderSection& out, QString* error) 
   }
   out.entriesOffset = scanFolderSection(
       r, [&](const QByteArray& a, const QByteArray& b, const QByteArray& c) { out.folders.append(TocEntry::fromLines(a, b, c)); },
-      &out.terminated);
+      &out.terminated, &out.missingLines);
   if (r.error()) {
     if (error) *error = f.errorString();
     return false;
@@ -160,43 +181,43 @@ bool ReadFolderSection(const QString& path, FolderSection& out, QString* error) 
 
 // --- entries -------------------------------------------------------------
 
+namespace {
+// The one rule of both readers below: after the 8-character folder ID, field
+// n is the text between the n-th and the (n+1)-th separator (or the end of the
+// line). Text before the first separator belongs to no field; text after a
+// 23rd separator neither.
+template <typename F>
+void SplitFields(QByteArrayView line, F&& f) {
+  const char* const end = line.data() + line.size();
+  const char* p = line.size() > kFolderIdLength ? line.data() + kFolderIdLength : end;
+  p = static_cast<const char*>(std::memchr(p, kFieldSeparator, size_t(end - p)));
+  for (int n = 1; n <= kEntryFieldCount && p; ++n) {
+    const char* start = p + 1;
+    p = static_cast<const char*>(std::memchr(start, kFieldSeparator, size_t(end - start)));
+    if (!f(n, QByteArrayView(start, (p ? p : end) - start))) return;
+  }
+}
+}  // namespace
+
 QByteArrayView EntryField(QByteArrayView line, int n) {
-  if (n < 1) return {};
-  qsizetype p = kFolderIdLength;
-  if (p >= line.size()) return {};
-  // p points at the separator before field 1.
-  for (int i = 1; i < n; ++i) {
-    const qsizetype s = line.indexOf(kFieldSeparator, p + 1);
-    if (s < 0) return {};
-    p = s;
-  }
-  if (line[p] != kFieldSeparator) {
-    // Malformed: the line does not begin its fields with a separator.
-    p = line.indexOf(kFieldSeparator, p);
-    if (p < 0) return {};
-  }
-  const qsizetype e = line.indexOf(kFieldSeparator, p + 1);
-  return Sub(line, p + 1, (e < 0 ? line.size() : e) - (p + 1));
+  QByteArrayView out;
+  if (n < 1 || n > kEntryFieldCount) return out;
+  SplitFields(line, [&](int k, QByteArrayView field) {
+    if (k < n) return true;
+    out = field;
+    return false;
+  });
+  return out;
 }
 
 QStringList EntryFields(QByteArrayView line) {
   QStringList out;
   out.reserve(kEntryFieldCount);
-  QByteArrayView rest = Sub(line, kFolderIdLength);
-  // rest starts with a separator in a well-formed line.
-  if (!rest.isEmpty() && rest[0] == kFieldSeparator) rest = Sub(rest, 1);
-  qsizetype p = 0;
-  for (int i = 0; i < kEntryFieldCount; ++i) {
-    if (rest.isEmpty() && i > 0 && p >= rest.size()) {
-      out.append(QString());
-      continue;
-    }
-    const qsizetype s = rest.indexOf(kFieldSeparator, p);
-    const bool last = (i == kEntryFieldCount - 1) || s < 0;
-    const qsizetype end = last ? rest.size() : s;
-    out.append(p <= rest.size() ? DecodeLine(Sub(rest, p, end - p)) : QString());
-    p = last ? rest.size() + 1 : s + 1;
-  }
+  SplitFields(line, [&](int, QByteArrayView field) {
+    out.append(DecodeLine(field));
+    return true;
+  });
+  while (out.size() < kEntryFieldCount) out.append(QString());
   return out;
 }
 
@@ -265,24 +286,34 @@ qint64 ReadEntriesOffset(Core& core, const QString& file, QString* error) {
   return off;
 }
 
+bool WriteEntriesOffset(const QString& file, qint64 offset, QString* error) {
+  if (offset > kMaxEntriesOffset) {
+    if (error) *error = QStringLiteral("the folder section is too long: the entry offset would pass 99999999");
+    return false;
+  }
+  // Four bytes in place: they cannot be torn apart in a way that matters.
+  QFile f(file);
+  const QByteArray h = EncodeCatalogHeader(offset);
+  if (!f.open(QIODevice::ReadWrite) || f.size() < kHeaderSize || !f.seek(1) || f.write(h.constData() + 1, 4) != 4 ||
+      !f.flush()) {
+    if (error)
+      *error = f.size() < kHeaderSize && f.isOpen() ? QStringLiteral("the file has no catalog header") : f.errorString();
+    return false;
+  }
+  f.close();
+  if (f.error() != QFileDevice::NoError) {
+    if (error) *error = f.errorString();
+    return false;
+  }
+  return true;
+}
+
 bool UpdateEntriesOffset(Core& core, const QString& file) {
   core.markActiveChanged();
   QString why;
   FolderSection s;
   bool ok = ReadFolderSection(file, s, &why);
-  if (ok && s.entriesOffset > kMaxEntriesOffset) {
-    why = QStringLiteral("the folder section is too long: the entry offset would pass 99999999");
-    ok = false;
-  }
-  if (ok) {
-    QFile f(file);
-    const QByteArray h = EncodeCatalogHeader(s.entriesOffset);
-    if (!f.open(QIODevice::ReadWrite) || f.size() < kHeaderSize || !f.seek(1) || f.write(h.constData() + 1, 4) != 4 ||
-        !f.flush()) {
-      why = f.size() < kHeaderSize && f.isOpen() ? QStringLiteral("the file has no catalog header") : f.errorString();
-      ok = false;
-    }
-  }
+  if (ok) ok = WriteEntriesOffset(file, s.entriesOffset, &why);
   if (!ok) {
     core.prompter().tell(kErrorTitle,
                          QStringLiteral("Unable to update the header of \"%1\": %2").arg(file, why), MsgIcon::Critical);
@@ -313,43 +344,32 @@ bool ReplaceWithTempFile(Core& core, const QString& file, QString* error) {
     if (error) *error = QStringLiteral("the scratch file is missing");
     return false;
   }
-  if (!ReplaceFile(tmp, file, error)) return false;
+  // A link keeps being a link: its target is replaced.
+  if (!ReplaceFile(tmp, ResolveSymbolicLinks(file), error)) {
+    QFile::remove(tmp);
+    return false;
+  }
   core.entryIndexes().invalidate(file);
   return true;
 }
 
 CatalogRewriter::CatalogRewriter(Core& core, QString target, const QString& scratchName)
-    : core_(core), target_(std::move(target)), scratch_(core.file(scratchName)) {}
+    : core_(core), target_(std::move(target)), out_(std::make_unique<AtomicFile>(target_, core.file(scratchName))) {}
 
-CatalogRewriter::~CatalogRewriter() {
-  if (out_.isOpen()) abandon();
-}
+CatalogRewriter::~CatalogRewriter() { abandon(); }
 
-QString CatalogRewriter::scratchPath() const { return scratch_; }
+QString CatalogRewriter::scratchPath() const { return out_->scratchPath(); }
 
 bool CatalogRewriter::begin(QString* error) {
-  out_.setFileName(scratch_);
-  if (!out_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    if (error) *error = out_.errorString();
-    failed_ = true;
-    error_ = out_.errorString();
-    return false;
-  }
-  written_ = 0;
   entriesOffset_ = -1;
-  failed_ = false;
+  if (!out_->open(error)) return false;
+  // The header is filled in once the folder section's length is known.
   put(EncodeCatalogHeader(0));
-  return !failed_;
+  if (out_->failed() && error) *error = out_->errorString();
+  return !out_->failed();
 }
 
-void CatalogRewriter::put(QByteArrayView bytes) {
-  if (failed_) return;
-  if (out_.write(bytes.data(), bytes.size()) != bytes.size()) {
-    failed_ = true;
-    error_ = out_.errorString();
-  }
-  written_ += bytes.size();
-}
+void CatalogRewriter::put(QByteArrayView bytes) { out_->write(bytes); }
 
 void CatalogRewriter::writeFolder(const TocEntry& folder) { put(folder.toBytes()); }
 
@@ -362,7 +382,7 @@ void CatalogRewriter::writeFolderLines(QByteArrayView a, QByteArrayView b, QByte
 
 void CatalogRewriter::endFolders() {
   put("\r\n");
-  entriesOffset_ = written_ + 1;
+  entriesOffset_ = out_->written() + 1;
 }
 
 void CatalogRewriter::writeEntryLine(QByteArrayView line) {
@@ -372,32 +392,20 @@ void CatalogRewriter::writeEntryLine(QByteArrayView line) {
 
 bool CatalogRewriter::commit(QString* error) {
   if (entriesOffset_ < 0) endFolders();
-  if (!failed_ && entriesOffset_ > kMaxEntriesOffset) {
-    failed_ = true;
-    error_ = QStringLiteral("the folder section is too long: the entry offset would pass 99999999");
-  }
-  if (!failed_) {
-    const QByteArray h = EncodeCatalogHeader(entriesOffset_);
-    if (!out_.seek(0) || out_.write(h) != h.size() || !out_.flush()) {
-      failed_ = true;
-      error_ = out_.errorString();
-    }
-  }
-  out_.close();
-  if (!failed_ && !ReplaceFile(scratch_, target_, &error_)) failed_ = true;
-  if (failed_) {
-    QFile::remove(scratch_);
-    if (error) *error = error_;
+  if (!out_->failed() && entriesOffset_ > kMaxEntriesOffset) {
+    out_->cancel();
+    if (error) *error = QStringLiteral("the folder section is too long: the entry offset would pass 99999999");
     return false;
   }
+  out_->writeAt(0, EncodeCatalogHeader(entriesOffset_));
+  // A working file is a scratch copy itself: the rename is what must be
+  // atomic, not the trip to the disk.
+  if (!out_->commit(error, /*durable=*/false)) return false;
   core_.entryIndexes().invalidate(target_);
   return true;
 }
 
-void CatalogRewriter::abandon() {
-  out_.close();
-  QFile::remove(scratch_);
-}
+void CatalogRewriter::abandon() { out_->cancel(); }
 
 // --- folder names and IDs -------------------------------------------------
 

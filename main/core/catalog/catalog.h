@@ -8,8 +8,11 @@
 
 #include "text/text.h"
 
+#include <memory>
+
 namespace zuv {
 
+class AtomicFile;
 class Core;
 class Prompter;
 struct Options;
@@ -21,6 +24,12 @@ inline constexpr int kFolderIdLength = 8;
 inline constexpr qint64 kMaxEntriesOffset = 99999999;
 inline constexpr qint64 kMaxFolderId = 99999999;
 inline constexpr int kFolderIconBase = 40;
+// The most of one line that readers holding lines in memory take: real
+// entry lines are a few hundred bytes, and a damaged file with one line of
+// hundreds of megabytes must not cost gigabytes (8 MB: a few such lines on
+// screen at once still fit). Rewrites still copy every
+// byte; only what is shown and indexed is cut.
+inline constexpr qint64 kMaxLineBytes = 8 << 20;
 
 // The captions of the 22 entry fields, in record order.
 extern const char* const kEntryFieldCaptions[kEntryFieldCount];
@@ -47,12 +56,26 @@ struct TocEntry {
   static TocEntry fromLines(QByteArrayView pathLine, QByteArrayView descLine, QByteArrayView idLine);
 };
 
-// The folder section of a catalog, read from byte 6 up to the first record
-// whose first line is empty, or the end of the file.
+// Where the folder section ends - one rule for every reader and writer: at a
+// record whose first line is empty (the closing empty line, part of the
+// section), before any line that holds the field separator (an entry line
+// of a catalog whose closing empty line is missing: no folder line can hold
+// one, since control characters never reach a record), or at the end of the
+// file. part is the line's place in its record, 0..2.
+enum class FolderLine { Record, ClosingLine, EntryLine };
+inline FolderLine ClassifyFolderLine(QByteArrayView line, int part) {
+  if (line.contains(kFieldSeparator)) return FolderLine::EntryLine;
+  return part == 0 && line.isEmpty() ? FolderLine::ClosingLine : FolderLine::Record;
+}
+
+// The folder section of a catalog, read from byte 6 by that rule. A record
+// cut short (by the end of the file or by entry lines) has its missing lines
+// empty.
 struct FolderSection {
   QList<TocEntry> folders;
-  qint64 entriesOffset = 0;   // 1-based position just past the section
+  qint64 entriesOffset = 0;   // 1-based position just past the section: where entries begin
   bool terminated = false;    // the empty line was there
+  int missingLines = 0;       // lines the last record lacks when the section was cut short
 };
 bool ReadFolderSection(const QString& path, FolderSection& out, QString* error = nullptr);
 // The same on the bytes of a whole catalog.
@@ -62,10 +85,11 @@ FolderSection ParseFolderSection(QByteArrayView data);
 // The first 8 characters of an entry line.
 inline QByteArrayView EntryFolderId(QByteArrayView line) { return Sub(line, 0, kFolderIdLength); }
 // Field n (1-based) of an entry line: the text between the n-th and the
-// (n+1)-th separator; the last field runs to the end of the line. Missing
-// fields are empty.
+// (n+1)-th separator after the folder ID, or up to the end of the line.
+// Missing fields are empty; text before the first separator (a line whose
+// separator after the ID is missing) and after a 23rd one is no field.
 QByteArrayView EntryField(QByteArrayView line, int n);
-// All 22 fields decoded (missing ones empty).
+// All 22 fields decoded (missing ones empty), by the same rule.
 QStringList EntryFields(QByteArrayView line);
 
 // The values AddEntry and BuildEntry take, in the order of their arguments.
@@ -99,15 +123,21 @@ qint64 ReadEntriesOffset(Core& core, const QString& file, QString* error = nullp
 // past 99999999) is reported and leaves the file as it was.
 bool UpdateEntriesOffset(Core& core, const QString& file);
 
+// Writes the entry offset into header bytes 2-5 of the file, nothing else.
+bool WriteEntriesOffset(const QString& file, qint64 offset, QString* error = nullptr);
+
 // The rewrite cycle through tempfile.tmp: the scratch file is filled
 // completely and then renamed over the catalog in one step.
 bool ResetTempFile(Core& core);
 bool CopyHeaderToTempFile(Core& core, const QString& file);
 bool ReplaceWithTempFile(Core& core, const QString& file, QString* error = nullptr);
 
-// Streams a new version of a catalog into a scratch file in the program
-// folder and puts it in place of the target in one step. The header's entry
-// offset is computed from what was written.
+// Streams a new version of a catalog into a scratch file (the named one in
+// the program folder when the target lies there, else one beside the target)
+// and puts it in place of the target in one step, through AtomicFile: a
+// failed write, flush, close or rename leaves the target as it was and is
+// reported by commit(). The header's entry offset is computed from what was
+// written.
 class CatalogRewriter {
  public:
   CatalogRewriter(Core& core, QString target, const QString& scratchName = QStringLiteral("tempfile.tmp"));
@@ -118,7 +148,8 @@ class CatalogRewriter {
   void endFolders();  // the empty line; entries follow
   void writeEntryLine(QByteArrayView line);
   // Writes the header, flushes and replaces the target. Does not mark the
-  // document changed; callers that change a document say so.
+  // document changed; callers that change a document say so. False with the
+  // cause (the target untouched) when anything failed since begin().
   bool commit(QString* error = nullptr);
   void abandon();
   QString scratchPath() const;
@@ -127,12 +158,8 @@ class CatalogRewriter {
   void put(QByteArrayView bytes);
   Core& core_;
   QString target_;
-  QString scratch_;
-  QFile out_;
-  qint64 written_ = 0;
+  std::unique_ptr<AtomicFile> out_;
   qint64 entriesOffset_ = -1;
-  bool failed_ = false;
-  QString error_;
 };
 
 // --- folder names and IDs -------------------------------------------------

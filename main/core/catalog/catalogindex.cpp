@@ -66,12 +66,15 @@ inline const char* FindLineEnd(const char* p, const char* end) {
 // Splits [start, end) of a source into lines, block by block through one
 // buffer: CR LF, LF and a lone CR end a line. f(line, position) returns
 // false to stop. read(pos, into, n) returns the bytes read (0 at the end).
+// A line longer than kMaxLineBytes is handed over cut to that length and the
+// rest of it is skipped unread into memory; *longLines counts such lines.
 template <typename Read, typename F>
-bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f) {
+bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f, qint64* longLines = nullptr) {
   std::vector<char> buf(size_t(std::min<qint64>(kBlock, std::max<qint64>(end - start, 1))));
   qint64 base = start;  // file position of buf[0]
   qint64 have = 0;
   bool eof = false;
+  bool skipping = false;  // inside the rest of a line that was cut
   while (!eof || have > 0) {
     if (!eof) {
       if (have == qint64(buf.size())) buf.resize(buf.size() * 2);  // a line longer than the buffer
@@ -87,16 +90,36 @@ bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f) {
       const qint64 stop = FindLineEnd(b + p, b + have) - b;
       qint64 next;
       if (stop == have) {
-        if (!eof) break;  // the rest of the line is in the next block
+        if (!eof) {
+          if (skipping) {
+            p = have;  // more of the cut line: dropped
+          } else if (p == 0 && have >= kMaxLineBytes) {
+            if (longLines) ++*longLines;
+            if (!f(QByteArrayView(b, kMaxLineBytes), base)) return true;
+            skipping = true;
+            p = have;
+          }
+          break;  // the rest of the line is in the next block
+        }
         next = have;
       } else if (b[stop] == '\r') {
         // A CR at the end of the block may be the first half of CR LF.
-        if (stop + 1 == have && !eof) break;
+        if (stop + 1 == have && !eof) {
+          if (skipping) p = stop;
+          break;
+        }
         next = (stop + 1 < have && b[stop + 1] == '\n') ? stop + 2 : stop + 1;
       } else {
         next = stop + 1;
       }
-      if (!f(QByteArrayView(b + p, stop - p), base + p)) return true;
+      if (skipping) {
+        skipping = false;
+      } else if (stop - p > kMaxLineBytes) {
+        if (longLines) ++*longLines;
+        if (!f(QByteArrayView(b + p, kMaxLineBytes), base + p)) return true;
+      } else if (!f(QByteArrayView(b + p, stop - p), base + p)) {
+        return true;
+      }
       p = next;
     }
     std::memmove(buf.data(), buf.data() + p, size_t(have - p));
@@ -179,6 +202,82 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file
   return s;
 }
 
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::loadWhileCopying(const QString& catalog,
+                                                                         const QString& workingFile, QString* error,
+                                                                         bool* copyFailed) {
+  if (copyFailed) *copyFailed = false;
+  const auto before = FileStamp::of(catalog);
+  QString copyError;
+  bool copied = false;
+  std::thread copier;
+  try {
+    copier = std::thread([&] { copied = CopyFileAtomically(catalog, workingFile, &copyError, /*durable=*/false); });
+  } catch (const std::system_error&) {
+    copied = CopyFileAtomically(catalog, workingFile, &copyError, false);
+  }
+  QString loadError;
+  auto s = std::const_pointer_cast<CatalogSnapshot>(load(catalog, &loadError));
+  if (copier.joinable()) copier.join();
+  if (!copied) {
+    if (copyFailed) *copyFailed = true;
+    if (error) *error = copyError;
+    return nullptr;
+  }
+  if (!s) {
+    if (error) *error = loadError;
+    return nullptr;
+  }
+  // Bind to the copy: same bytes, unless the catalog changed meanwhile (then
+  // the copy is read again).
+  const int fd = ::open(QFile::encodeName(workingFile).constData(), O_RDONLY | O_CLOEXEC);
+  struct stat st;
+  const auto after = FileStamp::of(catalog);
+  if (fd < 0 || ::fstat(fd, &st) != 0 || qint64(st.st_size) != s->size_ || !before || !after || *before != *after) {
+    if (fd >= 0) ::close(fd);
+    return load(workingFile, error);
+  }
+  ::close(s->fd_);
+  s->fd_ = fd;
+  s->file_ = workingFile;
+  s->stamp_.device = quint64(st.st_dev);
+  s->stamp_.inode = quint64(st.st_ino);
+  s->stamp_.size = qint64(st.st_size);
+  s->stamp_.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  s->stamp_.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  return s;
+}
+
+QStringList CatalogProblems(const CatalogSnapshot& s, qint64* entriesOffset) {
+  QStringList out;
+  if (entriesOffset) *entriesOffset = -1;
+  const qint64 size = s.fileSize();
+  const qint64 stored = s.storedEntriesOffset();
+  if (size < kHeaderSize) {
+    out << QStringLiteral("it is shorter than a catalog header (%1 bytes)").arg(size);
+    return out;
+  }
+  if (s.entriesOffset() != stored) {
+    if (stored < 0)
+      out << QStringLiteral("its header is damaged (a byte of the entry offset is above 99)");
+    else if (stored <= kHeaderSize)
+      out << QStringLiteral("its header gives the entry offset %1, inside the header").arg(stored);
+    else if (stored - 1 > size)
+      out << QStringLiteral("its header's entry offset (%1) lies past the end of the file (%2 bytes)").arg(stored).arg(size);
+    else
+      out << QStringLiteral("its header's entry offset (%1) lies inside the folder section").arg(stored);
+    if (entriesOffset) *entriesOffset = s.entriesOffset();
+  }
+  if (s.missingFolderLines() > 0)
+    out << QStringLiteral("its folder section ends inside a folder record (%1 of its 3 lines missing)")
+               .arg(s.missingFolderLines());
+  if (s.longLines() > 0)
+    out << QStringLiteral("%1 of its lines are longer than %2 MB: only their first %2 MB are shown")
+               .arg(s.longLines())
+               .arg(kMaxLineBytes >> 20);
+  if (s.hasNulBytes()) out << QStringLiteral("it holds NUL bytes");
+  return out;
+}
+
 std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::fromBytes(QByteArray bytes, const QString& file) {
   std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
   s->file_ = file;
@@ -202,18 +301,30 @@ bool CatalogSnapshot::build(QString* error) {
   if (size_ > kHeaderSize) {
     int part = 0;
     qint64 endPos = size_;
+    bool closed = false;
+    qint64 longFolderLines = 0;
     const bool ok = StreamLines(read, kHeaderSize, size_, [&](QByteArrayView line, qint64 at) {
-      if (part == 0 && line.isEmpty()) {
+      const FolderLine kind = ClassifyFolderLine(line, part);
+      if (kind != FolderLine::Record) {
         endPos = at;
+        closed = kind == FolderLine::ClosingLine;
         return false;
       }
       part = (part + 1) % 3;
       return true;
-    });
+    }, &longFolderLines);
     if (!ok) return failed();
-    // Past the empty line (with its terminator), or the end of the file.
+    if (longFolderLines > 0) {
+      // The folder section is kept in memory as it is: no cutting there.
+      if (error) *error = QStringLiteral("a line of its folder section is longer than %1 MB").arg(kMaxLineBytes >> 20);
+      return false;
+    }
+    missingLines_ = part == 0 ? 0 : 3 - part;
+    sectionClosed_ = closed;
+    // Past the empty line (with its terminator), or where the entry lines or
+    // the end of the file cut the section short.
     qint64 after = endPos;
-    if (endPos < size_) {
+    if (closed) {
       char t[2] = {0, 0};
       const qint64 n = readAt(endPos, t, 2);
       after = endPos + ((n >= 1 && t[0] == '\r') ? ((n == 2 && t[1] == '\n') ? 2 : 1) : 1);
@@ -243,49 +354,163 @@ bool CatalogSnapshot::build(QString* error) {
   // over and the end of the folder section is taken instead.
   int version = 0;
   qint64 offset = 0;
-  if (DecodeCatalogHeader(head_, &version, &offset) && offset > kHeaderSize)
-    entriesOffset_ = offset;
-  else
-    entriesOffset_ = sectionEnd;
+  const bool decoded = DecodeCatalogHeader(head_, &version, &offset);
+  storedOffset_ = decoded ? offset : -1;
+  sectionEnd_ = sectionEnd;
+  nulBytes_ = head_.size() > kHeaderSize &&
+              std::memchr(head_.constData() + kHeaderSize, 0, size_t(head_.size() - kHeaderSize)) != nullptr;
+  // The header's offset holds unless it cannot be right: past the end of the
+  // file, inside the header or inside the folder section (whose lines would
+  // pass for entries). Then the entries begin where the section ends.
+  const bool headerHolds = decoded && offset > kHeaderSize && offset - 1 <= size_ && offset >= sectionEnd;
+  entriesOffset_ = headerHolds ? offset : sectionEnd;
 
   const qint64 first = entriesOffset_ - 1;
-  if (first < size_) {
-    const qint64 estimate = (size_ - first) / 160 + 16;
-    entryLow_.reserve(size_t(estimate));
-    entryGroup_.reserve(size_t(estimate));
-    entrySize_.reserve(size_t(estimate));
+  if (first < size_ && !indexEntries(first, error)) return false;
+  return true;
+}
+
+namespace {
+
+// The entries of one slice of the entry section, as one worker finds them:
+// groups are numbered in the order their keys first appear in the slice.
+struct SliceIndex {
+  std::vector<qint64> position;
+  std::vector<quint32> group;
+  std::vector<double> size;
+  std::vector<FolderKey> groupKey;
+  qint64 lines = 0;
+  qint64 longLines = 0;
+  bool nul = false;
+  bool ok = true;
+  int error = 0;
+};
+
+// Where the line after the one that holds byte 'from' begins (or 'end').
+template <typename Read>
+qint64 NextLineStart(Read&& read, qint64 from, qint64 end) {
+  char buf[4096];
+  qint64 pos = from;
+  while (pos < end) {
+    const qint64 n = read(pos, buf, std::min<qint64>(sizeof buf, end - pos));
+    if (n <= 0) return end;
+    const char* stop = FindLineEnd(buf, buf + n);
+    if (stop < buf + n) {
+      qint64 after = pos + (stop - buf) + 1;
+      if (*stop == '\r' && after < end) {
+        char c = 0;
+        if (read(after, &c, 1) == 1 && c == '\n') ++after;
+      }
+      return after;
+    }
+    pos += n;
+  }
+  return end;
+}
+
+}  // namespace
+
+bool CatalogSnapshot::indexEntries(qint64 first, QString* error) {
+  auto read = [this](qint64 pos, char* into, qint64 n) { return readAt(pos, into, n); };
+  // Large sections are cut into slices at line starts and indexed by several
+  // threads at once; each slice keeps its own little key table, and the
+  // slices are joined in file order, so the result is what one pass gives.
+  const qint64 length = size_ - first;
+  constexpr qint64 kSliceMin = 8 << 20;
+  const int threads = int(std::clamp<qint64>(length / kSliceMin, 1,
+                                             std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u)));
+  std::vector<qint64> cuts{first};
+  for (int t = 1; t < threads; ++t) {
+    const qint64 at = NextLineStart(read, std::max(cuts.back(), first + length * t / threads) - 1, size_);
+    if (at > cuts.back() && at < size_) cuts.push_back(at);
+  }
+  cuts.push_back(size_);
+  const size_t slices = cuts.size() - 1;
+  std::vector<SliceIndex> parts(slices);
+  auto work = [&](size_t k) {
+    SliceIndex& r = parts[k];
+    const qint64 estimate = (cuts[k + 1] - cuts[k]) / 160 + 16;
+    r.position.reserve(size_t(estimate));
+    r.group.reserve(size_t(estimate));
+    r.size.reserve(size_t(estimate));
+    QHash<FolderKey, quint32> local;
     FolderKey lastKey = 0;
     quint32 lastGroup = UINT32_MAX;
-    const bool big = size_ > qint64(UINT32_MAX);
-    const bool ok = StreamLines(read, first, size_, [&](QByteArrayView line, qint64 at) {
-      ++entrySectionLines_;
+    r.ok = StreamLines(read, cuts[k], cuts[k + 1], [&](QByteArrayView line, qint64 at) {
+      ++r.lines;
+      if (!r.nul && std::memchr(line.data(), 0, size_t(line.size()))) r.nul = true;
       if (line.size() < kFolderIdLength) return true;
       const FolderKey key = *FolderKeyOf(line.first(kFolderIdLength));
       if (key != lastKey || lastGroup == UINT32_MAX) {
-        auto it = groupOfKey_.constFind(key);
-        if (it == groupOfKey_.constEnd()) {
-          it = groupOfKey_.insert(key, quint32(groupKey_.size()));
-          groupKey_.push_back(key);
+        auto it = local.constFind(key);
+        if (it == local.constEnd()) {
+          it = local.insert(key, quint32(r.groupKey.size()));
+          r.groupKey.push_back(key);
         }
         lastKey = key;
         lastGroup = it.value();
       }
-      entryLow_.push_back(quint32(quint64(at)));
-      if (big) {
-        entryHigh_.resize(entryLow_.size() - 1);
-        entryHigh_.push_back(quint16(quint64(at) >> 32));
-      }
-      entryGroup_.push_back(lastGroup);
-      entrySize_.push_back(SizeOfLine(line));
+      r.position.push_back(at);
+      r.group.push_back(lastGroup);
+      r.size.push_back(SizeOfLine(line));
       return true;
-    });
-    if (!ok) return failed();
+    }, &r.longLines);
+    if (!r.ok) r.error = errno;
+  };
+  std::vector<std::thread> pool;
+  for (size_t k = 1; k < slices; ++k) {
+    try {
+      pool.emplace_back(work, k);
+    } catch (const std::system_error&) {
+      work(k);  // no thread to be had: this one does it
+    }
+  }
+  work(0);
+  for (std::thread& t : pool) t.join();
+
+  size_t total = 0;
+  for (const SliceIndex& r : parts) {
+    if (!r.ok) {
+      if (error) *error = QString::fromLocal8Bit(std::strerror(r.error ? r.error : EIO));
+      return false;
+    }
+    total += r.position.size();
+  }
+  const bool big = size_ > qint64(UINT32_MAX);
+  entryLow_.resize(total);
+  if (big) entryHigh_.resize(total);
+  entryGroup_.resize(total);
+  entrySize_.resize(total);
+  size_t at = 0;
+  for (SliceIndex& r : parts) {
+    entrySectionLines_ += r.lines;
+    longLines_ += r.longLines;
+    nulBytes_ = nulBytes_ || r.nul;
+    // The slice's groups in the numbering of the whole file.
+    std::vector<quint32> global(r.groupKey.size());
+    for (size_t g = 0; g < r.groupKey.size(); ++g) {
+      auto it = groupOfKey_.constFind(r.groupKey[g]);
+      if (it == groupOfKey_.constEnd()) {
+        it = groupOfKey_.insert(r.groupKey[g], quint32(groupKey_.size()));
+        groupKey_.push_back(r.groupKey[g]);
+      }
+      global[g] = it.value();
+    }
+    for (size_t i = 0; i < r.position.size(); ++i, ++at) {
+      const quint64 pos = quint64(r.position[i]);
+      entryLow_[at] = quint32(pos);
+      if (big) entryHigh_[at] = quint16(pos >> 32);
+      entryGroup_[at] = global[r.group[i]];
+    }
+    std::copy(r.size.begin(), r.size.end(), entrySize_.begin() + qsizetype(at - r.position.size()));
+    r = SliceIndex();  // its memory goes before the next one is joined
   }
   return true;
 }
 
 qint64 CatalogSnapshot::entryEndBound(quint32 e) const {
-  return e + 1 < entryCount() ? entryPosition(e + 1) : size_;
+  // No line is read further than the cap: a huge line is shown cut.
+  return std::min(e + 1 < entryCount() ? entryPosition(e + 1) : size_, entryPosition(e) + kMaxLineBytes);
 }
 
 QByteArray CatalogSnapshot::entryLine(quint32 e) const {
@@ -788,6 +1013,14 @@ constexpr qint64 kRacyRereadLimit = 16 * 1024 * 1024;
 // The coarse file-time clock ticks at most this often.
 constexpr qint64 kClockResolutionNs = 20 * 1000 * 1000;
 }  // namespace
+
+void CatalogIndex::adopt(std::shared_ptr<const CatalogSnapshot> snapshot) {
+  snapshot_ = std::move(snapshot);
+  if (snapshot_) {
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;
+    racy_ = nowNs - snapshot_->stamp().mtimeNs < kClockResolutionNs;
+  }
+}
 
 bool CatalogIndex::isCurrent(const QString& file) const {
   if (!snapshot_ || snapshot_->file() != file) return false;

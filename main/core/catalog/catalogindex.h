@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <cstdint>
@@ -42,6 +43,12 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
 
   // Reads and indexes the file; null (and error) when it cannot be read.
   static std::shared_ptr<const CatalogSnapshot> load(const QString& file, QString* error = nullptr);
+  // Opening a catalog: its working copy is made (in the kernel, on a thread
+  // of its own) while the same bytes are indexed from the catalog itself, so
+  // that opening costs about one copy; the snapshot is then bound to the
+  // working copy. Null when either fails: *copyFailed tells which, error why.
+  static std::shared_ptr<const CatalogSnapshot> loadWhileCopying(const QString& catalog, const QString& workingFile,
+                                                                 QString* error = nullptr, bool* copyFailed = nullptr);
   // The same over bytes in memory (tests).
   static std::shared_ptr<const CatalogSnapshot> fromBytes(QByteArray bytes, const QString& file = QString());
   ~CatalogSnapshot();
@@ -60,6 +67,19 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   qint64 entriesOffset() const { return entriesOffset_; }
   // Every line from the entries offset on, also those too short for an entry.
   qint64 entrySectionLines() const { return entrySectionLines_; }
+  // What is odd about the file, for the one warning when it is opened: its
+  // header's entry offset as stored (-1 when a pair is above 99 or the file
+  // is shorter than a header), whether the folder section had its closing
+  // empty line, how many lines its last record lacks, entry lines longer
+  // than kMaxLineBytes (shown cut), and whether the file holds NUL bytes.
+  qint64 storedEntriesOffset() const { return storedOffset_; }
+  bool folderSectionClosed() const { return sectionClosed_; }
+  int missingFolderLines() const { return missingLines_; }
+  qint64 longLines() const { return longLines_; }
+  bool hasNulBytes() const { return nulBytes_; }
+  // Where the entries begin by the folder section (1-based), whatever the
+  // header says.
+  qint64 sectionEnd() const { return sectionEnd_; }
 
   // Entry lines are those of at least 8 bytes, numbered in file order.
   quint32 entryCount() const { return quint32(entryGroup_.size()); }
@@ -98,6 +118,7 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
  private:
   CatalogSnapshot() = default;
   bool build(QString* error);
+  bool indexEntries(qint64 first, QString* error);
   qint64 readAt(qint64 pos, char* into, qint64 n) const;
   qint64 entryEndBound(quint32 e) const;
   // As forEachLine, reading blocks of about the given size; each span begins
@@ -119,6 +140,12 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   std::vector<FolderRecord> folders_;
   qint64 entriesOffset_ = 0;
   qint64 entrySectionLines_ = 0;
+  qint64 storedOffset_ = -1;
+  qint64 sectionEnd_ = 0;
+  bool sectionClosed_ = false;
+  int missingLines_ = 0;
+  qint64 longLines_ = 0;
+  bool nulBytes_ = false;
   std::vector<quint32> entryLow_;    // entry line positions, low 32 bits
   std::vector<quint16> entryHigh_;   // high bits, only for files past 4 GB
   std::vector<quint32> entryGroup_;  // folder-ID group of each entry
@@ -139,6 +166,13 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   mutable std::list<CachedOrder> cache_;  // entries never move
 };
 
+// What is wrong with a catalog as its snapshot found it, one text per fault,
+// for the one warning shown when it is opened (empty for a sound catalog; a
+// folder section that ends with the file, without its closing empty line,
+// is a shape the format allows). *entriesOffset gets where the entries really
+// begin when the header's entry offset is wrong, else -1.
+QStringList CatalogProblems(const CatalogSnapshot& snapshot, qint64* entriesOffset = nullptr);
+
 // The index of one working file: hands out the current snapshot and reads the
 // file again when it changed (another inode, size or time) since the last read.
 class CatalogIndex {
@@ -151,6 +185,8 @@ class CatalogIndex {
   // True when the file is still what the last snapshot holds.
   bool isCurrent(const QString& file) const;
   void invalidate() { snapshot_.reset(); }
+  // Takes a snapshot made elsewhere (loadWhileCopying) as the file's current one.
+  void adopt(std::shared_ptr<const CatalogSnapshot> snapshot);
 
  private:
   std::shared_ptr<const CatalogSnapshot> snapshot_;

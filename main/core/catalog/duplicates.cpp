@@ -24,15 +24,6 @@ QString fieldText(QByteArrayView field, bool utf8) {
   return utf8 ? QString::fromUtf8(field) : DecodeWindows1252(field);
 }
 
-// Puts the finished scratch file in place of the target: a rename when both
-// lie on one file system, else an atomic copy.
-bool putInPlace(const QString& scratch, const QString& target, QString* error) {
-  if (ReplaceFile(scratch, target, nullptr)) return true;
-  const bool ok = CopyFileAtomically(scratch, target, error);
-  QFile::remove(scratch);
-  return ok;
-}
-
 }  // namespace
 
 bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView expected, QString* error) {
@@ -51,24 +42,15 @@ bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView 
   }
   // Everything but that line is copied byte for byte, so the header's entry
   // offset stays right whatever line ends the file uses.
-  const QString scratch = core.file(QStringLiteral("tempfil2.tmp"));
-  QFile out(scratch);
-  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-    if (error) *error = out.errorString();
-    return false;
-  }
   const qint64 size = in.size();
-  if (!CopyFileRange(in, 0, at, out, error) || !CopyFileRange(in, next, size - next, out, error) || !out.flush() ||
-      out.size() != size - (next - at)) {
-    if (error && error->isEmpty()) *error = out.errorString();
-    out.close();
-    QFile::remove(scratch);
-    return false;
-  }
-  out.close();
+  AtomicFile out(file, core.file(QStringLiteral("tempfil2.tmp")));
+  out.setExpectedSize(size - (next - at));
+  if (!out.open(error)) return false;
+  out.copyFrom(in.handle(), 0, at);
+  out.copyFrom(in.handle(), next, size - next);
+  const bool ok = out.commit(error, /*durable=*/false);
   in.close();
-  if (!putInPlace(scratch, file, error)) {
-    QFile::remove(scratch);
+  if (!ok) {
     indexes.invalidate(file);
     return false;
   }

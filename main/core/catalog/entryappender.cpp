@@ -1,5 +1,7 @@
 #include "catalog/entryappender.h"
 
+#include "catalog/catalog.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -38,10 +40,23 @@ bool EntryAppender::open(const QString& file, QString* error) {
   }
   // A file whose last line has no line end would have the new record glued
   // onto that line: end it first.
-  needsLineEnd_ = false;
+  prefix_.clear();
   if (st.st_size > 0) {
     char last = 0;
-    needsLineEnd_ = ::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n' && last != '\r';
+    if (::pread(fd, &last, 1, st.st_size - 1) == 1 && last != '\n' && last != '\r') prefix_ = "\r\n";
+  }
+  // A catalog without entries may end in its folder section without the
+  // closing empty line (or even inside a record): complete the record and
+  // close the section, so that every reader takes the new line for an entry.
+  char header[kHeaderSize];
+  qint64 offset = 0;
+  if (::pread(fd, header, kHeaderSize, 0) == kHeaderSize &&
+      DecodeCatalogHeader(QByteArrayView(header, kHeaderSize), nullptr, &offset) && offset - 1 >= st.st_size) {
+    FolderSection section;
+    if (ReadFolderSection(file, section) && !section.terminated && section.entriesOffset - 1 >= st.st_size) {
+      for (int i = 0; i < section.missingLines; ++i) prefix_ += "\r\n";
+      prefix_ += "\r\n";
+    }
   }
   fd_ = fd;
   file_ = file;
@@ -52,16 +67,18 @@ bool EntryAppender::open(const QString& file, QString* error) {
 qint64 EntryAppender::append(const QString& file, QByteArrayView bytes, QString* error) {
   bool current = false;
   if (fd_ >= 0 && file == file_) {
-    // fstat on the handle needs no path lookup. A file renamed over or deleted
-    // leaves our inode without links; a change in place shows in the size.
-    struct stat st {};
-    current = ::fstat(fd_, &st) == 0 && st.st_nlink > 0 && qint64(st.st_size) == size_;
+    // The name must still lead to the inode we hold: a file renamed over the
+    // name leaves ours alive when it has another link (a hard link, a backup
+    // made by linking). A change in place shows in the size.
+    struct stat held {}, named {};
+    current = ::fstat(fd_, &held) == 0 && ::stat(QFile::encodeName(file).constData(), &named) == 0 &&
+              held.st_dev == named.st_dev && held.st_ino == named.st_ino && qint64(held.st_size) == size_;
   }
   if (!current && !open(file, error)) return -1;
   const qint64 before = size_;
   QByteArray joined;
-  if (needsLineEnd_) {
-    joined = QByteArray("\r\n") + bytes.toByteArray();
+  if (!prefix_.isEmpty()) {
+    joined = prefix_ + bytes.toByteArray();
     bytes = joined;
   }
   qint64 done = 0;
@@ -78,8 +95,9 @@ qint64 EntryAppender::append(const QString& file, QByteArrayView bytes, QString*
     done += n;
   }
   size_ += done;
-  needsLineEnd_ = false;
-  return before + (joined.isEmpty() ? 0 : 2);
+  const qint64 start = before + prefix_.size();
+  prefix_.clear();
+  return start;
 }
 
 }  // namespace zuv

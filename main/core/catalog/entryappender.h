@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -9,8 +10,8 @@ namespace zuv {
 // Appends entry lines to a working file through a handle kept open between
 // calls: an adding run appends hundreds of thousands of lines, and opening
 // the file for each one costs more than the scan itself. Before every append
-// the handle is checked against the file's name (same inode, size as last
-// seen), so a file replaced or changed by anyone else is opened afresh.
+// the file's name is checked to lead to the handle's inode, with the size
+// last seen, so a file replaced or changed by anyone else is opened afresh.
 class EntryAppender {
  public:
   EntryAppender() = default;
@@ -29,7 +30,7 @@ class EntryAppender {
   QString file_;
   int fd_ = -1;
   qint64 size_ = 0;
-  bool needsLineEnd_ = false;
+  QByteArray prefix_;  // written before the next line: ends the last line or the folder section
 };
 
 }  // namespace zuv

@@ -80,9 +80,10 @@ bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool
   QByteArray buf(block, Qt::Uninitialized);
   qint64 bufStart = start;  // file offset of buf[0]
   qsizetype have = 0;
+  qsizetype scanned = 0;  // bytes of an unfinished line already searched for its end
   bool eof = false;
   for (;;) {
-    if (buf.size() - have < block) buf.resize(have + block);
+    if (buf.size() - have < block) buf.resize(std::max<qsizetype>(have + block, buf.size() * 2));
     const qint64 got = file.read(buf.data() + have, block);
     if (got < 0) {
       if (error) *error = file.errorString();
@@ -93,25 +94,31 @@ bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool
     const char* base = buf.constData();
     qsizetype p = 0;
     while (p < have) {
-      const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', size_t(have - p)));
+      // A long line spans blocks: what was searched before is not searched again.
+      const qsizetype from = p + scanned;
+      scanned = 0;
+      const char* lf = static_cast<const char*>(std::memchr(base + from, '\n', size_t(have - from)));
       qsizetype end = lf ? lf - base : have;
-      const char* cr = static_cast<const char*>(std::memchr(base + p, '\r', size_t(end - p)));
+      const char* cr = static_cast<const char*>(std::memchr(base + from, '\r', size_t(end - from)));
       qsizetype next;
       if (cr) {
         const qsizetype c = cr - base;
-        if (c + 1 < have)
+        if (c + 1 < have) {
           next = base[c + 1] == '\n' ? c + 2 : c + 1;
-        else if (eof)
+        } else if (eof) {
           next = c + 1;
-        else
-          break;  // a CR at the end of the block: its LF may follow
+        } else {
+          scanned = c - p;  // a CR at the end of the block: its LF may follow
+          break;
+        }
         end = c;
       } else if (lf) {
         next = end + 1;
       } else if (eof) {
         next = have;
       } else {
-        break;  // the rest of this line is in the next block
+        scanned = have - p;  // the rest of this line is in the next block
+        break;
       }
       if (!f(QByteArrayView(base + p, end - p), bufStart + p)) return true;
       p = next;
@@ -126,25 +133,36 @@ bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool
 bool ReadLineAt(QFile& file, qint64 at, QByteArray& line, qint64* next) {
   line.clear();
   if (at < 0 || at > file.size() || !file.seek(at)) return false;
-  constexpr qint64 kChunk = 4096;
+  // Only the bytes read last are searched, and the reads grow, so a line of
+  // any length costs one pass.
+  qint64 chunk = 4096;
   QByteArray buf;
+  qsizetype searched = 0;
   for (;;) {
-    const QByteArray more = file.read(kChunk);
-    if (file.error() != QFileDevice::NoError) return false;
-    buf += more;
-    const bool eof = more.size() < kChunk;
-    const qsizetype e = buf.indexOf('\n') >= 0 ? buf.indexOf('\n') : buf.size();
-    const qsizetype c = buf.first(e).indexOf('\r');
-    if (c >= 0 && (c + 1 < buf.size() || eof)) {
-      line = buf.first(c);
-      if (next) *next = at + c + ((c + 1 < buf.size() && buf[c + 1] == '\n') ? 2 : 1);
+    const qsizetype old = buf.size();
+    buf.resize(old + qsizetype(chunk));
+    const qint64 got = file.read(buf.data() + old, chunk);
+    if (got < 0) return false;
+    buf.resize(old + qsizetype(got));
+    const bool eof = got < chunk;
+    const char* base = buf.constData();
+    const qsizetype n = buf.size();
+    qsizetype i = searched;
+    while (i < n && base[i] != '\n' && base[i] != '\r') ++i;
+    if (i < n && base[i] == '\r' && i + 1 == n && !eof) {
+      // A CR at the end of what was read: its LF may follow.
+      searched = i;
+    } else if (i < n || eof) {
+      qsizetype after = i;
+      if (i < n) after = (base[i] == '\r' && i + 1 < n && base[i + 1] == '\n') ? i + 2 : i + 1;
+      buf.truncate(i);
+      line = std::move(buf);
+      if (next) *next = at + after;
       return true;
+    } else {
+      searched = n;
     }
-    if (c < 0 && (e < buf.size() || eof)) {
-      line = buf.first(e);
-      if (next) *next = at + (e < buf.size() ? e + 1 : e);
-      return true;
-    }
+    chunk = std::min<qint64>(chunk * 2, 16 << 20);
   }
 }
 

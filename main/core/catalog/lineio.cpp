@@ -1,12 +1,13 @@
 #include "catalog/lineio.h"
 
+#include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #include <vector>
 #include <cstdio>
@@ -108,108 +109,275 @@ bool ReadWholeFile(const QString& path, QByteArray& out, QString* error) {
   return true;
 }
 
-bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error) {
-  QSaveFile f(path);
-  f.setDirectWriteFallback(false);
-  if (!f.open(QIODevice::WriteOnly)) {
-    if (error) *error = f.errorString();
-    return false;
+// --- atomic writers ---------------------------------------------------------
+
+namespace {
+
+FileFaultHook& faultHook() {
+  static FileFaultHook hook;
+  return hook;
+}
+
+QByteArray native(const QString& path) { return QFile::encodeName(path); }
+
+QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
+
+}  // namespace
+
+QString ResolveSymbolicLinks(const QString& path) {
+  QString p = QFileInfo(path).absoluteFilePath();
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (::lstat(native(p).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
+    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
+    const ssize_t n = ::readlink(native(p).constData(), buf.data(), buf.size());
+    if (n <= 0 || size_t(n) >= buf.size()) return p;
+    const QString link = QFile::decodeName(QByteArray(buf.data(), qsizetype(n)));
+    p = QDir::cleanPath(QDir::isAbsolutePath(link) ? link : QDir(folderOf(p)).filePath(link));
   }
-  if (f.write(data.data(), data.size()) != data.size()) {
-    if (error) *error = f.errorString();
-    f.cancelWriting();
-    return false;
+  return p;
+}
+
+namespace {
+
+QString formatBytes(qint64 bytes) {
+  if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
+  const double kb = double(bytes) / 1024.0;
+  if (kb < 1024) return QStringLiteral("%1 KB").arg(kb, 0, 'f', 1);
+  const double mb = kb / 1024.0;
+  if (mb < 1024) return QStringLiteral("%1 MB").arg(mb, 0, 'f', 1);
+  return QStringLiteral("%1 GB").arg(mb / 1024.0, 0, 'f', 2);
+}
+
+}  // namespace
+
+void SetFileFaultHook(FileFaultHook hook) { faultHook() = std::move(hook); }
+
+int InjectedFault(FileStep step, const QString& path) {
+  const FileFaultHook& hook = faultHook();
+  return hook ? hook(step, path) : 0;
+}
+
+QString WriteErrorText(int err, const QString& folder, qint64 needed) {
+  QString text = QString::fromLocal8Bit(std::strerror(err));
+  if ((err == ENOSPC || err == EDQUOT) && needed >= 0) {
+    struct statvfs vfs {};
+    if (!folder.isEmpty() && ::statvfs(native(folder).constData(), &vfs) == 0)
+      text += QStringLiteral(": the file needs %1, %2 are free")
+                  .arg(formatBytes(needed), formatBytes(qint64(vfs.f_bavail) * qint64(vfs.f_frsize)));
+    else
+      text += QStringLiteral(": the file needs %1").arg(formatBytes(needed));
   }
-  if (!f.commit()) {
-    if (error) *error = f.errorString();
+  return text;
+}
+
+AtomicFile::AtomicFile(const QString& target, const QString& stagingPath)
+    : target_(target), resolved_(ResolveSymbolicLinks(target)), staging_(stagingPath) {}
+
+AtomicFile::~AtomicFile() { cancel(); }
+
+bool AtomicFile::fail(int err, const QString& what) {
+  if (!failed_) {
+    failed_ = true;
+    errno_ = err;
+    error_ = what.isEmpty() ? WriteErrorText(err, folderOf(resolved_), std::max(expected_, written_)) : what;
+  }
+  return false;
+}
+
+bool AtomicFile::open(QString* error) {
+  cancel();
+  failed_ = false;
+  error_.clear();
+  errno_ = 0;
+  written_ = 0;
+  const QString folder = folderOf(resolved_);
+  if (int e = InjectedFault(FileStep::Create, target_)) {
+    fail(e);
+  } else if (!staging_.isEmpty() && QFileInfo(folderOf(staging_)).canonicalFilePath() == QFileInfo(folder).canonicalFilePath() &&
+             !QFileInfo(folder).canonicalFilePath().isEmpty()) {
+    scratch_ = QFileInfo(staging_).absoluteFilePath();
+    ::unlink(native(scratch_).constData());
+    fd_ = ::open(native(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd_ < 0) fail(errno);
+  } else {
+    QByteArray tmpl = native(resolved_) + ".zuvcopy-XXXXXX";
+    fd_ = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (fd_ < 0) fail(errno);
+    else scratch_ = QFile::decodeName(tmpl);
+  }
+  if (fd_ >= 0) {
+    // The target's own permissions; a new file those of its model, else the
+    // usual ones. Never wider than the file it replaces or copies.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(native(resolved_).constData(), &st) == 0) {
+      mode = st.st_mode & 07777;
+    } else if (!modelPath_.isEmpty() && ::stat(native(modelPath_).constData(), &st) == 0) {
+      mode = (st.st_mode & 0666) | S_IRUSR | S_IWUSR;
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      mode = 0666 & ~mask;
+    }
+    if (::fchmod(fd_, mode) != 0) fail(errno);
+  }
+  if (failed_) {
+    if (error) *error = error_;
+    cancel();
+    failed_ = true;
     return false;
   }
   return true;
 }
 
-bool CopyFileAtomically(const QString& src, const QString& dst, QString* error, bool durable) {
-  const QByteArray srcName = QFile::encodeName(src);
-  const int in = ::open(srcName.constData(), O_RDONLY | O_CLOEXEC);
-  if (in < 0) {
-    if (error) *error = lastError();
-    return false;
+bool AtomicFile::write(QByteArrayView bytes) {
+  if (failed_ || fd_ < 0) return false;
+  if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd_, bytes.data() + done, size_t(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
+    done += n;
   }
-  struct stat st {};
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (error) *error = QStringLiteral("\"%1\" is not a file").arg(src);
-    ::close(in);
-    return false;
+  written_ += done;
+  return true;
+}
+
+bool AtomicFile::writeAt(qint64 pos, QByteArrayView bytes) {
+  if (failed_ || fd_ < 0) return false;
+  if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
+  qsizetype done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd_, bytes.data() + done, size_t(bytes.size() - done), off_t(pos + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
+    done += n;
   }
-  // The copy is made beside the target and renamed over it, so the target is
-  // either the old file or the complete new one.
-  QByteArray tmpl = QFile::encodeName(dst) + ".zuvcopy-XXXXXX";
-  const int out = ::mkostemp(tmpl.data(), O_CLOEXEC);
-  if (out < 0) {
-    if (error) *error = lastError();
-    ::close(in);
-    return false;
-  }
-  auto fail = [&](const QString& why) {
-    if (error) *error = why;
-    ::close(in);
-    ::close(out);
-    ::unlink(tmpl.constData());
-    return false;
-  };
-  // Keep the target's permissions when it exists; else the usual ones.
-  struct stat old {};
-  mode_t mode = 0666;
-  if (::stat(QFile::encodeName(dst).constData(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  if (::fchmod(out, mode) != 0) return fail(lastError());
-  qint64 left = st.st_size;
+  return true;
+}
+
+bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
+  if (failed_ || fd_ < 0) return false;
+  if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
+  loff_t from = start;
+  qint64 left = length;
   bool kernelCopy = true;
   while (left > 0) {
-    ssize_t n = -1;
+    ssize_t n;
     if (kernelCopy) {
-      n = ::copy_file_range(in, nullptr, out, nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
+      // In the kernel where it can: no trip of the bytes through this program.
+      n = ::copy_file_range(in, &from, fd_, nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
       if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
         kernelCopy = false;
         continue;
       }
     } else {
       static thread_local std::vector<char> buf(4 << 20);
-      n = ::read(in, buf.data(), buf.size());
+      n = ::pread(in, buf.data(), size_t(std::min<qint64>(left, qint64(buf.size()))), off_t(from));
       if (n > 0) {
         ssize_t done = 0;
         while (done < n) {
-          const ssize_t w = ::write(out, buf.data() + done, size_t(n - done));
+          const ssize_t w = ::write(fd_, buf.data() + done, size_t(n - done));
           if (w < 0 && errno == EINTR) continue;
-          if (w <= 0) return fail(lastError());
+          if (w <= 0) return fail(w < 0 ? errno : ENOSPC);
           done += w;
         }
+        from += n;
       }
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(lastError());
-    if (n == 0) break;  // the source got shorter while we copied
+    if (n < 0) return fail(errno);
+    if (n == 0) return fail(EIO, QStringLiteral("the file being copied ended early"));
     left -= n;
-  }
-  if (durable && ::fsync(out) != 0) return fail(lastError());
-  ::close(in);
-  if (::close(out) != 0) {
-    const QString why = lastError();
-    ::unlink(tmpl.constData());
-    if (error) *error = why;
-    return false;
-  }
-  if (::rename(tmpl.constData(), QFile::encodeName(dst).constData()) != 0) {
-    const QString why = lastError();
-    ::unlink(tmpl.constData());
-    if (error) *error = why;
-    return false;
+    written_ += n;
   }
   return true;
+}
+
+bool AtomicFile::commit(QString* error, bool durable) {
+  if (fd_ < 0 && !failed_) fail(EBADF, QStringLiteral("the file was not opened"));
+  if (!failed_) {
+    if (int e = InjectedFault(FileStep::Flush, target_)) fail(e);
+    else if (durable && ::fsync(fd_) != 0) fail(errno);
+  }
+  if (fd_ >= 0) {
+    const int e = InjectedFault(FileStep::Close, target_);
+    const int r = ::close(fd_);
+    fd_ = -1;
+    if (!failed_ && (e || r != 0)) fail(e ? e : errno);
+  }
+  if (!failed_) {
+    if (int e = InjectedFault(FileStep::Rename, target_)) fail(e);
+    else if (::rename(native(scratch_).constData(), native(resolved_).constData()) != 0) fail(errno);
+  }
+  if (failed_) {
+    if (!scratch_.isEmpty()) ::unlink(native(scratch_).constData());
+    scratch_.clear();
+    if (error) *error = error_;
+    return false;
+  }
+  scratch_.clear();
+  return true;
+}
+
+void AtomicFile::cancel() {
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (!scratch_.isEmpty()) ::unlink(native(scratch_).constData());
+  scratch_.clear();
+}
+
+bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error) {
+  AtomicFile f(path);
+  f.setExpectedSize(data.size());
+  if (!f.open(error)) return false;
+  f.write(data);
+  return f.commit(error);
+}
+
+bool CopyFileAtomically(const QString& src, const QString& dst, QString* error, bool durable) {
+  // What goes wrong with the source names the source; the rest is about
+  // the target.
+  const int in = ::open(native(src).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) {
+    if (error) *error = QStringLiteral("\"%1\" cannot be read: %2").arg(src, lastError());
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (error) *error = QStringLiteral("\"%1\" is not a regular file").arg(src);
+    ::close(in);
+    return false;
+  }
+  AtomicFile out(dst);
+  out.setPermissionsLike(src);
+  out.setExpectedSize(qint64(st.st_size));
+  bool ok = out.open(error);
+  if (ok) {
+    ::posix_fadvise(in, 0, 0, POSIX_FADV_SEQUENTIAL);
+    out.copyFrom(in, 0, qint64(st.st_size));
+    ok = out.commit(error, durable);
+  }
+  ::close(in);
+  return ok;
+}
+
+int RemoveLeftoverCopies(const QString& folder, const QString& fileName) {
+  const QString pattern = (fileName.isEmpty() ? QStringLiteral("*") : fileName) + QStringLiteral(".zuvcopy-??????");
+  const QFileInfoList found =
+      QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+  int removed = 0;
+  for (const QFileInfo& fi : found) {
+    // Only what a copy or save of ours leaves: the name ends in six of
+    // mkstemp's characters.
+    const QString tail = fi.fileName().right(6);
+    bool ours = true;
+    for (QChar c : tail) ours = ours && (c.isLetterOrNumber() && c.unicode() < 128);
+    if (ours && QFile::remove(fi.absoluteFilePath())) ++removed;
+  }
+  return removed;
 }
 
 AtomicFileWriter::AtomicFileWriter(QString target, bool durable) : target_(std::move(target)), durable_(durable) {}
@@ -218,101 +386,52 @@ AtomicFileWriter::~AtomicFileWriter() { abandon(); }
 
 bool AtomicFileWriter::open(QString* error) {
   abandon();
-  error_.clear();
-  staging_ = QFile::encodeName(target_) + ".zuvwrite-XXXXXX";
-  fd_ = ::mkostemp(staging_.data(), O_CLOEXEC);
-  if (fd_ < 0) {
-    error_ = lastError();
-    if (error) *error = error_;
-    return false;
-  }
-  // Keep the target's permissions when it exists; else the usual ones.
-  struct stat old {};
-  mode_t mode = 0666;
-  if (::stat(QFile::encodeName(target_).constData(), &old) == 0) {
-    mode = old.st_mode & 07777;
-  } else {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    mode &= ~mask;
-  }
-  if (::fchmod(fd_, mode) != 0) {
-    error_ = lastError();
-    if (error) *error = error_;
-    abandon();
-    return false;
-  }
-  return true;
-}
-
-bool AtomicFileWriter::writeAll(const char* p, qint64 left) {
-  while (left > 0 && error_.isEmpty()) {
-    const ssize_t w = ::write(fd_, p, size_t(left));
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      error_ = w < 0 ? lastError() : QStringLiteral("nothing could be written");
-      break;
-    }
-    p += w;
-    left -= w;
-  }
-  return error_.isEmpty();
+  file_ = std::make_unique<AtomicFile>(target_);
+  return file_->open(error);
 }
 
 bool AtomicFileWriter::flushBuffer() {
-  writeAll(buf_.constData(), buf_.size());
+  const bool ok = file_->write(buf_);
   buf_.resize(0);
-  return error_.isEmpty();
+  return ok;
 }
 
 void AtomicFileWriter::write(QByteArrayView bytes) {
-  if (fd_ < 0 || !error_.isEmpty()) return;
+  if (!file_ || file_->failed()) return;
   constexpr qsizetype kBuffer = 1 << 20;
   if (buf_.size() + bytes.size() > kBuffer && !flushBuffer()) return;
   // Large pieces go straight to the file.
   if (bytes.size() >= kBuffer) {
-    writeAll(bytes.data(), bytes.size());
+    file_->write(bytes);
     return;
   }
   if (buf_.capacity() < kBuffer) buf_.reserve(kBuffer);
-  const qsizetype old = buf_.size();
-  buf_.resize(old + bytes.size());
-  std::memcpy(buf_.data() + old, bytes.data(), size_t(bytes.size()));
+  buf_.append(bytes);
 }
 
 bool AtomicFileWriter::commit(QString* error) {
-  if (fd_ < 0 && error_.isEmpty()) error_ = QStringLiteral("the file was not opened");
-  if (fd_ >= 0 && error_.isEmpty()) flushBuffer();
-  if (fd_ >= 0 && error_.isEmpty() && durable_ && ::fsync(fd_) != 0) error_ = lastError();
-  if (fd_ >= 0) {
-    if (::close(fd_) != 0 && error_.isEmpty()) error_ = lastError();
-    fd_ = -1;
-  }
-  if (error_.isEmpty() && ::rename(staging_.constData(), QFile::encodeName(target_).constData()) != 0)
-    error_ = lastError();
-  if (!error_.isEmpty()) {
-    if (!staging_.isEmpty()) ::unlink(staging_.constData());
-    staging_.clear();
-    if (error) *error = error_;
+  if (!file_) {
+    if (error) *error = QStringLiteral("the file was not opened");
     return false;
   }
-  staging_.clear();
-  return true;
+  if (!buf_.isEmpty()) flushBuffer();
+  const bool ok = file_->commit(error, durable_);
+  file_.reset();
+  buf_ = QByteArray();
+  return ok;
 }
 
 void AtomicFileWriter::abandon() {
-  if (fd_ >= 0) {
-    ::close(fd_);
-    fd_ = -1;
-  }
-  if (!staging_.isEmpty()) {
-    ::unlink(staging_.constData());
-    staging_.clear();
-  }
+  if (file_) file_->cancel();
+  file_.reset();
   buf_ = QByteArray();
 }
 
 bool ReplaceFile(const QString& src, const QString& dst, QString* error) {
+  if (int e = InjectedFault(FileStep::Rename, dst)) {
+    if (error) *error = WriteErrorText(e);
+    return false;
+  }
   if (std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;

@@ -4,6 +4,9 @@
 #include <QFile>
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 namespace zuv {
 
 // Reads a file line by line on bytes, in large blocks. CR LF, a lone LF and a
@@ -64,12 +67,69 @@ qsizetype ForEachLine(QByteArrayView data, qsizetype start, F&& f) {
 
 // Whole-file helpers that report failures as text.
 bool ReadWholeFile(const QString& path, QByteArray& out, QString* error = nullptr);
+
+// A whole-file replacement that never loses the old file: the new contents go
+// into a scratch file beside the target, every write, flush and close is
+// checked, and only then is the scratch file renamed over the target. On any
+// failure the target stays as it was, the scratch file is removed and the
+// cause is reported ("No space left on device", with what the file needs and
+// what is free). A target that is a symbolic link is resolved once: the
+// link's target is written and the link stays a link. The new file keeps the
+// target's permissions; a new target gets those of setPermissionsLike(), or
+// the usual ones.
+class AtomicFile {
+ public:
+  // stagingPath: a named scratch file (e.g. "tempfile.tmp" in the program
+  // folder) used when it lies in the target's folder; otherwise a unique
+  // "<target>.zuvcopy-XXXXXX" beside the target is used.
+  explicit AtomicFile(const QString& target, const QString& stagingPath = QString());
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // A new target gets the permissions of this file (never more than read and
+  // write; the owner may always read and write it).
+  void setPermissionsLike(const QString& path) { modelPath_ = path; }
+  // The size the finished file will have, for the message when space runs out.
+  void setExpectedSize(qint64 bytes) { expected_ = bytes; }
+
+  bool open(QString* error = nullptr);
+  // False once anything failed; later writes do nothing.
+  bool write(QByteArrayView bytes);
+  // Appends bytes [start, start + length) of an open file descriptor.
+  bool copyFrom(int fd, qint64 start, qint64 length);
+  // Overwrites bytes already written (a header filled in at the end).
+  bool writeAt(qint64 pos, QByteArrayView bytes);
+  // Flushes (to the disk when durable), closes and renames. False with the
+  // cause when anything failed, the target untouched.
+  bool commit(QString* error = nullptr, bool durable = true);
+  void cancel();
+
+  bool failed() const { return failed_; }
+  QString errorString() const { return error_; }
+  int errorCode() const { return errno_; }
+  qint64 written() const { return written_; }
+  // The file really written (the link's target for a symbolic link).
+  QString resolvedTarget() const { return resolved_; }
+  QString scratchPath() const { return scratch_; }
+
+ private:
+  bool fail(int err, const QString& what = QString());
+  QString target_, resolved_, staging_, scratch_, modelPath_;
+  int fd_ = -1;
+  qint64 written_ = 0, expected_ = -1;
+  bool failed_ = false;
+  QString error_;
+  int errno_ = 0;
+};
+
 // Writes the data to a staging file beside the target and renames it over the
 // target, so the old file stays intact when anything fails.
 bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* error = nullptr);
 // Copies src over dst atomically (dst is never left half-written). A durable
 // copy is also flushed to the disk before it replaces dst; scratch copies
-// (a working file made from a catalog) need not wait for that.
+// (a working file made from a catalog) need not wait for that. A new dst gets
+// src's permissions (never wider).
 bool CopyFileAtomically(const QString& src, const QString& dst, QString* error = nullptr, bool durable = true);
 // The streaming form of WriteFileAtomically: the bytes go to a staging file
 // beside the target, and commit() renames it over the target once every
@@ -93,16 +153,36 @@ class AtomicFileWriter {
 
  private:
   bool flushBuffer();
-  bool writeAll(const char* p, qint64 n);
   QString target_;
   bool durable_;
-  int fd_ = -1;
-  QByteArray staging_;
+  std::unique_ptr<AtomicFile> file_;
   QByteArray buf_;
-  QString error_;
 };
 
 // Renames src over dst in one step (same file system), replacing dst.
 bool ReplaceFile(const QString& src, const QString& dst, QString* error = nullptr);
+
+// The file a chain of symbolic links leads to (absolute; it need not exist
+// yet). A path that is no link comes back absolute; a loop leaves the last
+// name reached.
+QString ResolveSymbolicLinks(const QString& path);
+
+// Removes what killed saves and copies left beside 'file' ("<name>.zuvcopy-
+// XXXXXX"), or every such leftover in 'folder' when file is empty. Returns
+// how many were removed.
+int RemoveLeftoverCopies(const QString& folder, const QString& fileName = QString());
+
+// The text of an error number, and for a full disk what 'needed' bytes
+// would take against what is free in the folder.
+QString WriteErrorText(int err, const QString& folder = QString(), qint64 needed = -1);
+
+// Test seam: a hook asked before each step of the atomic writers; a nonzero
+// answer makes that step fail with that error number (ENOSPC for a full
+// disk, EROFS for a read-only file system, EXDEV for a rename across file
+// systems). path is the file the writer is replacing.
+enum class FileStep { Create, Write, Flush, Close, Rename };
+using FileFaultHook = std::function<int(FileStep step, const QString& path)>;
+void SetFileFaultHook(FileFaultHook hook);
+int InjectedFault(FileStep step, const QString& path);
 
 }  // namespace zuv

@@ -315,6 +315,9 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
   notes << host.ensureConfigFolders();
   host.publishRegistryInfo();
   DropStaleCommandFile(core.programFolder());
+  // Copies that a killed run left half-made (working files, saves) are ours
+  // alone: no other instance is running now.
+  RemoveLeftoverCopies(core.programFolder());
 
   const StartupSettings settings = ReadStartupSettings(core);
   core.LoadOptions();

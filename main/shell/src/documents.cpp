@@ -8,8 +8,11 @@
 #include "searchcommands.h"
 
 #include "program/core.h"
+#include "catalog/catalog.h"
+#include "catalog/catalogindex.h"
 #include "catalog/lineio.h"
 #include "program/pathcheck.h"
+#include "documentview.h"
 #include "text/paths.h"
 
 #include <QAction>
@@ -25,7 +28,7 @@ namespace zuv {
 namespace {
 const QString kTitleZuv = QStringLiteral("ZUV");
 const QString kTitleError = QStringLiteral("Error");
-const QString kTitleSaveError = QStringLiteral("Unknown Error!");
+const QString kTitleSaveError = QStringLiteral("ZUV-Error");
 const QString kTitleVersion = QStringLiteral("ZUV-File-Version-Error");
 constexpr int kRecentIcon = 25;
 constexpr int kLayoutIcon = 74;
@@ -229,11 +232,33 @@ DocumentWindow* Documents::LoadDoc() {
   }
 
   status(QStringLiteral("Buffering ZUV-Document..."));
-  // The working file is a scratch copy: no need to wait for the disk.
-  QString copyError;
-  if (!CopyFileAtomically(path, w->cfn, &copyError, /*durable=*/false)) {
-    loadFailed(w, path, copyError);
+  // The working file is a scratch copy (no need to wait for the disk) with
+  // the catalog's permissions, so a private catalog stays private. It is
+  // made while the catalog's bytes are indexed for the window.
+  QString why;
+  bool copyFailed = false;
+  const auto snapshot = w->view()->openCatalog(path, w->cfn, &why, &copyFailed);
+  if (!snapshot) {
+    if (copyFailed) {
+      loadFailed(w, path, why);
+    } else {
+      core_.prompter().tell(kTitleError, QStringLiteral("The catalog \"%1\" cannot be opened: %2").arg(path, why),
+                            MsgIcon::Critical);
+      closeUnprompted(w);
+    }
     return nullptr;
+  }
+  qint64 offset = -1;
+  const QStringList problems = CatalogProblems(*snapshot, &offset);
+  if (!problems.isEmpty()) {
+    // Opened as far as it can be read, with one warning. A wrong entry offset
+    // is mended in the working copy, so that every reader finds the entries;
+    // the catalog itself stays as it is until it is saved.
+    if (offset > 0) WriteEntriesOffset(w->cfn, offset);
+    core_.prompter().tell(kTitleZuv,
+                          QStringLiteral("The catalog \"%1\" is damaged:\n- %2\nIt is shown as far as it can be read.")
+                              .arg(path, problems.join(QStringLiteral("\n- "))),
+                          MsgIcon::Exclamation);
   }
   RecentAdd(path);
   if (fromDialog && dialogs_->readOnlyTicked()) {
@@ -267,12 +292,8 @@ bool Documents::SaveDoc(ChildWindow* window) {
     ok = SaveAsDoc(w);
   } else {
     // The catalog is replaced in one step; a failed write leaves it intact.
-    ok = CopyFileAtomically(w->cfn, target);
-    if (ok) {
-      w->aender = false;
-    } else {
-      core_.prompter().tell(kTitleSaveError, docmsg::SaveFailed(), MsgIcon::Critical);
-    }
+    ok = saveCopy(*w, target);
+    if (ok) w->aender = false;
   }
   status(QString());
   return ok;
@@ -312,15 +333,23 @@ bool Documents::SaveAsDoc(ChildWindow* window) {
     }
     if (!dialogs_->confirmReplace(path, QStringLiteral("ZUV-Explorer - Save ZUV..."))) continue;
     if (EnsureWritable(path, core_.prompter())) continue;
-    if (!CopyFileAtomically(w->cfn, path)) {
-      core_.prompter().tell(kTitleSaveError, docmsg::SaveFailed(), MsgIcon::Critical);
-      return false;
-    }
+    if (!saveCopy(*w, path)) return false;
     RecentAdd(path);
     w->aender = false;
     w->setCaption(path);
     return true;
   }
+}
+
+bool Documents::saveCopy(DocumentWindow& w, const QString& target) {
+  // Leftovers of saves that were killed on the way lie beside the catalog.
+  const QString real = ResolveSymbolicLinks(target);
+  RemoveLeftoverCopies(QFileInfo(real).absolutePath(), QFileInfo(real).fileName());
+  QString why;
+  if (CopyFileAtomically(w.cfn, target, &why)) return true;
+  core_.prompter().tell(kTitleSaveError, docmsg::SaveFailed() + QStringLiteral("\n\"%1\": %2").arg(target, why),
+                        MsgIcon::Critical);
+  return false;
 }
 
 // --- drops and closing ------------------------------------------------------

@@ -89,6 +89,9 @@ class Documents : public QObject, public DocumentHost {
   DocumentWindow* createWindow(int slot, const QString& caption);
   void loadFailed(DocumentWindow* window, const QString& catalog, const QString& error);
   void closeUnprompted(DocumentWindow* window);
+  // Copies the working file over the catalog; a failure is reported with its
+  // cause and the path, the catalog left as it was.
+  bool saveCopy(DocumentWindow& window, const QString& target);
   DocumentWindow* documentOf(ChildWindow* window) const;
 
   MainWindow& main_;

@@ -1,10 +1,15 @@
 #include "catalog/catalog.h"
 #include "program/core.h"
 #include "catalog/lineio.h"
+#include "catalog/catalogindex.h"
+#include "catalog/duplicates.h"
+#include "catalog/entryreader.h"
 #include "testsupport.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -122,6 +127,45 @@ TEST_F(CatalogTest, EntryFieldsFromLines) {
   EXPECT_EQ(EntryFields("").size(), 22);
 }
 
+EntryValues sampleValues();
+
+TEST_F(CatalogTest, EntryFieldAndEntryFieldsAgreeOnOddLines) {
+  struct Case {
+    QByteArray line;
+    QStringList fields;  // the first ones; the rest are empty
+  };
+  const Case cases[] = {
+      // The separator after the ID is missing: the text before the first one is no field.
+      {"00000001a.mp3\x01" "12\x01/m", {"12", "/m"}},
+      {"00000001\x01" "a\x01\x01" "c", {"a", "", "c"}},
+      {"00000001", {}},
+      {"0000000", {}},
+      {"00000001\x01", {""}},
+      {"00000001noseparator", {}},
+      // Text past a 23rd separator belongs to no field.
+      {"00000001" + QByteArray("\x01x").repeated(23), QStringList(22, "x")},
+  };
+  for (const Case& c : cases) {
+    const QStringList all = EntryFields(c.line);
+    ASSERT_EQ(all.size(), kEntryFieldCount);
+    for (int n = 1; n <= kEntryFieldCount; ++n) {
+      const QString want = n <= c.fields.size() ? c.fields[n - 1] : QString();
+      EXPECT_EQ(QString::fromUtf8(EntryField(c.line, n)), want) << c.line.toStdString() << " field " << n;
+      EXPECT_EQ(all[n - 1], want) << c.line.toStdString() << " field " << n;
+    }
+  }
+}
+
+TEST_F(CatalogTest, FileInTheRootFolderHasSlashAsPath) {
+  EntryValues v = sampleValues();
+  v.fullPath = "/a.mp3";
+  const QByteArray line = BuildEntry(v, 1);
+  EXPECT_EQ(EntryField(line, 1), "a.mp3");
+  EXPECT_EQ(EntryField(line, 3), "/");
+  v.fullPath = "/media/x/b";
+  EXPECT_EQ(EntryField(BuildEntry(v, 1), 3), "/media/x");
+}
+
 EntryValues sampleValues() {
   EntryValues v;
   v.folderId = "00000002";
@@ -229,13 +273,13 @@ TEST_F(CatalogTest, RewriterReplacesInOneStep) {
 TEST_F(CatalogTest, RewriterFailureKeepsOldFile) {
   const QByteArray old = MakeCatalog({{"A\\", "a", "1", "00000000"}}, {});
   const QString p = fx.write("Document 1.tmp", old);
-  // The target's folder vanishes: the rename cannot succeed.
+  // The target's folder does not exist: nothing can be written there.
   CatalogRewriter w(core(), fx.path("nodir/x.zuv"));
-  ASSERT_TRUE(w.begin());
-  w.endFolders();
   QString why;
-  EXPECT_FALSE(w.commit(&why));
+  EXPECT_FALSE(w.begin(&why));
   EXPECT_FALSE(why.isEmpty());
+  w.endFolders();
+  EXPECT_FALSE(w.commit(&why));
   EXPECT_EQ(fx.read("Document 1.tmp"), old);
   EXPECT_FALSE(QFile::exists(fx.path("tempfile.tmp")));
 }
@@ -342,6 +386,16 @@ TEST_F(CatalogTest, AppendingFollowsAFileReplacedBehindItsBack) {
   skip = "yes";
   ASSERT_EQ(AddEntry(core(), p, v, skip), AddResult::Written);
   EXPECT_EQ(fx.read("Document 1.tmp"), fresh + BuildEntry(v, 1) + "\r\n");
+  // The old inode stays alive under another name (a hard link): the entries
+  // still go to the file the name now leads to.
+  ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(fx.path("keep.tmp")).constData()), 0);
+  const QByteArray third = MakeCatalog({{"C\\", "c", "1", "00000003"}}, {});
+  fx.write("new.tmp", third);
+  ASSERT_TRUE(ReplaceFile(fx.path("new.tmp"), p));
+  skip = "yes";
+  ASSERT_EQ(AddEntry(core(), p, v, skip), AddResult::Written);
+  EXPECT_EQ(fx.read("Document 1.tmp"), third + BuildEntry(v, 1) + "\r\n");
+  EXPECT_EQ(fx.read("keep.tmp"), fresh + BuildEntry(v, 1) + "\r\n");
   // A file that vanished is reported, not created.
   QFile::remove(p);
   skip = "yes";
@@ -354,4 +408,138 @@ TEST_F(CatalogTest, HugeFolderIdsDoNotOverflow) {
   ASSERT_TRUE(FindNextFolderId(core(), p));
   EXPECT_EQ(core().NextFolderId, kMaxFolderId + 1);
   EXPECT_EQ(NewFolderId(core()), "");
+}
+
+// Catalog shapes the format allows or that hand editing and other systems
+// produce. Whatever each writer does, the folders stay as they were and
+// every entry stays an entry - for our readers and for the snapshot the
+// document window shows.
+namespace {
+
+struct Shape {
+  const char* name;
+  QByteArray bytes;
+};
+
+QByteArray Hdr(qint64 offset) { return EncodeCatalogHeader(offset); }
+
+std::vector<Shape> OddShapes() {
+  const QByteArray rec = "A\\\r\nd)\r\n00000001\r\n";
+  const QByteArray e1 = MakeEntry("00000001", {"one.mp3", "1", "/m", "D"});
+  const QByteArray e2 = MakeEntry("00000001", {"two.mp3", "2", "/m", "D"});
+  std::vector<Shape> s;
+  // No closing empty line: the section runs to the end of the file.
+  s.push_back({"no closing line", Hdr(6 + rec.size()) + rec});
+  s.push_back({"no final line end", Hdr(6 + rec.size() - 2) + rec.chopped(2)});
+  s.push_back({"record cut short", Hdr(6 + 8) + "A\\\r\nd)\r\n"});
+  // Entries right after the folder records, the header pointing at them.
+  s.push_back({"entries without closing line", Hdr(6 + rec.size()) + rec + e1 + "\r\n" + e2 + "\r\n"});
+  s.push_back({"entries, no final line end", Hdr(6 + rec.size() + 2) + rec + "\r\n" + e1 + "\r\n" + e2});
+  QByteArray cr = rec + "\r\n" + e1 + "\r\n" + e2 + "\r\n";
+  cr.replace("\r\n", "\r");
+  s.push_back({"CR only", Hdr(6 + 15 + 1) + cr});
+  QByteArray lf = rec + "\r\n" + e1 + "\r\n" + e2 + "\r\n";
+  lf.replace("\r\n", "\n");
+  s.push_back({"LF only", Hdr(6 + 15 + 1) + lf});
+  s.push_back({"LF only, no closing line", Hdr(6 + 15) + QByteArray("A\\\nd)\n00000001\n")});
+  return s;
+}
+
+QStringList FolderIds(const QString& file) {
+  FolderSection s;
+  EXPECT_TRUE(ReadFolderSection(file, s));
+  QStringList out;
+  for (const TocEntry& t : s.folders) out << t.path + "|" + t.id;
+  // The snapshot the window shows reads the same folders.
+  const auto snap = CatalogSnapshot::load(file);
+  EXPECT_TRUE(snap);
+  QStringList shown;
+  for (const auto& r : snap->folders())
+    shown << QString::fromUtf8(r.path.toByteArray()) + "|" + QString::fromUtf8(r.id.toByteArray());
+  EXPECT_EQ(shown, out);
+  return out;
+}
+
+QStringList EntryNames(const QString& file) {
+  QStringList out;
+  QString why;
+  EXPECT_TRUE(ReadEntryLines(file, [&](QByteArrayView line, qint64) {
+    out << QString::fromUtf8(EntryField(line, 1).toByteArray());
+    return true;
+  }, &why)) << why.toStdString();
+  const auto snap = CatalogSnapshot::load(file);
+  QStringList shown;
+  for (quint32 e = 0; snap && e < snap->entryCount(); ++e)
+    shown << QString::fromUtf8(EntryField(snap->entryLine(e), 1).toByteArray());
+  EXPECT_EQ(shown, out);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(CatalogTest, WritersKeepFoldersAndEntriesOnOddShapes) {
+  core().options.PUBCASEMODE = 0;
+  for (const Shape& shape : OddShapes()) {
+    SCOPED_TRACE(shape.name);
+    const QString p = fx.write("Document 1.tmp", shape.bytes);
+    const QStringList folders = FolderIds(p);
+    ASSERT_EQ(folders.size(), 1);
+    const QStringList before = EntryNames(p);
+
+    // Appending entries, then the header recomputed (as after an adding run).
+    EntryValues v = sampleValues();
+    v.folderId = "00000001";
+    QStringList added;
+    for (const char* name : {"/x/new1.mp3", "/x/new2.mp3"}) {
+      v.fullPath = name;
+      QString skip = "yes";
+      ASSERT_EQ(AddEntry(core(), p, v, skip), AddResult::Written);
+      added << QString(name).mid(3);
+    }
+    EXPECT_EQ(FolderIds(p), folders);
+    EXPECT_EQ(EntryNames(p), before + added);
+    ASSERT_TRUE(UpdateEntriesOffset(core(), p));
+    EXPECT_EQ(FolderIds(p), folders);
+    EXPECT_EQ(EntryNames(p), before + added);
+
+    // The duplicate check's removal of one line.
+    {
+      QFile in(p);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      qint64 at = -1;
+      QByteArray victim;
+      ReadEntryLines(p, [&](QByteArrayView line, qint64 pos) {
+        if (EntryField(line, 1) == "new1.mp3") at = pos, victim = line.toByteArray();
+        return true;
+      });
+      ASSERT_GE(at, 0);
+      QString why;
+      ASSERT_TRUE(RemoveEntryLine(core(), p, at, victim, &why)) << why.toStdString();
+    }
+    EXPECT_EQ(FolderIds(p), folders);
+    EXPECT_EQ(EntryNames(p), before + QStringList{"new2.mp3"});
+    ASSERT_TRUE(UpdateEntriesOffset(core(), p));
+    EXPECT_EQ(EntryNames(p), before + QStringList{"new2.mp3"});
+
+    // A whole rewrite that copies folders and entries as the readers see them.
+    FolderSection s;
+    ASSERT_TRUE(ReadFolderSection(p, s));
+    QList<QByteArray> lines;
+    ReadEntryLines(p, [&](QByteArrayView line, qint64) {
+      lines << line.toByteArray();
+      return true;
+    });
+    CatalogRewriter w(core(), p);
+    ASSERT_TRUE(w.begin());
+    for (const TocEntry& t : s.folders) w.writeFolder(t);
+    w.endFolders();
+    for (const QByteArray& l : lines) w.writeEntryLine(l);
+    ASSERT_TRUE(w.commit());
+    EXPECT_EQ(FolderIds(p), folders);
+    EXPECT_EQ(EntryNames(p), before + QStringList{"new2.mp3"});
+    // And it is a well-formed catalog now.
+    ASSERT_TRUE(ReadFolderSection(p, s));
+    EXPECT_TRUE(s.terminated);
+    EXPECT_EQ(ReadEntriesOffset(core(), p), s.entriesOffset);
+  }
 }

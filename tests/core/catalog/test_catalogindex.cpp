@@ -427,3 +427,48 @@ TEST(CatalogSnapshot, NameOrderHoldsForSharedBeginningsLengthsAndLineEnds) {
     }
   }
 }
+
+namespace {
+double PeakMegabytes() {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly)) return 0;
+  for (const QByteArray& line : f.readAll().split('\n'))
+    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+  return 0;
+}
+}  // namespace
+
+// One line of 200 MB (a damaged file) once cost gigabytes when opened: what
+// is held of one line is capped, the line shown cut, and the cut is said.
+TEST(CatalogSnapshot, AHugeLineCostsNoMoreThanTheCap) {
+  zuvtest::CoreFixture fx;
+  const QString file = fx.path(QStringLiteral("huge.tmp"));
+  {
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const QByteArray head = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+    ASSERT_EQ(f.write(head + Entry("00000001", "huge")), head.size() + Entry("00000001", "huge").size());
+    const QByteArray chunk(1 << 20, 'h');
+    for (int i = 0; i < 200; ++i) ASSERT_EQ(f.write(chunk), chunk.size());
+    ASSERT_GT(f.write("\r\n" + Entry("00000001", "small") + "\r\n"), 0);
+  }
+  const double before = PeakMegabytes();
+  const auto s = CatalogSnapshot::load(file);
+  ASSERT_TRUE(s);
+  ASSERT_EQ(s->entryCount(), 2u);
+  const QByteArray cut = s->entryLine(0);
+  EXPECT_EQ(cut.size(), kMaxLineBytes);
+  EXPECT_TRUE(cut.startsWith(Entry("00000001", "huge")));
+  EXPECT_EQ(s->entryLine(1), Entry("00000001", "small"));
+  quint32 seen = 0;
+  s->forEachLine(s->allEntries(), [&](quint32, QByteArrayView line) {
+    EXPECT_LE(line.size(), kMaxLineBytes);
+    ++seen;
+  });
+  EXPECT_EQ(seen, 2u);
+  EXPECT_EQ(s->longLines(), 1);
+  const QStringList problems = CatalogProblems(*s);
+  ASSERT_EQ(problems.size(), 1);
+  EXPECT_EQ(problems[0], QStringLiteral("1 of its lines are longer than 8 MB: only their first 8 MB are shown"));
+  EXPECT_LT(PeakMegabytes() - before, 64.0);
+}

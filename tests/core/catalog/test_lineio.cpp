@@ -1,9 +1,15 @@
 #include "catalog/lineio.h"
+#include "catalog/catalog.h"
+#include "catalog/entryreader.h"
+#include "program/core.h"
 #include "text/text.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <functional>
 
 using namespace zuv;
 
@@ -83,4 +89,70 @@ TEST(AtomicWrites, FailureLeavesTargetIntact) {
   EXPECT_FALSE(CopyFileAtomically(fx.path("missing"), target, &why));
   EXPECT_EQ(fx.read("t.zuv"), "new");
   EXPECT_FALSE(WriteFileAtomically(fx.path("nodir/x"), "y", &why));
+}
+
+// A single huge line (a tag or a hand-edited catalog gone wrong) is read in
+// one pass by every reader: a reader that searched the whole line again for
+// each block it read needed seconds for 16 MiB and minutes for more. The
+// bound is generous; a pass over 24 MiB takes a fraction of it.
+TEST(LineReading, AVeryLongLineIsReadInOnePass) {
+  zuvtest::CoreFixture fx;
+  fx.core->options.PUBCASEMODE = 0;
+  const QByteArray comment(24 << 20, 'c');
+  const QByteArray longEntry =
+      zuvtest::MakeEntry("00000001", {"a.mp3", "1", "/m", "D", "0", "", "", "", "", "", "", "", "", "", "", "",
+                                      QString::fromLatin1(comment)});
+  const QByteArray cat = zuvtest::MakeCatalog({{"A\\", "d", "1", "00000001"}}, {longEntry});
+  const QString p = fx.write("Document 1.tmp", cat);
+  const qint64 at = cat.size() - longEntry.size() - 2;
+
+  const auto cpuMs = [] {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+  };
+  const qint64 kBoundMs = 5000;
+  struct Reader {
+    const char* name;
+    std::function<bool()> read;
+  } readers[] = {
+      {"LineReader", [&] {
+         QFile f(p);
+         if (!f.open(QIODevice::ReadOnly)) return false;
+         LineReader r(&f);
+         QByteArray l, longest;
+         while (r.readLine(l))
+           if (l.size() > longest.size()) longest = l;
+         return longest == longEntry;
+       }},
+      {"ForEachFileLine", [&] {
+         qsizetype longest = 0;
+         return ForEachFileLine(p, 0, [&](QByteArrayView l, qint64) {
+                  longest = std::max(longest, l.size());
+                  return true;
+                }) && longest == longEntry.size();
+       }},
+      {"ReadLineAt", [&] {
+         QFile f(p);
+         QByteArray l;
+         qint64 next = 0;
+         return f.open(QIODevice::ReadOnly) && ReadLineAt(f, at, l, &next) && l == longEntry && next == cat.size();
+       }},
+      {"duplicate check", [&] {
+         // The same entry again: the old line is read and compared.
+         EntryValues v;
+         v.folderId = "00000001";
+         v.fullPath = "/m/a.mp3";
+         v.size = "1";
+         v.mediumId = "D";
+         fx.core->DuplicateMode = "keepall";
+         QString skip = "no";
+         return AddEntry(*fx.core, p, v, skip) == AddResult::Dropped;
+       }},
+  };
+  for (const Reader& r : readers) {
+    const qint64 start = cpuMs();
+    EXPECT_TRUE(r.read()) << r.name;
+    EXPECT_LT(cpuMs() - start, kBoundMs) << r.name;
+  }
 }
