@@ -133,7 +133,8 @@ bool CopyHeaderToTempFile(Core& core, const QString& file);
 bool ReplaceWithTempFile(Core& core, const QString& file, QString* error = nullptr);
 
 // Streams a new version of a catalog into a scratch file (the named one in
-// the program folder when the target lies there, else one beside the target)
+// the program folder when it lies on the target's file system, else one
+// beside the target)
 // and puts it in place of the target in one step, through AtomicFile: a
 // failed write, flush, close or rename leaves the target as it was and is
 // reported by commit(). The header's entry offset is computed from what was

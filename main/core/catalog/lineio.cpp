@@ -140,6 +140,12 @@ QString ResolveSymbolicLinks(const QString& path) {
 
 namespace {
 
+// A named scratch file can be renamed over the target only on its file system.
+bool sameFileSystem(const QString& a, const QString& b) {
+  struct stat x {}, y {};
+  return ::stat(native(a).constData(), &x) == 0 && ::stat(native(b).constData(), &y) == 0 && x.st_dev == y.st_dev;
+}
+
 QString formatBytes(qint64 bytes) {
   if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
   const double kb = double(bytes) / 1024.0;
@@ -194,8 +200,7 @@ bool AtomicFile::open(QString* error) {
   const QString folder = folderOf(resolved_);
   if (int e = InjectedFault(FileStep::Create, target_)) {
     fail(e);
-  } else if (!staging_.isEmpty() && QFileInfo(folderOf(staging_)).canonicalFilePath() == QFileInfo(folder).canonicalFilePath() &&
-             !QFileInfo(folder).canonicalFilePath().isEmpty()) {
+  } else if (!staging_.isEmpty() && sameFileSystem(folderOf(staging_), folder)) {
     scratch_ = QFileInfo(staging_).absoluteFilePath();
     ::unlink(native(scratch_).constData());
     fd_ = ::open(native(scratch_).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);

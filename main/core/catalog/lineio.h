@@ -80,8 +80,9 @@ bool ReadWholeFile(const QString& path, QByteArray& out, QString* error = nullpt
 class AtomicFile {
  public:
   // stagingPath: a named scratch file (e.g. "tempfile.tmp" in the program
-  // folder) used when it lies in the target's folder; otherwise a unique
-  // "<target>.zuvcopy-XXXXXX" beside the target is used.
+  // folder) used when it lies on the target's file system, so that it can be
+  // renamed over it; otherwise a unique "<target>.zuvcopy-XXXXXX" beside the
+  // target is used.
   explicit AtomicFile(const QString& target, const QString& stagingPath = QString());
   ~AtomicFile();
   AtomicFile(const AtomicFile&) = delete;
