@@ -1,6 +1,8 @@
 // The document window's tree and entry list on a catalog of 1,000,000 entries
 // in 50,000 folders, all below one top folder (about 200 MB):
-//   opening (copy to the working file, tree built, first folder listed),
+//   opening (copy to the working file, tree built, first folder listed), once
+//   one step after the other and once as the program opens a catalog (the
+//   copy made while the same bytes are indexed),
 //   showing one folder, the sub-view of the top folder (every entry listed,
 //   with the process's resident memory), and sorting that list by a column.
 // bench/run_view_bench.sh sets the figures against cp, grep -c and wc -l.
@@ -107,6 +109,28 @@ void BM_OpenDocument(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * QFileInfo(e.catalog).size());
 }
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Opening as File > Open and the command line do it: the working copy is made
+// while the same bytes are indexed, then the tree is built and the first
+// folder listed. The whole of it blocks the window.
+void BM_OpenCatalog(benchmark::State& state) {
+  Env& e = env();
+  for (auto _ : state) {
+    state.PauseTiming();
+    QFile::remove(e.work);
+    state.ResumeTiming();
+    zuv::DocumentView v(*e.core);
+    v.resize(1000, 700);
+    if (!v.openCatalog(e.catalog, e.work)) state.SkipWithError("cannot open the catalog");
+    v.refreshFromFile(e.work);
+    LayOut(v);
+    benchmark::DoNotOptimize(v.entryModel()->rowCount());
+    state.counters["folders"] = v.folderCount();
+    state.counters["rows"] = v.entryModel()->rowCount();
+  }
+  state.SetBytesProcessed(state.iterations() * QFileInfo(e.catalog).size());
+}
+BENCHMARK(BM_OpenCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The copy alone, as opening a catalog makes it (the first part of opening).
 void BM_CopyToWorkingFile(benchmark::State& state) {

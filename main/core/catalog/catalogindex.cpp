@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -44,6 +45,27 @@ constexpr qint64 kBlock = 4 << 20;
 // Reading lines for sort keys: a block that stays in the processor's cache
 // while its keys are taken.
 constexpr qint64 kSortBlock = 256 << 10;
+// Reading lines in one pass: each reader fills one block again and again, so
+// a small one costs fewer first touches of fresh memory than the data copied.
+constexpr qint64 kStreamBlock = 256 << 10;
+
+// A byte buffer that is not cleared first: every byte is read into before use.
+class RawBuffer {
+ public:
+  explicit RawBuffer(size_t n) : data_(new char[n]), size_(n) {}
+  char* data() { return data_.get(); }
+  size_t size() const { return size_; }
+  void grow(size_t n) {
+    std::unique_ptr<char[]> bigger(new char[n]);
+    std::memcpy(bigger.get(), data_.get(), size_);
+    data_ = std::move(bigger);
+    size_ = n;
+  }
+
+ private:
+  std::unique_ptr<char[]> data_;
+  size_t size_;
+};
 
 // The first CR or LF in [p, end), or end: one pass over the bytes, sixteen
 // at a time where the processor allows.
@@ -70,14 +92,14 @@ inline const char* FindLineEnd(const char* p, const char* end) {
 // rest of it is skipped unread into memory; *longLines counts such lines.
 template <typename Read, typename F>
 bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f, qint64* longLines = nullptr) {
-  std::vector<char> buf(size_t(std::min<qint64>(kBlock, std::max<qint64>(end - start, 1))));
+  RawBuffer buf(size_t(std::min<qint64>(kStreamBlock, std::max<qint64>(end - start, 1))));
   qint64 base = start;  // file position of buf[0]
   qint64 have = 0;
   bool eof = false;
   bool skipping = false;  // inside the rest of a line that was cut
   while (!eof || have > 0) {
     if (!eof) {
-      if (have == qint64(buf.size())) buf.resize(buf.size() * 2);  // a line longer than the buffer
+      if (have == qint64(buf.size())) buf.grow(buf.size() * 2);  // a line longer than the buffer
       const qint64 want = std::min<qint64>(qint64(buf.size()) - have, end - (base + have));
       const qint64 n = want > 0 ? read(base + have, buf.data() + have, want) : 0;
       if (n < 0) return false;
@@ -477,11 +499,11 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error) {
     total += r.position.size();
   }
   const bool big = size_ > qint64(UINT32_MAX);
-  entryLow_.resize(total);
-  if (big) entryHigh_.resize(total);
-  entryGroup_.resize(total);
-  entrySize_.resize(total);
-  size_t at = 0;
+  // Filled by appending: no pass that clears them first.
+  entryLow_.reserve(total);
+  if (big) entryHigh_.reserve(total);
+  entryGroup_.reserve(total);
+  entrySize_.reserve(total);
   for (SliceIndex& r : parts) {
     entrySectionLines_ += r.lines;
     longLines_ += r.longLines;
@@ -496,13 +518,13 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error) {
       }
       global[g] = it.value();
     }
-    for (size_t i = 0; i < r.position.size(); ++i, ++at) {
+    for (size_t i = 0; i < r.position.size(); ++i) {
       const quint64 pos = quint64(r.position[i]);
-      entryLow_[at] = quint32(pos);
-      if (big) entryHigh_[at] = quint16(pos >> 32);
-      entryGroup_[at] = global[r.group[i]];
+      entryLow_.push_back(quint32(pos));
+      if (big) entryHigh_.push_back(quint16(pos >> 32));
+      entryGroup_.push_back(global[r.group[i]]);
     }
-    std::copy(r.size.begin(), r.size.end(), entrySize_.begin() + qsizetype(at - r.position.size()));
+    entrySize_.insert(entrySize_.end(), r.size.begin(), r.size.end());
     r = SliceIndex();  // its memory goes before the next one is joined
   }
   return true;
