@@ -71,6 +71,17 @@ std::vector<Caller> Callers() {
                [](CoreFixture& fx) { return fx.write("plain.txt", "old contents\n"); },
                [](CoreFixture&, const QString& t, QString* r) { return WriteFileAtomically(t, "new contents\n", r); },
                {}});
+  c.push_back({"AtomicFileWriter (streamed, search copies)",
+               [](CoreFixture& fx) { return fx.write("sresult.tmp", "old contents\n"); },
+               [](CoreFixture&, const QString& t, QString* r) {
+                 AtomicFileWriter w(t, /*durable=*/true);
+                 if (!w.open(r)) return false;
+                 w.write("new ");
+                 w.write(QByteArray(2 << 20, 'x'));  // past its buffer: straight to the file
+                 w.write("contents\n");
+                 return w.commit(r);
+               },
+               {}});
   c.push_back({"CopyFileAtomically (save)",
                [](CoreFixture& fx) {
                  fx.write("Document 1.tmp", kOldCatalog + MakeEntry("00000001", {"c.mp3"}) + "\r\n");
@@ -185,7 +196,7 @@ TEST_F(AtomicWriters, EveryCallerKeepsTheOldFileAndReportsTheCause) {
       EXPECT_EQ(ReadFile(target), old);
       EXPECT_TRUE(report.contains(QString::fromLatin1(fault.cause))) << report.toStdString();
       QStringList after = Leftovers(fx.dir.path());
-      // The spec's staging file of the primitives is the caller's to remove
+      // The named staging file of the primitives is the caller's to remove
       // only when it was used up; nothing new may appear.
       for (const QString& b : before) after.removeAll(b);
       EXPECT_TRUE(after.isEmpty()) << after.join(", ").toStdString();
