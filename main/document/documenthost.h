@@ -42,6 +42,10 @@ class DocumentHost {
   virtual void openSearchWindow(const QString& caption) { (void)caption; }
   // The export dialog on PLUGINS\export.tmp, modal over the main window.
   virtual void showExportDialog() {}
+  // The import dialog on this window (impfromfile_Click), modal.
+  virtual void showImportDialog() {}
+  // The name selection dialog on this window's entry list, modal.
+  virtual void showNameSelection(DocumentWindow& window) { (void)window; }
 };
 
 }  // namespace zuv

@@ -42,6 +42,9 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   view_->hooks.popupMenu = [this](const QString& key) {
     if (host_) host_->popupMenu(key);
   };
+  view_->hooks.nameSelection = [this] {
+    if (host_) host_->showNameSelection(*this);
+  };
   connect(view_, &DocumentView::entryActivated, this, [this] {
     if (host_) host_->dispatch(QStringLiteral("entry_execute"));
   });
@@ -190,6 +193,12 @@ void DocumentWindow::showExport(const QString& from) {
 }
 
 void DocumentWindow::exportall_Click() { showExport(cfn); }
+
+void DocumentWindow::impfromfile_Click() {
+  if (host_) host_->showImportDialog();
+}
+
+void DocumentWindow::selmnumnu_Click() { view_->selectByName(); }
 
 void DocumentWindow::exportsel_Click() {
   // The user was told why the copy could not be made; no export of an old one.

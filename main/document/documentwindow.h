@@ -87,6 +87,10 @@ class DocumentWindow : public QWidget, public ChildWindow {
   // show the export dialog.
   bool ExportInit();
   void exportall_Click();
+  // "document_import": the import dialog; "document_select_named": the name
+  // selection dialog when the entry list has rows, then the selection state.
+  void impfromfile_Click();
+  void selmnumnu_Click();
   void exportsel_Click();
   void exportsub_Click();
 

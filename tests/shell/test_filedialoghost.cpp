@@ -94,19 +94,15 @@ TEST_F(FileDialogHostTest, MultipleFilesComeBackAsFolderAndNames) {
             QStringLiteral("/music") + nul + QStringLiteral("a.mp3") + nul + QStringLiteral("b.mp3"));
 }
 
-TEST_F(FileDialogHostTest, ExportAsksBeforeReplacing) {
-  const QString existing = fx.write(QStringLiteral("out.zuv"), "old");
-  choose(fx.dir.path(), {QStringLiteral("out.zuv")});
-  choose(fx.dir.path(), {QStringLiteral("out.zuv")});
-  fx.prompter.yesNoAnswers = {false, true};
-  EXPECT_EQ(host.expshowing(QStringLiteral("export")), existing);
-  EXPECT_EQ(requests.size(), 2u);  // No showed the dialog again
-  ASSERT_EQ(fx.prompter.asked.size(), 2);
-  EXPECT_EQ(fx.prompter.asked[0].title, QStringLiteral("ZUV-Explorer - Export ZUV..."));
-  // A new file is not asked about.
-  fx.prompter.asked.clear();
-  choose(fx.dir.path(), {QStringLiteral("fresh.zuv")});
-  EXPECT_EQ(host.expshowing(QStringLiteral("export")), fx.path(QStringLiteral("fresh.zuv")));
+TEST_F(FileDialogHostTest, ExportLeavesTheReplaceQuestionToTheExporter) {
+  // The exporter adds ".zuv" first and then asks about the file it will
+  // really write; the dialog asking about "out" would name the wrong file.
+  fx.write(QStringLiteral("out.zuv"), "old");
+  choose(fx.dir.path(), {QStringLiteral("out")});
+  EXPECT_EQ(host.expshowing(QStringLiteral("export")), fx.path(QStringLiteral("out")));
+  EXPECT_TRUE(fx.prompter.asked.isEmpty());
+  EXPECT_EQ(requests.size(), 1u);
+  EXPECT_TRUE(host.confirmReplace(fx.path(QStringLiteral("fresh.zuv")), QStringLiteral("t")));
   EXPECT_TRUE(fx.prompter.asked.isEmpty());
 }
 

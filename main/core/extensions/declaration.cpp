@@ -156,10 +156,13 @@ FilterDeclaration ParseFilterDeclaration(const QStringList& rawLines, int interf
       f.fast = true;
     } else if (MatchTag(line, QLatin1StringView("<description>"), &value)) {
       f.description = value;
+      f.hasDescription = true;
     } else if (MatchTag(line, QLatin1StringView("<copyright>"), &value)) {
       f.copyright = value;
+      f.hasCopyright = true;
     } else if (MatchTag(line, QLatin1StringView("<version>"), &value)) {
       f.version = value;
+      f.hasVersion = true;
     } else if (MatchTag(line, QLatin1StringView("<suffix>"))) {
       // The block's lines count as they stand: untrimmed, and the closing
       // tag only in the first column.

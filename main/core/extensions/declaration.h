@@ -84,6 +84,9 @@ struct FilterDeclaration {
   QString exe;
   bool fast = false;  // a line beginning with "<modal>fast"
   QString description, copyright, version;
+  // The tag was there (its value may be empty): the information panel shows
+  // its placeholder text only for a tag that is missing.
+  bool hasDescription = false, hasCopyright = false, hasVersion = false;
   QString suffixes;   // the last non-empty suffix block, upper-cased and joined by blanks
   bool requiresTooNew = false;
 };

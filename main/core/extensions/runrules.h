@@ -103,6 +103,16 @@ class ExtensionWait {
   qint64 lockGoneAt_ = -1;
 };
 
+// How the start of an extension ended, for callers that go on with its
+// result (the import and export filters).
+enum class AddOnOutcome {
+  NotStarted,    // the program could not be started (the runner has said why)
+  Busy,          // another extension is being waited for; nothing was started
+  Finished,      // the program has ended
+  Crashed,       // the program ended abnormally (the runner has said so)
+  StillRunning,  // the wait ended (closed, timed out) while the program runs on
+};
+
 // Messages of the runner.
 namespace runmsg {
 inline constexpr const char* kHardErrorTitle = "Hard Error";

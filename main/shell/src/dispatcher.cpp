@@ -3,6 +3,7 @@
 #include "addingcommands.h"
 #include "childwindow.h"
 #include "documents.h"
+#include "documentwindow.h"
 #include "entrylistview.h"
 #include "mainwindow.h"
 #include "windowplacement.h"
@@ -21,15 +22,11 @@ namespace zuv {
 // Commands whose targets are not part of the program yet have no row; each
 // gets its row, in the place given here, when its window or procedure lands:
 //   before "mbarstandard":   "entry_editstart"                (entry editor)
-//   after "mnufile4":        "mnufile5" / "document_export"   (export)
 //   after "addmnu2":         "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
 //                            "pathmnu3" / "folder_move"       (folder commands)
 //                            "pathmnu4" / "folder_delete"     (folder commands)
-//                            "pathmnu6" / "document_import"   (import)
-//                            "expmnu0" / "export_selection", "expmnu1" / "export_selsub" (export)
 //                            "expandmnu0".."expandmnu3" / "folder_expandsel", "folder_collapsesel",
 //                            "folder_expandall", "folder_collapseall" (folder tree navigation)
-//   after "selectmnu0":      "selectmnu1" / "document_select_named" (name selection)
 //   after "viewmnu5":        "foldermnu7" / "entry_delete"    (entry delete)
 //                            "copymovemnu0" / "entry_copy", "copymovemnu1" / "entry_move" (copy and move)
 //                            "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
@@ -52,13 +49,18 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"mnufile2", "document_save", "SaveDoc", &Dispatcher::documentSave},
       {"mnufile3", "document_saveas", "SaveAsDoc", &Dispatcher::documentSaveAs},
       {"mnufile4", "document_close", "close the active window", &Dispatcher::documentClose},
+      {"mnufile5", "document_export", "exportall_Click", &Dispatcher::documentExport},
       {"mnufile6", "zuv_quit", "ConfirmQuit", &Dispatcher::quit},
       {"addmnu0", "entry_add_wizard", "cdwizard, modal", &Dispatcher::addWizard},
       {"addmnu1", "entry_add_audiocd", "addaudio, modal", &Dispatcher::addAudioCd},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click", &Dispatcher::addManually},
       {"pathmnu10", "folder_find", "findfolder, modal", &Dispatcher::folderFind},
+      {"pathmnu6", "document_import", "impfromfile_Click", &Dispatcher::documentImport},
+      {"expmnu0", "export_selection", "exportsel_Click", &Dispatcher::exportSelection},
+      {"expmnu1", "export_selsub", "exportsub_Click", &Dispatcher::exportSelSub},
       {"foldermnu0", "document_find", "searchmnu_Click", &Dispatcher::documentFind},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click", &Dispatcher::selectAll},
+      {"selectmnu1", "document_select_named", "selmnumnu_Click", &Dispatcher::selectNamed},
       {"selectmnu2", "document_select_invert", "invselmnumnu_Click", &Dispatcher::selectInvert},
       {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries", &Dispatcher::viewSubView},
       {"viewmnu4", "document_view_list", "view 2", &Dispatcher::viewList},
@@ -106,6 +108,11 @@ void Dispatcher::documentFind() {
 MainWindow& Dispatcher::main() const { return documents_.mainWindow(); }
 
 ChildWindow* Dispatcher::active() const { return main().activeChildWindow(); }
+
+DocumentWindow* Dispatcher::activeDocument() const {
+  ChildWindow* w = active();
+  return w && !w->isSearchWindow() ? dynamic_cast<DocumentWindow*>(w) : nullptr;
+}
 
 const Dispatcher::Row* Dispatcher::find(const QString& command) {
   if (command.isEmpty()) return nullptr;
@@ -220,6 +227,24 @@ void Dispatcher::documentClose() {
 
 void Dispatcher::quit() { main().ConfirmQuit(); }
 
+// --- exchange -------------------------------------------------------------------------
+
+void Dispatcher::documentExport() {
+  if (DocumentWindow* w = activeDocument()) w->exportall_Click();
+}
+
+void Dispatcher::documentImport() {
+  if (DocumentWindow* w = activeDocument()) w->impfromfile_Click();
+}
+
+void Dispatcher::exportSelection() {
+  if (DocumentWindow* w = activeDocument()) w->exportsel_Click();
+}
+
+void Dispatcher::exportSelSub() {
+  if (DocumentWindow* w = activeDocument()) w->exportsub_Click();
+}
+
 void Dispatcher::startAddOn(const QString& key) {
   // The item's tag is the add-on's AddOnTag.
   main().AddOnStart(main().menuTag(key));
@@ -235,6 +260,10 @@ void Dispatcher::openRecent(const QString& key) {
 
 void Dispatcher::selectAll() {
   if (ChildWindow* w = active()) w->selallmnumnu_Click();
+}
+
+void Dispatcher::selectNamed() {
+  if (DocumentWindow* w = activeDocument()) w->selmnumnu_Click();
 }
 
 void Dispatcher::selectInvert() {

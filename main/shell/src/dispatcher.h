@@ -10,6 +10,7 @@ namespace zuv {
 
 class ChildWindow;
 class Documents;
+class DocumentWindow;
 class MainWindow;
 
 // ZUVCoreCalls: every menu item (its lower-cased key), toolbar button (the
@@ -50,6 +51,8 @@ class Dispatcher {
  private:
   AddingHost addingHost();
   ChildWindow* active() const;
+  // The active child window when it is a document window.
+  DocumentWindow* activeDocument() const;
   MainWindow& main() const;
 
   // Rows.
@@ -67,6 +70,11 @@ class Dispatcher {
   void documentSaveAs();
   void documentClose();
   void quit();
+  void documentExport();
+  void documentImport();
+  void exportSelection();
+  void exportSelSub();
+  void selectNamed();
   void addWizard();
   void addAudioCd();
   void addManually();

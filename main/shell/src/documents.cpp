@@ -6,6 +6,8 @@
 #include "mainwindow.h"
 #include "windowplacement.h"
 #include "searchcommands.h"
+#include "nameselectiondialog.h"
+#include "shellopen.h"
 
 #include "program/core.h"
 #include "catalog/catalog.h"
@@ -64,6 +66,7 @@ Documents::Documents(MainWindow& main)
   };
   search.popupMenu = [this](const QString& key) { popupMenu(key); };
   search.dispatch = [this](const QString& command) { dispatcher_->ZUVCoreCalls(command); };
+  search.showExportDialog = [this] { showExportDialog(); };
   search_ = new SearchWindows(core_, main_.mdiArea(), std::move(search), this);
   search_->placeChild = [this](QMdiSubWindow* sub) { PlaceNewChild(main_.mdiArea(), sub); };
   // The hooks outlive neither side: the main window may go first (it owns
@@ -478,6 +481,26 @@ void Documents::setMenuChecked(const QString& key, bool checked) {
 }
 
 void Documents::openSearchWindow(const QString& caption) { search_->open(caption); }
+
+ExchangeHost Documents::exchangeHost() {
+  ExchangeHost h;
+  h.owner = &main_;
+  h.fileDialog = [this](const QString& mode, const QString& proposal) {
+    if (!proposal.isEmpty()) dialogs_->setFileName(FileDialogHost::Dialog::Main, proposal);
+    return dialogs_->expshowing(mode);
+  };
+  h.confirmReplace = [this](const QString& path, const QString& title) { return dialogs_->confirmReplace(path, title); };
+  h.startFilter = [this](const QString& tag, const QString& reason) { return main_.FilterStart(tag, reason); };
+  h.openAddress = [](const QUrl& address) { ShellOpen(address.toString()); };
+  h.activeWindow = [this] { return main_.activeChildWindow(); };
+  return h;
+}
+
+void Documents::showExportDialog() { ShowExportDialog(core_, exchangeHost()); }
+
+void Documents::showImportDialog() { ShowImportDialog(core_, exchangeHost()); }
+
+void Documents::showNameSelection(DocumentWindow& window) { ShowNameSelection(core_, window, &main_); }
 
 void Documents::documentClosed(DocumentWindow& window) {
   windows_.removeAll(QPointer<DocumentWindow>(&window));

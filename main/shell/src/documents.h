@@ -1,5 +1,6 @@
 #pragma once
 #include "documenthost.h"
+#include "filterdialogs.h"
 #include "filedialoghost.h"
 
 #include "program/documenttable.h"
@@ -84,6 +85,11 @@ class Documents : public QObject, public DocumentHost {
   void setMenuChecked(const QString& key, bool checked) override;
   void documentClosed(DocumentWindow& window) override;
   void openSearchWindow(const QString& caption) override;
+  void showExportDialog() override;
+  void showImportDialog() override;
+  void showNameSelection(DocumentWindow& window) override;
+  // What the import and export dialogs need of the main window.
+  ExchangeHost exchangeHost();
 
  private:
   DocumentWindow* createWindow(int slot, const QString& caption);

@@ -60,6 +60,9 @@ ExtensionRunner::ExtensionRunner(MainWindow& main) : QObject(&main), main_(main)
   main_.addOnStartHook = [self](const QString& tag) {
     if (self) self->AddOnStart(tag);
   };
+  main_.filterStartHook = [self](const QString& tag, const QString& reason) {
+    return self ? self->FilterStart(tag, reason) : AddOnOutcome::NotStarted;
+  };
 }
 
 ExtensionRunner::~ExtensionRunner() {
@@ -228,6 +231,13 @@ bool ExtensionRunner::PLUGHALT() {
     return lock || !LockSeen;
   }
   if (!sinceFirstPoll_.isValid()) sinceFirstPoll_.start();
+  if (endWithProcess_) {
+    const ProcessState state = processState();
+    if (state != ProcessState::Running) {
+      lastEnd_ = state == ProcessState::Crashed ? WaitEnd::Crashed : WaitEnd::ProcessEnded;
+      return false;
+    }
+  }
   lastEnd_ = currentWait_->poll(sinceFirstPoll_.elapsed(), lock, processState());
   LockSeen = currentWait_->lockSeen();
   return lastEnd_ == WaitEnd::Waiting;
@@ -344,6 +354,43 @@ void ExtensionRunner::AddOnStart(const QString& eXecUtive) {
     afterAddOn(run, parts.events, parts.program);
   }
   runPending();
+}
+
+AddOnOutcome ExtensionRunner::FilterStart(const QString& eXecUtive, const QString& reason) {
+  if (busy_) return AddOnOutcome::Busy;
+  if (!releaseLock(Kind::AddOn)) return AddOnOutcome::NotStarted;
+  AddOnTagParts parts;
+  if (!SplitAddOnTag(eXecUtive, &parts)) {
+    status(QString());
+    core_.prompter().tell(QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError(), MsgIcon::Critical);
+    return AddOnOutcome::NotStarted;
+  }
+  // The filter learns why it was started: "import" or "export".
+  WriteExtensionContext(core_, reason);
+  repaintActive();
+
+  busy_ = true;
+  endWithProcess_ = true;
+  const Run run = startAndWait(parts.program, parts.mode, Kind::AddOn);
+  endWithProcess_ = false;
+  busy_ = false;
+  status(QString());
+  AddOnOutcome outcome = AddOnOutcome::Finished;
+  if (!run.started) {
+    if (!run.lockFailed)
+      core_.prompter().tell(QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError(), MsgIcon::Critical);
+    outcome = AddOnOutcome::NotStarted;
+  } else if (run.process && run.process->state() != QProcess::NotRunning) {
+    outcome = AddOnOutcome::StillRunning;
+  } else {
+    if (run.end == WaitEnd::Crashed || (run.process && run.process->exitStatus() == QProcess::CrashExit))
+      outcome = AddOnOutcome::Crashed;
+    // A filter that has ended holds no lock any more: one it left behind
+    // would keep the next extension waiting.
+    ReleaseExtensionLock(core_.pluginsFolder());
+  }
+  runPending();
+  return outcome;
 }
 
 void ExtensionRunner::afterAddOn(const Run& run, const QString& events, const QString& program) {

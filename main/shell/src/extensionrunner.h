@@ -40,6 +40,13 @@ class ExtensionRunner : public QObject {
   // Starts an add-on (or a configuration, information or filter program)
   // from its AddOnTag, waits for it and carries out its calls.
   void AddOnStart(const QString& eXecUtive);
+  // Starts an import or export filter from its AddOnTag with the context
+  // written for the reason ("import", "export"), and waits for it by its
+  // wait mode; besides the lock rules the wait ends as soon as the filter
+  // program has ended, and a lock it left behind is removed. Returns how the
+  // start ended; a start while another extension is waited for does nothing
+  // (Busy).
+  AddOnOutcome FilterStart(const QString& eXecUtive, const QString& reason);
   // Raises an extension event: every plug-in that declares it runs, one
   // after the other.
   void PLUGSTART(const QString& eVENTnAME);
@@ -72,6 +79,8 @@ class ExtensionRunner : public QObject {
     QPointer<QProcess> process;
   };
   Run startAndWait(const QString& program, const QString& mode, Kind kind);
+  // While a filter is waited for: its end ends the wait.
+  bool endWithProcess_ = false;
   QProcess* startProcess(const QString& program);
   void wait(const WaitMode& mode, const QString& program, const QString& modalMode);
   ProcessState processState() const;

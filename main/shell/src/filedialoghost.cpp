@@ -134,9 +134,11 @@ QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* fai
     // elsewhere than the folder the dialog was showing.
     if (QString* last = lastFolder(m->lastFolder)) *last = ChosenFolder(a);
     const QString result = ComposeDialogResult(*m, a.folder, a.files);
-    // Save As adds the extension first and asks itself; other replacing modes
-    // ask here and show the dialog again on No.
-    if (m->overwritePrompt && m->mode != QLatin1String("save") && !confirmReplace(result, m->title)) {
+    // Save As and the exporter add the extension first and ask themselves
+    // (the question must name the file really written); other replacing
+    // modes ask here and show the dialog again on No.
+    const bool callerAsks = m->mode == QLatin1String("save") || m->mode == QLatin1String("export");
+    if (m->overwritePrompt && !callerAsks && !confirmReplace(result, m->title)) {
       st.fileName.clear();
       continue;
     }

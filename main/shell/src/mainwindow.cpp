@@ -797,6 +797,10 @@ void MainWindow::AddOnStart(const QString& eXecUtive) {
   if (addOnStartHook) addOnStartHook(eXecUtive);
 }
 
+AddOnOutcome MainWindow::FilterStart(const QString& eXecUtive, const QString& reason) {
+  return filterStartHook ? filterStartHook(eXecUtive, reason) : AddOnOutcome::NotStarted;
+}
+
 // ---------------------------------------------------------------- command file
 
 void MainWindow::Timer2_Timer() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "extensions/runrules.h"
 #include "program/core.h"
 
 #include <QChar>
@@ -145,6 +146,9 @@ class MainWindow : public QMainWindow {
   // Starts an extension from its AddOnTag (the extension runner connects it).
   void AddOnStart(const QString& eXecUtive);
   std::function<void(const QString& eXecUtive)> addOnStartHook;
+  // Starts an import or export filter and returns how its run ended.
+  AddOnOutcome FilterStart(const QString& eXecUtive, const QString& reason);
+  std::function<AddOnOutcome(const QString& eXecUtive, const QString& reason)> filterStartHook;
 
   // --- program-wide values kept by the frame
   QString PendingDocument;

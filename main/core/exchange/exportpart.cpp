@@ -1,0 +1,321 @@
+#include "exchange/exportpart.h"
+
+#include "catalog/catalog.h"
+#include "catalog/entryreader.h"
+#include "catalog/lineio.h"
+#include "program/core.h"
+#include "search/progressthrottle.h"
+#include "text/text.h"
+
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+namespace zuv {
+
+QString ExportPartPath(const Core& core) { return core.pluginsFolder() + QStringLiteral("/export.tmp"); }
+
+QString ExportBackupPath(const Core& core) { return core.file(QStringLiteral("expback.tmp")); }
+
+bool TakeExportBackup(Core& core, QString* error) {
+  const QString part = ExportPartPath(core);
+  if (!QFileInfo(part).isFile()) {
+    if (error) *error = QStringLiteral("No part of a catalog has been prepared for the export (\"%1\" is missing).").arg(part);
+    return false;
+  }
+  QString why;
+  if (!CopyFileAtomically(part, ExportBackupPath(core), &why, /*durable=*/false)) {
+    if (error) *error = QStringLiteral("Unable to keep a copy of \"%1\": %2").arg(part, why);
+    return false;
+  }
+  return true;
+}
+
+bool RestoreExportPart(Core& core, QString* error) {
+  QString why;
+  if (!CopyFileAtomically(ExportBackupPath(core), ExportPartPath(core), &why, /*durable=*/false)) {
+    if (error) *error = QStringLiteral("Unable to restore the part to export from \"%1\": %2").arg(ExportBackupPath(core), why);
+    return false;
+  }
+  return true;
+}
+
+QString TocModeName(TocMode mode) {
+  switch (mode) {
+    case TocMode::All: return QStringLiteral("all");
+    case TocMode::Optimize: return QStringLiteral("optimize");
+    case TocMode::New: break;
+  }
+  return QStringLiteral("new");
+}
+
+QString ExportedEntriesDescription(const QString& dateText) {
+  return QStringLiteral("Exported with ZUV (") + dateText + u')';
+}
+
+QString ExportDateText() { return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat); }
+
+namespace {
+
+// A folder record as three raw lines.
+struct RawFolder {
+  QByteArray path, desc, id;
+  qint64 bytes() const { return path.size() + desc.size() + id.size() + 6; }
+};
+
+struct PartLayout {
+  QByteArray header;            // the 5 header bytes
+  std::vector<RawFolder> folders;
+  qint64 entriesStart = 0;      // 0-based: where the entry section begins
+  qint64 size = 0;
+};
+
+// The header and the folder section: records of three lines from byte 6 up
+// to a record whose first line is empty, or the end of the file.
+bool ReadLayout(const QString& file, PartLayout& out, QString* error) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) {
+    *error = f.errorString();
+    return false;
+  }
+  out.size = f.size();
+  out.header = f.read(kHeaderSize);
+  if (out.header.size() < kHeaderSize) {
+    *error = QStringLiteral("it is shorter than a catalog header");
+    return false;
+  }
+  LineReader r(&f);
+  if (!r.seek(kHeaderSize)) {
+    *error = f.errorString();
+    return false;
+  }
+  QByteArray a, b, c;
+  for (;;) {
+    if (!r.readLine(a) || a.isEmpty()) break;
+    if (!r.readLine(b) || !r.readLine(c)) {
+      if (!r.error()) *error = QStringLiteral("its folder section ends in the middle of a folder record");
+      else *error = f.errorString();
+      return false;
+    }
+    out.folders.push_back({a, b, c});
+  }
+  if (r.error()) {
+    *error = f.errorString();
+    return false;
+  }
+  out.entriesStart = r.pos();
+  return true;
+}
+
+void Put(AtomicFileWriter& w, QByteArrayView line) {
+  w.write(line);
+  w.write("\r\n");
+}
+
+void PutFolder(AtomicFileWriter& w, const RawFolder& f) {
+  Put(w, f.path);
+  Put(w, f.desc);
+  Put(w, f.id);
+}
+
+bool OffsetFits(qint64 offset, QString* error) {
+  if (offset <= kMaxEntriesOffset) return true;
+  *error = QStringLiteral("its folder section is too long: the entry offset would pass 99999999");
+  return false;
+}
+
+bool CorrectOffset(const QString& file, const PartLayout& layout, QString* error) {
+  const qint64 offset = layout.entriesStart + 1;
+  if (!OffsetFits(offset, error)) return false;
+  const QByteArray header = EncodeCatalogHeader(offset, static_cast<unsigned char>(layout.header[0]));
+  if (header == layout.header) return true;
+  QFile f(file);
+  if (!f.open(QIODevice::ReadWrite) || !f.seek(1) || f.write(header.constData() + 1, 4) != 4 || !f.flush()) {
+    *error = f.errorString();
+    return false;
+  }
+  f.close();
+  return true;
+}
+
+quint64 IdKey(QByteArrayView id8) {
+  quint64 k = 0;
+  std::memcpy(&k, id8.data(), 8);
+  return k;
+}
+
+bool WriteNew(Core& core, const QString& file, const PartLayout& layout, const QString& dateText, QString* error) {
+  ProgressThrottle progress(core);
+  core.status(QStringLiteral("Creating A New TOC For The Exported Entries..."));
+  const QByteArray path = QByteArray(kExportedEntriesPath);
+  const QByteArray desc = EncodeLine(ReplaceControlChars(ExportedEntriesDescription(dateText))) +
+                          char(kFolderIconBase + 5);
+  const QByteArray id = QByteArray(kExportedEntriesId);
+  const qint64 offset = kHeaderSize + path.size() + desc.size() + id.size() + 6 + 2 + 1;
+  if (!OffsetFits(offset, error)) return false;
+  AtomicFileWriter w(file, /*durable=*/false);
+  if (!w.open(error)) return false;
+  w.write(EncodeCatalogHeader(offset, static_cast<unsigned char>(layout.header[0])));
+  Put(w, path);
+  Put(w, desc);
+  Put(w, id);
+  w.write("\r\n");
+  progress.start(layout.size - layout.entriesStart + 1);
+  const bool read = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
+    progress.set(at - layout.entriesStart);
+    if (line.size() < kFolderIdLength) return true;  // not an entry
+    w.write(id);
+    Put(w, line.sliced(kFolderIdLength));
+    return true;
+  }, error);
+  if (!read) {
+    w.abandon();
+    return false;
+  }
+  return w.commit(error);
+}
+
+bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, QString* error) {
+  ProgressThrottle progress(core);
+  const qint64 entryBytes = layout.size - layout.entriesStart + 2;
+
+  // Used folders: the IDs the entries carry, in the order of first use.
+  core.status(QStringLiteral("Optimizing Exported TOC (Searching For Used Folders)..."));
+  progress.start(entryBytes);
+  QList<QByteArray> used;
+  std::unordered_set<quint64> seen;
+  bool havePrev = false;
+  quint64 prev = 0;
+  const bool scanned = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
+    progress.set(at - layout.entriesStart);
+    if (line.size() < kFolderIdLength) return true;
+    const quint64 k = IdKey(line);
+    // Entries of one folder usually stand together.
+    if (havePrev && k == prev) return true;
+    havePrev = true;
+    prev = k;
+    if (seen.insert(k).second) used.append(line.first(kFolderIdLength).toByteArray());
+    return true;
+  }, error);
+  if (!scanned) return false;
+
+  core.status(QStringLiteral("Optimizing Exported TOC (Searching For Parental Folders)..."));
+  QList<FolderPathId> folders;
+  folders.reserve(qsizetype(layout.folders.size()));
+  for (const RawFolder& f : layout.folders) folders.append({DecodeLine(f.path), f.id});
+  const QList<QByteArray> keep = OptimizedFolderIds(folders, used);
+
+  // The new folder section: for each kept ID the first record that has it.
+  core.status(QStringLiteral("Optimizing Exported TOC (Resolving IDs And Generating New TOC)..."));
+  QHash<QByteArray, qsizetype> recordOf;
+  for (size_t i = layout.folders.size(); i-- > 0;) recordOf.insert(layout.folders[i].id, qsizetype(i));
+  std::vector<const RawFolder*> kept;
+  qint64 offset = kHeaderSize + 2 + 1;
+  for (const QByteArray& id : keep) {
+    const auto it = recordOf.constFind(id);
+    if (it == recordOf.cend()) continue;  // an ID without a record writes nothing
+    kept.push_back(&layout.folders[size_t(*it)]);
+    offset += kept.back()->bytes();
+  }
+  if (!OffsetFits(offset, error)) return false;
+
+  core.status(QStringLiteral("Optimizing Exported TOC (Copying Entries)..."));
+  AtomicFileWriter w(file, /*durable=*/false);
+  if (!w.open(error)) return false;
+  w.write(EncodeCatalogHeader(offset));
+  for (const RawFolder* f : kept) PutFolder(w, *f);
+  w.write("\r\n");
+  progress.start(entryBytes);
+  const bool copied = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
+    progress.set(at - layout.entriesStart);
+    Put(w, line);
+    return true;
+  }, error);
+  if (!copied) {
+    w.abandon();
+    return false;
+  }
+  return w.commit(error);
+}
+
+}  // namespace
+
+QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds) {
+  // The keep list: each ID once, in the order it was added.
+  QList<QByteArray> keep;
+  QSet<QByteArray> inKeep;
+  auto aDDid = [&](const QByteArray& idnumber) {
+    if (!inKeep.contains(idnumber)) {
+      inKeep.insert(idnumber);
+      keep.append(idnumber);
+    }
+  };
+  for (const QByteArray& id : entryFolderIds) aDDid(id);
+
+  // resolva: the path of the first record with an ID. The parent test looks
+  // only at the records before the first one whose path is blank.
+  QHash<QByteArray, qsizetype> firstWithId;
+  for (qsizetype i = folders.size(); i-- > 0;) firstWithId.insert(folders[i].id, i);
+  qsizetype parentLimit = folders.size();
+  for (qsizetype i = 0; i < folders.size(); ++i)
+    if (folders[i].path.trimmed().isEmpty()) {
+      parentLimit = i;
+      break;
+    }
+  // Records by path without regard to case. A record's path can begin a
+  // longer path only where that one has a "\" at the same place, unless the
+  // record's own path does not end in "\" (a damaged record): those lengths
+  // are tried as well.
+  QHash<QString, QList<qsizetype>> byPath;
+  QSet<qsizetype> oddLengths;
+  for (qsizetype i = 0; i < parentLimit; ++i) {
+    const QString folded = folders[i].path.toCaseFolded();
+    byPath[folded].append(i);
+    if (!folded.endsWith(u'\\')) oddLengths.insert(folded.size());
+  }
+
+  const QList<QByteArray> used = keep;  // additions below are not iterated again
+  std::vector<qsizetype> parents;
+  for (const QByteArray& id : used) {
+    const auto it = firstWithId.constFind(id);
+    if (it == firstWithId.cend()) continue;  // "<???>" matches no record
+    const QString path = folders[*it].path.toCaseFolded();
+    parents.clear();
+    for (qsizetype k = 1; k <= path.size(); ++k) {
+      if (path[k - 1] != u'\\' && !oddLengths.contains(k)) continue;
+      const auto found = byPath.constFind(QStringView(path).left(k).toString());
+      if (found == byPath.cend()) continue;
+      parents.insert(parents.end(), found->cbegin(), found->cend());
+    }
+    std::sort(parents.begin(), parents.end());
+    for (qsizetype p : parents) aDDid(folders[p].id);
+  }
+  return keep;
+}
+
+bool ApplyTocMode(Core& core, const QString& file, TocMode mode, const QString& dateText, QString* error) {
+  QString why;
+  PartLayout layout;
+  bool ok = ReadLayout(file, layout, &why);
+  if (ok) {
+    switch (mode) {
+      case TocMode::All: ok = CorrectOffset(file, layout, &why); break;
+      case TocMode::Optimize: ok = WriteOptimized(core, file, layout, &why); break;
+      case TocMode::New: ok = WriteNew(core, file, layout, dateText, &why); break;
+    }
+  }
+  core.ProgressValue = 0;
+  core.status(QString());
+  if (!ok && error) *error = QStringLiteral("The part to export (\"%1\") cannot be prepared: %2.").arg(file, why);
+  return ok;
+}
+
+}  // namespace zuv

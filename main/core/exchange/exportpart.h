@@ -1,0 +1,71 @@
+#pragma once
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace zuv {
+
+class Core;
+
+// The part of a catalog the export dialog exports: PLUGINS\export.tmp, written
+// by the caller before the dialog opens, copied to expback.tmp when the
+// dialog loads and restored from there at the start of every run, so that
+// each run starts from the part as the caller prepared it.
+QString ExportPartPath(const Core& core);    // PLUGINS/export.tmp
+QString ExportBackupPath(const Core& core);  // expback.tmp in the program folder
+
+// Form_Load: expback.tmp becomes a copy of export.tmp. False with a reason
+// when there is no part to back up or the copy failed.
+bool TakeExportBackup(Core& core, QString* error = nullptr);
+// The first step of every run: export.tmp becomes a copy of expback.tmp.
+bool RestoreExportPart(Core& core, QString* error = nullptr);
+
+// TOC mode: what becomes of the part's folder section.
+enum class TocMode {
+  All,       // "all": every folder record stays; only the entry offset is recomputed
+  Optimize,  // "optimize": only the folders holding exported entries and their parents stay
+  New,       // "new": one folder "Exported Entries\" holding every entry
+};
+QString TocModeName(TocMode mode);  // "all", "optimize", "new"
+
+// The folder record of mode "new": "Exported Entries\", the description
+// "Exported with ZUV (" + date + ")" with the icon character "-" (icon 5,
+// "World"), and the ID 00000001.
+inline constexpr const char* kExportedEntriesPath = "Exported Entries\\";
+inline constexpr const char* kExportedEntriesId = "00000001";
+QString ExportedEntriesDescription(const QString& dateText);
+// The current date in the system's short date format.
+QString ExportDateText();
+
+// Applies a TOC mode to a catalog file in place. The new file is written
+// completely and then renamed over the old one (mode "all" only corrects the
+// entry offset in the header when it is wrong); nothing marks a document
+// changed, since no document's working file is involved. Each pass is
+// announced in the status bar with its progress. A file that is not a catalog
+// (shorter than the header, a folder section cut off inside a record, an
+// entry offset past 99999999) is refused with a reason and left as it was.
+//
+// "optimize" keeps the folder records, with IDs, paths, texts and icons
+// unchanged, of the folders whose IDs the entry lines carry, in the order of
+// their first entry, each followed by the folders whose paths begin it
+// (compared without regard to case: its parents, and itself), in the order of
+// the section; every entry line is copied unchanged. The folders are found
+// through maps, so the cost is one pass over the entries and one over the
+// folder section whatever their numbers.
+//
+// "new" writes the header's version byte, the new folder record and every
+// entry line of at least 8 characters with its folder ID replaced by
+// 00000001 (shorter lines are not entries and are left out).
+bool ApplyTocMode(Core& core, const QString& file, TocMode mode, const QString& dateText = ExportDateText(),
+                  QString* error = nullptr);
+
+// The IDs "optimize" keeps, in order, for a folder section given as
+// (path, ID line) pairs and the folder IDs of the entries in file order. For
+// tests and for the benchmark's own checks.
+struct FolderPathId {
+  QString path;
+  QByteArray id;
+};
+QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds);
+
+}  // namespace zuv

@@ -1,0 +1,172 @@
+#include "search/nameselection.h"
+
+#include "catalog/catalog.h"
+#include "catalog/catalogindex.h"
+#include "catalog/entrydisplay.h"
+#include "program/core.h"
+#include "scanning/contenttypes.h"
+#include "search/progressthrottle.h"
+#include "text/text.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zuv {
+
+QString SelectionRowTag(QByteArrayView entryLine, quint32 position) {
+  return DecodeLine(EntryFolderId(entryLine)) + QString::number(position);
+}
+
+quint32 PositionOfSelectionTag(const QString& tag) {
+  bool ok = false;
+  const qulonglong p = QStringView(tag).mid(kFolderIdLength).toULongLong(&ok);
+  return ok && p <= 0xffffffffu ? quint32(p) : 0;
+}
+
+// --- criteria ----------------------------------------------------------------
+
+DisplayRowMatcher::DisplayRowMatcher(int field, SearchOperator op, bool caseSensitive, const QString& text,
+                                     const Options& options)
+    : field_(field), test_(text, op, caseSensitive), options_(options) {}
+
+namespace {
+
+QString Decode(QByteArrayView bytes, const LineCoding& coding) {
+  return coding.utf8() ? QString::fromUtf8(bytes) : DecodeWindows1252(bytes);
+}
+
+QString ShownText(const EntryPieces& pieces, int column, const LineCoding& coding, const Options& options) {
+  const QByteArrayView stored = pieces.field(column);
+  switch (column - 1) {
+    case ColSize: return DisplaySize(Decode(stored, coding));
+    case ColReadOnly: return stored == "1" ? QStringLiteral("Yes") : QStringLiteral("No");
+    case ColContentType: {
+      QString type = Decode(stored, coding);
+      ContentTypeIcon(Decode(pieces.field(1), coding), type, options);
+      return type;
+    }
+    case ColTrack: return DisplayTrack(Decode(stored, coding), options);
+    case ColYear: return DisplayYear(Decode(stored, coding));
+    case ColLength:
+    case ColBitrate:
+    case ColFrequency:
+      if (stored == "0") return QStringLiteral("n/a");
+      break;
+    case ColMode:
+      if (stored.isEmpty()) return QStringLiteral("n/a");
+      break;
+    default: break;
+  }
+  return Decode(stored, coding);
+}
+
+// Columns whose shown text is the stored field as it is.
+bool ShownAsStored(int column, QByteArrayView stored) {
+  switch (column - 1) {
+    case ColSize:
+    case ColReadOnly:
+    case ColContentType:
+    case ColTrack:
+    case ColYear: return false;
+    case ColLength:
+    case ColBitrate:
+    case ColFrequency: return stored != "0";
+    case ColMode: return !stored.isEmpty();
+    default: return true;
+  }
+}
+
+}  // namespace
+
+QString DisplayRowMatcher::columnText(QByteArrayView entryLine, int column, const Options& options) {
+  if (column < 1 || column > kEntryFieldCount) return QString();
+  const LineCoding coding(entryLine);
+  return ShownText(SplitEntryPieces(entryLine), column, coding, options);
+}
+
+bool DisplayRowMatcher::matches(QByteArrayView line) const {
+  const LineCoding coding(line);
+  const EntryPieces pieces = SplitEntryPieces(line);
+  auto holds = [&](int column) {
+    const QByteArrayView stored = pieces.field(column);
+    if (ShownAsStored(column, stored)) return test_.holds(stored, coding);
+    return test_.holds(QStringView(ShownText(pieces, column, coding, options_)));
+  };
+  if (field_ >= 1 && field_ <= kEntryFieldCount) return holds(field_);
+  for (int c = 1; c <= kAnythingLastColumn; ++c)
+    if (holds(c)) return true;
+  return false;
+}
+
+// --- rows --------------------------------------------------------------------
+
+NameSelectionRows::NameSelectionRows(std::shared_ptr<const CatalogSnapshot> snapshot,
+                                     std::vector<quint32> entryOfPosition, Options options)
+    : snapshot_(std::move(snapshot)), entries_(std::move(entryOfPosition)), options_(std::move(options)) {}
+
+QByteArray NameSelectionRows::line(quint32 position) const {
+  if (!snapshot_ || position < 1 || position > rowCount()) return {};
+  return snapshot_->entryLine(entries_[position - 1]);
+}
+
+std::vector<quint32> NameSelectionRows::allPositions() const {
+  std::vector<quint32> out(entries_.size());
+  for (size_t i = 0; i < out.size(); ++i) out[i] = quint32(i + 1);
+  return out;
+}
+
+std::vector<char> NameSelectionRows::match(const DisplayRowMatcher& matcher, const std::vector<quint32>& positions) const {
+  std::vector<char> hit(entries_.size() + 1, 0);
+  if (!snapshot_ || positions.empty()) return hit;
+  // The lines in file order, so that the file is read front to back once.
+  std::vector<std::pair<quint32, quint32>> order;  // (entry, position)
+  order.reserve(positions.size());
+  for (quint32 p : positions)
+    if (p >= 1 && p <= rowCount()) order.emplace_back(entries_[p - 1], p);
+  std::sort(order.begin(), order.end());
+  std::vector<quint32> entries(order.size());
+  for (size_t i = 0; i < order.size(); ++i) entries[i] = order[i].first;
+  size_t k = 0;
+  snapshot_->forEachLine(entries, [&](quint32 e, QByteArrayView line) {
+    // The same entry may stand behind one position only; keep in step anyway.
+    while (k < order.size() && order[k].first < e) ++k;
+    for (; k < order.size() && order[k].first == e; ++k)
+      if (matcher.matches(line)) hit[order[k].second] = 1;
+  });
+  return hit;
+}
+
+std::vector<quint32> NameSelectionRows::sortedPositions(const std::vector<quint32>& positions, int column,
+                                                        bool descending) const {
+  if (!snapshot_ || positions.size() < 2) return positions;
+  std::vector<quint32> entries;
+  entries.reserve(positions.size());
+  // Position of each entry (entry numbers are unique within a document list).
+  std::vector<quint32> positionOf(snapshot_->entryCount(), 0);
+  for (quint32 p : positions) {
+    const quint32 e = entries_[p - 1];
+    entries.push_back(e);
+    positionOf[e] = p;
+  }
+  // The snapshot sorts entries given in file order; equal texts keep it.
+  std::vector<quint32> inFileOrder = entries;
+  std::sort(inFileOrder.begin(), inFileOrder.end());
+  const std::vector<quint32> sorted = snapshot_->sorted(inFileOrder, column, descending, options_);
+  std::vector<quint32> out;
+  out.reserve(sorted.size());
+  for (quint32 e : sorted) out.push_back(positionOf[e]);
+  return out;
+}
+
+void NameSelectionFiltering(Core& core, int action, SelectionSet& selection, const NameSelectionRows& rows,
+                            const DisplayRowMatcher& matcher) {
+  const SelAction a = SelActionOf(action);
+  core.status(QStringLiteral("Filtering in progress..."));
+  // Whether a row matches does not depend on the selection, so every row to
+  // be tested is decided in one pass over the file first.
+  const std::vector<char> hit =
+      rows.match(matcher, a == SelAction::Remove ? selection.positions() : rows.allPositions());
+  SelFiltering(core, a, selection, [&hit](quint32 p) { return p < hit.size() && hit[p] != 0; });
+}
+
+}  // namespace zuv

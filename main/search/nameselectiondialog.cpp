@@ -1,0 +1,491 @@
+#include "nameselectiondialog.h"
+
+#include "childwindow.h"
+#include "entrylistmodel.h"
+#include "entrylistview.h"
+#include "flatlook.h"
+
+#include "catalog/catalog.h"
+#include "program/core.h"
+
+#include <QAbstractItemView>
+#include <QListView>
+#include <QTableView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace zuv {
+
+// --- the lists' model ------------------------------------------------------------
+
+NameSelectionListModel::NameSelectionListModel(const NameSelectionRows& rows, const EntryListModel& document,
+                                               bool selectionTags, QObject* parent)
+    : QAbstractTableModel(parent), rows_(rows), document_(document), selectionTags_(selectionTags) {}
+
+void NameSelectionListModel::setPositions(std::vector<quint32> positions) {
+  beginResetModel();
+  listOrder_ = std::move(positions);
+  applyOrder();
+  endResetModel();
+}
+
+void NameSelectionListModel::applyOrder() {
+  shown_ = sortColumn_ < 0 ? listOrder_
+                           : rows_.sortedPositions(listOrder_, sortColumn_, sortOrder_ == Qt::DescendingOrder);
+}
+
+std::vector<int> NameSelectionListModel::rowsOf(const std::vector<quint32>& positions) const {
+  std::vector<int> rowOf(size_t(rows_.rowCount()) + 1, -1);
+  for (size_t r = 0; r < shown_.size(); ++r) rowOf[shown_[r]] = int(r);
+  std::vector<int> out;
+  out.reserve(positions.size());
+  for (quint32 p : positions) out.push_back(p < rowOf.size() ? rowOf[p] : -1);
+  return out;
+}
+
+void NameSelectionListModel::sort(int column, Qt::SortOrder order) {
+  if (column < 0 || column >= kEntryFieldCount) return;
+  if (column == sortColumn_ && order == sortOrder_) return;
+  Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Persistent indexes (the current row, a highlight) follow their entries.
+  const QModelIndexList before = persistentIndexList();
+  std::vector<quint32> positions;
+  positions.reserve(size_t(before.size()));
+  for (const QModelIndex& i : before) positions.push_back(shown_[size_t(i.row())]);
+  sortColumn_ = column;
+  sortOrder_ = order;
+  applyOrder();
+  if (!before.isEmpty()) {
+    const std::vector<int> rows = rowsOf(positions);
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (qsizetype k = 0; k < before.size(); ++k) after.append(index(rows[size_t(k)], before[k].column()));
+    changePersistentIndexList(before, after);
+  }
+  Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int NameSelectionListModel::rowCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : int(shown_.size());
+}
+
+int NameSelectionListModel::columnCount(const QModelIndex& parent) const {
+  return parent.isValid() ? 0 : kEntryFieldCount;
+}
+
+QVariant NameSelectionListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= int(shown_.size())) return QVariant();
+  const quint32 p = shown_[size_t(index.row())];
+  switch (role) {
+    case TagRole: {
+      // All files: the folder ID; selected files: the folder ID and the position.
+      const QByteArray line = document_.entryLine(int(p) - 1);
+      return selectionTags_ ? SelectionRowTag(line, p) : QString::fromLatin1(EntryFolderId(line).toByteArray());
+    }
+    case PositionRole:
+      return p;
+    default:
+      return document_.data(document_.index(int(p) - 1, index.column()), role);
+  }
+}
+
+QVariant NameSelectionListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  return document_.headerData(section, orientation, role);
+}
+
+Qt::ItemFlags NameSelectionListModel::flags(const QModelIndex& index) const {
+  if (!index.isValid()) return Qt::NoItemFlags;
+  return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+}
+
+// --- the dialog ---------------------------------------------------------------------
+
+namespace {
+
+QPushButton* FlatButton(const QString& text, const QString& name, QWidget* parent) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  return b;
+}
+
+// Hides a list while its rows change in bulk and shows it again after.
+class HiddenWhile {
+ public:
+  explicit HiddenWhile(QWidget* w) : w_(w), was_(w->isVisible()) {
+    if (was_) w_->setVisible(false);
+  }
+  ~HiddenWhile() {
+    if (was_) w_->setVisible(true);
+  }
+
+ private:
+  QWidget* w_;
+  bool was_;
+};
+
+QList<QPair<int, int>> Intervals(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  QList<QPair<int, int>> out;
+  for (int r : rows) {
+    if (r < 0) continue;
+    if (!out.isEmpty() && out.last().second + 1 >= r)
+      out.last().second = std::max(out.last().second, r);
+    else
+      out.append({r, r});
+  }
+  return out;
+}
+
+}  // namespace
+
+NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWidget* parent)
+    : QDialog(parent), core_(core), document_(document) {
+  setObjectName(QStringLiteral("NameSelection"));
+  setWindowTitle(QStringLiteral("Entry Name Selection"));
+  setModal(true);
+  docList_ = document_.entryListView();
+  docModel_ = docList_ ? qobject_cast<EntryListModel*>(docList_->model()) : nullptr;
+  // Without a list (not expected: the command checks for rows) the dialog shows nothing.
+  const EntryListModel& doc = docModel_ ? *docModel_ : *new EntryListModel(this);
+  rows_ = NameSelectionRows(doc.snapshot(), doc.rows(), core_.options);
+  selection_.reset(rows_.rowCount());
+
+  // The criteria row.
+  auto* label2 = new QLabel(QStringLiteral("IF"), this);
+  label2->setObjectName(QStringLiteral("Label2"));
+  combo1_ = new QComboBox(this);
+  combo1_->setObjectName(QStringLiteral("Combo1"));
+  combo2_ = new QComboBox(this);
+  combo2_->setObjectName(QStringLiteral("Combo2"));
+  text1_ = new QLineEdit(this);
+  text1_->setObjectName(QStringLiteral("Text1"));
+  auto* label3 = new QLabel(QStringLiteral("THEN"), this);
+  label3->setObjectName(QStringLiteral("Label3"));
+  check3_ = new QCheckBox(QStringLiteral("Case sensitive"), this);
+  check3_->setObjectName(QStringLiteral("Check3"));
+  auto* command3 = FlatButton(QStringLiteral("Add to selection"), QStringLiteral("Command3"), this);
+  auto* command4 = FlatButton(QStringLiteral("Remove from selection"), QStringLiteral("Command4"), this);
+  auto* command13 = FlatButton(QStringLiteral("Swap state"), QStringLiteral("Command13"), this);
+
+  // The two lists.
+  auto* label4 = new QLabel(QStringLiteral("All files:"), this);
+  label4->setObjectName(QStringLiteral("Label4"));
+  auto* label5 = new QLabel(QStringLiteral("Selected files:"), this);
+  label5->setObjectName(QStringLiteral("Label5"));
+  model1_ = new NameSelectionListModel(rows_, doc, false, this);
+  model2_ = new NameSelectionListModel(rows_, doc, true, this);
+  listView1_ = new EntryListView(this);
+  listView1_->setObjectName(QStringLiteral("ListView1"));
+  listView2_ = new EntryListView(this);
+  listView2_->setObjectName(QStringLiteral("ListView2"));
+  for (EntryListView* l : {listView1_, listView2_}) {
+    for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(l->reportView()), static_cast<QAbstractItemView*>(l->iconView())})
+      v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  }
+  check1_ = new QCheckBox(QStringLiteral("View details"), this);
+  check1_->setObjectName(QStringLiteral("Check1"));
+  check2_ = new QCheckBox(QStringLiteral("View details"), this);
+  check2_->setObjectName(QStringLiteral("Check2"));
+  check1_->setChecked(true);
+  check2_->setChecked(true);
+  auto* command9 = FlatButton(QStringLiteral("Select all"), QStringLiteral("Command9"), this);
+  auto* command10 = FlatButton(QStringLiteral("Invert"), QStringLiteral("Command10"), this);
+  auto* command11 = FlatButton(QStringLiteral("Select all"), QStringLiteral("Command11"), this);
+  auto* command12 = FlatButton(QStringLiteral("Invert"), QStringLiteral("Command12"), this);
+  auto* command7 = FlatButton(QStringLiteral("->"), QStringLiteral("Command7"), this);
+  auto* command8 = FlatButton(QStringLiteral("<-"), QStringLiteral("Command8"), this);
+  auto* command5 = FlatButton(QStringLiteral("Add all"), QStringLiteral("Command5"), this);
+  auto* command6 = FlatButton(QStringLiteral("Remove all"), QStringLiteral("Command6"), this);
+  auto* command2 = FlatButton(QStringLiteral("Invert all"), QStringLiteral("command2"), this);
+  label1_ = new QLabel(this);
+  label1_->setObjectName(QStringLiteral("Label1"));
+  auto* command1 = FlatButton(QStringLiteral("Ok"), QStringLiteral("Command1"), this);
+  command1->setDefault(true);
+
+  auto* criteria = new QHBoxLayout;
+  criteria->addWidget(label2);
+  criteria->addWidget(combo1_);
+  criteria->addWidget(combo2_);
+  criteria->addWidget(text1_, 1);
+  criteria->addWidget(label3);
+  criteria->addWidget(command3);
+  criteria->addWidget(command4);
+  criteria->addWidget(command13);
+  criteria->addWidget(check3_);
+
+  auto* middle = new QVBoxLayout;
+  middle->addStretch();
+  for (QPushButton* b : {command7, command8}) middle->addWidget(b);
+  middle->addSpacing(16);
+  for (QPushButton* b : {command5, command6, command2}) middle->addWidget(b);
+  middle->addStretch();
+
+  auto* leftBar = new QHBoxLayout;
+  leftBar->addWidget(command9);
+  leftBar->addWidget(command10);
+  leftBar->addStretch();
+  leftBar->addWidget(check1_);
+  auto* rightBar = new QHBoxLayout;
+  rightBar->addWidget(command11);
+  rightBar->addWidget(command12);
+  rightBar->addStretch();
+  rightBar->addWidget(check2_);
+
+  auto* lists = new QGridLayout;
+  lists->addWidget(label4, 0, 0);
+  lists->addWidget(label5, 0, 2);
+  lists->addWidget(listView1_, 1, 0);
+  lists->addLayout(middle, 1, 1);
+  lists->addWidget(listView2_, 1, 2);
+  lists->addLayout(leftBar, 2, 0);
+  lists->addLayout(rightBar, 2, 2);
+  lists->setColumnStretch(0, 1);
+  lists->setColumnStretch(2, 1);
+  lists->setRowStretch(1, 1);
+
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(label1_);
+  bottom->addStretch();
+  bottom->addWidget(command1);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->addLayout(criteria);
+  layout->addLayout(lists, 1);
+  layout->addLayout(bottom);
+  resize(1000, 560);
+
+  connect(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
+  connect(command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
+  connect(command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
+  connect(command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
+  connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
+  connect(command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
+  connect(command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
+  connect(command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
+  connect(command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
+  connect(command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
+  connect(command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
+  connect(check1_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+  connect(check2_, &QCheckBox::clicked, this, [this] { Check2_Click(); });
+  connect(command1, &QPushButton::clicked, this, &QDialog::accept);
+
+  // Opening: the flat look, the list looks, the choice lists, the rows.
+  Flattener(this, FlatWindow::NameSelection, core_.options.FLATTENCONTROLS);
+  ApplyListViewOptions(*listView1_, core_);
+  ApplyListViewOptions(*listView2_, core_);
+  combo1_->addItem(QStringLiteral("<ANYTHING>"));
+  for (int c = 0; c < kEntryFieldCount; ++c) combo1_->addItem(QLatin1String(kEntryFieldCaptions[c]));
+  for (int i = 0; i < kSearchOperatorCount; ++i) combo2_->addItem(QLatin1String(kSearchOperatorNames[i]));
+  combo1_->setCurrentIndex(0);
+  combo2_->setCurrentIndex(0);
+  listView1_->setModel(model1_);
+  listView2_->setModel(model2_);
+  keepHighlightWhileSorting(listView1_, model1_);
+  keepHighlightWhileSorting(listView2_, model2_);
+  ListLoaD();
+  Infoacto();
+  text1_->setFocus();
+}
+
+QPushButton* NameSelectionDialog::button(const QString& objectName) const {
+  return findChild<QPushButton*>(objectName);
+}
+
+void NameSelectionDialog::ListLoaD() {
+  const quint32 n = rows_.rowCount();
+  core_.status(QStringLiteral("Preparing detailled Name Selection for ") + QString::number(n) +
+               QStringLiteral(" files..."));
+  core_.ProgressMax = n;
+  model1_->setPositions(rows_.allPositions());
+  // The rows selected in the document, in its order.
+  if (docList_) {
+    for (const auto& iv : docList_->selectedRowIntervals())
+      for (int r = iv.first; r <= iv.second; ++r) selection_.FileSelAdd(quint32(r) + 1);
+  }
+  refreshSelectionList();
+  core_.status(QString());
+  core_.ProgressValue = 0;
+}
+
+void NameSelectionDialog::refreshSelectionList() { model2_->setPositions(selection_.positions()); }
+
+void NameSelectionDialog::Infoacto() { label1_->setText(SelectionCountText(selection_.count())); }
+
+void NameSelectionDialog::SelFiltering(int action) {
+  HiddenWhile hidden(listView2_);
+  const DisplayRowMatcher matcher(combo1_->currentIndex(), OperatorAt(combo2_->currentIndex()),
+                                  check3_->isChecked(), text1_->text(), core_.options);
+  NameSelectionFiltering(core_, action, selection_, rows_, matcher);
+  refreshSelectionList();
+}
+
+void NameSelectionDialog::Command3_Click() {
+  SelFiltering(1);
+  Infoacto();
+}
+
+void NameSelectionDialog::Command4_Click() {
+  SelFiltering(2);
+  Infoacto();
+}
+
+void NameSelectionDialog::Command13_Click() {
+  SelFiltering(3);
+  Infoacto();
+}
+
+void NameSelectionDialog::Command5_Click() {
+  {
+    HiddenWhile hidden(listView2_);
+    selection_.clear();
+    for (quint32 p = 1; p <= rows_.rowCount(); ++p) selection_.FileSelAdd(p);
+    refreshSelectionList();
+  }
+  Infoacto();
+}
+
+void NameSelectionDialog::Command6_Click() {
+  {
+    HiddenWhile hidden(listView2_);
+    selection_.clear();
+    refreshSelectionList();
+  }
+  Infoacto();
+}
+
+void NameSelectionDialog::command2_Click() {
+  {
+    HiddenWhile hidden(listView2_);
+    core_.status(QStringLiteral("Inverting Selection..."));
+    selection_.FileSelInvert();
+    core_.status(QString());
+    refreshSelectionList();
+  }
+  Infoacto();
+}
+
+std::vector<quint32> NameSelectionDialog::highlighted(EntryListView* list, NameSelectionListModel* model) const {
+  std::vector<quint32> out;
+  for (const auto& iv : list->selectedRowIntervals())
+    for (int r = iv.first; r <= iv.second; ++r) out.push_back(model->position(r));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+void NameSelectionDialog::Command7_Click() {
+  core_.status(QStringLiteral("Adding Entries to selection..."));
+  {
+    HiddenWhile hidden(listView2_);
+    for (quint32 p : highlighted(listView1_, model1_)) selection_.FileSelAdd(p);
+    refreshSelectionList();
+  }
+  core_.status(QString());
+  Infoacto();
+}
+
+void NameSelectionDialog::Command8_Click() {
+  {
+    HiddenWhile hidden(listView2_);
+    for (quint32 p : highlighted(listView2_, model2_)) selection_.remove(p);
+    refreshSelectionList();
+  }
+  Infoacto();
+}
+
+void NameSelectionDialog::Command9_Click() {
+  {
+    HiddenWhile hidden(listView1_);
+    listView1_->selectAllRows();
+  }
+  Infoacto();
+}
+
+void NameSelectionDialog::Command10_Click() {
+  {
+    HiddenWhile hidden(listView1_);
+    listView1_->invertRowSelection();
+  }
+  Infoacto();
+}
+
+void NameSelectionDialog::Command11_Click() {
+  {
+    HiddenWhile hidden(listView2_);
+    listView2_->selectAllRows();
+  }
+  Infoacto();
+}
+
+void NameSelectionDialog::Command12_Click() {
+  {
+    HiddenWhile hidden(listView2_);
+    listView2_->invertRowSelection();
+  }
+  Infoacto();
+}
+
+void NameSelectionDialog::Check1_Click() { listView1_->setViewMode(check1_->isChecked() ? 3 : 2); }
+
+void NameSelectionDialog::Check2_Click() { listView2_->setViewMode(check2_->isChecked() ? 3 : 2); }
+
+void NameSelectionDialog::keepHighlightWhileSorting(EntryListView* list, NameSelectionListModel* model) {
+  // A highlight of many rows is carried over as intervals of the new order,
+  // not as one tracked index per row.
+  auto pending = std::make_shared<std::vector<quint32>>();
+  connect(list, &EntryListView::sortStateChanged, this, [this, list, model, pending](int, int) {
+    *pending = highlighted(list, model);
+    if (list->selectionModel()) list->selectionModel()->clearSelection();
+  });
+  connect(model, &QAbstractItemModel::layoutChanged, this, [list, model, pending] {
+    if (pending->empty()) return;
+    list->selectRowIntervals(Intervals(model->rowsOf(*pending)));
+    pending->clear();
+  });
+}
+
+void NameSelectionDialog::apply() {
+  if (!docList_) return;
+  docList_->setEnabled(false);
+  core_.status(QStringLiteral("Applying new selection..."));
+  const std::vector<quint32> positions = selection_.positions();
+  core_.ProgressMax = qint64(positions.size()) + rows_.rowCount();
+  std::vector<int> rows;
+  rows.reserve(positions.size());
+  for (quint32 p : positions) rows.push_back(int(p) - 1);
+  // Unselects every row and selects those of the selection list.
+  docList_->selectRowIntervals(Intervals(std::move(rows)));
+  core_.ProgressValue = 0;
+  docList_->setEnabled(true);
+  // Behind the entry editor the list cannot take the focus; that is all right.
+  if (!document_.editorShown() && docList_->currentView()) docList_->currentView()->setFocus();
+  core_.status(QString());
+}
+
+void NameSelectionDialog::done(int result) {
+  // Every way of closing applies the selection, "Ok" and the close box alike.
+  if (!applied_) {
+    applied_ = true;
+    apply();
+  }
+  QDialog::done(result);
+}
+
+void ShowNameSelection(Core& core, ChildWindow& document, QWidget* owner) {
+  EntryListView* list = document.entryListView();
+  if (!list || list->rowCount() < 1) return;
+  NameSelectionDialog dlg(core, document, owner);
+  dlg.exec();
+}
+
+}  // namespace zuv

@@ -1,0 +1,137 @@
+#pragma once
+#include "search/nameselection.h"
+#include "search/selfiltering.h"
+
+#include <QAbstractTableModel>
+#include <QDialog>
+
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace zuv {
+
+class ChildWindow;
+class Core;
+class EntryListModel;
+class EntryListView;
+
+// The rows of one of the name selection's lists by entry position, shown in
+// the order of its sort column: texts and icons are those of the document's
+// entry list row at that position.
+class NameSelectionListModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  enum Roles { TagRole = Qt::UserRole + 1, PositionRole };
+  // selectionTags: the tags carry the entry position (the selection list).
+  NameSelectionListModel(const NameSelectionRows& rows, const EntryListModel& document, bool selectionTags,
+                         QObject* parent = nullptr);
+
+  // The positions to show, in their list order; they are shown sorted while
+  // a sort column is set.
+  void setPositions(std::vector<quint32> positions);
+  quint32 position(int row) const { return shown_[size_t(row)]; }
+  // Rows of a set of positions (-1 for those not shown).
+  std::vector<int> rowsOf(const std::vector<quint32>& positions) const;
+  int sortColumn() const { return sortColumn_; }
+  Qt::SortOrder sortOrder() const { return sortOrder_; }
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  void sort(int column, Qt::SortOrder order) override;
+
+ private:
+  void applyOrder();
+  const NameSelectionRows& rows_;
+  const EntryListModel& document_;
+  bool selectionTags_;
+  std::vector<quint32> listOrder_;  // as given
+  std::vector<quint32> shown_;      // as shown
+  int sortColumn_ = -1;
+  Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
+};
+
+// NameSelection: the modal "Entry Name Selection" dialog over a document
+// window's entry list. It copies the list's rows and selection when it
+// opens and, however it is closed, replaces the list's selection with the
+// entries of its selection list.
+class NameSelectionDialog : public QDialog {
+  Q_OBJECT
+ public:
+  NameSelectionDialog(Core& core, ChildWindow& document, QWidget* parent = nullptr);
+
+  // Event procedures (Part names).
+  void Command3_Click();   // "Add to selection"
+  void Command4_Click();   // "Remove from selection"
+  void Command13_Click();  // "Swap state"
+  void Command5_Click();   // "Add all"
+  void Command6_Click();   // "Remove all"
+  void command2_Click();   // "Invert all"
+  void Command7_Click();   // "->"
+  void Command8_Click();   // "<-"
+  void Command9_Click();   // "Select all" (all files)
+  void Command10_Click();  // "Invert" (all files)
+  void Command11_Click();  // "Select all" (selected files)
+  void Command12_Click();  // "Invert" (selected files)
+  void Check1_Click();
+  void Check2_Click();
+  void Infoacto();
+  // The filter run with action 1, 2 or anything else (swap).
+  void SelFiltering(int action);
+
+  // For tests and the window's own use.
+  const SelectionSet& selection() const { return selection_; }
+  EntryListView* allList() const { return listView1_; }
+  EntryListView* selectionList() const { return listView2_; }
+  NameSelectionListModel* allModel() const { return model1_; }
+  NameSelectionListModel* selectionModel() const { return model2_; }
+  QComboBox* fieldList() const { return combo1_; }
+  QComboBox* operatorList() const { return combo2_; }
+  QLineEdit* searchText() const { return text1_; }
+  QCheckBox* caseOption() const { return check3_; }
+  QLabel* countLabel() const { return label1_; }
+  QPushButton* button(const QString& objectName) const;
+  bool applied() const { return applied_; }
+
+  void done(int result) override;
+
+ private:
+  void ListLoaD();
+  void refreshSelectionList();
+  // The highlighted rows of a list as entry positions, ascending.
+  std::vector<quint32> highlighted(EntryListView* list, NameSelectionListModel* model) const;
+  void keepHighlightWhileSorting(EntryListView* list, NameSelectionListModel* model);
+  void apply();
+
+  Core& core_;
+  ChildWindow& document_;
+  EntryListView* docList_ = nullptr;
+  EntryListModel* docModel_ = nullptr;
+  NameSelectionRows rows_;
+  SelectionSet selection_;
+  NameSelectionListModel* model1_ = nullptr;
+  NameSelectionListModel* model2_ = nullptr;
+  EntryListView* listView1_ = nullptr;
+  EntryListView* listView2_ = nullptr;
+  QComboBox* combo1_ = nullptr;
+  QComboBox* combo2_ = nullptr;
+  QLineEdit* text1_ = nullptr;
+  QCheckBox* check1_ = nullptr;
+  QCheckBox* check2_ = nullptr;
+  QCheckBox* check3_ = nullptr;
+  QLabel* label1_ = nullptr;
+  bool applied_ = false;
+};
+
+// selmnumnu_Click's dialog: shown modally over the owner when the document's
+// entry list has at least one row.
+void ShowNameSelection(Core& core, ChildWindow& document, QWidget* owner);
+
+}  // namespace zuv
