@@ -152,7 +152,7 @@ void RunExport(Core& core, const FilterRow* row, TocMode mode, const ExportHooks
       Tell(core, kErrorTitle, docmsg::WrongExtension());
       return;
     }
-    if (hooks.confirmReplace && !hooks.confirmReplace(path)) continue;
+    if (QFileInfo::exists(path) && hooks.confirmReplace && !hooks.confirmReplace(path)) continue;
     if (EnsureWritable(path, core.prompter())) continue;
     if (!CopyFileAtomically(part, path, &why)) {
       Tell(core, kErrorTitle,

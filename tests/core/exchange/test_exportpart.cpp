@@ -1,0 +1,149 @@
+// The export part's folder section: kept ("all"), cut to the folders the
+// entries need and their parents ("optimize"), or replaced by one new folder
+// ("new"); exact bytes on a four-entry catalog.
+#include "exchange/exportpart.h"
+
+#include "../search/searchfixture.h"
+#include "catalog/catalog.h"
+#include "testsupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using namespace zuvtest;
+
+inline void PrintTo(const QByteArray& b, std::ostream* os) { *os << '"' << b.toStdString() << '"'; }
+
+namespace {
+
+const QString kDate = QStringLiteral("12/17/26");
+
+QStringList Folder(int n) { return searchtest::Folders()[n - 1]; }
+
+QByteArray Apply(CoreFixture& fx, const QByteArray& part, TocMode mode, bool* ok = nullptr) {
+  const QString file = fx.write(QStringLiteral("PLUGINS/export.tmp"), part);
+  QString why;
+  const bool done = ApplyTocMode(*fx.core, file, mode, kDate, &why);
+  if (ok) *ok = done;
+  else EXPECT_TRUE(done) << why.toStdString();
+  return ReadFile(file);
+}
+
+// The entry with its folder ID replaced.
+QByteArray InFolder(const QByteArray& entry, const char* id) { return QByteArray(id) + entry.mid(8); }
+
+TEST(TocModes, ExactBytesOnTheFourEntryCatalog) {
+  using namespace searchtest;
+  const QStringList exported = {QStringLiteral("Exported Entries\\"), QStringLiteral("Exported with ZUV (12/17/26)"),
+                                QStringLiteral("5"), QStringLiteral("00000001")};
+  struct Case {
+    const char* what;
+    TocMode mode;
+    QList<QByteArray> entries;
+    QByteArray expected;
+  } cases[] = {
+      {"all keeps every folder", TocMode::All, {Heavy()}, MakeCatalog(Folders(), {Heavy()})},
+      {"all on an empty part", TocMode::All, {}, MakeCatalog(Folders(), {})},
+      // Rock's parents CD1\ and CD1\Music\ follow it in the order of the section.
+      {"optimize: a deep folder and its parents", TocMode::Optimize, {Heavy()},
+       MakeCatalog({Folder(3), Folder(1), Folder(2)}, {Heavy()})},
+      // CD1\Music\ does not begin CD1\Musicals\.
+      {"optimize: folders in the order of their first entry", TocMode::Optimize, {Cats(), Anthem()},
+       MakeCatalog({Folder(4), Folder(2), Folder(1)}, {Cats(), Anthem()})},
+      {"optimize: every folder used", TocMode::Optimize, Entries(), MakeCatalog(Folders(), Entries())},
+      {"optimize on an empty part", TocMode::Optimize, {}, EncodeCatalogHeader(8) + "\r\n"},
+      {"new", TocMode::New, {Readme(), Anthem(), Cats()},
+       MakeCatalog({exported}, {InFolder(Readme(), "00000001"), InFolder(Anthem(), "00000001"),
+                                InFolder(Cats(), "00000001")})},
+      {"new on an empty part", TocMode::New, {}, MakeCatalog({exported}, {})},
+  };
+  for (const Case& c : cases) {
+    CoreFixture fx;
+    EXPECT_EQ(Apply(fx, MakeCatalog(Folders(), c.entries), c.mode), c.expected) << c.what;
+  }
+}
+
+TEST(TocModes, OptimizeOnAnEmptyPartLeavesOffsetEight) {
+  CoreFixture fx;
+  const QByteArray out = Apply(fx, MakeCatalog(searchtest::Folders(), {}), TocMode::Optimize);
+  int version = 0;
+  qint64 offset = 0;
+  ASSERT_TRUE(DecodeCatalogHeader(out, &version, &offset));
+  EXPECT_EQ(offset, 8);
+}
+
+TEST(TocModes, AllOnlyMendsAWrongEntryOffset) {
+  CoreFixture fx;
+  const QByteArray right = MakeCatalog(searchtest::Folders(), searchtest::Entries());
+  QByteArray wrong = right;
+  wrong.replace(0, kHeaderSize, EncodeCatalogHeader(3));
+  EXPECT_EQ(Apply(fx, wrong, TocMode::All), right);
+}
+
+TEST(TocModes, NewDropsLinesTooShortForAnEntryAndKeepsTheVersionByte) {
+  CoreFixture fx;
+  const QByteArray part = MakeCatalog(searchtest::Folders(), {searchtest::Readme()}) + "short\r\n";
+  const QByteArray out = Apply(fx, part, TocMode::New);
+  EXPECT_FALSE(out.contains("short"));
+  EXPECT_EQ(out.at(0), part.at(0));
+  EXPECT_TRUE(out.endsWith(InFolder(searchtest::Readme(), "00000001") + "\r\n"));
+}
+
+// The keep list of "optimize" on paths alone: parents by their beginning,
+// without regard to case, and only where a "\" ends them.
+TEST(TocModes, OptimizeKeepsParentsByPath) {
+  auto F = [](const char* path, const char* id) { return FolderPathId{QLatin1String(path), QByteArray(id)}; };
+  const QList<FolderPathId> music = {F("Music\\", "00000001"), F("MUSIC\\", "00000002"),
+                                     F("Music\\Rock\\", "00000003"), F("Musical\\", "00000004"),
+                                     F("Music\\Pop\\", "00000005")};
+  const struct {
+    const char* what;
+    QList<QByteArray> used, keep;
+  } cases[] = {
+      {"both spellings of a parent", {"00000003"}, {"00000003", "00000001", "00000002"}},
+      {"Music\\ does not begin Musical\\", {"00000004"}, {"00000004"}},
+      {"a sibling is not a parent", {"00000005", "00000003"}, {"00000005", "00000003", "00000001", "00000002"}},
+      {"an ID without a record", {"00000009"}, {"00000009"}},
+      {"no entries", {}, {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(OptimizedFolderIds(music, c.used), c.keep) << c.what;
+}
+
+TEST(TocModes, OptimizeWithAnEntryOfAMissingFolderWritesNoRecordForIt) {
+  CoreFixture fx;
+  const QByteArray lost = InFolder(searchtest::Readme(), "00000009");
+  EXPECT_EQ(Apply(fx, MakeCatalog(searchtest::Folders(), {lost, searchtest::Heavy()}), TocMode::Optimize),
+            MakeCatalog({Folder(3), Folder(1), Folder(2)}, {lost, searchtest::Heavy()}));
+}
+
+TEST(TocModes, APartThatIsNoCatalogIsRefusedAndLeftAsItWas) {
+  const QByteArray cut = MakeCatalog(searchtest::Folders(), {}).left(20);
+  for (const QByteArray& part : {QByteArray("abc"), cut}) {
+    for (TocMode mode : {TocMode::All, TocMode::Optimize, TocMode::New}) {
+      CoreFixture fx;
+      bool ok = true;
+      EXPECT_EQ(Apply(fx, part, mode, &ok), part) << TocModeName(mode).toStdString();
+      EXPECT_FALSE(ok);
+    }
+  }
+}
+
+TEST(ExportBackup, EveryRunStartsFromThePartAsPrepared) {
+  CoreFixture fx;
+  const QByteArray part = MakeCatalog(searchtest::Folders(), {searchtest::Heavy()});
+  fx.write(QStringLiteral("PLUGINS/export.tmp"), part);
+  ASSERT_TRUE(TakeExportBackup(*fx.core));
+  ASSERT_TRUE(ApplyTocMode(*fx.core, ExportPartPath(*fx.core), TocMode::New, kDate));
+  EXPECT_NE(fx.read(QStringLiteral("PLUGINS/export.tmp")), part);
+  ASSERT_TRUE(RestoreExportPart(*fx.core));
+  EXPECT_EQ(fx.read(QStringLiteral("PLUGINS/export.tmp")), part);
+  // Without a part there is nothing to back up.
+  CoreFixture empty;
+  QString why;
+  EXPECT_FALSE(TakeExportBackup(*empty.core, &why));
+  EXPECT_FALSE(why.isEmpty());
+}
+
+}  // namespace
