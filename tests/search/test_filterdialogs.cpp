@@ -1,0 +1,225 @@
+// The import and export dialogs in the main window, opened by their
+// commands, with real filter programs (a small shell script started as a
+// program, never through a shell): what a filter leaves is checked before
+// anything is merged, and an export never touches the document.
+#include "searchfixture.h"
+#include "shellfixture.h"
+
+#include "documentview.h"
+#include "extensionrunner.h"
+#include "filterdialogs.h"
+
+#include "catalog/catalog.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace zuv;
+using namespace zuvtest;
+
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+class FilterDialogTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    QDir(s.fx.dir.path()).mkdir(QStringLiteral("PLUGINS"));
+    runner = new ExtensionRunner(*s.main);
+    const QString script = plugins() + QStringLiteral("/filter.sh");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZUV_TEST_DATA "/extensions/filter.sh"), script));
+    QFile::setPermissions(script, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  }
+  QString plugins() const { return s.fx.path(QStringLiteral("PLUGINS")); }
+  void declare(const QString& file, const QByteArray& text) { WriteFile(plugins() + u'/' + file, text); }
+  QString log() const { return QString::fromUtf8(ReadFile(s.fx.path(QStringLiteral("extension.log")))); }
+
+  DocumentWindow* open() {
+    s.main->PendingDocument = s.catalog(QStringLiteral("four.zuv"), searchtest::Catalog());
+    DocumentWindow* w = s.docs->LoadDoc();
+    EXPECT_NE(w, nullptr);
+    return w;
+  }
+  static int NodeOf(DocumentWindow* doc, const QString& path) {
+    const auto nodes = doc->folderNodes();
+    for (size_t n = 0; n < nodes.size(); ++n)
+      if (nodes[n].fullPath == path) return int(n);
+    return -1;
+  }
+  static QStringList FolderPaths(const QString& file) {
+    QStringList out;
+    for (const TocEntry& t : ParseFolderSection(ReadFile(file)).folders) out << t.path;
+    return out;
+  }
+
+  // Runs a command whose modal dialog 'drive' works; counts the dialogs seen.
+  template <typename Dialog>
+  int withDialog(const QString& command, std::function<void(Dialog&)> drive) {
+    int seen = 0;
+    QTimer::singleShot(0, [&] {
+      auto* d = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+      if (!d) return;
+      ++seen;
+      drive(*d);
+      if (d->isVisible()) d->reject();
+    });
+    s.docs->dispatch(command);
+    return seen;
+  }
+
+  ShellFixture s;
+  ExtensionRunner* runner = nullptr;
+};
+
+TEST_F(FilterDialogTest, TheFilterListAndItsInformation) {
+  declare(QStringLiteral("a.zif"), "<name>Needs newer\r\n<requires>111\r\n");
+  declare(QStringLiteral("b.zif"), "<name>CSV files\r\n<description>Reads CSV\r\n<suffix>\r\ncsv\r\n</suffix>\r\n");
+  declare(QStringLiteral("c.zef"), "<name>Not for import\r\n");
+  open();
+  const int seen = withDialog<ImportDialog>(QStringLiteral("document_import"), [&](ImportDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("ZUV-Import"));
+    ASSERT_EQ(d.filterList()->count(), 2);
+    EXPECT_EQ(d.filterList()->item(0)->text(), QStringLiteral("ZUV-Importer (built-in)"));
+    EXPECT_EQ(d.filterList()->item(1)->text(), QStringLiteral("CSV files"));
+    EXPECT_FALSE(d.openButton()->isEnabled());
+    EXPECT_TRUE(d.subDataOption()->isChecked());
+    EXPECT_EQ(d.informationText(2), QStringLiteral("<no description>"));
+    d.chooseRow(1);
+    EXPECT_TRUE(d.openButton()->isEnabled());
+    EXPECT_EQ(d.informationText(1), QStringLiteral("File Types: CSV"));
+    EXPECT_EQ(d.informationText(2), QStringLiteral("Reads CSV"));
+    EXPECT_EQ(d.informationText(4), QStringLiteral("<no version>"));
+    d.chooseRow(0);
+    EXPECT_EQ(d.informationText(1), QStringLiteral("File Types: *.ZUV"));
+    EXPECT_EQ(d.informationText(4), QStringLiteral("Version: 1.00"));
+    // No download server is set: the link is off.
+    EXPECT_EQ(d.downloadLink()->text(), QStringLiteral("Download new import-filters."));
+    EXPECT_FALSE(d.downloadLink()->isEnabled());
+  });
+  EXPECT_EQ(seen, 1);
+  ASSERT_EQ(s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Version Error!"));
+}
+
+TEST_F(FilterDialogTest, ImportFilterResults) {
+  s.fx.write(QStringLiteral("source.zuv"), MakeCatalog({{"Live\\", "l", "0", "00000001"}},
+                                                       {MakeEntry("00000001", {"set.mp3", "5"})}));
+  const struct {
+    const char* what;
+    const char* declaration;
+    bool merged;
+    const char* message;  // "" for none
+  } cases[] = {
+      {"a good result", "<name>F\r\n<exe>filter.sh import\r\n", true, ""},
+      {"a good result, fast", "<name>F\r\n<exe>filter.sh import\r\n<modal>FAST\r\n", true, ""},
+      {"nothing written", "<name>F\r\n<exe>filter.sh none\r\n", false, "External Import-Filter Canceled!"},
+      {"garbage", "<name>F\r\n<exe>filter.sh garbage\r\n", false, "Error during import"},
+      {"a crash", "<name>F\r\n<exe>filter.sh crash\r\n", false, "External Import-Filter Canceled!"},
+      {"a program that is not there", "<name>F\r\n<exe>missing.sh\r\n", false, "External Import-Filter Canceled!"},
+  };
+  for (const auto& c : cases) {
+    ShellFixture::settle();
+    DocumentWindow* doc = open();
+    doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Music")));
+    declare(QStringLiteral("f.zif"), c.declaration);
+    s.fx.prompter.told.clear();
+    QFile::remove(s.fx.path(QStringLiteral("extension.log")));
+    const QByteArray before = ReadFile(doc->workingFile());
+    bool closed = false;
+    QElapsedTimer t;
+    t.start();
+    withDialog<ImportDialog>(QStringLiteral("document_import"), [&](ImportDialog& d) {
+      d.chooseRow(1);
+      d.Command1_Click();
+      closed = !d.isVisible();
+    });
+    EXPECT_LT(t.elapsed(), 20000) << c.what;
+    EXPECT_EQ(closed, c.merged) << c.what;
+    if (c.merged) {
+      EXPECT_TRUE(FolderPaths(doc->workingFile()).contains(QStringLiteral("CD1\\Music\\Live\\"))) << c.what;
+      EXPECT_TRUE(doc->changed()) << c.what;
+      EXPECT_TRUE(s.fx.prompter.told.isEmpty()) << c.what;
+      // The filter learnt why it was started.
+      EXPECT_EQ(log(), QStringLiteral("filter import import\n")) << c.what;
+    } else {
+      EXPECT_EQ(ReadFile(doc->workingFile()), before) << c.what;
+      EXPECT_FALSE(doc->changed()) << c.what;
+      QStringList texts;
+      for (const auto& m : s.fx.prompter.told) texts << m.text;
+      EXPECT_TRUE(texts.join(u'|').contains(QLatin1String(c.message))) << c.what << ": " << texts.join(u'|').toStdString();
+    }
+    EXPECT_FALSE(QFileInfo::exists(plugins() + QStringLiteral("/extlock.tmp"))) << c.what;
+    doc->aender = false;
+    s.docs->dispatch(QStringLiteral("document_close"));
+  }
+}
+
+TEST_F(FilterDialogTest, BuiltInImportAtTheRoot) {
+  DocumentWindow* doc = open();
+  doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Music")));
+  s.choose(s.fx.write(QStringLiteral("other.zuv"), MakeCatalog({{"CD1\\", "c", "0", "00000001"}}, {})));
+  withDialog<ImportDialog>(QStringLiteral("document_import"), [&](ImportDialog& d) {
+    d.rootOption()->setChecked(true);
+    d.chooseRow(0);
+    d.Command1_Click();
+    EXPECT_FALSE(d.isVisible());
+  });
+  EXPECT_EQ(FolderPaths(doc->workingFile()).last(), QStringLiteral("CD1 (2)\\"));
+  EXPECT_EQ(s.requests.size(), 1u);
+}
+
+TEST_F(FilterDialogTest, ExportNeverMarksTheDocumentChanged) {
+  DocumentWindow* doc = open();
+  const QByteArray before = ReadFile(doc->workingFile());
+  const QString target = s.fx.path(QStringLiteral("Backup"));
+  s.choose(target);
+  const int seen = withDialog<ExportDialog>(QStringLiteral("document_export"), [&](ExportDialog& d) {
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("ZUV-Export"));
+    EXPECT_EQ(d.filterList()->item(0)->text(), QStringLiteral("ZUV-Exporter (built-in)"));
+    EXPECT_TRUE(d.option(2)->isChecked());
+    EXPECT_EQ(d.tocMode(), TocMode::Optimize);
+    d.option(1)->setChecked(true);
+    d.chooseRow(0);
+    d.Command1_Click();
+    // The dialog stays open after a run.
+    EXPECT_TRUE(d.isVisible());
+  });
+  EXPECT_EQ(seen, 1);
+  EXPECT_EQ(ReadFile(target + QStringLiteral(".zuv")), searchtest::Catalog());
+  EXPECT_EQ(ReadFile(doc->workingFile()), before);
+  EXPECT_FALSE(doc->changed());
+  ASSERT_EQ(s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(s.fx.prompter.told[0].text, QStringLiteral("Export Completed!"));
+  EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Export-Info"));
+}
+
+TEST_F(FilterDialogTest, AnExportFilterReadsThePreparedPart) {
+  declare(QStringLiteral("copy.zef"), "<name>Copy\r\n<exe>filter.sh export\r\n");
+  DocumentWindow* doc = open();
+  doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Music\\Rock")));
+  withDialog<ExportDialog>(QStringLiteral("export_selection"), [&](ExportDialog& d) {
+    ASSERT_EQ(d.filterList()->count(), 2);
+    d.option(3)->setChecked(true);
+    d.dateText = QStringLiteral("12/17/26");
+    d.chooseRow(1);
+    d.Command1_Click();
+  });
+  EXPECT_EQ(ReadFile(s.fx.path(QStringLiteral("filtered.zuv"))),
+            MakeCatalog({{"Exported Entries\\", "Exported with ZUV (12/17/26)", "5", "00000001"}},
+                        {"00000001" + searchtest::Heavy().mid(8)}));
+  EXPECT_EQ(log(), QStringLiteral("filter export export\n"));
+  EXPECT_FALSE(doc->changed());
+}
+
+}  // namespace
