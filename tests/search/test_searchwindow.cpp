@@ -14,6 +14,7 @@
 #include "extensions/context.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -27,6 +28,7 @@
 #include <QRadioButton>
 #include <QTableView>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -386,19 +388,36 @@ TEST_F(SearchWindowTest, ExportNeedsAResultAndADialog) {
 TEST_F(SearchWindowTest, DocumentExportCopies) {
   DocumentWindow* doc = open(QStringLiteral("four.zuv"));
   doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Music")));
+  // Each command ends in the modal export dialog; it is closed at once.
+  int shown = 0;
+  auto dismiss = [&] {
+    QTimer::singleShot(0, [&] {
+      if (QWidget* d = QApplication::activeModalWidget()) {
+        ++shown;
+        d->close();
+      }
+    });
+  };
+  dismiss();
   doc->exportsel_Click();
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), MakeCatalog(searchtest::Folders(), {searchtest::Anthem()}));
+  dismiss();
   doc->exportsub_Click();
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"),
             MakeCatalog(searchtest::Folders(), {searchtest::Anthem(), searchtest::Heavy()}));
+  dismiss();
   doc->exportall_Click();
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), searchtest::Catalog());
   EXPECT_TRUE(s.fx.prompter.told.isEmpty());
+  EXPECT_EQ(shown, 3);
 
   // A working file that cannot be read: one message, and the last export
   // file stays as it was.
   ASSERT_TRUE(QFile::remove(doc->workingFile()));
+  dismiss();
   doc->exportsub_Click();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(shown, 3);
   EXPECT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), searchtest::Catalog());
 }
