@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace zuv {
@@ -96,8 +97,10 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   command1_->setEnabled(false);
   command1_->setAutoDefault(false);
   connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
-  connect(list1_, &QListWidget::currentRowChanged, this, [this](int row) {
-    if (row >= 0) List1_Click();
+  // A row chosen by mouse or keyboard; not the current row the list sets by
+  // itself when it takes the focus, which leaves "Open filter" off.
+  connect(list1_, &QListWidget::itemSelectionChanged, this, [this] {
+    if (selectedRow()) List1_Click();
   });
 
   auto* top = new QHBoxLayout;
@@ -138,8 +141,11 @@ const FilterRow* FilterDialog::selectedRow() const {
 }
 
 void FilterDialog::chooseRow(int row) {
-  list1_->setCurrentRow(row);
-  if (list1_->currentRow() == row) List1_Click();
+  {
+    const QSignalBlocker quiet(list1_);
+    list1_->setCurrentRow(row);
+  }
+  if (selectedRow()) List1_Click();
 }
 
 QString FilterDialog::informationText(int label) const {

@@ -93,6 +93,10 @@ TEST_F(FilterDialogTest, TheFilterListAndItsInformation) {
     EXPECT_EQ(d.filterList()->item(0)->text(), QStringLiteral("ZUV-Importer (built-in)"));
     EXPECT_EQ(d.filterList()->item(1)->text(), QStringLiteral("CSV files"));
     EXPECT_FALSE(d.openButton()->isEnabled());
+    // The list taking the focus makes a row current without choosing it.
+    d.filterList()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    EXPECT_FALSE(d.openButton()->isEnabled());
+    EXPECT_EQ(d.informationText(1), QStringLiteral("File Types:"));
     EXPECT_TRUE(d.subDataOption()->isChecked());
     EXPECT_EQ(d.informationText(2), QStringLiteral("<no description>"));
     d.chooseRow(1);
