@@ -55,6 +55,7 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
       {"viewmnu3", "document_view_icon", "view 0"},
       {"viewmnu5", nullptr, "view 3"},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout"},
+      {"mnuviewoptions", "document_options", "options, modal"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);
@@ -75,7 +76,7 @@ TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
                         "document_view_report",
                         // commands whose windows are not part of the program yet
                         "folder_create", "pathmnu0", "entry_execute", "exemnu01",
-                        "document_options", "entry_editstart"}) {
+                        "entry_editstart"}) {
     EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c)), nullptr) << c;
   }
   EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("recentfile0")), QStringLiteral("recentfile"));

@@ -8,14 +8,27 @@ QString HomePageAddress(const Core& core) {
   return core.ReadIni(QLatin1String(kHomePageKey), QString()).toString().trimmed();
 }
 
-QString SupportPageAddress(const Core& core) {
-  const QString own = core.ReadIni(QLatin1String(kSupportPageKey), QString()).toString().trimmed();
+namespace {
+
+// A page of its own from the settings, else the path on the home page's server.
+QString PageAddress(const Core& core, const char* key, const QString& path) {
+  const QString own = core.ReadIni(QLatin1String(key), QString()).toString().trimmed();
   if (!own.isEmpty()) return own;
   const QUrl home = WebAddress(HomePageAddress(core));
   if (!home.isValid()) return QString();
-  QUrl support = home.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
-  support.setPath(QStringLiteral("/support/"));
-  return support.toString();
+  QUrl page = home.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment);
+  page.setPath(path);
+  return page.toString();
+}
+
+}  // namespace
+
+QString SupportPageAddress(const Core& core) {
+  return PageAddress(core, kSupportPageKey, QStringLiteral("/support/"));
+}
+
+QString ExtensionsPageAddress(const Core& core) {
+  return PageAddress(core, kExtensionsPageKey, QStringLiteral("/extensions/"));
 }
 
 QUrl WebAddress(const QString& address) {

@@ -101,4 +101,40 @@ bool IniFile::WriteIni(const QString& key, const IniValue& value, QString* error
   return WriteFileAtomically(path_, out, error);
 }
 
+bool IniFile::WriteIniKeys(const QList<QPair<QString, IniValue>>& values, QString* error) const {
+  struct Key {
+    QByteArray prefix;
+    QByteArray line;
+    bool replaced = false;
+  };
+  QList<Key> wanted;
+  wanted.reserve(values.size());
+  for (const auto& [key, value] : values) {
+    const QByteArray prefix = EncodeLine(key.toUpper() + QLatin1Char('='));
+    wanted.append({prefix, prefix + EncodeLine(ReplaceControlChars(value.toString())) + "\r\n"});
+  }
+  if (!ensureExists(path_, error)) return false;
+  QByteArray old;
+  if (!ReadWholeFile(path_, old, error)) return false;
+  QByteArray out;
+  out.reserve(old.size() + 64 * values.size());
+  ForEachLine(old, 0, [&](QByteArrayView line, qsizetype) {
+    // "KEY=" ends at the "=": no two keys match the same line.
+    for (Key& k : wanted) {
+      if (line.size() >= k.prefix.size() && line.startsWith(k.prefix)) {
+        out += k.line;
+        k.replaced = true;
+        return true;
+      }
+    }
+    out += line;
+    out += "\r\n";
+    return true;
+  });
+  for (const Key& k : wanted)
+    if (!k.replaced) out += k.line;
+  if (!WriteFileAtomically(scratch_, out, error)) return false;
+  return WriteFileAtomically(path_, out, error);
+}
+
 }  // namespace zuv

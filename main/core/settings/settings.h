@@ -1,4 +1,6 @@
 #pragma once
+#include <QList>
+#include <QPair>
 #include <QString>
 
 namespace zuv {
@@ -53,6 +55,9 @@ class IniFile {
   // written to the scratch file and then put in place of the settings file in
   // one step; on failure the old file stays and false comes back.
   bool WriteIni(const QString& key, const IniValue& value, QString* error = nullptr) const;
+  // Several keys in one rewrite, as WriteIni does each of them: either every
+  // key is written or, on failure, none (the old file stays).
+  bool WriteIniKeys(const QList<QPair<QString, IniValue>>& values, QString* error = nullptr) const;
 
  private:
   QString path_;

@@ -6,6 +6,7 @@
 #include "documentwindow.h"
 #include "entrylistview.h"
 #include "mainwindow.h"
+#include "optionsdialog.h"
 #include "windowplacement.h"
 #include "searchcommands.h"
 
@@ -32,7 +33,6 @@ namespace zuv {
 //                            "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
 //                            "foldermnu10" / "entry_execute", "exemnu01" / "search_results_execute"
 //                                                             (opening catalogued files)
-//                            "mnuviewoptions" / "document_options" (settings dialog)
 // Until then those commands match nothing and do nothing.
 const std::vector<Dispatcher::Row>& Dispatcher::rows() {
   static const std::vector<Row> table = {
@@ -68,6 +68,7 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"viewmnu3", "document_view_icon", "view 0", &Dispatcher::viewLargeIcons},
       {"viewmnu5", nullptr, "view 3", &Dispatcher::viewReport},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout", &Dispatcher::saveColumnLayout},
+      {"mnuviewoptions", "document_options", "options, modal", &Dispatcher::showOptions},
   };
   return table;
 }
@@ -315,6 +316,16 @@ void Dispatcher::applyColumnLayout(const QString& key) {
   EntryListView* list = w ? w->entryListView() : nullptr;
   if (!list) return;
   LoadColumnLayout(*list, documents_.core(), main().menuTag(key), w->windowName() == QLatin1String("searcher"));
+}
+
+void Dispatcher::showOptions() {
+  OptionsDialog options(documents_.core(), main(), [this] {
+    QList<EntryListView*> lists;
+    for (DocumentWindow* w : documents_.documentWindows())
+      if (EntryListView* list = w->entryListView()) lists << list;
+    return lists;
+  });
+  options.exec();
 }
 
 void Dispatcher::viewList() { setView(2); }

@@ -89,6 +89,7 @@ class Dispatcher {
   void viewReport();
   void setView(int mode);
   void saveColumnLayout();
+  void showOptions();
 
   // Prefixes.
   void startAddOn(const QString& key);

@@ -1,0 +1,389 @@
+// The settings dialog on the real main window: opened by its command and its
+// menu item, its pages and controls, "Ok" and "Cancel", the scheme check, a
+// failed write, and the extension manager on its second page.
+#include "shellfixture.h"
+
+#include "entrylistview.h"
+#include "flatlook.h"
+#include "linklabel.h"
+#include "optionsdialog.h"
+
+#include "extensions/extensionlists.h"
+#include "program/weblinks.h"
+#include "settings/columnlayouts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using zuvtest::ShellFixture;
+
+namespace {
+
+// Runs f on the modal settings dialog once it is up.
+void OnDialog(std::function<void(OptionsDialog&)> f) {
+  QTimer::singleShot(0, [f] {
+    auto* d = qobject_cast<OptionsDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(d, nullptr);
+    f(*d);
+  });
+}
+
+QString Ini(const ShellFixture& s, const char* key) {
+  return s.fx.core->ReadIni(QLatin1String(key), QStringLiteral("<missing>")).toString();
+}
+
+TEST(OptionsDialog, OpensModallyFromItsCommandAndItsMenuItemAndOkWritesEveryKey) {
+  ShellFixture s;
+  EnsureConfigFolders(*s.fx.core);  // Default.zlc and Audio-Short.zlc
+  s.docs->dispatch(QStringLiteral("document_new"));
+  DocumentWindow* doc = s.active();
+  ASSERT_NE(doc, nullptr);
+  EXPECT_FALSE(doc->entryListView()->looks().gridLines);
+  bool seen = false;
+  OnDialog([&](OptionsDialog& d) {
+    seen = true;
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Options"));
+    EXPECT_EQ(d.objectName(), QStringLiteral("options"));
+    EXPECT_TRUE(d.isModal());
+    EXPECT_EQ(d.parentWidget(), s.main);
+    d.Check[14]->click();  // grid lines
+    d.Text1->setText(QStringLiteral("from the dialog"));
+    Q_EMIT d.Text1->textEdited(d.Text1->text());
+    d.Command1->click();
+  });
+  s.docs->dispatch(QStringLiteral("document_options"));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(Ini(s, "LISTVIEWSHOWGRID"), QStringLiteral("YES"));
+  EXPECT_EQ(Ini(s, "DEFAULTCOMMENT"), QStringLiteral("from the dialog"));
+  for (const char* key : {"PUBCASEMODE", "LISTVIEWSHOWBACK", "DEFAULTREPORTCOLUMNS", "DEFAULTSUBVIEWING",
+                          "DEFAULTLISTSTYLE", "DEFAULTAUDIOTYPE", "ALLOWFOLDERSCAN", "ALLOWFILESCAN", "ALLOWDETAGGING",
+                          "ALLOWNONMP3DETAGGING", "SONGGOTPRIORITY", "SCANSCHEME", "IGNORENULLSIZEDFILES",
+                          "RENUMBERINGLEVEL", "VIEWRENUMBERING", "USEENHANCEDVIEW", "ENHANCENORMALVIEW"})
+    EXPECT_NE(Ini(s, key), QStringLiteral("<missing>")) << key;
+  // The open document shows the new look at once; the option values are read again.
+  EXPECT_TRUE(doc->entryListView()->looks().gridLines);
+  EXPECT_EQ(s.fx.core->options.DEFAULTCOMMENT, QStringLiteral("from the dialog"));
+  EXPECT_EQ(Ini(s, "DEFAULTREPORTCOLUMNS"), QStringLiteral("Default"));
+  EXPECT_EQ(s.main->statusPanelText(2), QStringLiteral("State: Ready."));
+
+  // The menu item opens it too; "Cancel" writes nothing.
+  const QByteArray before = s.fx.read(QStringLiteral("zuv.ini"));
+  seen = false;
+  OnDialog([&](OptionsDialog& d) {
+    seen = true;
+    d.Check[14]->click();
+    d.FlatBttn1->click();
+  });
+  s.main->menuAction(QStringLiteral("mnuViewOptions"))->trigger();
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(s.fx.read(QStringLiteral("zuv.ini")), before);
+  EXPECT_TRUE(doc->entryListView()->looks().gridLines);
+}
+
+TEST(OptionsDialog, SevenPagesWithTheirControlsAndCaptions) {
+  ShellFixture s;
+  OptionsDialog d(*s.fx.core, *s.main, {});
+  ASSERT_EQ(d.TabStrip1->count(), 7);
+  const QStringList tabs = {"General", "Extensions", "List-View", "File-Adding", "Filename-Scanning",
+                            "Intelligent Optimizing", "Scripting"};
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(d.TabStrip1->tabText(i), tabs[i]);
+  d.show();
+  // Tab order against container names: 3 is Picture5, 4 Picture3, 5 Picture4.
+  const int containers[] = {1, 2, 5, 3, 4, 6, 7};
+  for (int i = 0; i < 7; ++i) {
+    d.TabStrip1->setCurrentIndex(i);
+    for (int p = 1; p <= 7; ++p)
+      EXPECT_EQ(d.Picture[p]->isVisible(), p == containers[i]) << "tab " << i + 1 << " Picture" << p;
+    EXPECT_EQ(d.Picture[containers[i]]->objectName(), QStringLiteral("Picture%1").arg(containers[i]));
+  }
+  EXPECT_EQ(d.Command1->text(), QStringLiteral("Ok"));
+  EXPECT_EQ(d.FlatBttn1->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(d.Command4->text(), QStringLiteral("Register filetypes!"));
+  EXPECT_EQ(d.Label4->text(), QStringLiteral("Download the newest extensions here."));
+  EXPECT_EQ(d.Check[3]->text(), QStringLiteral("Scan filename if there's no tagging available"));
+  EXPECT_EQ(d.Option[3]->text(), QStringLiteral("Lowecase only"));
+  EXPECT_EQ(d.Option[10]->text(), QStringLiteral("Leave Untouched"));
+  EXPECT_EQ(d.Frame7->title(), QStringLiteral("Standard scan scheme:"));
+  EXPECT_EQ(d.scheme->text(), QStringLiteral("$A - $S"));
+  EXPECT_EQ(d.Combo2->count(), 4);
+  EXPECT_EQ(d.Combo1->count(), 9);
+  EXPECT_EQ(d.Combo1->itemText(8), QStringLiteral("Audio: unknown"));
+  EXPECT_EQ(d.ListView1->headerItem()->text(0), QStringLiteral("Add-On"));
+  EXPECT_EQ(d.ListView2->headerItem()->text(0), QStringLiteral("Plug-In"));
+  EXPECT_EQ(d.ListView2->headerItem()->text(2), QStringLiteral("Enabled"));
+  // The page timer calls the main window's hidden-window unloading.
+  ASSERT_NE(d.Timer6, nullptr);
+  EXPECT_EQ(d.Timer6->interval(), 3000);
+  EXPECT_TRUE(d.Timer6->isActive());
+}
+
+TEST(OptionsDialog, ControlsShowWhatTheSettingsFileHoldsAndClicksInterlock) {
+  ShellFixture s;
+  s.fx.write(QStringLiteral("zuv.ini"),
+             "PUBCASEMODE=7\r\nRENUMBERINGLEVEL=0\r\nVIEWRENUMBERING=YES\r\nALLOWFILESCAN=NO\r\n"
+             "DEFAULTSUBVIEWING=YES\r\nDEFAULTLISTSTYLE=Nonsense\r\n");
+  OptionsDialog d(*s.fx.core, *s.main, {});
+  for (int n : {3, 4, 8, 9, 10}) EXPECT_FALSE(d.Option[n]->isChecked()) << n;
+  EXPECT_FALSE(d.Check[2]->isChecked());
+  EXPECT_FALSE(d.Check[4]->isChecked());
+  for (int n : {5, 6, 7}) {
+    EXPECT_FALSE(d.Option[n]->isChecked());
+    EXPECT_FALSE(d.Option[n]->isEnabled());
+  }
+  EXPECT_FALSE(d.Check[4]->isEnabled());
+  EXPECT_FALSE(d.Check[3]->isChecked());
+  EXPECT_FALSE(d.Check[8]->isChecked());
+  EXPECT_FALSE(d.Frame7->isEnabled());
+  EXPECT_TRUE(d.Option[2]->isChecked());
+  EXPECT_EQ(d.Combo2->currentText(), QStringLiteral("Report"));
+  EXPECT_EQ(s.fx.core->options.RENUMBERINGLEVEL, 0);
+
+  // Ticking "Also read folder names" ticks file scanning and opens the frame.
+  d.Check[8]->click();
+  EXPECT_TRUE(d.Check[3]->isChecked());
+  EXPECT_TRUE(d.Frame7->isEnabled());
+  // Ticking renumbering with no option picks the first.
+  d.Check[2]->click();
+  EXPECT_TRUE(d.Option[5]->isChecked());
+  EXPECT_TRUE(d.Option[6]->isEnabled());
+  d.Option[7]->click();
+  d.Check[2]->click();
+  d.Check[2]->click();
+  EXPECT_TRUE(d.Option[7]->isChecked());
+  d.Option[4]->click();  // "Capitals Only"
+  d.Combo2->setCurrentIndex(2);
+  Q_EMIT d.Combo2->activated(2);
+  d.Command1_Click();
+  EXPECT_EQ(Ini(s, "PUBCASEMODE"), QStringLiteral("3"));
+  EXPECT_EQ(Ini(s, "RENUMBERINGLEVEL"), QStringLiteral("3"));
+  EXPECT_EQ(Ini(s, "ALLOWFILESCAN"), QStringLiteral("YES"));
+  EXPECT_EQ(Ini(s, "DEFAULTSUBVIEWING"), QStringLiteral("YES"));
+  EXPECT_EQ(Ini(s, "DEFAULTLISTSTYLE"), QStringLiteral("List"));
+  EXPECT_EQ(s.fx.core->options.PUBCASEMODE, 3);
+}
+
+TEST(OptionsDialog, SchemeBoxIsCheckedWhenItLosesTheFocusAndCommentIsTrimmed) {
+  ShellFixture s;
+  OptionsDialog d(*s.fx.core, *s.main, {});
+  d.show();
+  d.activateWindow();
+  d.TabStrip1->setCurrentIndex(4);
+  QApplication::processEvents();
+  d.scheme->setFocus();
+  d.scheme->setText(QStringLiteral("$a-$s"));
+  Q_EMIT d.scheme->textEdited(d.scheme->text());
+  d.Check[10]->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(d.scheme->text(), QStringLiteral("$A-$S"));
+  EXPECT_TRUE(s.fx.prompter.told.isEmpty());
+
+  d.scheme->setFocus();
+  d.scheme->setText(QStringLiteral("$A - $N"));
+  Q_EMIT d.scheme->textEdited(d.scheme->text());
+  d.Check[10]->setFocus();
+  QApplication::processEvents();
+  ASSERT_EQ(s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Error!"));
+  EXPECT_EQ(s.fx.prompter.told[0].text, OptionsForm::IllegalSchemeText());
+  EXPECT_EQ(s.fx.prompter.told[0].icon, MsgIcon::Critical);
+  EXPECT_EQ(d.scheme->text(), QStringLiteral("$A - $S"));
+
+  // "Ok" straight from the box (Enter) checks it too, and writes a valid scheme.
+  d.scheme->setText(QStringLiteral("$A_$S"));
+  Q_EMIT d.scheme->textEdited(d.scheme->text());
+  d.TabStrip1->setCurrentIndex(3);
+  d.Text1->setFocus();
+  d.Text1->setText(QStringLiteral("  spaced out  "));
+  Q_EMIT d.Text1->textEdited(d.Text1->text());
+  d.Command1->setFocus();
+  QApplication::processEvents();
+  EXPECT_EQ(d.Text1->text(), QStringLiteral("spaced out"));
+  d.Command1_Click();
+  EXPECT_EQ(Ini(s, "SCANSCHEME"), QStringLiteral("$A - $S"));
+  EXPECT_EQ(Ini(s, "DEFAULTCOMMENT"), QStringLiteral("spaced out"));
+}
+
+TEST(OptionsDialog, AFailedWriteIsToldAndTheDialogStaysOpen) {
+  ShellFixture s;
+  s.fx.write(QStringLiteral("zuv.ini"), "PUBCASEMODE=1\r\n");
+  OptionsDialog d(*s.fx.core, *s.main, {});
+  d.show();
+  ASSERT_TRUE(QDir(s.fx.dir.path()).mkpath(QStringLiteral("zuvini.tmp/blocked")));
+  d.Option[4]->click();
+  d.Command1->click();
+  EXPECT_TRUE(d.isVisible());
+  EXPECT_EQ(d.result(), int(QDialog::Rejected));
+  ASSERT_EQ(s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Error"));
+  EXPECT_TRUE(s.fx.prompter.told[0].text.contains(QStringLiteral("Nothing was changed.")));
+  EXPECT_EQ(s.fx.read(QStringLiteral("zuv.ini")), QByteArray("PUBCASEMODE=1\r\n"));
+  EXPECT_EQ(s.main->statusPanelText(2), QStringLiteral("State: Ready."));
+  // Once the file can be written, "Ok" goes through.
+  QDir(s.fx.path(QStringLiteral("zuvini.tmp"))).removeRecursively();
+  d.Command1->click();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(Ini(s, "PUBCASEMODE"), QStringLiteral("3"));
+}
+
+TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
+  ShellFixture s;
+  s.fx.core->WriteIni(QStringLiteral("HOMEPAGE"), QStringLiteral("https://zuv.example.org/start"));
+  s.fx.core->options.FLATTENCONTROLS = true;
+  OptionsDialog d(*s.fx.core, *s.main, {});
+  int registered = 0;
+  QStringList opened;
+  d.registerFileTypes = [&] { ++registered; };
+  d.openAddress = [&](const QString& a) {
+    opened << a;
+    return OpenWebAddress(QString());  // nothing really opens in a test
+  };
+  d.Command4->click();
+  d.Label4_Click();
+  EXPECT_EQ(registered, 1);
+  EXPECT_EQ(opened, QStringList{QStringLiteral("https://zuv.example.org/extensions/")});
+  EXPECT_TRUE(IsFlattened(d.Combo1));
+  EXPECT_TRUE(IsFlattened(d.Text1));
+  EXPECT_TRUE(IsFlattened(d.ListView1));
+
+  // Only web addresses open; the option off keeps the standard look.
+  s.fx.core->WriteIni(QStringLiteral("EXTENSIONSPAGE"), QStringLiteral("file:///etc/passwd"));
+  EXPECT_FALSE(OpenWebAddress(ExtensionsPageAddress(*s.fx.core)));
+  s.fx.core->options.FLATTENCONTROLS = false;
+  OptionsDialog plain(*s.fx.core, *s.main, {});
+  EXPECT_FALSE(IsFlattened(plain.Combo1));
+  EXPECT_FALSE(IsFlattened(plain.ListView1));
+}
+
+// --- the extension manager -----------------------------------------------------------
+
+struct WithExtensions {
+  WithExtensions() {
+    QDir(s.fx.dir.path()).mkpath(QStringLiteral("PLUGINS"));
+    declare("alpha.zup", "<NAME>Alpha <i>Plug</i>\r\n<EXE>alpha.sh\r\n<EVENTS>\r\nZUVLOAD\r\n</EVENTS>\r\n");
+    declare("beta.zup", "<NAME>Beta\r\n<EXE>beta.sh\r\n<CONFIG>beta-setup.sh\r\n<EVENTS>\r\nZUVSTART\r\n</EVENTS>\r\n");
+    declare("bad.zup", "<NAME>Bad\r\n<EXE>bad.sh\r\n");
+    declare("tool.zua", "<CAPTION>My Tool\r\n<EXE>tool.sh\r\n<MENU>entry\r\n<VERSION>1.5\r\n");
+    s.fx.core->WriteIni(QStringLiteral("PLUGINDISABLEBETA.ZUP"), QStringLiteral("YES"));
+  }
+  void declare(const char* name, const QByteArray& text) {
+    zuvtest::WriteFile(s.fx.core->pluginsFolder() + u'/' + QLatin1String(name), text);
+  }
+  ShellFixture s;
+};
+
+TEST(ExtensionManager, ListsTogglesAndTheButtonCaptionFollowTheRow) {
+  WithExtensions x;
+  OptionsDialog d(*x.s.fx.core, *x.s.main, {});
+  EXPECT_FALSE(d.PLUGReloadyO);
+  ASSERT_EQ(d.ListView2->topLevelItemCount(), 2);
+  QTreeWidgetItem* alpha = d.ListView2->topLevelItem(0);
+  QTreeWidgetItem* beta = d.ListView2->topLevelItem(1);
+  EXPECT_EQ(alpha->text(0), QStringLiteral("ALPHA <I>PLUG</I>"));
+  EXPECT_EQ(alpha->text(1), QStringLiteral("ALPHA.ZUP"));
+  EXPECT_EQ(alpha->text(2), QStringLiteral("YES"));
+  EXPECT_EQ(beta->text(2), QStringLiteral("NO"));
+  ASSERT_EQ(d.ListView1->topLevelItemCount(), 1);
+  EXPECT_EQ(d.ListView1->topLevelItem(0)->text(0), QStringLiteral("My Tool"));
+  // The first row is selected; its buttons are live.
+  EXPECT_EQ(d.ListView2->currentItem(), alpha);
+  EXPECT_EQ(d.Command11->text(), QStringLiteral("Disable"));
+  EXPECT_TRUE(d.Command9->isEnabled());
+  EXPECT_TRUE(x.s.fx.prompter.told.isEmpty());
+
+  d.ListView2->setCurrentItem(beta);
+  EXPECT_EQ(d.Command11->text(), QStringLiteral("Enable"));
+  d.Command11->click();
+  EXPECT_TRUE(d.PLUGReloadyO);
+  EXPECT_EQ(x.s.fx.core->ReadIni(QStringLiteral("PLUGINDISABLEBETA.ZUP"), QString()).toString(), QStringLiteral("NO"));
+  EXPECT_EQ(beta->text(2), QStringLiteral("YES"));
+  EXPECT_EQ(d.Command11->text(), QStringLiteral("Disable"));
+  d.ListView2->setCurrentItem(alpha);
+  d.Command11->click();
+  EXPECT_EQ(alpha->text(2), QStringLiteral("NO"));
+  EXPECT_EQ(d.Command11->text(), QStringLiteral("Enable"));
+
+  // An add-on toggle is written too, without the plug-in reload.
+  d.PLUGReloadyO = false;
+  d.Command8->click();
+  EXPECT_EQ(x.s.fx.core->ReadIni(QStringLiteral("ADDONDISABLETOOL.ZUA"), QString()).toString(), QStringLiteral("YES"));
+  EXPECT_EQ(d.Command8->text(), QStringLiteral("Enable"));
+  EXPECT_FALSE(d.PLUGReloadyO);
+}
+
+TEST(ExtensionManager, CancelAfterAPlugInToggleKeepsTheToggleAndRebuildsThePlugInList) {
+  WithExtensions x;
+  const QString pluglist = x.s.fx.path(QLatin1String(kPlugListFile));
+  bool seen = false;
+  OnDialog([&](OptionsDialog& d) {
+    seen = true;
+    d.ListView2->setCurrentItem(d.ListView2->topLevelItem(1));  // beta, disabled
+    d.Command11->click();
+    d.FlatBttn1->click();
+  });
+  x.s.docs->dispatch(QStringLiteral("mnuviewoptions"));
+  EXPECT_TRUE(seen);
+  EXPECT_EQ(x.s.fx.core->ReadIni(QStringLiteral("PLUGINDISABLEBETA.ZUP"), QString()).toString(), QStringLiteral("NO"));
+  EXPECT_EQ(Ini(x.s, "PUBCASEMODE"), QStringLiteral("<missing>"));
+  const QList<PlugInRecord> list = ReadPlugInList(pluglist);
+  ASSERT_EQ(list.size(), 2);
+  EXPECT_EQ(list[1].program, QStringLiteral("BETA.SH"));
+  // LoadPlugins tells about the refused declaration, as at start-up.
+  ASSERT_FALSE(x.s.fx.prompter.told.isEmpty());
+  EXPECT_TRUE(x.s.fx.prompter.told.last().text.contains(QStringLiteral("bad.zup")));
+}
+
+TEST(ExtensionManager, ConfigureAndInformation) {
+  WithExtensions x;
+  OptionsDialog d(*x.s.fx.core, *x.s.main, {});
+  QStringList started;
+  d.addOnStart = [&](const QString& tag) { started << tag; };
+  // Alpha declares neither: not configurable, and the information box.
+  d.Command9->click();
+  d.Command10->click();
+  ASSERT_EQ(x.s.fx.prompter.told.size(), 2);
+  EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
+  EXPECT_EQ(x.s.fx.prompter.told[0].text, QStringLiteral("This Extension is not configurable!"));
+  EXPECT_EQ(x.s.fx.prompter.told[0].icon, MsgIcon::Information);
+  EXPECT_EQ(x.s.fx.prompter.told[1].title, QStringLiteral("ZUV-Extension-Info"));
+  EXPECT_EQ(x.s.fx.prompter.told[1].text,
+            QStringLiteral("NAME: Alpha <i>Plug</i>\rDECLARATION-FILE: ALPHA.ZUP\rCOPYRIGHT: <UNKNOWN>\r"
+                           "VERSION: <UNKNOWN>\rDESCRIPTION: <UNKNOWN>"));
+  // Beta's configuration program starts through AddOnStart.
+  d.ListView2->setCurrentItem(d.ListView2->topLevelItem(1));
+  d.Command9->click();
+  EXPECT_EQ(started, QStringList{QStringLiteral("        -beta-setup.sh")});
+  // The add-on: information from its declaration.
+  d.Command7->click();
+  EXPECT_TRUE(x.s.fx.prompter.told.last().text.contains(QStringLiteral("VERSION: 1.5")));
+  // A declaration removed since: nothing happens.
+  QFile::remove(x.s.fx.core->pluginsFolder() + QStringLiteral("/tool.zua"));
+  const qsizetype told = x.s.fx.prompter.told.size();
+  d.Command6->click();
+  d.Command7->click();
+  EXPECT_EQ(x.s.fx.prompter.told.size(), told);
+}
+
+TEST(ExtensionManager, EmptyListsDisableTheirButtons) {
+  ShellFixture s;
+  OptionsDialog d(*s.fx.core, *s.main, {});
+  EXPECT_EQ(d.ListView1->topLevelItemCount(), 0);
+  EXPECT_EQ(d.ListView2->topLevelItemCount(), 0);
+  for (QPushButton* b : {d.Command6, d.Command7, d.Command8, d.Command9, d.Command10, d.Command11})
+    EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+}  // namespace
+
+ZUV_WIDGET_TEST_MAIN()
