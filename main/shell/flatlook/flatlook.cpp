@@ -14,6 +14,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QProxyStyle>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -38,6 +39,7 @@ const char* const kClientEdgeProperty = "zuvClientEdge";  // bool, true when mis
 const char* const kStaticEdgeProperty = "zuvStaticEdge";  // bool
 const char* const kFlatScrollProperty = "zuvFlatScrollBar";
 const char* const kOwnMemberProperty = "zuvFlattenerRoot";
+const char* const kFlatButtonProperty = "zuvFlatButton";
 
 bool HasBorder(const QWidget* w) { return w && w->property(kBorderProperty).isValid(); }
 bool HasFlatHeader(const QWidget* w) { return w && w->property(kHeaderProperty).toBool(); }
@@ -47,6 +49,7 @@ bool HasClientEdge(const QWidget* w) {
 }
 bool HasStaticEdge(const QWidget* w) { return w && w->property(kStaticEdgeProperty).toBool(); }
 bool HasFlatScroll(const QWidget* w) { return w && w->property(kFlatScrollProperty).toBool(); }
+bool IsFlatButton(const QWidget* w) { return w && w->property(kFlatButtonProperty).toBool(); }
 // A list whose sunken edge gave way to the thin static one.
 bool ThinEdged(const QWidget* w) { return w && HasStaticEdge(w) && !HasClientEdge(w); }
 
@@ -101,6 +104,14 @@ class FlatStyle : public QProxyStyle {
     setObjectName(QStringLiteral("zuvFlatStyle"));
   }
 
+  QSize sizeFromContents(ContentsType ct, const QStyleOption* opt, const QSize& contents,
+                         const QWidget* w) const override {
+    QSize s = QProxyStyle::sizeFromContents(ct, opt, contents, w);
+    // Room around the caption inside the thin frame.
+    if (ct == CT_PushButton && IsFlatButton(w)) s += QSize(16, 4);
+    return s;
+  }
+
   int pixelMetric(PixelMetric m, const QStyleOption* opt, const QWidget* w) const override {
     if (m == PM_DefaultFrameWidth && ((HasBorder(w) && ControlTypeOf(w) != QLatin1String("VScrollBar")) ||
                                       ThinEdged(w)))
@@ -109,6 +120,8 @@ class FlatStyle : public QProxyStyle {
   }
 
   void drawPrimitive(PrimitiveElement pe, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+    // The flat button's frame shows the focus already.
+    if (IsFlatButton(w) && pe == PE_FrameFocusRect) return;
     if (HasBorder(w)) {
       if (pe == PE_PanelLineEdit) {
         const auto* f = qstyleoption_cast<const QStyleOptionFrame*>(opt);
@@ -129,6 +142,10 @@ class FlatStyle : public QProxyStyle {
   }
 
   void drawControl(ControlElement ce, const QStyleOption* opt, QPainter* p, const QWidget* w) const override {
+    if (ce == CE_PushButtonBevel && IsFlatButton(w)) {
+      drawFlatButton(opt, p);
+      return;
+    }
     if (ce == CE_ShapedFrame && (HasBorder(w) || ThinEdged(w))) {
       const auto* f = qstyleoption_cast<const QStyleOptionFrame*>(opt);
       if (f && f->frameShape != QFrame::NoFrame && f->frameShape != QFrame::HLine &&
@@ -210,6 +227,21 @@ class FlatStyle : public QProxyStyle {
       a.palette.setCurrentColorGroup(QPalette::Disabled);
     }
     QProxyStyle::drawPrimitive(arrow, &a, p, w);
+  }
+
+  void drawFlatButton(const QStyleOption* opt, QPainter* p) const {
+    const QPalette& pal = opt->palette;
+    const QRect r = opt->rect.adjusted(1, 1, -1, -1);
+    const bool enabled = opt->state & State_Enabled;
+    if (enabled && (opt->state & (State_Sunken | State_On)))
+      p->fillRect(r, pal.brush(QPalette::Mid));
+    else if (enabled && (opt->state & State_MouseOver))
+      p->fillRect(r, pal.brush(QPalette::Midlight));
+    QColor frame = pal.color(QPalette::Mid);
+    if (enabled && (opt->state & State_HasFocus)) frame = pal.color(QPalette::Highlight);
+    PlainFrame(p, r, frame);
+    // The focused button gets a second line so the focus reads at a glance.
+    if (enabled && (opt->state & State_HasFocus)) PlainFrame(p, r.adjusted(1, 1, -1, -1), frame);
   }
 
   void drawButtonFace(const QStyleOption* opt, const QRect& r, bool down, QPainter* p) const {
@@ -459,6 +491,14 @@ QString ControlTypeOf(const QWidget* w) {
 
 void SetControlType(QWidget* control, const QString& type) {
   if (control) control->setProperty(kTypeProperty, type);
+}
+
+void MakeFlatButton(QPushButton* button) {
+  if (!button) return;
+  button->setFlat(true);
+  button->setProperty(kFlatButtonProperty, true);
+  button->setAttribute(Qt::WA_Hover);
+  UseFlatStyle(button);
 }
 
 bool IsFlattened(const QWidget* control) {

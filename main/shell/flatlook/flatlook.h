@@ -26,6 +26,8 @@
 
 #include <QWidget>
 
+class QPushButton;
+
 namespace zuv {
 
 // The windows of the program and their flattening rows.
@@ -75,6 +77,11 @@ int Flattener(QWidget* window, const FlatProfile& profile);
 // "HScrollBar" (scroll bars on their own); "" for anything else.
 QString ControlTypeOf(const QWidget* control);
 void SetControlType(QWidget* control, const QString& type);
+
+// A flat push button (the FlatBttn of the windows) that still reads as a
+// button: a thin frame that shows the keyboard focus, a face when the mouse
+// is over it or it is pressed. Independent of the window's row.
+void MakeFlatButton(QPushButton* button);
 
 // True once the walk has given the control its flat border (or, for a list
 // view, its flat header).

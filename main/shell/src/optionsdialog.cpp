@@ -52,10 +52,17 @@ QLabel* PlainLabel(const QString& text, QWidget* parent = nullptr) {
   return l;
 }
 
+// A caption in front of its field: one line.
+QLabel* FieldLabel(const QString& text) {
+  QLabel* l = PlainLabel(text);
+  l->setWordWrap(false);
+  return l;
+}
+
 QPushButton* FlatButton(const QString& name, const QString& caption) {
   auto* b = new QPushButton(caption);
   b->setObjectName(name);
-  b->setFlat(true);
+  MakeFlatButton(b);
   b->setAutoDefault(false);
   return b;
 }
@@ -248,9 +255,9 @@ QWidget* OptionsDialog::buildListView() {
   Combo2->setObjectName(QStringLiteral("Combo2"));
   Combo3 = new QComboBox;
   Combo3->setObjectName(QStringLiteral("Combo3"));
-  d->addWidget(PlainLabel(QStringLiteral("Default view-style:")), 0, 0);
+  d->addWidget(FieldLabel(QStringLiteral("Default view-style:")), 0, 0);
   d->addWidget(Combo2, 0, 1);
-  d->addWidget(PlainLabel(QStringLiteral("Default-Column-Setting for Report-View:")), 1, 0);
+  d->addWidget(FieldLabel(QStringLiteral("Default-Column-Setting for Report-View:")), 1, 0);
   d->addWidget(Combo3, 1, 1);
   d->addWidget(PlainLabel(QStringLiteral("Defaults For Recursive Entry-Viewing:")), 2, 0, 1, 2);
   Option[1] = new QRadioButton(QStringLiteral("Show entries of selected folder (Recommended)"));
@@ -285,9 +292,9 @@ QWidget* OptionsDialog::buildFileAdding() {
   Combo1->setObjectName(QStringLiteral("Combo1"));
   Text1 = new QLineEdit;
   Text1->setObjectName(QStringLiteral("Text1"));
-  t->addWidget(PlainLabel(QStringLiteral("Default value for type of CD:")), 0, 0);
+  t->addWidget(FieldLabel(QStringLiteral("Default value for type of CD:")), 0, 0);
   t->addWidget(Combo1, 0, 1);
-  t->addWidget(PlainLabel(QStringLiteral("Default value for comment:")), 1, 0);
+  t->addWidget(FieldLabel(QStringLiteral("Default value for comment:")), 1, 0);
   t->addWidget(Text1, 1, 1);
   t->addWidget(PlainLabel(QStringLiteral("Note: A default value for the comment will replace the de-tagged comment "
                                          "of mp3s. Leave this field blank for no default comment.")),
@@ -404,6 +411,8 @@ void OptionsDialog::build() {
   TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
   TabStrip1->setExpanding(false);
   TabStrip1->setDrawBase(false);
+  // Every tab stays in sight: the dialog is as wide as its tabs.
+  TabStrip1->setUsesScrollButtons(false);
   for (const char* t : {"General", "Extensions", "List-View", "File-Adding", "Filename-Scanning",
                         "Intelligent Optimizing", "Scripting"})
     TabStrip1->addTab(QString::fromLatin1(t));
