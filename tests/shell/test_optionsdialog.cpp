@@ -100,6 +100,10 @@ TEST(OptionsDialog, SevenPagesWithTheirControlsAndCaptions) {
                             "Intelligent Optimizing", "Scripting"};
   for (int i = 0; i < 7; ++i) EXPECT_EQ(d.TabStrip1->tabText(i), tabs[i]);
   d.show();
+  // The window opens with the focus on a control the user can see.
+  d.activateWindow();
+  QApplication::processEvents();
+  EXPECT_EQ(d.focusWidget(), d.Command4);
   // Tab order against container names: 3 is Picture5, 4 Picture3, 5 Picture4.
   const int containers[] = {1, 2, 5, 3, 4, 6, 7};
   for (int i = 0; i < 7; ++i) {

@@ -112,6 +112,9 @@ OptionsDialog::OptionsDialog(Core& core, MainWindow& main, std::function<QList<E
   extensionINI();
   allowtabbies();
   TabStrip1_Click();
+  // The tab strip takes no visible focus: the window opens with the focus
+  // on the first page's button, where the user sees it.
+  Command4->setFocus();
 
   // While the dialog is open, hidden windows nobody uses are unloaded.
   Timer6 = new QTimer(this);
