@@ -154,6 +154,27 @@ TEST_F(FileDialogHostTest, RealDialogCarriesTheModeAndTheInformationPanel) {
   EXPECT_TRUE(readOnlyBox);  // only the Load dialog has it
 }
 
+// The dialog's boxes take the flat look only while the option is on.
+TEST_F(FileDialogHostTest, RealDialogIsFlatOnlyWithTheOption) {
+  for (const bool flat : {true, false}) {
+    SCOPED_TRACE(flat);
+    bool nameBoxFlat = !flat;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* dlg = qobject_cast<QFileDialog*>(w);
+        if (!dlg || !dlg->isVisible()) continue;
+        auto* edit = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        nameBoxFlat = edit && edit->property("zuvFlatBorder").isValid();
+        dlg->reject();
+      }
+    });
+    FileDialogRequest r{*FileDialogModeFor(QStringLiteral("load")), fx.dir.path(), QString()};
+    r.flattenControls = flat;
+    FileDialogHost::ShowQtDialog(nullptr, r);
+    EXPECT_EQ(nameBoxFlat, flat);
+  }
+}
+
 // The last load folder is where the chosen file lies, also when its path was
 // typed into the name box while the dialog showed another folder.
 TEST_F(FileDialogHostTest, TheLastFolderIsTheChosenFilesFolder) {

@@ -1,5 +1,7 @@
 #include "filedialoghost.h"
 
+#include "flatlook.h"
+
 #include "program/core.h"
 #include "text/paths.h"
 #include "program/prompter.h"
@@ -77,7 +79,11 @@ void FilePreviewPanel::show(const FilePreview& p) {
 FileDialogHost::FileDialogHost(Core& core, QWidget* owner, QString* lastLoadFolder, QString* lastSaveFolder,
                                QString* lastAddFolder)
     : core_(core), owner_(owner), lastLoad_(lastLoadFolder), lastSave_(lastSaveFolder), lastAdd_(lastAddFolder) {
-  show = [this](const FileDialogRequest& r) { return ShowQtDialog(owner_, r); };
+  show = [this](const FileDialogRequest& r) {
+    FileDialogRequest request = r;
+    request.flattenControls = core_.options.FLATTENCONTROLS;
+    return ShowQtDialog(owner_, request);
+  };
 }
 
 QString* FileDialogHost::lastFolder(FileDialogMode::LastFolder which) {
@@ -253,6 +259,7 @@ FileDialogAnswer FileDialogHost::ShowQtDialog(QWidget* owner, const FileDialogRe
   QObject::connect(panel, &FilePreviewPanel::enabledChanged, panel,
                    [&dlg, panel] { UpdatePanel(&dlg, panel, QString()); });
   UpdatePanel(&dlg, panel, QString());
+  Flattener(&dlg, FlatWindow::FileDialogHost, r.flattenControls);
 
   if (dlg.exec() != QDialog::Accepted) return answer;
   answer.files = dlg.selectedFiles();

@@ -22,6 +22,7 @@ struct FileDialogRequest {
   FileDialogMode mode;
   QString folder;    // the folder it opens in
   QString fileName;  // the proposed name
+  bool flattenControls = false;  // the option FLATTENCONTROLS: the dialog's boxes take the flat look
 };
 
 // What the user did with it.
