@@ -2,6 +2,7 @@
 
 #include "documenthost.h"
 #include "documentview.h"
+#include "entrycommands.h"
 #include "flatlook.h"
 
 #include "catalog/catalog.h"
@@ -51,6 +52,10 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   connect(view_, &DocumentView::commandRequested, this, [this](const QString& c) {
     if (host_) host_->dispatch(c);
   });
+  EntryCommands::Hooks entryHooks;
+  entryHooks.workingFile = [this] { return cfn; };
+  entryHooks.plugStart = [this](const QString& e) { plugStart(e); };
+  entries_ = std::make_unique<EntryCommands>(core_, *view_, std::move(entryHooks));
   Form_Load();
 }
 
@@ -148,6 +153,16 @@ void DocumentWindow::selallmnumnu_Click() {
 }
 
 EntryListView* DocumentWindow::entryListView() { return view_->listView(); }
+
+void DocumentWindow::remdelmnumnu_Click() { entries_->remdelmnumnu_Click(); }
+
+void DocumentWindow::copymnumnu_Click() { entries_->copymnumnu_Click(); }
+
+void DocumentWindow::movemnumnu_Click() { entries_->movemnumnu_Click(); }
+
+void DocumentWindow::CopyMove(const QString& action, const QString& NEWiDsTriNg) {
+  entries_->CopyMove(action, NEWiDsTriNg);
+}
 
 void DocumentWindow::invselmnumnu_Click() {
   view_->invertSelection();
