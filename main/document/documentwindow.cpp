@@ -2,6 +2,7 @@
 
 #include "documenthost.h"
 #include "documentview.h"
+#include "dragdrop.h"
 #include "entrycommands.h"
 #include "flatlook.h"
 
@@ -15,6 +16,7 @@
 #include <QAbstractItemModel>
 #include <QCloseEvent>
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
@@ -56,6 +58,21 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   entryHooks.workingFile = [this] { return cfn; };
   entryHooks.plugStart = [this](const QString& e) { plugStart(e); };
   entries_ = std::make_unique<EntryCommands>(core_, *view_, std::move(entryHooks));
+  DocumentDragDrop::Hooks drops;
+  drops.workingFile = [this] { return cfn; };
+  drops.caption = [this] { return caption(); };
+  drops.chooseCopyOrMove = [this](const QPoint& at) { return host_ ? host_->popupCopyMoveMenu(at) : QString(); };
+  drops.copyMove = [this](const QString& action, const QString& id) { CopyMove(action, id); };
+  drops.addFiles = [this](const QStringList& paths) {
+    if (host_) host_->addDroppedFiles(paths);
+  };
+  drops.activate = [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    setFocus();
+    repaint();
+  };
+  dragDrop_ = new DocumentDragDrop(core_, *view_, std::move(drops), this);
   Form_Load();
 }
 

@@ -13,6 +13,7 @@ class Core;
 class DocumentHost;
 class DocumentTable;
 class DocumentView;
+class DocumentDragDrop;
 class EntryCommands;
 
 // frmDocument: one catalog inside the main window, shown through its working
@@ -103,6 +104,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   // that 8-digit ID (the menu commands after the picker, an entries drop).
   void CopyMove(const QString& action, const QString& NEWiDsTriNg);
   EntryCommands& entryCommands() { return *entries_; }
+  DocumentDragDrop& dragDrop() { return *dragDrop_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -122,6 +124,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   DocumentHost* host_;
   DocumentView* view_ = nullptr;
   std::unique_ptr<EntryCommands> entries_;
+  DocumentDragDrop* dragDrop_ = nullptr;
   bool loadOk_ = true;
   QString loadError_;
   bool unloaded_ = false;

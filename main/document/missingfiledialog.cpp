@@ -1,6 +1,7 @@
 #include "missingfiledialog.h"
 
 #include "executewindow.h"
+#include "flatlook.h"
 
 #include "opening/catalogedfiles.h"
 #include "program/core.h"
@@ -80,6 +81,9 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   layout->addWidget(Frame2);
   layout->addLayout(buttons);
   setMinimumWidth(480);
+  // Form_Load: the flat look, whose row names the drive list by its kind.
+  SetControlType(Drive1, QStringLiteral("DriveListBox"));
+  Flattener(this, FlatWindow::MissingMedium);
 }
 
 void MissingFileDialog::fillDrives() {
