@@ -35,6 +35,10 @@ class ChildWindow : public ActiveWindow {
   // Select every entry of the list, or invert the selection.
   virtual void selallmnumnu_Click() {}
   virtual void invselmnumnu_Click() {}
+  // Delete, copy and move the selected entries (a document window).
+  virtual void remdelmnumnu_Click() {}
+  virtual void copymnumnu_Click() {}
+  virtual void movemnumnu_Click() {}
   // ListView1: the list whose columns the layout commands save and apply.
   virtual EntryListView* entryListView() { return nullptr; }
 

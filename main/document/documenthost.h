@@ -1,6 +1,8 @@
 #pragma once
 #include <QChar>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
 
 namespace zuv {
 
@@ -31,6 +33,14 @@ class DocumentHost {
     return false;
   }
   virtual void popupMenu(const QString& key) { (void)key; }
+  // The main window's "&Copy / Move" menu as the pop-up of an entries drop,
+  // at a point of the screen: "copy" or "move" as chosen, "" when dismissed.
+  virtual QString popupCopyMoveMenu(const QPoint& globalPos) {
+    (void)globalPos;
+    return QString();
+  }
+  // Files dropped from the desktop on an entry list: the file-adding list.
+  virtual void addDroppedFiles(const QStringList& paths) { (void)paths; }
   // Switches a main-window menu item on or off by its key; ticks a view item.
   virtual void setMenuEnabled(const QString& key, bool enabled) = 0;
   virtual void setMenuChecked(const QString& key, bool checked) = 0;

@@ -49,6 +49,16 @@ class FolderTreeView : public QTreeView {
  public:
   using QTreeView::QTreeView;
   void deferLayout() { scheduleDelayedItemsLayout(); }
+  // A folder drag is the window's own: its payload, and what follows its end.
+  std::function<void()> dragStarter;
+
+ protected:
+  void startDrag(Qt::DropActions actions) override {
+    if (dragStarter)
+      dragStarter();
+    else
+      QTreeView::startDrag(actions);
+  }
 };
 
 // Placement that skips what a control cannot take: a negative width or
@@ -330,6 +340,11 @@ QString DocumentView::selectedFolderPath() const {
 }
 
 int DocumentView::folderCount() const { return treeModel_->nodeCount(); }
+
+void DocumentView::setTreeDragStarter(std::function<void()> starter) {
+  static_cast<FolderTreeView*>(tree_)->dragStarter = std::move(starter);
+  tree_->setDragEnabled(bool(static_cast<FolderTreeView*>(tree_)->dragStarter));
+}
 
 void DocumentView::status2(const QString& text) {
   label1_->setText(QStringLiteral("Folder: ") + text);

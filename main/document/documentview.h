@@ -90,6 +90,8 @@ class DocumentView : public QWidget {
   int selectedFolderNode() const;      // node number, -1 for none
   void selectFolderNode(int node);     // by program: no reload
   int folderCount() const;
+  // Folders can be dragged from the tree; the starter makes the drag.
+  void setTreeDragStarter(std::function<void()> starter);
   // The next rebuild expands the reselected folder (set after creating a
   // sub-folder of the selected folder).
   bool expandSelectedAfterRefresh = false;

@@ -2,6 +2,8 @@
 
 #include "documenthost.h"
 #include "documentview.h"
+#include "dragdrop.h"
+#include "entrycommands.h"
 #include "flatlook.h"
 
 #include "catalog/catalog.h"
@@ -14,6 +16,7 @@
 #include <QAbstractItemModel>
 #include <QCloseEvent>
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QVBoxLayout>
 
@@ -51,6 +54,25 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   connect(view_, &DocumentView::commandRequested, this, [this](const QString& c) {
     if (host_) host_->dispatch(c);
   });
+  EntryCommands::Hooks entryHooks;
+  entryHooks.workingFile = [this] { return cfn; };
+  entryHooks.plugStart = [this](const QString& e) { plugStart(e); };
+  entries_ = std::make_unique<EntryCommands>(core_, *view_, std::move(entryHooks));
+  DocumentDragDrop::Hooks drops;
+  drops.workingFile = [this] { return cfn; };
+  drops.caption = [this] { return caption(); };
+  drops.chooseCopyOrMove = [this](const QPoint& at) { return host_ ? host_->popupCopyMoveMenu(at) : QString(); };
+  drops.copyMove = [this](const QString& action, const QString& id) { CopyMove(action, id); };
+  drops.addFiles = [this](const QStringList& paths) {
+    if (host_) host_->addDroppedFiles(paths);
+  };
+  drops.activate = [this] {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+      if (QMdiArea* area = sub->mdiArea()) area->setActiveSubWindow(sub);
+    setFocus();
+    repaint();
+  };
+  dragDrop_ = new DocumentDragDrop(core_, *view_, std::move(drops), this);
   Form_Load();
 }
 
@@ -148,6 +170,16 @@ void DocumentWindow::selallmnumnu_Click() {
 }
 
 EntryListView* DocumentWindow::entryListView() { return view_->listView(); }
+
+void DocumentWindow::remdelmnumnu_Click() { entries_->remdelmnumnu_Click(); }
+
+void DocumentWindow::copymnumnu_Click() { entries_->copymnumnu_Click(); }
+
+void DocumentWindow::movemnumnu_Click() { entries_->movemnumnu_Click(); }
+
+void DocumentWindow::CopyMove(const QString& action, const QString& NEWiDsTriNg) {
+  entries_->CopyMove(action, NEWiDsTriNg);
+}
 
 void DocumentWindow::invselmnumnu_Click() {
   view_->invertSelection();

@@ -5,12 +5,16 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 namespace zuv {
 
 class Core;
 class DocumentHost;
 class DocumentTable;
 class DocumentView;
+class DocumentDragDrop;
+class EntryCommands;
 
 // frmDocument: one catalog inside the main window, shown through its working
 // file (cfn). The main window creates it, gives it a slot (mynumber), its
@@ -93,6 +97,14 @@ class DocumentWindow : public QWidget, public ChildWindow {
   void selmnumnu_Click();
   void exportsel_Click();
   void exportsub_Click();
+  void remdelmnumnu_Click() override;
+  void copymnumnu_Click() override;
+  void movemnumnu_Click() override;
+  // action "copy" or "move" of the selected entries into the folder with
+  // that 8-digit ID (the menu commands after the picker, an entries drop).
+  void CopyMove(const QString& action, const QString& NEWiDsTriNg);
+  EntryCommands& entryCommands() { return *entries_; }
+  DocumentDragDrop& dragDrop() { return *dragDrop_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -111,6 +123,8 @@ class DocumentWindow : public QWidget, public ChildWindow {
   DocumentTable& table_;
   DocumentHost* host_;
   DocumentView* view_ = nullptr;
+  std::unique_ptr<EntryCommands> entries_;
+  DocumentDragDrop* dragDrop_ = nullptr;
   bool loadOk_ = true;
   QString loadError_;
   bool unloaded_ = false;

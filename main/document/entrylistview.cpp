@@ -51,13 +51,40 @@ QList<QPair<int, int>> Merge(QList<QPair<int, int>> v) {
   return out;
 }
 
+// The two views hand a drag of rows to the list's owner.
+class ReportView : public QTableView {
+ public:
+  explicit ReportView(EntryListView* list) : QTableView(list), list_(list) {}
+
+ protected:
+  void startDrag(Qt::DropActions) override {
+    if (list_->dragStarter) list_->dragStarter();
+  }
+
+ private:
+  EntryListView* list_;
+};
+
+class IconView : public QListView {
+ public:
+  explicit IconView(EntryListView* list) : QListView(list), list_(list) {}
+
+ protected:
+  void startDrag(Qt::DropActions) override {
+    if (list_->dragStarter) list_->dragStarter();
+  }
+
+ private:
+  EntryListView* list_;
+};
+
 }  // namespace
 
 EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
   auto* stack = new QStackedLayout(this);
   stack->setContentsMargins(0, 0, 0, 0);
   // A table: it keeps no structure per row, so a million rows cost little.
-  report_ = new QTableView(this);
+  report_ = new ReportView(this);
   report_->setObjectName(QStringLiteral("ListView1"));
   report_->verticalHeader()->hide();
   report_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
@@ -80,7 +107,7 @@ EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
   report_->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   connect(report_->horizontalHeader(), &QHeaderView::sectionClicked, this, &EntryListView::headerClicked);
 
-  icons_ = new QListView(this);
+  icons_ = new IconView(this);
   icons_->setObjectName(QStringLiteral("ListView1Icons"));
   icons_->setUniformItemSizes(true);
   icons_->setLayoutMode(QListView::Batched);

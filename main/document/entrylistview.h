@@ -69,6 +69,10 @@ class EntryListView : public QWidget {
   void selectAllRows();
   void invertRowSelection();
 
+  // A drag of the selected rows is the owner's own (its payload); without a
+  // starter the views make none.
+  std::function<void()> dragStarter;
+
  Q_SIGNALS:
   // The sort column or direction changed (before the model resorts).
   void sortStateChanged(int key, int order);

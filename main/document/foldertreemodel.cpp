@@ -228,6 +228,11 @@ int FolderTreeModel::rowCount(const QModelIndex& parent) const {
 
 int FolderTreeModel::columnCount(const QModelIndex&) const { return 1; }
 
+Qt::ItemFlags FolderTreeModel::flags(const QModelIndex& index) const {
+  const Qt::ItemFlags f = QAbstractItemModel::flags(index);
+  return index.isValid() ? f | Qt::ItemIsDragEnabled : f;
+}
+
 QVariant FolderTreeModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid()) return QVariant();
   const int n = int(index.internalId());

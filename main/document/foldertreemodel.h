@@ -73,6 +73,8 @@ class FolderTreeModel : public QAbstractItemModel {
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
   QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  // Folders can be dragged (the views decide whether they let them).
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
   QByteArray bytes_;

@@ -91,10 +91,10 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_EQ(sources->currentText(), doc->caption());
   EXPECT_TRUE(child<QPushButton>(w, "Command1")->isEnabled());
   EXPECT_EQ(s.fx.read("searchr.tmp"), searchtest::Catalog());
-  // The search window switches the document menus off; Execute has no command yet.
+  // The search window switches the document menus off and its Execute on.
   EXPECT_FALSE(s.main->menu(QStringLiteral("foldermnuTOP"))->isEnabled());
   EXPECT_FALSE(s.main->menuAction(QStringLiteral("mnuFile2"))->isEnabled());
-  EXPECT_FALSE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
+  EXPECT_TRUE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
 
   Search(w, QStringLiteral("rock"));
   EXPECT_EQ(Names(w), (QStringList{"01 - Rock Anthem.mp3", "02 - ROCK.mp3", "Cats.avi"}));

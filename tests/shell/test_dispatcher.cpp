@@ -54,6 +54,11 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
       {"viewmnu2", "document_view_smallicon", "view 1"},
       {"viewmnu3", "document_view_icon", "view 0"},
       {"viewmnu5", nullptr, "view 3"},
+      {"foldermnu7", "entry_delete", "remdelmnumnu_Click"},
+      {"copymovemnu0", "entry_copy", "CopyMoveChoice init: copy; else copymnumnu_Click"},
+      {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else movemnumnu_Click"},
+      {"foldermnu10", "entry_execute", "ZUVPlay01, modal"},
+      {"exemnu01", "search_results_execute", "ZUVPlay01, modal"},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout"},
       {"mnuviewoptions", "document_options", "options, modal"},
   };
@@ -75,7 +80,7 @@ TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
                         // the report view has no command name of its own
                         "document_view_report",
                         // commands whose windows are not part of the program yet
-                        "folder_create", "pathmnu0", "entry_execute", "exemnu01",
+                        "folder_create", "pathmnu0",
                         "entry_editstart"}) {
     EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c)), nullptr) << c;
   }

@@ -22,6 +22,10 @@ class Prompter {
   virtual void tell(const QString& title, const QString& text, MsgIcon icon) = 0;
   // Yes/No question: true for Yes.
   virtual bool askYesNo(const QString& title, const QString& text, MsgIcon icon) = 0;
+  // The same with No as the default button: for questions whose Yes is risky.
+  virtual bool askYesNoDefaultNo(const QString& title, const QString& text, MsgIcon icon) {
+    return askYesNo(title, text, icon);
+  }
   // The duplicate-entry dialog: returns "keepold", "keepall", "delold",
   // "delall", or "" when it was closed without a button.
   virtual QString askDuplicate(const DuplicateQuestion& q) = 0;

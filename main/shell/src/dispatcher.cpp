@@ -5,6 +5,7 @@
 #include "documents.h"
 #include "documentwindow.h"
 #include "entrylistview.h"
+#include "executewindow.h"
 #include "mainwindow.h"
 #include "optionsdialog.h"
 #include "windowplacement.h"
@@ -28,11 +29,7 @@ namespace zuv {
 //                            "pathmnu4" / "folder_delete"     (folder commands)
 //                            "expandmnu0".."expandmnu3" / "folder_expandsel", "folder_collapsesel",
 //                            "folder_expandall", "folder_collapseall" (folder tree navigation)
-//   after "viewmnu5":        "foldermnu7" / "entry_delete"    (entry delete)
-//                            "copymovemnu0" / "entry_copy", "copymovemnu1" / "entry_move" (copy and move)
-//                            "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
-//                            "foldermnu10" / "entry_execute", "exemnu01" / "search_results_execute"
-//                                                             (opening catalogued files)
+//   after "exemnu01":        "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
 // Until then those commands match nothing and do nothing.
 const std::vector<Dispatcher::Row>& Dispatcher::rows() {
   static const std::vector<Row> table = {
@@ -67,6 +64,11 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"viewmnu2", "document_view_smallicon", "view 1", &Dispatcher::viewSmallIcons},
       {"viewmnu3", "document_view_icon", "view 0", &Dispatcher::viewLargeIcons},
       {"viewmnu5", nullptr, "view 3", &Dispatcher::viewReport},
+      {"foldermnu7", "entry_delete", "remdelmnumnu_Click", &Dispatcher::entryDelete},
+      {"copymovemnu0", "entry_copy", "CopyMoveChoice init: copy; else copymnumnu_Click", &Dispatcher::entryCopy},
+      {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else movemnumnu_Click", &Dispatcher::entryMove},
+      {"foldermnu10", "entry_execute", "ZUVPlay01, modal", &Dispatcher::entryExecute},
+      {"exemnu01", "search_results_execute", "ZUVPlay01, modal", &Dispatcher::entryExecute},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout", &Dispatcher::saveColumnLayout},
       {"mnuviewoptions", "document_options", "options, modal", &Dispatcher::showOptions},
   };
@@ -288,6 +290,37 @@ void Dispatcher::setView(int mode) {
   if (!w) return;
   w->setListViewMode(mode);
   main().RealMenuSelectionizer();
+}
+
+// --- entries -------------------------------------------------------------------------
+
+void Dispatcher::entryDelete() {
+  if (ChildWindow* w = active()) w->remdelmnumnu_Click();
+}
+
+void Dispatcher::entryCopy() {
+  // While the pop-up of an entries drop is open, the item only tells the
+  // choice to the window that dropped.
+  if (CopyMoveChoice == QLatin1String("init")) {
+    CopyMoveChoice = QStringLiteral("copy");
+    return;
+  }
+  if (ChildWindow* w = active()) w->copymnumnu_Click();
+}
+
+void Dispatcher::entryMove() {
+  if (CopyMoveChoice == QLatin1String("init")) {
+    CopyMoveChoice = QStringLiteral("move");
+    return;
+  }
+  if (ChildWindow* w = active()) w->movemnumnu_Click();
+}
+
+void Dispatcher::entryExecute() {
+  // The files of the selected rows of the active child: a document window or
+  // the search window.
+  ExecuteWindow window(documents_.core(), active(), ProgramOpeningEnvironment(), &main());
+  window.exec();
 }
 
 // --- column layouts ------------------------------------------------------------------

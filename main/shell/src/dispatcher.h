@@ -90,6 +90,10 @@ class Dispatcher {
   void setView(int mode);
   void saveColumnLayout();
   void showOptions();
+  void entryDelete();
+  void entryCopy();
+  void entryMove();
+  void entryExecute();
 
   // Prefixes.
   void startAddOn(const QString& key);

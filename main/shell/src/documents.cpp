@@ -468,6 +468,30 @@ void Documents::popupMenu(const QString& key) {
   if (QMenu* m = main_.menu(key)) m->popup(QCursor::pos());
 }
 
+QString Documents::popupCopyMoveMenu(const QPoint& globalPos) {
+  QMenu* menu = main_.menu(QStringLiteral("foldermnu6"));
+  if (!menu) return QString();
+  // While the choice is "init" the two items only name it (the dispatcher's
+  // rows "entry_copy" and "entry_move"); "&Move Entries..." is the default.
+  dispatcher_->CopyMoveChoice = QStringLiteral("init");
+  QAction* move = main_.menuAction(QStringLiteral("copymovemnu1"));
+  QAction* copy = main_.menuAction(QStringLiteral("copymovemnu0"));
+  // The entries to drop are selected, whatever the menu state last said.
+  for (QAction* a : {copy, move})
+    if (a) a->setEnabled(true);
+  menu->setDefaultAction(move);
+  menu->exec(globalPos);
+  menu->setDefaultAction(nullptr);
+  QString choice = dispatcher_->CopyMoveChoice;
+  dispatcher_->CopyMoveChoice.clear();
+  if (choice != QLatin1String("copy") && choice != QLatin1String("move")) choice.clear();
+  return choice;
+}
+
+void Documents::addDroppedFiles(const QStringList& paths) {
+  if (fileAddingHook) fileAddingHook(paths);
+}
+
 void Documents::setMenuEnabled(const QString& key, bool enabled) {
   if (QAction* a = ItemAction(main_, key)) a->setEnabled(enabled);
   if (QMenu* m = main_.menu(key)) m->setEnabled(enabled);

@@ -81,6 +81,8 @@ class Documents : public QObject, public DocumentHost {
   void summarizeCounts(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize) override;
   bool isMenuEnabled(const QString& key) const override;
   void popupMenu(const QString& key) override;
+  QString popupCopyMoveMenu(const QPoint& globalPos) override;
+  void addDroppedFiles(const QStringList& paths) override;
   void setMenuEnabled(const QString& key, bool enabled) override;
   void setMenuChecked(const QString& key, bool checked) override;
   void documentClosed(DocumentWindow& window) override;

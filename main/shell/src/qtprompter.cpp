@@ -63,6 +63,14 @@ bool QtPrompter::askYesNo(const QString& title, const QString& text, MsgIcon ico
   return box.exec() == QMessageBox::Yes;
 }
 
+bool QtPrompter::askYesNoDefaultNo(const QString& title, const QString& text, MsgIcon icon) {
+  QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Yes | QMessageBox::No,
+                  parent_);
+  box.setTextFormat(Qt::PlainText);
+  box.setDefaultButton(QMessageBox::No);
+  return box.exec() == QMessageBox::Yes;
+}
+
 QString QtPrompter::askDuplicate(const DuplicateQuestion& q) { return ShowDuplicateDialog(parent_, q); }
 
 FileErrorAnswer QtPrompter::askFileError(const QString& title, const QString& text) {

@@ -22,6 +22,7 @@ class QtPrompter : public Prompter {
 
   void tell(const QString& title, const QString& text, MsgIcon icon) override;
   bool askYesNo(const QString& title, const QString& text, MsgIcon icon) override;
+  bool askYesNoDefaultNo(const QString& title, const QString& text, MsgIcon icon) override;
   QString askDuplicate(const DuplicateQuestion& q) override;
   FileErrorAnswer askFileError(const QString& title, const QString& text) override;
   FileErrorAnswer askScanError(const QString& title, const QString& text, bool knownError) override;

@@ -1,0 +1,777 @@
+#include "catalog/entryops.h"
+
+#include "catalog/catalog.h"
+#include "catalog/catalogindex.h"
+#include "catalog/entryindex.h"
+#include "catalog/entryreader.h"
+#include "catalog/filestamp.h"
+#include "catalog/lineio.h"
+#include "program/core.h"
+#include "program/prompter.h"
+#include "text/text.h"
+
+#include <QFile>
+#include <QHash>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <fcntl.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zuv {
+namespace {
+
+const QLatin1String kKeepOld("keepold"), kKeepAll("keepall"), kDelOld("delold"), kDelAll("delall");
+
+bool isDuplicateAnswer(const QString& a) { return a == kKeepOld || a == kKeepAll || a == kDelOld || a == kDelAll; }
+
+// The folder ID as FolderKeyOf packs it (first byte highest), read in one go.
+FolderKey keyOfLine(QByteArrayView line) {
+  quint64 k;
+  std::memcpy(&k, line.data(), sizeof k);
+  return qFromBigEndian(k);
+}
+
+quint64 finalMix(quint64 h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// Adds the bytes below 128 of a field to a hash. Lines of one entry agree on
+// them also when one is UTF-8 and the other Windows-1252 text (they differ
+// only in bytes above 127), so such hashes need no decoding of the line.
+quint64 mixAscii(quint64 h, QByteArrayView field) {
+  for (char c : field) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) h = (h ^ u) * 0x100000001B3ULL;
+  }
+  return (h ^ 0xFF) * 0x100000001B3ULL;  // the end of the field counts too
+}
+
+// The fields of a line that make its identity, as SplitEntryIdentity finds
+// them, without looking at the rest of the line.
+struct Pieces {
+  QByteArrayView name, path, medium;
+};
+Pieces piecesOf(QByteArrayView line) {
+  Pieces out;
+  const char* end = line.data() + line.size();
+  const char* p = static_cast<const char*>(
+      std::memchr(line.data() + kFolderIdLength, kFieldSeparator, size_t(line.size() - kFolderIdLength)));
+  QByteArrayView* wanted[5] = {nullptr, &out.name, nullptr, &out.path, &out.medium};
+  for (int n = 1; n <= 4 && p; ++n) {
+    const char* start = p + 1;
+    const char* next = static_cast<const char*>(std::memchr(start, kFieldSeparator, size_t(end - start)));
+    if (wanted[n]) *wanted[n] = QByteArrayView(start, (next ? next : end) - start);
+    p = next;
+  }
+  return out;
+}
+
+// A first look at a line: its folder ID and the name's ASCII letters, in one
+// loop over the name.
+quint64 quickKey(FolderKey folder, QByteArrayView line) {
+  const char* p = line.data() + kFolderIdLength;
+  const char* end = line.data() + line.size();
+  quint64 h = folder * 0x9E3779B97F4A7C15ULL;
+  while (p < end && *p != kFieldSeparator) ++p;  // normally none: field 1 follows the ID
+  if (p < end) {
+    for (++p; p < end && *p != kFieldSeparator; ++p) {
+      const auto u = static_cast<unsigned char>(*p);
+      if (u < 0x80) h = (h ^ u) * 0x100000001B3ULL;
+    }
+    h = (h ^ 0xFF) * 0x100000001B3ULL;
+  }
+  return finalMix(h);
+}
+
+// The whole identity: folder ID, name, path and medium ID.
+quint64 identityKey(FolderKey folder, const Pieces& p) {
+  quint64 h = folder * 0x9E3779B97F4A7C15ULL;
+  h = mixAscii(h, p.name);
+  h = mixAscii(h, p.path);
+  h = mixAscii(h, p.medium);
+  return finalMix(h);
+}
+
+bool isAscii(QByteArrayView v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Same entry, given that the folder IDs agree. Equal bytes of plain ASCII
+// settle it at once; anything else is left to SameEntry, which knows how the
+// two lines' texts are encoded.
+bool samePieces(const Pieces& a, QByteArrayView lineA, const Pieces& b, QByteArrayView lineB) {
+  if (a.name == b.name && a.path == b.path && a.medium == b.medium && isAscii(a.name) && isAscii(a.path) &&
+      isAscii(a.medium))
+    return true;
+  return SameEntry(lineA, lineB);
+}
+
+// A hash table of 64-bit keys to the first of a chain of numbers, in one flat
+// block: no node per key, so filling it with a hundred thousand rows costs a
+// few page faults, not one allocation each. The block starts as zeros from
+// calloc (fresh pages of the system), which means empty.
+class KeyChains {
+ public:
+  explicit KeyChains(qsizetype expected) {
+    size_t n = 16;
+    while (n < size_t(expected) * 2) n <<= 1;
+    allocate(n);
+  }
+  ~KeyChains() { std::free(slots_); }
+  KeyChains(const KeyChains&) = delete;
+  KeyChains& operator=(const KeyChains&) = delete;
+  // The head of the key's chain (-1 for none); setHead puts a new head.
+  qint32 head(quint64 key) const {
+    key = key ? key : 1;
+    for (size_t i = key & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i].key == key) return slots_[i].headPlusOne - 1;
+      if (slots_[i].key == 0) return -1;
+    }
+  }
+  void setHead(quint64 key, qint32 head) {
+    key = key ? key : 1;
+    if ((used_ + 1) * 2 > mask_ + 1) grow();
+    for (size_t i = key & mask_;; i = (i + 1) & mask_) {
+      if (slots_[i].key == 0) ++used_;
+      if (slots_[i].key == key || slots_[i].key == 0) {
+        slots_[i] = {key, head + 1};
+        return;
+      }
+    }
+  }
+
+ private:
+  struct Slot {
+    quint64 key;         // 0: free
+    qint32 headPlusOne;  // 0: no chain
+  };
+  void allocate(size_t n) {
+    slots_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
+    if (!slots_) throw std::bad_alloc();
+    mask_ = n - 1;
+    used_ = 0;
+  }
+  void grow() {
+    Slot* old = slots_;
+    const size_t n = mask_ + 1;
+    allocate(n * 2);
+    for (size_t i = 0; i < n; ++i)
+      if (old[i].key) setHead(old[i].key, old[i].headPlusOne - 1);
+    std::free(old);
+  }
+  Slot* slots_ = nullptr;
+  size_t mask_ = 0;
+  size_t used_ = 0;
+};
+
+// The identities of the selected rows: a line matches when some row has the
+// same folder ID, name, path and medium ID. A bit per quick key (a table of a
+// few hundred kilobytes that stays in the cache) turns most other lines away
+// before the identity is worked out.
+class SelectedIdentities {
+ public:
+  explicit SelectedIdentities(const QList<QByteArray>& lines) : lines_(lines), heads_(lines.size()) {
+    size_t bits = 1 << 12;
+    while (bits < size_t(lines.size()) * 32) bits <<= 1;
+    quick_.assign(bits / 64, 0);
+    mask_ = bits - 1;
+    next_.assign(size_t(lines.size()), -1);
+    for (qint32 i = 0; i < qint32(lines.size()); ++i) {
+      const QByteArray& l = lines[i];
+      if (l.size() < kFolderIdLength) continue;  // no row of a list is that short
+      const FolderKey folder = keyOfLine(l);
+      const quint64 q = quickKey(folder, l) & mask_;
+      quick_[q >> 6] |= quint64(1) << (q & 63);
+      const quint64 id = identityKey(folder, piecesOf(l));
+      next_[size_t(i)] = heads_.head(id);
+      heads_.setHead(id, i);
+      any_ = true;
+    }
+  }
+  bool matches(FolderKey folder, QByteArrayView line) const {
+    if (!any_) return false;
+    const quint64 q = quickKey(folder, line) & mask_;
+    if (!(quick_[q >> 6] & (quint64(1) << (q & 63)))) return false;
+    const Pieces pieces = piecesOf(line);
+    for (qint32 r = heads_.head(identityKey(folder, pieces)); r >= 0; r = next_[size_t(r)]) {
+      const QByteArray& row = lines_[r];
+      if (keyOfLine(row) == folder && samePieces(piecesOf(row), row, pieces, line)) return true;
+    }
+    return false;
+  }
+
+ private:
+  const QList<QByteArray>& lines_;
+  KeyChains heads_;
+  std::vector<qint32> next_;
+  std::vector<quint64> quick_;
+  quint64 mask_ = 0;
+  bool any_ = false;
+};
+
+// The next CR or LF at or after p, or end.
+const char* findLineBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (m) return p + __builtin_ctz(unsigned(m));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+// Reads a file from an offset on in blocks of 1 MB, one buffer for the whole
+// run (it stays in the processor's cache, and no page of the file is mapped),
+// and hands out every line with its offset and the offset past its end. The
+// line rules are those of ForEachLine: CR LF, a lone LF and a lone CR end a
+// line. Before the buffer takes the next block, endOfBlock runs: views into
+// the last block are about to go.
+class BlockLines {
+ public:
+  explicit BlockLines(QFile& file) : file_(file) {}
+  const char* blockData() const { return buf_.constData(); }
+  qint64 blockStart() const { return bufStart_; }
+
+  template <typename F, typename G>
+  bool run(qint64 start, F&& line, G&& endOfBlock, QString* error) {
+    constexpr qsizetype kBlock = 1 << 20;
+    if (!file_.seek(start)) return fail(error);
+    bufStart_ = start;
+    qsizetype have = 0;
+    bool eof = false;
+    while (!eof) {
+      if (buf_.size() < have + kBlock) buf_.resize(have + kBlock);
+      const qint64 got = file_.read(buf_.data() + have, kBlock);
+      if (got < 0) return fail(error);
+      eof = got == 0;
+      have += qsizetype(got);
+      const char* base = buf_.constData();
+      qsizetype p = 0;
+      while (p < have) {
+        const qsizetype end = findLineBreak(base + p, base + have) - base;
+        qsizetype next;
+        if (end == have) {
+          if (!eof) break;  // the rest of the line is in the next block
+          next = have;
+        } else if (base[end] == '\n') {
+          next = end + 1;
+        } else if (end + 1 < have) {
+          next = base[end + 1] == '\n' ? end + 2 : end + 1;
+        } else if (eof) {
+          next = end + 1;
+        } else {
+          break;  // a CR at the end of the block: its LF may follow
+        }
+        line(QByteArrayView(base + p, end - p), bufStart_ + p, bufStart_ + next);
+        p = next;
+      }
+      endOfBlock();
+      // The unfinished line moves to the front.
+      if (p > 0) {
+        std::memmove(buf_.data(), buf_.constData() + p, size_t(have - p));
+        have -= p;
+        bufStart_ += p;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool fail(QString* error) {
+    if (error) *error = file_.errorString();
+    return false;
+  }
+  QFile& file_;
+  QByteArray buf_;
+  qint64 bufStart_ = 0;
+};
+
+// The new working file, written as the old one is read: runs of lines that
+// stay as they are are copied in one piece each; lines without a plain CR LF
+// end, and lines that change, are written one by one with CR LF. Small
+// pieces are gathered into large writes. It counts what it writes, so that it
+// can tell where in the new file a line went.
+class Writer {
+ public:
+  // outAt: the offset in the new file where the first line goes.
+  Writer(BlockLines& in, CatalogRewriter& out, qint64 inAt, qint64 outAt)
+      : in_(in), out_(out), runStart_(inAt), runEnd_(inAt), outAt_(outAt) {
+    buf_.reserve(kGather + 4096);
+  }
+  // The line at 'at' of the old file stays; next is the offset past its end.
+  // Returns where it goes in the new file.
+  qint64 keep(QByteArrayView line, qint64 at, qint64 next) {
+    const bool plain = next == at + line.size() + 2 && line.data()[line.size()] == '\r';
+    if (plain && at == runEnd_) {
+      runEnd_ = next;
+      return outAt_ + (at - runStart_);
+    }
+    flush();
+    if (plain) {
+      runStart_ = at;
+      runEnd_ = next;
+      return outAt_;
+    }
+    runStart_ = runEnd_ = next;
+    return put(line, {});
+  }
+  // A line that is not part of the old file as it stands; where it goes.
+  qint64 write(QByteArrayView head, QByteArrayView rest) {
+    flush();
+    return put(head, rest);
+  }
+  // Nothing (more) is written for the old line: the next run starts after it.
+  void skip(qint64 next) {
+    flush();
+    runStart_ = runEnd_ = next;
+  }
+  // Hands on the run gathered so far; runs before the reader's next block.
+  void flush() {
+    const qint64 n = runEnd_ - runStart_;
+    if (n > 0) {
+      const char* p = in_.blockData() + (runStart_ - in_.blockStart());
+      if (n >= kGather) {
+        // Long runs go out as they are; the run ends with CR LF, which
+        // writeEntryLine adds itself.
+        drain();
+        out_.writeEntryLine(QByteArrayView(p, qsizetype(n - 2)));
+      } else {
+        buf_.append(p, qsizetype(n));
+        if (buf_.size() >= kGather) drain();
+      }
+      outAt_ += n;
+    }
+    runStart_ = runEnd_;
+  }
+  // Everything gathered goes to the file.
+  void drain() {
+    if (buf_.isEmpty()) return;
+    out_.writeEntryLine(QByteArrayView(buf_).chopped(2));  // it ends with CR LF
+    buf_.clear();
+  }
+
+ private:
+  static constexpr qsizetype kGather = 256 << 10;
+  qint64 put(QByteArrayView head, QByteArrayView rest) {
+    const qint64 where = outAt_;
+    buf_.append(head).append(rest).append("\r\n", 2);
+    outAt_ += head.size() + rest.size() + 2;
+    if (buf_.size() >= kGather) drain();
+    return where;
+  }
+  BlockLines& in_;
+  CatalogRewriter& out_;
+  QByteArray buf_;
+  qint64 runStart_, runEnd_;
+  qint64 outAt_;
+};
+
+// The progress report: a few hundred steps per run, not one per line.
+class Progress {
+ public:
+  Progress(Core& core, qint64 size, int passes) : core_(core), passes_(passes), size_(size) {
+    core_.ProgressMax = size + 1;
+    core_.ProgressValue = 0;
+    step_ = std::max<qint64>(size / 256, 1 << 16);
+  }
+  void at(int pass, qint64 offset) {
+    if (offset < next_) return;
+    next_ = offset + step_;
+    core_.ProgressValue = (qint64(pass) * size_ + offset) / passes_;
+    core_.eStimaToR();
+  }
+  void startPass() { next_ = 0; }
+
+ private:
+  Core& core_;
+  int passes_;
+  qint64 size_;
+  qint64 step_ = 1;
+  qint64 next_ = 0;
+};
+
+// The rewrite of a working file: its header read, the scratch file begun and
+// the folder section copied. The section ends with the first empty line read
+// once the header's entry offset is reached; the lines before it are copied
+// as they are.
+struct Rewrite {
+  // The new file goes to 'into' (the working file itself unless given).
+  Rewrite(Core& core, const QString& file, const QString& into = QString())
+      : core(core), file(file), out(core, into.isEmpty() ? file : into), in(file), lines(in) {}
+  Core& core;
+  QString file;
+  CatalogRewriter out;
+  QFile in;
+  BlockLines lines;
+  FileStamp stamp;
+  qint64 size = 0;
+  qint64 entryStart = 0;     // 0-based offset of the first entry line
+  qint64 outEntryStart = 0;  // the same in the new file
+
+  bool begin(QString* error) {
+    const auto st = FileStamp::of(file, error);
+    if (!st) return false;
+    stamp = *st;
+    const qint64 offset = ReadEntriesOffset(core, file, error);
+    if (offset < 0) return false;
+    if (!in.open(QIODevice::ReadOnly)) {
+      if (error) *error = in.errorString();
+      return false;
+    }
+    ::posix_fadvise(in.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    size = in.size();
+    if (!out.begin(error)) return false;
+    LineReader r(&in);
+    entryStart = size;
+    QByteArray line;
+    if (r.seek(kHeaderSize)) {
+      while (r.readLine(line)) {
+        if (line.isEmpty() && r.pos() + 1 >= offset) {
+          entryStart = r.pos();
+          break;
+        }
+        out.writeEntryLine(line);
+        outEntryStart += line.size() + 2;
+      }
+    }
+    if (r.error()) {
+      if (error) *error = in.errorString();
+      out.abandon();
+      return false;
+    }
+    // A section without its empty line gets one: entries never stick to folders.
+    out.endFolders();
+    outEntryStart += kHeaderSize + 2;
+    return true;
+  }
+
+  // Completes the new file; the working file must still be what was read.
+  bool commit(QString* error) {
+    in.close();
+    const auto now = FileStamp::of(file);
+    if (!now || *now != stamp) {
+      if (error) *error = QStringLiteral("the file was changed by another program meanwhile");
+      out.abandon();
+      return false;
+    }
+    return out.commit(error);
+  }
+  // Puts the new file in place of the working file.
+  bool finish(QString* error) {
+    if (!commit(error)) return false;
+    UpdateEntriesOffset(core, file);
+    return true;
+  }
+  void abandon() { out.abandon(); }
+};
+
+QString fieldText(QByteArrayView field, bool utf8) {
+  return utf8 ? QString::fromUtf8(field) : DecodeWindows1252(field);
+}
+
+}  // namespace
+
+EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QByteArray>& selected) {
+  EntryCommandResult res;
+  const SelectedIdentities rows(selected);
+  Rewrite rw(core, file);
+  if (!rw.begin(&res.error)) return res;
+  Progress progress(core, rw.size, 1);
+  Writer w(rw.lines, rw.out, rw.entryStart, rw.outEntryStart);
+  const bool read = rw.lines.run(
+      rw.entryStart,
+      [&](QByteArrayView line, qint64 at, qint64 next) {
+        progress.at(0, at);
+        if (line.size() >= kFolderIdLength && rows.matches(keyOfLine(line), line)) {
+          ++res.matched;
+          w.skip(next);
+        } else {
+          w.keep(line, at, next);
+        }
+      },
+      [&] { w.flush(); w.drain(); }, &res.error);
+  if (!read) {
+    rw.abandon();
+    return res;
+  }
+  core.ProgressValue = 0;
+  res.ok = rw.finish(&res.error);
+  return res;
+}
+
+namespace {
+
+// The lines of the target folder written so far, by identity: what a new
+// line's duplicate check looks through, in the order they were written. The
+// identity fields are kept (not the lines), so a check reads nothing back
+// from the file unless it has to ask.
+class WrittenTargetLines {
+ public:
+  struct Item {
+    qint64 at;      // its line in the old file
+    qint64 outAt;   // where it went in the new one
+    const char* pieces;  // name, path, medium ID in the store, each with its length first
+    qint32 older;   // the item written before it with the same identity key
+    bool isNew;     // the old line with the target's ID
+    bool gone = false;
+  };
+  explicit WrittenTargetLines(qsizetype expected) : newest_(expected) { items_.reserve(size_t(expected)); }
+  void add(quint64 id, qint64 at, qint64 outAt, bool isNew, const Pieces& p) {
+    const qint32 i = qint32(items_.size());
+    items_.push_back({at, outAt, store(p), newest_.head(id), isNew});
+    newest_.setHead(id, i);
+  }
+  // The items with the key, oldest first.
+  const std::vector<qint32>& withKey(quint64 id) {
+    found_.clear();
+    for (qint32 i = newest_.head(id); i >= 0; i = items_[size_t(i)].older) found_.push_back(i);
+    std::reverse(found_.begin(), found_.end());
+    return found_;
+  }
+  Item& item(qint32 i) { return items_[size_t(i)]; }
+  static Pieces pieces(const Item& item) {
+    Pieces p;
+    const char* at = item.pieces;
+    for (QByteArrayView* v : {&p.name, &p.path, &p.medium}) {
+      qint32 n = 0;
+      std::memcpy(&n, at, sizeof n);
+      *v = QByteArrayView(at + sizeof n, n);
+      at += sizeof n + size_t(n);
+    }
+    return p;
+  }
+
+ private:
+  // The fields go into blocks that never move once written.
+  const char* store(const Pieces& p) {
+    const size_t need = 3 * sizeof(qint32) + size_t(p.name.size() + p.path.size() + p.medium.size());
+    if (blocks_.empty() || blockUsed_ + need > blockSize_) {
+      blockSize_ = std::max<size_t>(need, 1 << 20);
+      blocks_.emplace_back(new char[blockSize_]);
+      blockUsed_ = 0;
+    }
+    char* start = blocks_.back().get() + blockUsed_;
+    char* out = start;
+    for (QByteArrayView v : {p.name, p.path, p.medium}) {
+      const qint32 n = qint32(v.size());
+      std::memcpy(out, &n, sizeof n);
+      if (n) std::memcpy(out + sizeof n, v.data(), size_t(n));
+      out += sizeof n + size_t(n);
+    }
+    blockUsed_ += need;
+    return start;
+  }
+  std::vector<Item> items_;
+  std::vector<std::unique_ptr<char[]>> blocks_;
+  size_t blockSize_ = 0, blockUsed_ = 0;
+  KeyChains newest_;
+  std::vector<qint32> found_;
+};
+
+// Copies a finished catalog without the lines at the given offsets (sorted)
+// into the file, through the usual scratch file.
+bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::vector<qint64>& drop, const QString& file,
+               QString* error) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) {
+    if (error) *error = in.errorString();
+    return false;
+  }
+  CatalogRewriter out(core, file);
+  if (!out.begin(error)) return false;
+  // The folder section, up to the empty line that ends it, as it is.
+  if (!in.seek(kHeaderSize)) {
+    if (error) *error = in.errorString();
+    out.abandon();
+    return false;
+  }
+  const QByteArray folders = in.read(entryStart - kHeaderSize - 2);
+  if (folders.size() != entryStart - kHeaderSize - 2) {
+    if (error) *error = in.errorString();
+    out.abandon();
+    return false;
+  }
+  if (!folders.isEmpty()) out.writeEntryLine(QByteArrayView(folders).chopped(2));
+  out.endFolders();
+  BlockLines lines(in);
+  Writer w(lines, out, entryStart, entryStart);
+  size_t next = 0;
+  const bool read = lines.run(
+      entryStart,
+      [&](QByteArrayView line, qint64 at, qint64 after) {
+        if (next < drop.size() && drop[next] == at) {
+          ++next;
+          w.skip(after);
+        } else {
+          w.keep(line, at, after);
+        }
+      },
+      [&] { w.flush(); w.drain(); }, error);
+  if (!read) {
+    out.abandon();
+    return false;
+  }
+  return out.commit(error);
+}
+
+}  // namespace
+
+EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<QByteArray>& selected,
+                                   EntryAction action, const QString& targetId) {
+  EntryCommandResult res;
+  core.DuplicateMode.clear();
+  const QByteArray target = targetId.toUtf8();
+  const std::optional<FolderKey> targetKey = FolderKeyOf(target);
+  if (!targetKey || ReplaceControlChars(targetId) != targetId) {
+    res.error = QStringLiteral("the target folder's ID \"%1\" is not an ID of 8 characters").arg(targetId);
+    return res;
+  }
+  const bool copy = action == EntryAction::Copy;
+  const SelectedIdentities rows(selected);
+  // The pass writes every line it decides to keep at once. An older duplicate
+  // that the user has overwritten may already be written by then: such lines
+  // are noted and left out afterwards, in a second pass over the result that
+  // only runs when there are any.
+  const QString firstResult = core.file(QStringLiteral("tempfil2.tmp"));
+  Rewrite rw(core, file, firstResult);
+  if (!rw.begin(&res.error)) return res;
+  Progress progress(core, rw.size, 1);
+  QFile lookup(file);  // reads older lines back when the user is asked about them
+  if (!lookup.open(QIODevice::ReadOnly)) {
+    res.error = lookup.errorString();
+    rw.abandon();
+    return res;
+  }
+
+  WrittenTargetLines written(selected.size() + 1024);
+  std::vector<qint64> dropped;  // offsets in the first result of older duplicates that go
+  auto lineOf = [&](const WrittenTargetLines::Item& item) {
+    QByteArray l;
+    ReadLineAt(lookup, item.at, l);
+    if (item.isNew) l.replace(0, kFolderIdLength, target);
+    return l;
+  };
+  // The duplicate check of one new line (the source line with the target's
+  // ID): true when it is to be written.
+  auto check = [&](QByteArrayView source, const Pieces& pieces, quint64 id) {
+    bool answer = true;
+    QByteArray newLine;
+    for (qint32 i : written.withKey(id)) {
+      WrittenTargetLines::Item& item = written.item(i);
+      if (item.gone) continue;
+      const Pieces old = WrittenTargetLines::pieces(item);
+      QByteArray oldLine;
+      if (newLine.isEmpty()) newLine = target + source.sliced(kFolderIdLength).toByteArray();
+      if (!(old.name == pieces.name && old.path == pieces.path && old.medium == pieces.medium &&
+            isAscii(old.name) && isAscii(old.path) && isAscii(old.medium))) {
+        oldLine = lineOf(item);
+        if (!SameEntry(oldLine, newLine)) continue;  // only the hash was equal
+      }
+      QString act = core.DuplicateMode;
+      if (act != kKeepAll && act != kDelAll) {
+        if (oldLine.isEmpty()) oldLine = lineOf(item);
+        const EntryIdentity was = SplitEntryIdentity(oldLine);
+        const EntryIdentity now = SplitEntryIdentity(newLine);
+        DuplicateQuestion q;
+        q.oldName = fieldText(was.name, was.utf8);
+        q.oldSize = fieldText(was.size, was.utf8);
+        q.oldDate = fieldText(was.date, was.utf8);
+        q.newName = fieldText(now.name, now.utf8);
+        q.newSize = fieldText(now.size, now.utf8);
+        q.newDate = fieldText(now.date, now.utf8);
+        const QString a = core.prompter().askDuplicate(q);
+        // Closing the question without a button keeps the old entry and
+        // leaves the standing answer as it was.
+        if (isDuplicateAnswer(a)) core.DuplicateMode = a;
+        act = isDuplicateAnswer(a) ? a : QString(kKeepOld);
+      }
+      if (act == kDelOld || act == kDelAll) {
+        item.gone = true;
+        dropped.push_back(item.outAt);
+        ++res.oldRemoved;
+        if (item.isNew) --res.newLines;
+        return true;  // one older duplicate at most goes per new line
+      }
+      answer = false;
+      if (act == kKeepAll) break;
+    }
+    return answer;
+  };
+
+  Writer w(rw.lines, rw.out, rw.entryStart, rw.outEntryStart);
+  const bool read = rw.lines.run(
+      rw.entryStart,
+      [&](QByteArrayView line, qint64 at, qint64 after) {
+        progress.at(0, at);
+        if (line.size() < kFolderIdLength) {
+          w.keep(line, at, after);
+          return;
+        }
+        const FolderKey folder = keyOfLine(line);
+        const bool inTarget = folder == *targetKey;
+        const bool matched = rows.matches(folder, line);
+        if (!matched && !inTarget) {
+          w.keep(line, at, after);
+          return;
+        }
+        if (matched) ++res.matched;
+        const Pieces pieces = piecesOf(line);
+        const quint64 id = identityKey(*targetKey, pieces);
+        if (!matched || inTarget) {
+          // An entry of the target stays where it is: unselected, or copied
+          // or moved into its own folder.
+          written.add(id, at, w.keep(line, at, after), false, pieces);
+          return;
+        }
+        if (copy)
+          w.keep(line, at, after);
+        else
+          w.skip(after);
+        if (check(line, pieces, id)) {
+          written.add(id, at, w.write(target, line.sliced(kFolderIdLength)), true, pieces);
+          w.skip(after);
+          ++res.newLines;
+        } else {
+          ++res.refused;
+        }
+      },
+      [&] { w.flush(); w.drain(); }, &res.error);
+  if (!read) {
+    rw.abandon();
+    return res;
+  }
+  lookup.close();
+  core.ProgressValue = 0;
+  if (!rw.commit(&res.error)) return res;
+  if (dropped.empty()) {
+    res.ok = ReplaceFile(firstResult, file, &res.error);
+  } else {
+    std::sort(dropped.begin(), dropped.end());
+    res.ok = dropLines(core, firstResult, rw.outEntryStart, dropped, file, &res.error);
+  }
+  QFile::remove(firstResult);
+  core.entryIndexes().invalidate(file);
+  if (res.ok) UpdateEntriesOffset(core, file);
+  return res;
+}
+
+}  // namespace zuv

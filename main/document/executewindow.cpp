@@ -1,0 +1,199 @@
+#include "executewindow.h"
+
+#include "childwindow.h"
+#include "entrylistview.h"
+#include "missingfiledialog.h"
+
+#include "opening/catalogedfiles.h"
+#include "program/core.h"
+#include "program/prompter.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zuv {
+
+QString& ExecuteWindow::RedirectDrive() {
+  static QString drive;
+  return drive;
+}
+
+ExecuteWindow::ExecuteWindow(Core& core, ChildWindow* active, OpeningEnvironment env, QWidget* parent)
+    : QDialog(parent), core_(core), active_(active), env_(std::move(env)) {
+  setObjectName(QStringLiteral("ZUVPlay01"));
+  setWindowTitle(QStringLiteral("ZUV-Executer: Trying to open file for execution..."));
+  setModal(true);
+  if (active_) activeWidget_ = active_->widget();
+
+  Label1 = new QLabel(QStringLiteral("File:"), this);
+  Label1->setObjectName(QStringLiteral("Label1"));
+  Label1->setTextFormat(Qt::PlainText);
+  Label1->setMinimumWidth(420);
+  Label2 = new QLabel(QStringLiteral("Searching File..."), this);
+  Label2->setObjectName(QStringLiteral("Label2"));
+  Label3 = new QLabel(QStringLiteral("Executing file..."), this);
+  Label3->setObjectName(QStringLiteral("Label3"));
+  Bar1 = new QProgressBar(this);
+  Bar1->setObjectName(QStringLiteral("Bar1"));
+  Bar1->setTextVisible(false);
+  FlatBttn1 = new QPushButton(QStringLiteral("Cancel"), this);
+  FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
+  FlatBttn1->setDefault(true);
+
+  state_ = new QStackedLayout;
+  state_->addWidget(Label2);
+  state_->addWidget(Label3);
+  auto* bottom = new QHBoxLayout;
+  bottom->addWidget(Bar1, 1);
+  bottom->addWidget(FlatBttn1);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Label1);
+  layout->addLayout(state_);
+  layout->addLayout(bottom);
+
+  Timer1 = new QTimer(this);
+  Timer1->setSingleShot(true);
+  Timer1->setInterval(1);
+  Timer2 = new QTimer(this);
+  Timer2->setInterval(1);
+  connect(Timer1, &QTimer::timeout, this, [this] {
+    repaint();
+    yo();
+  });
+  connect(Timer2, &QTimer::timeout, this, &ExecuteWindow::fileme);
+  connect(FlatBttn1, &QPushButton::clicked, this, &ExecuteWindow::FlatBttn1_Click);
+  Timer1->start();
+}
+
+ExecuteWindow::~ExecuteWindow() = default;
+
+MissingFileDialog* ExecuteWindow::missingFileDialog() const { return missing_; }
+
+bool ExecuteWindow::running() const { return !finished_ && (Timer1->isActive() || Timer2->isActive() || inStep_); }
+
+void ExecuteWindow::enableList() {
+  if (activeWidget_ && active_)
+    if (EntryListView* list = active_->entryListView()) list->setEnabled(true);
+}
+
+void ExecuteWindow::setFileLabel(const QString& path) {
+  // Long paths are shortened in the middle, so both ends stay readable.
+  const QString text = QStringLiteral("File: ") + path;
+  Label1->setToolTip(text);
+  Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(Label1->width(), 420)));
+}
+
+void ExecuteWindow::yo() {
+  AbortOpening = false;
+  SkipMissing = false;
+  lines_ = activeWidget_ && active_ ? active_->selectedEntryLines() : QList<QByteArray>();
+  const int n = int(lines_.size());
+  ExecuteCount = 0;
+  Bar1->setMaximum(n + 1);
+  Bar1->setValue(0);
+  if (n == 0) {
+    // Nothing to open: the next step ends the run.
+    enableList();
+  } else {
+    ExecuteIndex = 1;
+  }
+  finished_ = false;
+  Timer2->start();
+  Bar1->setValue(0);
+}
+
+void ExecuteWindow::fileme() {
+  if (inStep_) return;
+  // Steps never overlap, also while a question or the missing-file dialog is
+  // open inside one.
+  inStep_ = true;
+  Timer2->stop();
+  state_->setCurrentWidget(Label2);
+  read.clear();
+  if (ExecuteIndex < 1 || ExecuteIndex > lines_.size()) {
+    inStep_ = false;
+    finishRun();
+    return;
+  }
+  read = lines_[ExecuteIndex - 1];
+  ++ExecuteIndex;
+  ++ExecuteCount;
+  Bar1->setValue(ExecuteCount);
+
+  const CatalogedFile f = CatalogedFileOf(read);
+  if (!f.fullPath.isEmpty()) {
+    fullfilename = f.fullPath;
+    setFileLabel(fullfilename);
+    bool handled = false;
+    if (CatalogedFileExists(fullfilename)) {
+      Executa(fullfilename);
+      handled = true;
+    } else if (SkipMissing) {
+      handled = true;  // passed over, RedirectDrive is not tried either
+    } else if (!RedirectDrive().isEmpty()) {
+      const QString p = replaceme(fullfilename, RedirectDrive(), f.mediumId);
+      if (CatalogedFileExists(p)) {
+        Executa(p);
+        handled = true;
+      }
+    }
+    if (!handled) {
+      MissingFileDialog dialog(*this, nullptr);
+      missing_ = &dialog;
+      dialog.showing(fullfilename, f.mediumId, f.mediumDescription);
+      missing_ = nullptr;
+    }
+    if (AbortOpening) {
+      inStep_ = false;
+      finishRun();
+      return;
+    }
+  }
+  inStep_ = false;
+  if (!finished_) Timer2->start();
+}
+
+void ExecuteWindow::Executa(const QString& file) {
+  state_->setCurrentWidget(Label3);
+  // A medium may be gone since it was looked at (a question was open).
+  if (!CatalogedFileExists(file)) {
+    core_.prompter().tell(QStringLiteral("No File!"),
+                          QStringLiteral("The file \"%1\" is no longer there; its medium may have been removed.")
+                              .arg(file),
+                          MsgIcon::Information);
+    return;
+  }
+  // A catalog can name any file, also one from someone else: a program is
+  // started only when the user says so.
+  QString kind;
+  if (MayStartProgram(file, &kind) &&
+      !core_.prompter().askYesNoDefaultNo(
+          QStringLiteral("Start Program?"),
+          QStringLiteral("The file \"%1\" is a program or a script (%2): opening it would start it.\r\r"
+                         "Start it only when you trust the catalog it comes from. Do you want to start it?")
+              .arg(file, kind),
+          MsgIcon::Exclamation))
+    return;
+  // The desktop's answer is not looked at: a file it cannot open is its
+  // own message, if any.
+  env_.fileOpener().open(file);
+}
+
+void ExecuteWindow::finishRun() {
+  finished_ = true;
+  Timer1->stop();
+  Timer2->stop();
+  enableList();
+  if (isVisible()) accept();
+}
+
+void ExecuteWindow::FlatBttn1_Click() { finishRun(); }
+
+}  // namespace zuv

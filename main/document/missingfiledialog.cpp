@@ -1,0 +1,169 @@
+#include "missingfiledialog.h"
+
+#include "executewindow.h"
+#include "flatlook.h"
+
+#include "opening/catalogedfiles.h"
+#include "program/core.h"
+#include "program/prompter.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace zuv {
+
+namespace {
+
+QLabel* plainLabel(const QString& text, const char* name, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setObjectName(QString::fromLatin1(name));
+  // Paths and medium names come from the catalog: never read as markup.
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+QPushButton* button(const QString& caption, const char* name, QWidget* parent) {
+  auto* b = new QPushButton(caption, parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setAutoDefault(false);
+  return b;
+}
+
+}  // namespace
+
+MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDialog(parent), run_(run) {
+  setObjectName(QStringLiteral("ZUVPlay02"));
+  setWindowTitle(QStringLiteral("File Not Found!"));
+  setModal(true);
+
+  Frame1 = new QGroupBox(QStringLiteral("This File was not found on the given device:"), this);
+  Frame1->setObjectName(QStringLiteral("Frame1"));
+  Label4 = plainLabel(QString(), "Label4", Frame1);
+  Label4->setWordWrap(true);
+  Label4->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  (new QVBoxLayout(Frame1))->addWidget(Label4);
+
+  Label1 = plainLabel(
+      QStringLiteral("Please insert the medium with the following data into a drive and select the matching drive-letter."),
+      "Label1", this);
+  Label1->setWordWrap(true);
+  Label3 = plainLabel(QStringLiteral("Device ID: <NONE>"), "Label3", this);
+  Label2 = plainLabel(QStringLiteral("Device description: <NONE>"), "Label2", this);
+
+  Frame2 = new QGroupBox(QStringLiteral("Select the device where the file is located on"), this);
+  Frame2->setObjectName(QStringLiteral("Frame2"));
+  Drive1 = new DriveList(Frame2);
+  Drive1->setObjectName(QStringLiteral("Drive1"));
+  Drive1->refresh = [this] { fillDrives(); };
+  (new QVBoxLayout(Frame2))->addWidget(Drive1);
+
+  FlatBttn1 = button(QStringLiteral("Attempt!"), "FlatBttn1", this);
+  FlatBttn1->setDefault(true);
+  FlatBttn4 = button(QStringLiteral("Skip File"), "FlatBttn4", this);
+  FlatBttn2 = button(QStringLiteral("Skip All"), "FlatBttn2", this);
+  FlatBttn3 = button(QStringLiteral("Abort All"), "FlatBttn3", this);
+  connect(FlatBttn1, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn1_Click);
+  connect(FlatBttn4, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn4_Click);
+  connect(FlatBttn2, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn2_Click);
+  connect(FlatBttn3, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn3_Click);
+
+  auto* buttons = new QHBoxLayout;
+  for (QPushButton* b : {FlatBttn1, FlatBttn4, FlatBttn2, FlatBttn3}) buttons->addWidget(b);
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(Frame1);
+  layout->addWidget(Label1);
+  layout->addWidget(Label3);
+  layout->addWidget(Label2);
+  layout->addWidget(Frame2);
+  layout->addLayout(buttons);
+  setMinimumWidth(480);
+  // Form_Load: the flat look, whose row names the drive list by its kind.
+  SetControlType(Drive1, QStringLiteral("DriveListBox"));
+  Flattener(this, FlatWindow::MissingMedium);
+}
+
+void MissingFileDialog::fillDrives() {
+  const QString kept = Drive1->currentData().toString();
+  const QList<Drive> drives = run_.environment().mountedDrives();
+  Drive1->clear();
+  for (const Drive& d : drives) {
+    const QString text = d.label.isEmpty() ? d.root : QStringLiteral("%1  [%2]").arg(d.root, d.label);
+    Drive1->addItem(text, d.root);
+  }
+  // The choice stays; else the volume named like the medium, the one files
+  // were redirected to, or the one of the current folder.
+  int at = kept.isEmpty() ? -1 : Drive1->findData(kept);
+  for (int i = 0; at < 0 && !deviceId.isEmpty() && i < drives.size(); ++i)
+    if (drives[i].label == deviceId) at = i;
+  if (at < 0 && !ExecuteWindow::RedirectDrive().isEmpty()) at = Drive1->findData(ExecuteWindow::RedirectDrive());
+  if (at < 0) {
+    const QString here = QDir::currentPath();
+    qsizetype best = -1;
+    for (int i = 0; i < drives.size(); ++i) {
+      const QString& r = drives[i].root;
+      const bool holds = here == r || here.startsWith(r.endsWith(u'/') ? r : r + u'/');
+      if (holds && r.size() > best) {
+        best = r.size();
+        at = i;
+      }
+    }
+  }
+  if (Drive1->count() > 0) Drive1->setCurrentIndex(at < 0 ? 0 : at);
+}
+
+void MissingFileDialog::showing(const QString& filename, const QString& DeviceID, const QString& DeviceDesc) {
+  setWindowTitle(QStringLiteral("File Not Found!"));
+  OLDfname = filename;
+  deviceId = DeviceID;
+  Label4->setText(filename);
+  Label2->setText(DeviceDesc.isEmpty() ? QStringLiteral("Device description: <NONE>")
+                                       : QStringLiteral("Device description: <%1>").arg(DeviceDesc));
+  Label3->setText(DeviceID.isEmpty() ? QStringLiteral("Device ID: <NONE>")
+                                     : QStringLiteral("Device ID: <%1>").arg(DeviceID));
+  fillDrives();
+  exec();
+}
+
+void MissingFileDialog::FlatBttn1_Click() {
+  const QString drive = Drive1->currentData().toString();
+  if (drive.isEmpty()) {
+    run_.core().prompter().tell(QStringLiteral("No File!"), QStringLiteral("Sorry - File Still Not Found!"),
+                                MsgIcon::Information);
+    setWindowTitle(QStringLiteral("File Still Not Found!"));
+    return;
+  }
+  NEWfname = replaceme(OLDfname, drive, deviceId);
+  if (CatalogedFileExists(NEWfname)) {
+    if (run_.core().prompter().askYesNo(
+            QStringLiteral("Auto-Redirection"),
+            QStringLiteral("File successfully found.\rShould the next non-locateable file(s) automatically be searched "
+                           "in this device?"),
+            MsgIcon::None))
+      ExecuteWindow::RedirectDrive() = drive;
+    run_.Executa(NEWfname);
+    accept();
+    return;
+  }
+  run_.core().prompter().tell(QStringLiteral("No File!"), QStringLiteral("Sorry - File Still Not Found!"),
+                              MsgIcon::Information);
+  setWindowTitle(QStringLiteral("File Still Not Found!"));
+}
+
+void MissingFileDialog::FlatBttn4_Click() { reject(); }
+
+void MissingFileDialog::FlatBttn2_Click() {
+  run_.SkipMissing = true;
+  reject();
+}
+
+void MissingFileDialog::FlatBttn3_Click() {
+  // The step that waits for this dialog ends the run (and frees the list).
+  run_.AbortOpening = true;
+  reject();
+}
+
+}  // namespace zuv

@@ -1,0 +1,70 @@
+#pragma once
+#include <QComboBox>
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace zuv {
+
+class ExecuteWindow;
+
+// The drive list: the mounted volumes, read again whenever it opens (a disc
+// put in meanwhile shows up). Each item's data is its mount point.
+class DriveList : public QComboBox {
+  Q_OBJECT
+ public:
+  using QComboBox::QComboBox;
+  std::function<void()> refresh;
+  void showPopup() override {
+    if (refresh) refresh();
+    QComboBox::showPopup();
+  }
+};
+
+// ZUVPlay02, the missing-file dialog: names the file that is not where it was
+// catalogued and the medium it was catalogued from, lets the user pick the
+// mounted volume that holds it and try again ("Attempt!"), skip it, skip all
+// further missing files, or stop opening files.
+class MissingFileDialog : public QDialog {
+  Q_OBJECT
+ public:
+  MissingFileDialog(ExecuteWindow& run, QWidget* parent = nullptr);
+
+  // Fills the dialog and shows it modally; returns when it has closed.
+  void showing(const QString& filename, const QString& DeviceID, const QString& DeviceDesc);
+
+  QString OLDfname;  // the missing file as catalogued
+  QString NEWfname;  // that file on the chosen volume, by the last "Attempt!"
+  QString deviceId;  // the medium ID, which tells where the old mount point ended
+
+  void FlatBttn1_Click();  // "Attempt!"
+  void FlatBttn4_Click();  // "Skip File"
+  void FlatBttn2_Click();  // "Skip All"
+  void FlatBttn3_Click();  // "Abort All"
+
+  // Controls.
+  QGroupBox* Frame1 = nullptr;  // "This File was not found on the given device:"
+  QLabel* Label4 = nullptr;     // the missing file
+  QLabel* Label1 = nullptr;
+  QLabel* Label3 = nullptr;     // "Device ID: <...>"
+  QLabel* Label2 = nullptr;     // "Device description: <...>"
+  QGroupBox* Frame2 = nullptr;  // "Select the device where the file is located on"
+  DriveList* Drive1 = nullptr;
+  QPushButton* FlatBttn1 = nullptr;
+  QPushButton* FlatBttn4 = nullptr;
+  QPushButton* FlatBttn2 = nullptr;
+  QPushButton* FlatBttn3 = nullptr;
+
+  // Reads the mounted volumes into the drive list, keeping the choice.
+  void fillDrives();
+
+ private:
+  ExecuteWindow& run_;
+};
+
+}  // namespace zuv

@@ -1,0 +1,240 @@
+#include "documenthost.h"
+#include "documentview.h"
+#include "documentwindow.h"
+#include "entrycommands.h"
+#include "entrylistmodel.h"
+#include "entrylistview.h"
+
+#include "catalog/catalog.h"
+#include "program/documenttable.h"
+#include "settings/columnlayouts.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace zuv;
+using zuvtest::MakeCatalog;
+using zuvtest::MakeEntry;
+
+namespace {
+
+class Host : public DocumentHost {
+ public:
+  void status(const QString& text) override { statuses << text; }
+  void PLUGSTART(const QString& e) override { events << e; }
+  bool SaveDoc(DocumentWindow&) override { return true; }
+  void dispatch(const QString& c) override { commands << c; }
+  void RealSelectionizer(QChar, QChar, QChar, QChar, bool) override {}
+  void summarizeCounts(qint64, qint64, double, double) override {}
+  void setMenuEnabled(const QString&, bool) override {}
+  void setMenuChecked(const QString&, bool) override {}
+  void documentClosed(DocumentWindow&) override {}
+  QStringList statuses, events, commands;
+};
+
+QByteArray Entry(const char* id, const char* name, const char* size = "100") {
+  return MakeEntry(QString::fromLatin1(id), {QString::fromLatin1(name), QString::fromLatin1(size), "/media/DISC1/Music",
+                                             "DISC1", "0", "Disc", "01-02-2003"});
+}
+QByteArray In(const char* id, const QByteArray& line) { return QByteArray(id) + line.mid(kFolderIdLength); }
+
+QByteArray Catalog(const QList<QByteArray>& entries) {
+  return MakeCatalog({{"Music\\", "", "10", "00000001"}, {"Photos\\", "", "10", "00000002"}}, entries);
+}
+
+const QByteArray A = Entry("00000001", "a.mp3");
+const QByteArray B = Entry("00000001", "b.mp3");
+const QByteArray P = Entry("00000002", "p.jpg");
+
+class EntryCommandsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx.core->LoadOptions();
+    EnsureConfigFolders(*fx.core);
+    fx.core->statusHook = [this](const QString& s) { host.statuses << s; };
+  }
+  void open(const QByteArray& catalog) {
+    w = std::make_unique<DocumentWindow>(*fx.core, table, &host);
+    w->cfn = fx.path(QStringLiteral("Document 1.tmp"));
+    zuvtest::WriteFile(w->cfn, catalog);
+    fx.core->setActiveChildSource([this]() -> ActiveWindow* { return w.get(); });
+    w->resize(800, 600);
+    w->show();
+    w->refresh_Click();  // the first folder, Music, is shown
+    host.events.clear();
+    host.statuses.clear();
+  }
+  QByteArray file() const { return zuvtest::ReadFile(w->cfn); }
+  EntryListView& list() { return *w->view()->listView(); }
+  QStringList rows() {
+    QStringList out;
+    EntryListModel* m = w->view()->entryModel();
+    for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, 0)).toString();
+    return out;
+  }
+  // Selects the rows with these names (every row of a name when all is set).
+  void select(const QStringList& names, bool all = false) {
+    QList<QPair<int, int>> sel;
+    const QStringList r = rows();
+    for (const QString& n : names) {
+      for (int i = 0; i < r.size(); ++i)
+        if (r[i] == n) {
+          sel.append({i, i});
+          if (!all) break;
+        }
+    }
+    list().selectRowIntervals(sel);
+  }
+
+  zuvtest::CoreFixture fx;
+  DocumentTable table;
+  Host host;
+  std::unique_ptr<DocumentWindow> w;
+};
+
+}  // namespace
+
+TEST_F(EntryCommandsTest, DeleteAsksThenRemovesEveryLineOfTheSelectedEntries) {
+  // Two identical lines of a.mp3 listed as two rows, one selected: both go;
+  // the same entry in Photos stays.
+  open(Catalog({A, B, In("00000002", A), A}));
+  ASSERT_EQ(rows(), (QStringList{"a.mp3", "a.mp3", "b.mp3"}));
+  select({"a.mp3"});
+  fx.prompter.yesNoAnswers = {true};
+  w->remdelmnumnu_Click();
+  ASSERT_EQ(fx.prompter.asked.size(), 1);
+  EXPECT_EQ(fx.prompter.asked[0].title, "Question");
+  EXPECT_EQ(fx.prompter.asked[0].text, "Are you sure to delete the selected entries?");
+  EXPECT_EQ(fx.prompter.asked[0].icon, MsgIcon::None);
+  EXPECT_EQ(file(), Catalog({B, In("00000002", A)}));
+  EXPECT_EQ(host.events, (QStringList{"ENTRYDEL", "ZUVREFRESHL"}));  // then the list is filled
+  EXPECT_TRUE(host.statuses.contains("Removing selected entries..."));
+  EXPECT_EQ(host.statuses.last(), QString());
+  EXPECT_TRUE(w->aender);
+  EXPECT_EQ(rows(), QStringList{"b.mp3"});  // the list is filled again
+  EXPECT_FALSE(list().isHidden());
+}
+
+TEST_F(EntryCommandsTest, DeleteAnsweredNoOrOnAnEmptyListChangesNothing) {
+  open(Catalog({A, B}));
+  select({"a.mp3"});
+  fx.prompter.yesNoAnswers = {false};
+  w->remdelmnumnu_Click();
+  EXPECT_EQ(fx.prompter.asked.size(), 1);
+  EXPECT_EQ(file(), Catalog({A, B}));
+  EXPECT_TRUE(host.events.isEmpty());
+  EXPECT_FALSE(w->aender);
+  EXPECT_EQ(rows().size(), 2);
+
+  // Photos has no entries: no question at all.
+  open(Catalog({A}));
+  fx.prompter.asked.clear();
+  w->view()->selectFolderNode(1);
+  w->view()->ShowEntries();
+  ASSERT_TRUE(rows().isEmpty());
+  w->remdelmnumnu_Click();
+  EXPECT_TRUE(fx.prompter.asked.isEmpty());
+  EXPECT_EQ(file(), Catalog({A}));
+}
+
+TEST_F(EntryCommandsTest, DeleteWithNoRowSelectedStillRewritesAndTells) {
+  open(Catalog({A, B}));
+  fx.prompter.yesNoAnswers = {true};
+  w->remdelmnumnu_Click();
+  EXPECT_EQ(file(), Catalog({A, B}));
+  EXPECT_EQ(host.events, (QStringList{"ENTRYDEL", "ZUVREFRESHL"}));  // then the list is filled
+  EXPECT_TRUE(w->aender);
+}
+
+TEST_F(EntryCommandsTest, AFailedRewriteIsToldAndLeavesEverythingAsItWas) {
+  open(Catalog({A, B}));
+  select({"a.mp3"});
+  ASSERT_TRUE(QDir(fx.dir.path()).mkdir(QStringLiteral("tempfile.tmp")));
+  fx.prompter.yesNoAnswers = {true};
+  w->remdelmnumnu_Click();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, "ZUV-Error");
+  EXPECT_TRUE(fx.prompter.told[0].text.contains("The catalog is unchanged."));
+  EXPECT_EQ(file(), Catalog({A, B}));
+  EXPECT_TRUE(host.events.isEmpty());
+  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(list().isHidden());
+  EXPECT_EQ(host.statuses.last(), QString());
+
+  fx.prompter.told.clear();
+  w->CopyMove(QStringLiteral("move"), QStringLiteral("00000002"));
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(file(), Catalog({A, B}));
+  EXPECT_TRUE(host.events.isEmpty());
+}
+
+TEST_F(EntryCommandsTest, CopyAndMoveRaiseTheirEventsAndFillTheListAgain) {
+  open(Catalog({A, B, P}));
+  select({"a.mp3"});
+  w->CopyMove(QStringLiteral("copy"), QStringLiteral("00000002"));
+  EXPECT_EQ(file(), Catalog({A, In("00000002", A), B, P}));
+  EXPECT_EQ(host.events, (QStringList{"ENTRYCOPY", "ZUVREFRESHL"}));  // then the list is filled
+  EXPECT_TRUE(host.statuses.contains("Copying selected entries..."));
+  EXPECT_EQ(rows(), (QStringList{"a.mp3", "b.mp3"}));
+  EXPECT_TRUE(w->aender);
+
+  host.events.clear();
+  select({"b.mp3"});
+  w->CopyMove(QStringLiteral("move"), QStringLiteral("00000002"));
+  EXPECT_EQ(file(), Catalog({A, In("00000002", A), In("00000002", B), P}));
+  EXPECT_EQ(host.events, (QStringList{"ENTRYMOVE", "ZUVREFRESHL"}));  // then the list is filled
+  EXPECT_TRUE(host.statuses.contains("Moving selected entries..."));
+  EXPECT_EQ(rows(), QStringList{"a.mp3"});
+  EXPECT_FALSE(list().isHidden());
+}
+
+TEST_F(EntryCommandsTest, MoveOntoADuplicateAsksThroughTheDuplicateQuestion) {
+  open(Catalog({In("00000002", A), A, B}));
+  select({"a.mp3"});
+  fx.core->DuplicateMode = QStringLiteral("keepall");  // from an earlier run: emptied
+  fx.prompter.duplicateAnswers = {QStringLiteral("delold")};
+  w->CopyMove(QStringLiteral("move"), QStringLiteral("00000002"));
+  EXPECT_EQ(fx.prompter.duplicateQuestions.size(), 1);
+  EXPECT_EQ(file(), Catalog({In("00000002", A), B}));
+}
+
+TEST_F(EntryCommandsTest, MenuCommandsGoThroughThePickerAndStopWhenItIsCancelled) {
+  open(Catalog({A, B, P}));
+  QStringList asked;
+  QString answer;
+  EntryCommands::Hooks hooks;
+  hooks.workingFile = [this] { return w->cfn; };
+  hooks.plugStart = [this](const QString& e) { host.events << e; };
+  hooks.pickTarget = [&](const QString& file) {
+    asked << file;
+    return answer;
+  };
+  EntryCommands commands(*fx.core, *w->view(), hooks);
+  select({"b.mp3"});
+  answer.clear();  // cancelled
+  commands.movemnumnu_Click();
+  EXPECT_EQ(asked, QStringList{w->cfn});
+  EXPECT_EQ(file(), Catalog({A, B, P}));
+  EXPECT_TRUE(host.events.isEmpty());
+
+  answer = QStringLiteral("00000002\\");
+  commands.movemnumnu_Click();
+  EXPECT_EQ(file(), Catalog({A, In("00000002", B), P}));
+  EXPECT_EQ(host.events, (QStringList{"ENTRYMOVE", "ZUVREFRESHL"}));  // then the list is filled
+  host.events.clear();
+  select({"a.mp3"});
+  commands.copymnumnu_Click();
+  EXPECT_EQ(file(), Catalog({A, In("00000002", A), In("00000002", B), P}));
+  EXPECT_EQ(host.events, (QStringList{"ENTRYCOPY", "ZUVREFRESHL"}));  // then the list is filled
+}
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
