@@ -390,6 +390,8 @@ void CatalogRewriter::writeEntryLine(QByteArrayView line) {
   put("\r\n");
 }
 
+void CatalogRewriter::writeRaw(QByteArrayView bytes) { put(bytes); }
+
 bool CatalogRewriter::commit(QString* error) {
   if (entriesOffset_ < 0) endFolders();
   if (!out_->failed() && entriesOffset_ > kMaxEntriesOffset) {

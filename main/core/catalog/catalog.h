@@ -148,6 +148,8 @@ class CatalogRewriter {
   void writeFolderLines(QByteArrayView pathLine, QByteArrayView descLine, QByteArrayView idLine);
   void endFolders();  // the empty line; entries follow
   void writeEntryLine(QByteArrayView line);
+  // Bytes copied as they are (whole lines with their own line ends).
+  void writeRaw(QByteArrayView bytes);
   // Writes the header, flushes and replaces the target. Does not mark the
   // document changed; callers that change a document say so. False with the
   // cause (the target untouched) when anything failed since begin().
