@@ -8,6 +8,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -34,6 +35,45 @@ QString WithoutSlash(const QString& path) { return path.endsWith(u'\\') ? path.c
 bool SamePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString RecordPath(const CatalogHead::Record& r) { return FolderPathWithSlash(DecodeLine(r.path)); }
+
+// Compares record path lines with one folder path (closing "\\" included)
+// without regard to case. Plain ASCII is compared on the bytes, anything else
+// decoded first: tens of thousands of records are looked at per command.
+class PathMatcher {
+ public:
+  explicit PathMatcher(const QString& path) : path_(FolderPathWithSlash(path)) {
+    ascii_ = std::all_of(path_.begin(), path_.end(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii_) lower_ = path_.toLatin1().toLower();
+  }
+  const QString& path() const { return path_; }
+  // The line is this path.
+  bool equals(QByteArrayView line) const { return match(line, true); }
+  // The line is this path or a path below it.
+  bool covers(QByteArrayView line) const { return match(line, false); }
+
+ private:
+  bool match(QByteArrayView line, bool whole) const {
+    if (ascii_) {
+      const qsizetype n = line.isEmpty() ? 0 : line.size() + (line.back() == '\\' ? 0 : 1);
+      if (whole ? n != lower_.size() : n < lower_.size()) return false;
+      bool plain = true;
+      for (qsizetype i = 0; i < lower_.size(); ++i) {
+        const char c = i < line.size() ? line[i] : '\\';
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          plain = false;
+          break;
+        }
+        if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lower_[i]) return false;
+      }
+      if (plain) return true;
+    }
+    const QString p = FolderPathWithSlash(DecodeLine(line));
+    return whole ? SamePath(p, path_) : p.startsWith(path_, Qt::CaseInsensitive);
+  }
+  QString path_;
+  QByteArray lower_;
+  bool ascii_ = false;
+};
 
 // The first 8 characters of an ID line, short ones filled with blanks: what
 // entry lines are compared with.
@@ -113,17 +153,11 @@ class RecordCopier {
   qsizetype begin_ = -1, end_ = -1;
 };
 
-bool CopyRest(CatalogHead& head, CatalogRewriter& rw, const FolderProgress& progress, QString* error) {
-  qint64 done = 0;
+void CopyRest(CatalogHead& head, CatalogRewriter& rw, const FolderProgress& progress) {
   const qint64 total = std::max<qint64>(head.fileSize() - head.restOffset(), 0);
-  return head.readRest(
-      [&](QByteArrayView block) {
-        rw.writeRaw(block);
-        done += block.size();
-        if (progress) progress(done, total);
-        return true;
-      },
-      error);
+  head.copyRest(rw, [&](qint64 done) {
+    if (progress) progress(done, total);
+  });
 }
 
 FolderCommandResult Commit(Core& core, CatalogRewriter& rw, FolderCommandResult done) {
@@ -143,7 +177,17 @@ bool CatalogHead::fill(qsizetype atLeast) {
   if (eof_) return true;
   const qsizetype want = std::max({atLeast, kHeadBlock, bytes_.size()});
   const qsizetype old = bytes_.size();
+  const char* before = bytes_.constData();
   bytes_.resize(old + want);
+  // Records read so far point into the buffer: move them along with it.
+  if (bytes_.constData() != before && old > 0) {
+    const auto rebase = [&](QByteArrayView& v) { v = QByteArrayView(bytes_.constData() + (v.data() - before), v.size()); };
+    for (Record& r : records_) {
+      rebase(r.path);
+      rebase(r.text);
+      rebase(r.id);
+    }
+  }
   const qint64 n = file_.read(bytes_.data() + old, want);
   if (n < 0) {
     bytes_.resize(old);
@@ -167,8 +211,22 @@ bool CatalogHead::open(const QString& path, QString* error) {
   };
   if (!file_.open(QIODevice::ReadOnly)) return fail(file_.errorString());
   fileSize_ = file_.size();
-  while (bytes_.size() < kHeaderSize && !eof_)
-    if (!fill(kHeaderSize)) return fail(file_.errorString());
+  // The header names where the entries begin: for the catalogs the program
+  // writes, the whole folder section comes in one read.
+  {
+    char header[kHeaderSize];
+    const qint64 n = file_.read(header, kHeaderSize);
+    if (n < 0) return fail(file_.errorString());
+    bytes_ = QByteArray(header, qsizetype(n));
+    if (n < kHeaderSize) eof_ = true;
+    qint64 offset = 0;
+    if (n == kHeaderSize && DecodeCatalogHeader(bytes_, nullptr, &offset) && offset > kHeaderSize) {
+      // A damaged header cannot make it read or reserve without bound.
+      const qint64 hint = std::min<qint64>({offset + 4096, fileSize_, qint64(64) << 20}) - kHeaderSize;
+      if (hint > 0 && !fill(qsizetype(hint))) return fail(file_.errorString());
+      records_.reserve(size_t(std::min<qint64>(hint / 32, 1 << 20)));
+    }
+  }
   if (bytes_.size() < kHeaderSize) return fail(QStringLiteral("the file has no catalog header"));
 
   // One line from p: its start and length, whether a line end closed it, and
@@ -214,35 +272,39 @@ bool CatalogHead::open(const QString& path, QString* error) {
     }
   };
 
-  struct Raw {
-    qsizetype begin, end, pathPos, pathLen, textPos, textLen, idPos, idLen;
-    bool complete;
+  struct Line {
+    qsizetype pos = 0, len = 0;
+    bool ended = false;
   };
-  std::vector<Raw> raw;
   qsizetype p = kHeaderSize;
   for (;;) {
-    Raw r{};
-    r.begin = p;
-    bool e1 = false, e2 = false, e3 = false;
-    if (!nextLine(p, r.pathPos, r.pathLen, e1)) break;
-    if (r.pathLen == 0) {
+    Line l1, l2, l3;
+    const qsizetype begin = p;
+    if (!nextLine(p, l1.pos, l1.len, l1.ended)) break;
+    if (l1.len == 0) {
       terminated_ = true;
       break;
     }
-    if (!nextLine(p, r.textPos, r.textLen, e2)) r.textPos = r.textLen = 0;
-    if (!nextLine(p, r.idPos, r.idLen, e3)) r.idPos = r.idLen = 0;
-    r.end = p;
-    r.complete = e1 && e2 && e3;
-    raw.push_back(r);
+    if (!nextLine(p, l2.pos, l2.len, l2.ended)) l2 = Line{};
+    if (!nextLine(p, l3.pos, l3.len, l3.ended)) l3 = Line{};
+    // The lines are in the buffer now; it only grows (and moves) in fill().
+    const char* b = bytes_.constData();
+    records_.push_back(Record{begin, p, QByteArrayView(b + l1.pos, l1.len), QByteArrayView(b + l2.pos, l2.len),
+                              QByteArrayView(b + l3.pos, l3.len), l1.ended && l2.ended && l3.ended});
   }
   if (readFailed) return fail(file_.errorString());
   restOffset_ = p;
-  const QByteArrayView all(bytes_);
-  records_.reserve(raw.size());
-  for (const Raw& r : raw)
-    records_.push_back(Record{r.begin, r.end, all.sliced(r.pathPos, r.pathLen), all.sliced(r.textPos, r.textLen),
-                              all.sliced(r.idPos, r.idLen), r.complete});
   return true;
+}
+
+void CatalogHead::copyRest(CatalogRewriter& rw, const std::function<void(qint64)>& progress) {
+  const qint64 inMemory = std::max<qint64>(bytes_.size() - restOffset_, 0);
+  if (inMemory > 0) rw.writeRaw(QByteArrayView(bytes_).sliced(restOffset_));
+  if (progress) progress(inMemory);
+  if (eof_) return;
+  rw.copyFrom(file_, bytes_.size(), [&](qint64 done) {
+    if (progress) progress(inMemory + done);
+  });
 }
 
 std::vector<CatalogSnapshot::FolderRecord> CatalogHead::folderRecords() const {
@@ -279,7 +341,15 @@ QString FolderPathWithSlash(const QString& path) {
 QString LowestFreeFolderId(const std::vector<CatalogHead::Record>& records) {
   std::vector<bool> used(records.size() + 1, false);
   for (const auto& r : records) {
-    const double v = NumericValue(DecodeLine(r.id));
+    // Plain digits are read directly; anything else by the number rule.
+    double v = 0;
+    if (!r.id.isEmpty() && r.id.size() <= 15 && std::all_of(r.id.begin(), r.id.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      qint64 n = 0;
+      for (char c : r.id) n = n * 10 + (c - '0');
+      v = double(n);
+    } else {
+      v = NumericValue(DecodeLine(r.id));
+    }
     if (v >= 0 && v < double(used.size()) && v == std::floor(v)) used[size_t(v)] = true;
   }
   for (size_t i = 0; i < used.size(); ++i)
@@ -291,8 +361,9 @@ std::vector<FolderKey> SubTreeFolderKeys(const std::vector<CatalogHead::Record>&
   std::vector<FolderKey> out;
   const QString s = FolderPathWithSlash(folderPath);
   if (s.isEmpty()) return out;
+  const PathMatcher folder(s);
   for (const auto& r : records)
-    if (RecordPath(r).startsWith(s, Qt::CaseInsensitive)) out.push_back(KeyOfIdLine(r.id));
+    if (folder.covers(r.path)) out.push_back(KeyOfIdLine(r.id));
   return out;
 }
 
@@ -376,8 +447,9 @@ FolderCommandResult CreateFolder(Core& core, const QString& file, const QString&
 
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
+  const PathMatcher wanted(newPath);
   for (const auto& r : head.records())
-    if (SamePath(RecordPath(r), newPath)) return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
+    if (wanted.equals(r.path)) return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
   const QString id = LowestFreeFolderId(head.records());
   if (id.isEmpty()) return Failed(QStringLiteral("every folder ID is in use"));
 
@@ -389,10 +461,7 @@ FolderCommandResult CreateFolder(Core& core, const QString& file, const QString&
   }
   rw.writeFolderLines(EncodeLine(newPath), EncodeLine(CleanText(text) + TypeChar(image)), EncodeLine(id));
   rw.endFolders();
-  if (!CopyRest(head, rw, {}, &why)) {
-    rw.abandon();
-    return Failed(why);
-  }
+  CopyRest(head, rw, {});
   FolderCommandResult done;
   done.path = newPath;
   done.folderId = id;
@@ -411,9 +480,10 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   QSet<FolderKey> deleted, kept;
   std::vector<bool> goes(head.records().size(), false);
   int count = 0;
+  const PathMatcher folder(s);
   for (size_t i = 0; i < head.records().size(); ++i) {
     const auto& r = head.records()[i];
-    if (RecordPath(r).startsWith(s, Qt::CaseInsensitive)) {
+    if (folder.covers(r.path)) {
       goes[i] = true;
       deleted.insert(KeyOfIdLine(r.id));
       ++count;
@@ -436,10 +506,7 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   rw.endFolders();
   qint64 removed = 0;
   if (drop.isEmpty()) {
-    if (!CopyRest(head, rw, progress, &why)) {
-      rw.abandon();
-      return Failed(why);
-    }
+    CopyRest(head, rw, progress);
   } else {
     EntryLineFilter filter(drop, [&rw](QByteArrayView b) { rw.writeRaw(b); });
     qint64 done = 0;
@@ -479,18 +546,22 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
 
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
-  std::vector<QString> paths;
-  paths.reserve(head.records().size());
+  // The decoded paths of the folder and everything below it; empty for others.
+  const PathMatcher folder(s);
+  std::vector<QString> paths(head.records().size());
   bool found = false;
-  for (const auto& r : head.records()) {
-    paths.push_back(RecordPath(r));
-    found = found || paths.back().startsWith(s, Qt::CaseInsensitive);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!folder.covers(head.records()[i].path)) continue;
+    paths[i] = RecordPath(head.records()[i]);
+    found = true;
   }
   if (!found) return Refused(foldermsg::Gone(WithoutSlash(s)));
   // A change of letter case alone is never refused.
-  if (!SamePath(cleanName, oldName))
-    for (const QString& p : paths)
-      if (SamePath(p, newPath)) return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
+  if (!SamePath(cleanName, oldName)) {
+    const PathMatcher wanted(newPath);
+    for (const auto& r : head.records())
+      if (wanted.equals(r.path)) return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
+  }
 
   CatalogRewriter rw(core, file);
   if (!rw.begin(&why)) return Failed(why);
@@ -501,7 +572,7 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
     for (size_t i = 0; i < head.records().size(); ++i) {
       const auto& r = head.records()[i];
       const QString& p = paths[i];
-      if (!p.startsWith(s, Qt::CaseInsensitive)) {
+      if (p.isEmpty()) {
         copy.keep(r);
         continue;
       }
@@ -516,10 +587,7 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
     }
   }
   rw.endFolders();
-  if (!CopyRest(head, rw, {}, &why)) {
-    rw.abandon();
-    return Failed(why);
-  }
+  CopyRest(head, rw, {});
   FolderCommandResult done;
   done.path = newPath;
   done.folders = changed;
@@ -538,17 +606,19 @@ FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& f
   QString why;
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
-  std::vector<QString> paths;
-  paths.reserve(head.records().size());
+  const PathMatcher folder(s);
+  std::vector<QString> paths(head.records().size());
   bool found = false;
-  for (const auto& r : head.records()) {
-    paths.push_back(RecordPath(r));
-    found = found || paths.back().startsWith(s, Qt::CaseInsensitive);
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!folder.covers(head.records()[i].path)) continue;
+    paths[i] = RecordPath(head.records()[i]);
+    found = true;
   }
   if (!found) return Refused(foldermsg::Gone(WithoutSlash(s)));
   auto inUse = [&](const QString& path) {
-    for (const QString& p : paths)
-      if (SamePath(p, path)) return true;
+    const PathMatcher wanted(path);
+    for (const auto& r : head.records())
+      if (wanted.equals(r.path)) return true;
     return false;
   };
   if (!toTop && inUse(t + name + u'\\')) return Refused(QString::fromLatin1(foldermsg::SameNameInTarget));
@@ -564,7 +634,7 @@ FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& f
     RecordCopier copy(rw, head);
     for (size_t i = 0; i < head.records().size(); ++i) {
       const auto& r = head.records()[i];
-      if (!paths[i].startsWith(s, Qt::CaseInsensitive)) {
+      if (paths[i].isEmpty()) {
         copy.keep(r);
         continue;
       }
@@ -573,10 +643,7 @@ FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& f
     }
   }
   rw.endFolders();
-  if (!CopyRest(head, rw, {}, &why)) {
-    rw.abandon();
-    return Failed(why);
-  }
+  CopyRest(head, rw, {});
   FolderCommandResult done;
   done.path = t + name + u'\\';
   done.folders = moved;

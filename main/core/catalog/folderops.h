@@ -24,6 +24,7 @@
 
 namespace zuv {
 
+class CatalogRewriter;
 class Core;
 
 // The texts the folder commands show. Titles: "Error" for the refusals.
@@ -60,6 +61,9 @@ class CatalogHead {
   // Hands the rest of the file, from restOffset(), to f in large blocks; f
   // returns false to stop. False (and why) on a read failure.
   bool readRest(const std::function<bool(QByteArrayView block)>& f, QString* error = nullptr);
+  // Copies the rest of the file, from restOffset(), unchanged into the
+  // rewriter; 'progress' hears the bytes copied so far.
+  void copyRest(CatalogRewriter& rw, const std::function<void(qint64)>& progress = {});
 
  private:
   bool fill(qsizetype atLeast);

@@ -121,6 +121,20 @@ TEST_F(FolderOpsTest, DuplicateNamesAreRefusedInAnyLetterCase) {
   }
 }
 
+TEST_F(FolderOpsTest, LetterCaseBeyondAsciiAndWindowsTextToo) {
+  // "Musik\Ärger\" in UTF-8, "Café\" as the Windows program wrote it.
+  const QByteArray before = Cat(Rec("Musik\\\xc3\x84rger\\", "2", "00000000") + Rec("Caf\xe9\\", "2", "00000001"));
+  const QString f = put(before);
+  EXPECT_EQ(CreateFolder(core(), f, QStringLiteral("musik\\"), QStringLiteral("ärger"), QString(), 10).outcome,
+            FolderCommandResult::Refused);
+  EXPECT_EQ(CreateFolder(core(), f, QString(), QStringLiteral("CAFÉ"), QString(), 10).outcome,
+            FolderCommandResult::Refused);
+  EXPECT_EQ(MoveFolder(core(), f, QStringLiteral("Café"), QStringLiteral("MUSIK\\ÄRGER\\")).path,
+            QStringLiteral("MUSIK\\ÄRGER\\Café\\"));
+  EXPECT_EQ(now(), Cat(Rec("Musik\\\xc3\x84rger\\", "2", "00000000") +
+                       Rec("MUSIK\\\xc3\x84RGER\\Caf\xc3\xa9\\", "2", "00000001")));
+}
+
 TEST_F(FolderOpsTest, NamesAndTextsNeverCarryControlCharactersOrBackslashes) {
   const QString f = put(NewCatalogBytes());
   auto r = CreateFolder(core(), f, QString(), QStringLiteral("A\\B"), QString(), 10);
@@ -361,6 +375,26 @@ TEST_F(FolderOpsTest, MoveReportsTheNewPath) {
   r = MoveFolder(core(), f, QStringLiteral("B\\A"), QStringLiteral("\\"));
   ASSERT_TRUE(r.done());
   EXPECT_EQ(r.path, QStringLiteral("A\\"));
+}
+
+// Entry sections larger than the blocks the commands read: the copy and the
+// filter see the same lines as a plain split of the file.
+TEST_F(FolderOpsTest, LargeEntrySectionsAreCopiedAndFilteredWhole) {
+  QByteArray entries;
+  QByteArray kept;
+  for (int i = 0; entries.size() < (11 << 20); ++i) {
+    const QByteArray id = i % 3 == 0 ? "00000001" : "00000002";
+    QByteArray line = id + "\x01" + QByteArray::number(i) + QByteArray(i % 97, 'x');
+    line += i % 5 == 0 ? "\n" : "\r\n";
+    entries += line;
+    if (id == "00000002") kept += line;
+  }
+  const QByteArray folders = Rec("A\\", "2", "00000001") + Rec("B\\", "2", "00000002");
+  const QString f = put(Cat(folders, entries));
+  ASSERT_TRUE(CreateFolder(core(), f, QString(), QStringLiteral("C"), QString(), 10).done());
+  EXPECT_TRUE(now() == Cat(folders + Rec("C\\", "2", "00000000"), entries));
+  ASSERT_TRUE(DeleteFolder(core(), f, QStringLiteral("A")).done());
+  EXPECT_TRUE(now() == Cat(Rec("B\\", "2", "00000002") + Rec("C\\", "2", "00000000"), kept));
 }
 
 // --- bad input -----------------------------------------------------------------------
