@@ -153,6 +153,15 @@ void DocumentWindow::invselmnumnu_Click() {
   view_->invertSelection();
 }
 
+void DocumentWindow::crefolder_Click() { view_->crefolder_Click(); }
+void DocumentWindow::Folderprefs_Click() { view_->Folderprefs_Click(); }
+void DocumentWindow::movfolder_Click() { view_->movfolder_Click(); }
+void DocumentWindow::delFolder_Click() { view_->delFolder_Click(); }
+void DocumentWindow::expselmnu_Click() { view_->expselmnu_Click(); }
+void DocumentWindow::incselmnu_Click() { view_->incselmnu_Click(); }
+void DocumentWindow::expandmnu_Click() { view_->expandmnu_Click(); }
+void DocumentWindow::increasemnu_Click() { view_->increasemnu_Click(); }
+
 // --- search and export preparation ---------------------------------------
 
 PreparationFolder DocumentWindow::preparationFolder() const {
