@@ -1,6 +1,7 @@
 #include "folderpropsdialog.h"
 
 #include "entryicons.h"
+#include "flatlook.h"
 #include "foldertypes.h"
 
 #include "program/core.h"
@@ -94,6 +95,9 @@ FolderPropsDialog::FolderPropsDialog(Core& core, QWidget* parent) : QDialog(pare
   connect(Command2, &QPushButton::clicked, this, &FolderPropsDialog::Command2_Click);
   connect(Text1, &QLineEdit::textChanged, this, &FolderPropsDialog::Text1_Change);
   listnew();
+  // Form_Load: the flat border on the text fields and the icon combo.
+  SetControlType(ImageCombo1, QStringLiteral("ImageCombo"));
+  Flattener(this, FlatWindow::FolderProperties, core_.options.FLATTENCONTROLS);
 }
 
 FolderPropsDialog& FolderPropsDialog::instance(Core& core, QWidget* parent) {

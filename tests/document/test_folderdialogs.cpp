@@ -1,5 +1,6 @@
 // The folder properties dialog and the target folder picker, driven as a
 // user drives them.
+#include "flatlook.h"
 #include "folderpropsdialog.h"
 #include "foldertreemodel.h"
 #include "targetpicker.h"
@@ -163,6 +164,18 @@ TEST_F(FolderDialogTest, ShownModallyWithTheNameSelectedAndKeptBetweenUses) {
   EXPECT_EQ(a.name, QStringLiteral("CD 1"));
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(&FolderPropsDialog::instance(*fx.core, &owner), &d) << "hidden, not unloaded";
+}
+
+TEST_F(FolderDialogTest, FlatBordersOnlyWithTheOption) {
+  fx.core->options.FLATTENCONTROLS = true;
+  FolderPropsDialog flat(*fx.core);
+  EXPECT_TRUE(IsFlattened(flat.Text1));
+  EXPECT_TRUE(IsFlattened(flat.Text2));
+  EXPECT_TRUE(IsFlattened(flat.ImageCombo1));
+  fx.core->options.FLATTENCONTROLS = false;
+  FolderPropsDialog plain(*fx.core);
+  EXPECT_FALSE(IsFlattened(plain.Text1));
+  EXPECT_FALSE(IsFlattened(plain.ImageCombo1));
 }
 
 // --- target picker -----------------------------------------------------------------
