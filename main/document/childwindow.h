@@ -39,6 +39,16 @@ class ChildWindow : public ActiveWindow {
   virtual void remdelmnumnu_Click() {}
   virtual void copymnumnu_Click() {}
   virtual void movemnumnu_Click() {}
+  // The folder commands and the folder tree's expand and collapse commands
+  // (a document window's; the search window has no folders).
+  virtual void crefolder_Click() {}
+  virtual void Folderprefs_Click() {}
+  virtual void movfolder_Click() {}
+  virtual void delFolder_Click() {}
+  virtual void expselmnu_Click() {}
+  virtual void incselmnu_Click() {}
+  virtual void expandmnu_Click() {}
+  virtual void increasemnu_Click() {}
   // ListView1: the list whose columns the layout commands save and apply.
   virtual EntryListView* entryListView() { return nullptr; }
 

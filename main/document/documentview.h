@@ -1,4 +1,5 @@
 #pragma once
+#include "folderpropsdialog.h"
 #include "selectionstate.h"
 #include "catalog/catalogindex.h"
 #include "program/core.h"
@@ -25,6 +26,7 @@ namespace zuv {
 class EntryListModel;
 class EntryListView;
 class FolderTreeModel;
+struct FolderCommandResult;
 
 // What the view needs of the main window and of the entry editor. Every hook
 // may be left empty.
@@ -52,6 +54,13 @@ struct DocumentViewHooks {
   // The jump of the search window with the editor tab in front: the editor
   // edits the selected entries only (Check15 = 1) and shows them.
   std::function<void()> editSelected;
+  // The folder properties dialog and the target folder picker; left empty,
+  // the real dialogs are shown. folderProperties(neu, name, text, icon,
+  // treeHasNodes) answers with an empty name for Cancel; pickTarget(file,
+  // faction) answers CopyMoveTarget.
+  std::function<FolderProperties(bool neu, const QString& name, const QString& text, int icon, bool treeHasNodes)>
+      folderProperties;
+  std::function<QString(const QString& file, const QString& faction)> pickTarget;
 };
 
 // The folder tree, the entry list and their frame of a document window: the
@@ -124,6 +133,28 @@ class DocumentView : public QWidget {
   void incselmnu_Click();
   void pathextrude(const QString& folderPath);
 
+  // --- folder commands: each rewrites the working file and rebuilds the tree
+  void crefolder_Click();   // create below the selected folder or at the top
+  void delFolder_Click();   // the selected folder with everything below it
+  void Folderprefs_Click(); // name, text and kind of the selected folder
+  void movfolder_Click();   // the selected folder to a target from the picker
+  // The folder move of a drop on the tree: MoveSourcePath (the dragged
+  // folder's full path, no closing "\"), MoveFolderName (its last level) and
+  // CopyMoveTarget (the target's path and "\") are set by the drop. In every
+  // outcome the tree is left rebuilt; after a move MovedFolderPath names the
+  // target, which is selected, and its entries are shown.
+  void extrememoving();
+  // The target folder picker (or the hook standing in for it) in the given
+  // mode ("entry" or "folder"); answers CopyMoveTarget, "" for Cancel.
+  QString askTarget(const QString& faction);
+  QString MoveSourcePath, MoveFolderName, MovedFolderPath, CopyMoveTarget;
+  // The path as the folder's record has it ("Music\Rock\"): the name of the
+  // folder for the commands, also where the tree shows it elsewhere (a folder
+  // whose parent has no record).
+  QString recordPathOfNode(int node) const;
+  // The node whose full path is the given one (any letter case), -1 for none.
+  int nodeOfFullPath(const QString& fullPath) const;
+
   // --- layout
   void Form_Resize();
   void SizeControls(double& x);
@@ -190,6 +221,11 @@ class DocumentView : public QWidget {
   void stopPreparing();
   std::vector<FolderKey> subViewKeys(const CatalogSnapshot& s, QString selectedPath) const;
   void setExpandedWhere(const QString& lowerPrefix, bool expanded);
+  FolderProperties askFolderProperties(bool neu, const QString& name, const QString& text, int icon);
+  // Tells a refused or failed folder command; true when it was done.
+  bool folderCommandDone(const FolderCommandResult& result);
+  // The node the tree selects once a node and its sub-tree are removed.
+  int nodeAfterRemoval(int node) const;
 
   Core& core_;
   CatalogIndex index_;

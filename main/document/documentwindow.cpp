@@ -57,12 +57,21 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   EntryCommands::Hooks entryHooks;
   entryHooks.workingFile = [this] { return cfn; };
   entryHooks.plugStart = [this](const QString& e) { plugStart(e); };
+  entryHooks.pickTarget = [this](const QString&) { return view_->askTarget(QStringLiteral("entry")); };
   entries_ = std::make_unique<EntryCommands>(core_, *view_, std::move(entryHooks));
   DocumentDragDrop::Hooks drops;
   drops.workingFile = [this] { return cfn; };
   drops.caption = [this] { return caption(); };
   drops.chooseCopyOrMove = [this](const QPoint& at) { return host_ ? host_->popupCopyMoveMenu(at) : QString(); };
   drops.copyMove = [this](const QString& action, const QString& id) { CopyMove(action, id); };
+  // A folder dropped on a folder moves below it, as Folder > Move does.
+  drops.moveFolder = [this](const QString& source, const QString& name, const QString& target) {
+    view_->MoveSourcePath = source;
+    view_->MoveFolderName = name;
+    view_->CopyMoveTarget = target;
+    view_->extrememoving();
+    return view_->MovedFolderPath;
+  };
   drops.addFiles = [this](const QStringList& paths) {
     if (host_) host_->addDroppedFiles(paths);
   };
@@ -184,6 +193,15 @@ void DocumentWindow::CopyMove(const QString& action, const QString& NEWiDsTriNg)
 void DocumentWindow::invselmnumnu_Click() {
   view_->invertSelection();
 }
+
+void DocumentWindow::crefolder_Click() { view_->crefolder_Click(); }
+void DocumentWindow::Folderprefs_Click() { view_->Folderprefs_Click(); }
+void DocumentWindow::movfolder_Click() { view_->movfolder_Click(); }
+void DocumentWindow::delFolder_Click() { view_->delFolder_Click(); }
+void DocumentWindow::expselmnu_Click() { view_->expselmnu_Click(); }
+void DocumentWindow::incselmnu_Click() { view_->incselmnu_Click(); }
+void DocumentWindow::expandmnu_Click() { view_->expandmnu_Click(); }
+void DocumentWindow::increasemnu_Click() { view_->increasemnu_Click(); }
 
 // --- search and export preparation ---------------------------------------
 

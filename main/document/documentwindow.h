@@ -74,6 +74,14 @@ class DocumentWindow : public QWidget, public ChildWindow {
   void InitMenu() override {}
   void selallmnumnu_Click() override;
   void invselmnumnu_Click() override;
+  void crefolder_Click() override;
+  void Folderprefs_Click() override;
+  void movfolder_Click() override;
+  void delFolder_Click() override;
+  void expselmnu_Click() override;
+  void incselmnu_Click() override;
+  void expandmnu_Click() override;
+  void increasemnu_Click() override;
   EntryListView* entryListView() override;
   void SearchInit() override;
   void searchmnu_Click() override;

@@ -184,6 +184,7 @@ void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& 
   beginResetModel();
   bytes_ = bytes;
   tree_ = BuildFolderNodes(records);
+  pruned_ = -1;
   endResetModel();
 }
 
@@ -192,7 +193,27 @@ void FolderTreeModel::clear() {
   tree_ = FolderTree();
   tree_.childStart.assign(1, 0);
   bytes_.clear();
+  pruned_ = -1;
   endResetModel();
+}
+
+void FolderTreeModel::pruneChildren(int n) {
+  if (n < 0 || n >= nodeCount() || n == pruned_) return;
+  if (pruned_ >= 0) {
+    // One pruned node at a time: show the other's children again.
+    beginResetModel();
+    pruned_ = n;
+    endResetModel();
+    return;
+  }
+  const int count = tree_.childCount(n);
+  if (count == 0) {
+    pruned_ = n;
+    return;
+  }
+  beginRemoveRows(indexOfNode(n), 0, count - 1);
+  pruned_ = n;
+  endRemoveRows();
 }
 
 int FolderTreeModel::nodeOf(const QModelIndex& index) const {
@@ -212,7 +233,7 @@ QModelIndex FolderTreeModel::index(int row, int column, const QModelIndex& paren
     return createIndex(row, 0, quintptr(tree_.roots[size_t(row)]));
   }
   const int p = int(parent.internalId());
-  if (row >= tree_.childCount(p)) return QModelIndex();
+  if (p == pruned_ || row >= tree_.childCount(p)) return QModelIndex();
   return createIndex(row, 0, quintptr(tree_.child(p, row)));
 }
 
@@ -223,7 +244,9 @@ QModelIndex FolderTreeModel::parent(const QModelIndex& child) const {
 
 int FolderTreeModel::rowCount(const QModelIndex& parent) const {
   if (parent.column() > 0) return 0;
-  return parent.isValid() ? tree_.childCount(int(parent.internalId())) : int(tree_.roots.size());
+  if (!parent.isValid()) return int(tree_.roots.size());
+  const int p = int(parent.internalId());
+  return p == pruned_ ? 0 : tree_.childCount(p);
 }
 
 int FolderTreeModel::columnCount(const QModelIndex&) const { return 1; }

@@ -59,6 +59,10 @@ class FolderTreeModel : public QAbstractItemModel {
   // The records are views into 'bytes', which the model keeps.
   void rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes);
   void clear();
+  // Hides every folder below a node from the views; the nodes keep their
+  // numbers. The next rebuild or clear shows all again.
+  void pruneChildren(int n);
+  int prunedNode() const { return pruned_; }
 
   int nodeCount() const { return int(tree_.nodes.size()); }
   const FolderNode& node(int n) const { return tree_.nodes[size_t(n)]; }
@@ -79,6 +83,7 @@ class FolderTreeModel : public QAbstractItemModel {
  private:
   QByteArray bytes_;
   FolderTree tree_;
+  int pruned_ = -1;
 };
 
 }  // namespace zuv

@@ -295,6 +295,46 @@ TEST_F(DragDropTest, EntriesDroppedOnAFolderAreCopiedOrMovedAsChosenInThePopUp) 
   }
 }
 
+// A folder dropped on a folder moves below it, as Folder > Move does; the
+// Entries menu's Copy and Move take their target from the folder picker.
+TEST_F(DragDropTest, AFolderDroppedOnAFolderMovesBelowIt) {
+  open(Catalog({A, B}));
+  dropOnFolder("Photos", w->dragDrop().folderDragData());
+  EXPECT_TRUE(fx.prompter.told.isEmpty());
+  EXPECT_TRUE(file().contains("Photos\\Music\\\r\n"));
+  EXPECT_GE(nodeNamed("Photos\\Music"), 0);
+  EXPECT_EQ(nodeNamed("Music"), -1);
+  EXPECT_EQ(view().selectedFolderNode(), nodeNamed("Photos"));  // the target, as after Folder > Move
+}
+
+TEST_F(DragDropTest, CopyAndMoveCommandsTakeTheirTargetFromThePicker) {
+  const struct {
+    const char* action;
+    QString target;
+    QByteArray after;
+  } cases[] = {
+      {"copy", QStringLiteral("00000002\\"), Catalog({A, B, In("00000002", B)})},
+      {"move", QStringLiteral("00000002\\"), Catalog({A, In("00000002", B)})},
+      {"move", QString(), Catalog({A, B})},  // the picker cancelled
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.action);
+    open(Catalog({A, B}));
+    QStringList asked;
+    view().hooks.pickTarget = [&](const QString& file, const QString& faction) {
+      asked << file << faction;
+      return c.target;
+    };
+    selectRow(1);
+    if (QLatin1String(c.action) == QLatin1String("copy"))
+      w->copymnumnu_Click();
+    else
+      w->movemnumnu_Click();
+    EXPECT_EQ(asked, (QStringList{w->cfn, QStringLiteral("entry")}));
+    EXPECT_EQ(file(), c.after);
+  }
+}
+
 TEST_F(DragDropTest, ADropOnEmptySpaceOfTheTreeDoesNothing) {
   open(Catalog({A, B}));
   selectRow(0);

@@ -1,10 +1,14 @@
 #include "shellfixture.h"
 
+#include "documentview.h"
 #include "entrylistview.h"
+#include "foldertreemodel.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
+#include <QTreeView>
 #include <QMenu>
 #include <QToolBar>
 
@@ -41,10 +45,18 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
       {"addmnu0", "entry_add_wizard", "cdwizard, modal"},
       {"addmnu1", "entry_add_audiocd", "addaudio, modal"},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click"},
+      {"pathmnu0", "folder_create", "crefolder_Click"},
+      {"pathmnu1", "folder_properties", "Folderprefs_Click"},
+      {"pathmnu3", "folder_move", "movfolder_Click"},
       {"pathmnu10", "folder_find", "findfolder, modal"},
+      {"pathmnu4", "folder_delete", "delFolder_Click"},
       {"pathmnu6", "document_import", "impfromfile_Click"},
       {"expmnu0", "export_selection", "exportsel_Click"},
       {"expmnu1", "export_selsub", "exportsub_Click"},
+      {"expandmnu0", "folder_expandsel", "expselmnu_Click"},
+      {"expandmnu1", "folder_collapsesel", "incselmnu_Click"},
+      {"expandmnu2", "folder_expandall", "expandmnu_Click"},
+      {"expandmnu3", "folder_collapseall", "increasemnu_Click"},
       {"foldermnu0", "document_find", "searchmnu_Click"},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click"},
       {"selectmnu1", "document_select_named", "selmnumnu_Click"},
@@ -80,7 +92,6 @@ TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
                         // the report view has no command name of its own
                         "document_view_report",
                         // commands whose windows are not part of the program yet
-                        "folder_create", "pathmnu0",
                         "entry_editstart"}) {
     EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c)), nullptr) << c;
   }
@@ -133,6 +144,45 @@ TEST(Dispatcher, MenuItemsAndToolbarButtonsReachTheDocumentCommands) {
   ShellFixture::settle();
   EXPECT_EQ(s.windowCount(), 2);
   EXPECT_EQ(s.fx.prompter.asked.size(), 1);
+}
+
+TEST(Dispatcher, FolderMenuItemsReachTheActiveDocument) {
+  ShellFixture s;
+  // Without a child window nothing happens.
+  for (const char* c : {"pathmnu0", "folder_properties", "pathmnu3", "folder_delete", "expandmnu2"})
+    s.docs->dispatch(QString::fromLatin1(c));
+  EXPECT_TRUE(s.fx.prompter.asked.isEmpty());
+
+  DocumentWindow* w = s.docs->LoadNewDoc();
+  DocumentView* v = w->view();
+  QStringList dialogs;
+  v->hooks.folderProperties = [&](bool neu, const QString& name, const QString&, int, bool) {
+    dialogs << (neu ? QStringLiteral("create ") : QStringLiteral("properties ")) + name;
+    return FolderProperties{neu ? QStringLiteral("Disc") : QStringLiteral("Disc 1"), QString(), 10, true};
+  };
+  v->hooks.pickTarget = [&](const QString&, const QString& faction) {
+    dialogs << QStringLiteral("picker ") + faction;
+    return QStringLiteral("\\");
+  };
+  s.main->menuAction(QStringLiteral("pathmnu0"))->trigger();
+  s.docs->dispatch(QStringLiteral("folder_create"));  // below the first one
+  EXPECT_EQ(v->folderCount(), 2);
+  EXPECT_TRUE(w->aender);
+  s.docs->dispatch(QStringLiteral("pathmnu1"));
+  s.docs->dispatch(QStringLiteral("folder_expandall"));
+  EXPECT_TRUE(v->treeView()->isExpanded(v->folderModel()->indexOfNode(0)));
+  s.docs->dispatch(QStringLiteral("expandmnu3"));
+  EXPECT_FALSE(v->treeView()->isExpanded(v->folderModel()->indexOfNode(0)));
+  v->selectFolderNode(1);
+  s.docs->dispatch(QStringLiteral("folder_move"));
+  EXPECT_EQ(dialogs, (QStringList{"create New Empty Folder", "create New Empty Folder", "properties Disc", "picker folder"}));
+  EXPECT_TRUE(zuvtest::ReadFile(w->cfn).contains("Disc 1\\\r\n2\r\n00000000\r\nDisc\\\r\n2\r\n00000001\r\n"));
+  // The Delete key in the tree goes the same way and asks first (Yes).
+  s.fx.prompter.yesNoAnswers.push_back(true);
+  QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+  QApplication::sendEvent(v->treeView(), &del);
+  ASSERT_EQ(s.fx.prompter.asked.size(), 1);
+  EXPECT_EQ(v->folderCount(), 1);
 }
 
 TEST(Dispatcher, ViewCommandsActOnTheActiveWindow) {

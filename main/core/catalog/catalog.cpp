@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -388,6 +390,22 @@ void CatalogRewriter::endFolders() {
 void CatalogRewriter::writeEntryLine(QByteArrayView line) {
   put(line);
   put("\r\n");
+}
+
+void CatalogRewriter::writeRaw(QByteArrayView bytes) { put(bytes); }
+
+void CatalogRewriter::copyFrom(QFileDevice& in, qint64 offset, const std::function<void(qint64)>& progress) {
+  if (out_->failed()) return;
+  const qint64 length = std::max<qint64>(in.size() - offset, 0);
+  // In slices, so that a long copy can show how far it got. A file that is
+  // not open has no handle, and the copy fails on it.
+  constexpr qint64 kSlice = 64 << 20;
+  for (qint64 done = 0; done < length;) {
+    const qint64 n = std::min(kSlice, length - done);
+    if (!out_->copyFrom(in.handle(), offset + done, n)) return;
+    done += n;
+    if (progress) progress(done);
+  }
 }
 
 bool CatalogRewriter::commit(QString* error) {

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "text/text.h"
 
 #include <memory>
@@ -148,6 +150,12 @@ class CatalogRewriter {
   void writeFolderLines(QByteArrayView pathLine, QByteArrayView descLine, QByteArrayView idLine);
   void endFolders();  // the empty line; entries follow
   void writeEntryLine(QByteArrayView line);
+  // Bytes copied as they are (whole lines with their own line ends).
+  void writeRaw(QByteArrayView bytes);
+  // Copies another file from a byte offset to its end as it stands, in the
+  // kernel where it can (the unchanged entry section of a folder command).
+  // 'progress' hears the bytes copied so far now and then.
+  void copyFrom(QFileDevice& in, qint64 offset, const std::function<void(qint64)>& progress = {});
   // Writes the header, flushes and replaces the target. Does not mark the
   // document changed; callers that change a document say so. False with the
   // cause (the target untouched) when anything failed since begin().

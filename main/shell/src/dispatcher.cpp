@@ -24,11 +24,6 @@ namespace zuv {
 // Commands whose targets are not part of the program yet have no row; each
 // gets its row, in the place given here, when its window or procedure lands:
 //   before "mbarstandard":   "entry_editstart"                (entry editor)
-//   after "addmnu2":         "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
-//                            "pathmnu3" / "folder_move"       (folder commands)
-//                            "pathmnu4" / "folder_delete"     (folder commands)
-//                            "expandmnu0".."expandmnu3" / "folder_expandsel", "folder_collapsesel",
-//                            "folder_expandall", "folder_collapseall" (folder tree navigation)
 //   after "exemnu01":        "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
 // Until then those commands match nothing and do nothing.
 const std::vector<Dispatcher::Row>& Dispatcher::rows() {
@@ -51,10 +46,18 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"addmnu0", "entry_add_wizard", "cdwizard, modal", &Dispatcher::addWizard},
       {"addmnu1", "entry_add_audiocd", "addaudio, modal", &Dispatcher::addAudioCd},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click", &Dispatcher::addManually},
+      {"pathmnu0", "folder_create", "crefolder_Click", &Dispatcher::folderCreate},
+      {"pathmnu1", "folder_properties", "Folderprefs_Click", &Dispatcher::folderProperties},
+      {"pathmnu3", "folder_move", "movfolder_Click", &Dispatcher::folderMove},
       {"pathmnu10", "folder_find", "findfolder, modal", &Dispatcher::folderFind},
+      {"pathmnu4", "folder_delete", "delFolder_Click", &Dispatcher::folderDelete},
       {"pathmnu6", "document_import", "impfromfile_Click", &Dispatcher::documentImport},
       {"expmnu0", "export_selection", "exportsel_Click", &Dispatcher::exportSelection},
       {"expmnu1", "export_selsub", "exportsub_Click", &Dispatcher::exportSelSub},
+      {"expandmnu0", "folder_expandsel", "expselmnu_Click", &Dispatcher::folderExpandSelected},
+      {"expandmnu1", "folder_collapsesel", "incselmnu_Click", &Dispatcher::folderCollapseSelected},
+      {"expandmnu2", "folder_expandall", "expandmnu_Click", &Dispatcher::folderExpandAll},
+      {"expandmnu3", "folder_collapseall", "increasemnu_Click", &Dispatcher::folderCollapseAll},
       {"foldermnu0", "document_find", "searchmnu_Click", &Dispatcher::documentFind},
       {"selectmnu0", "document_select_all", "selallmnumnu_Click", &Dispatcher::selectAll},
       {"selectmnu1", "document_select_named", "selmnumnu_Click", &Dispatcher::selectNamed},
@@ -271,6 +274,33 @@ void Dispatcher::selectNamed() {
 
 void Dispatcher::selectInvert() {
   if (ChildWindow* w = active()) w->invselmnumnu_Click();
+}
+
+// --- the active window's folders ----------------------------------------------------
+
+void Dispatcher::folderCreate() {
+  if (ChildWindow* w = active()) w->crefolder_Click();
+}
+void Dispatcher::folderProperties() {
+  if (ChildWindow* w = active()) w->Folderprefs_Click();
+}
+void Dispatcher::folderMove() {
+  if (ChildWindow* w = active()) w->movfolder_Click();
+}
+void Dispatcher::folderDelete() {
+  if (ChildWindow* w = active()) w->delFolder_Click();
+}
+void Dispatcher::folderExpandSelected() {
+  if (ChildWindow* w = active()) w->expselmnu_Click();
+}
+void Dispatcher::folderCollapseSelected() {
+  if (ChildWindow* w = active()) w->incselmnu_Click();
+}
+void Dispatcher::folderExpandAll() {
+  if (ChildWindow* w = active()) w->expandmnu_Click();
+}
+void Dispatcher::folderCollapseAll() {
+  if (ChildWindow* w = active()) w->increasemnu_Click();
 }
 
 void Dispatcher::viewSubView() {

@@ -82,6 +82,14 @@ class Dispatcher {
   void documentFind();
   void selectAll();
   void selectInvert();
+  void folderCreate();
+  void folderProperties();
+  void folderMove();
+  void folderDelete();
+  void folderExpandSelected();
+  void folderCollapseSelected();
+  void folderExpandAll();
+  void folderCollapseAll();
   void viewSubView();
   void viewList();
   void viewSmallIcons();

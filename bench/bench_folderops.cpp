@@ -1,0 +1,186 @@
+// The folder commands on a catalog of 1,000,000 entries in 50,000 folders
+// (about 200 MB), a tenth of them below one top folder "Tenth":
+//   create a top-level folder, rename "Tenth" (5,000 paths change), delete
+//   "Tenth" (10% of the folders and entries), move "Tenth" below another
+//   folder; each on a fresh copy of the working file;
+//   the tree rebuild after a command (tree read again, its folder listed)
+//   beside opening the same working file in a new view.
+// bench/run_folder_bench.sh sets the figures against cp of the same file.
+#include "benchfiles.h"
+
+#include "documentview.h"
+#include "entrylistmodel.h"
+#include "catalog/catalog.h"
+#include "catalog/folderops.h"
+#include "catalog/lineio.h"
+#include "settings/columnlayouts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kFolders = 50000;
+
+// The generated catalog with the folders of its first tenth of discs moved
+// below a top folder "Tenth" (ID 00050000).
+QString TenthCatalog() {
+  const QString path = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("folders-1m.zuv"));
+  if (QFileInfo::exists(path)) return path;
+  const QString base = zuvbench::BenchCatalog(QStringLiteral("folders-1m-base.zuv"), 1000000, kFolders, 14);
+  zuv::CatalogHead head;
+  if (!head.open(base)) std::exit(1);
+  // Discs are numbered in file order; their folders follow each other.
+  static const QRegularExpression disc(QStringLiteral("^Disc (\\d+)\\\\"));
+  int discs = 0;
+  for (const auto& r : head.records())
+    if (auto m = disc.match(zuv::DecodeLine(r.path)); m.hasMatch()) discs = std::max(discs, m.captured(1).toInt());
+  QByteArray toc = zuv::TocEntry{QStringLiteral("Tenth\\"), QStringLiteral("Ten percent"), 10,
+                                 QStringLiteral("00050000")}
+                       .toBytes();
+  for (const auto& r : head.records()) {
+    const QString p = zuv::DecodeLine(r.path);
+    const auto m = disc.match(p);
+    const bool below = m.hasMatch() && m.captured(1).toInt() * 10 <= discs;
+    if (below) toc += "Tenth\\";
+    toc += r.path;
+    toc += "\r\n";
+    toc += r.text;
+    toc += "\r\n";
+    toc += r.id;
+    toc += "\r\n";
+  }
+  toc += "\r\n";
+  QByteArray out = zuv::EncodeCatalogHeader(zuv::kHeaderSize + toc.size() + 1) + toc;
+  head.readRest([&](QByteArrayView b) {
+    out += b;
+    return true;
+  });
+  if (!zuv::WriteFileAtomically(path, out)) std::exit(1);
+  QFile::remove(base);
+  return path;
+}
+
+struct Env {
+  QString catalog = TenthCatalog();
+  QString home = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("folders-home"));
+  QString work;
+  std::unique_ptr<zuv::Core> core;
+  Env() {
+    QDir().mkpath(home);
+    work = QDir(home).filePath(QStringLiteral("Document 1.tmp"));
+    core = std::make_unique<zuv::Core>(home);
+    core->LoadOptions();
+    zuv::EnsureConfigFolders(*core);
+  }
+  void freshCopy() {
+    QFile::remove(work);
+    if (!zuv::CopyFileAtomically(catalog, work, nullptr, false)) std::exit(1);
+  }
+};
+
+Env& env() {
+  static Env e;
+  return e;
+}
+
+using Command = zuv::FolderCommandResult (*)(zuv::Core&, const QString&);
+
+zuv::FolderCommandResult Create(zuv::Core& c, const QString& f) {
+  return zuv::CreateFolder(c, f, QString(), QStringLiteral("New Empty Folder"), QString(), 10);
+}
+zuv::FolderCommandResult Rename(zuv::Core& c, const QString& f) {
+  return zuv::EditFolder(c, f, QStringLiteral("Tenth"), QStringLiteral("00050000"), QStringLiteral("A Tenth"),
+                         QStringLiteral("renamed"), 4);
+}
+zuv::FolderCommandResult Delete(zuv::Core& c, const QString& f) {
+  return zuv::DeleteFolder(c, f, QStringLiteral("Tenth"));
+}
+zuv::FolderCommandResult Move(zuv::Core& c, const QString& f) {
+  return zuv::MoveFolder(c, f, QStringLiteral("Tenth"), QStringLiteral("Disc 4000\\"));
+}
+
+void RunCommand(benchmark::State& state, Command command) {
+  Env& e = env();
+  zuv::FolderCommandResult r;
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.freshCopy();
+    state.ResumeTiming();
+    r = command(*e.core, e.work);
+    if (!r.done()) state.SkipWithError(qPrintable(r.message));
+  }
+  state.counters["folders"] = r.folders;
+  state.counters["entries_removed"] = double(r.entriesRemoved);
+  state.counters["file_MB"] = double(QFileInfo(e.catalog).size()) / (1024.0 * 1024.0);
+}
+
+void BM_CreateFolder(benchmark::State& s) { RunCommand(s, Create); }
+void BM_RenameFolder(benchmark::State& s) { RunCommand(s, Rename); }
+void BM_DeleteFolder(benchmark::State& s) { RunCommand(s, Delete); }
+void BM_MoveFolder(benchmark::State& s) { RunCommand(s, Move); }
+BENCHMARK(BM_CreateFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RenameFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_DeleteFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_MoveFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The copy of the working file as the program makes it, for reference.
+void BM_CopyWorkingFile(benchmark::State& state) {
+  Env& e = env();
+  for (auto _ : state) e.freshCopy();
+}
+BENCHMARK(BM_CopyWorkingFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Opening the working file in a new view: tree built, first folder listed.
+void BM_OpenView(benchmark::State& state) {
+  Env& e = env();
+  e.freshCopy();
+  for (auto _ : state) {
+    zuv::DocumentView v(*e.core);
+    v.resize(1000, 700);
+    v.refreshFromFile(e.work);
+    benchmark::DoNotOptimize(v.entryModel()->rowCount());
+  }
+}
+BENCHMARK(BM_OpenView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The rebuild that follows a command in an open view: the tree from the
+// rewritten file, then the selected folder's list.
+void Rebuild(benchmark::State& state, Command command) {
+  Env& e = env();
+  e.freshCopy();
+  zuv::DocumentView v(*e.core);
+  v.resize(1000, 700);
+  v.refreshFromFile(e.work);
+  for (auto _ : state) {
+    state.PauseTiming();
+    e.freshCopy();
+    v.refreshFromFile(e.work);
+    if (!command(*e.core, e.work).done()) state.SkipWithError("the command failed");
+    state.ResumeTiming();
+    v.RefreshFolderView(e.work);
+    v.ShowEntries();
+    state.counters["folders"] = v.folderCount();
+  }
+}
+void BM_RebuildAfterCreate(benchmark::State& s) { Rebuild(s, Create); }
+void BM_RebuildAfterDelete(benchmark::State& s) { Rebuild(s, Delete); }
+BENCHMARK(BM_RebuildAfterCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RebuildAfterDelete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

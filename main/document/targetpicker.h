@@ -1,0 +1,85 @@
+#pragma once
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTreeView;
+
+namespace zuv {
+
+class Core;
+class FolderTreeModel;
+
+// moving, "Select Target Location": where selected entries go ("entry" mode)
+// or below which folder a folder goes ("folder" mode). It shows its own tree,
+// read from the working file's folder section, with the folder selected that
+// the calling document window has selected.
+//
+// The answer (CopyMoveTarget), "" when cancelled or closed:
+//   entry mode:  the chosen folder's 8-digit ID and "\"    ("00000012\")
+//   folder mode: "\" for the top level, else the chosen folder's path and "\"
+//                ("Music\Rock\"); the moving folder's own sub-folders are not
+//                offered. The kind of target chosen is kept in LASTCMTARGET,
+//                however the dialog is closed.
+//
+//   QString target = TargetPicker::pick(core, this, cfn, "folder", view->selectedFolderNode(), plugStart);
+class TargetPicker : public QDialog {
+  Q_OBJECT
+ public:
+  explicit TargetPicker(Core& core, QWidget* parent = nullptr);
+
+  // showing(filename, faction) in one call: a fresh dialog, shown modally.
+  // selectedNode: the node number (position in the tree's order) selected in
+  // the calling document window's tree, -1 for none. plugStart raises the
+  // extension event of the tree rebuild ("ZUVREFRESHF").
+  static QString pick(Core& core, QWidget* parent, const QString& filename, const QString& faction, int selectedNode,
+                      const std::function<void(const QString&)>& plugStart = {});
+
+  // Prepares the dialog (its tree, the preselection, the mode) and shows it
+  // modally; returns CopyMoveTarget once it is closed.
+  QString showing(const QString& filename, const QString& faction, int selectedNode);
+  // showing() without the modal part.
+  void prepare(const QString& filename, const QString& faction, int selectedNode);
+
+  std::function<void(const QString&)> plugStart;
+  QString CopyMoveTarget;
+  bool folderMode() const { return folderMode_; }
+
+  void folderstats();
+  void status2(const QString& status);
+  // Ok, Cancel and the two options.
+  void Command1_Click();
+  void command2_Click();
+  void Option1_Click();
+  void Option2_Click();
+
+  QGroupBox* Frame3 = nullptr;
+  QRadioButton* Option1 = nullptr;
+  QRadioButton* Option2 = nullptr;
+  QWidget* Picture1 = nullptr;
+  QTreeView* List2 = nullptr;
+  QLabel* Label1 = nullptr;
+  QPushButton* Command1 = nullptr;
+  QPushButton* command2 = nullptr;
+  FolderTreeModel* model() const { return model_; }
+
+ protected:
+  // Form_Unload, however the dialog closes.
+  void done(int result) override;
+
+ private:
+  void RefreshFolderView(const QString& filename);
+  int selectedNode() const;
+  void selectNode(int n);
+  Core& core_;
+  FolderTreeModel* model_ = nullptr;
+  bool folderMode_ = false;
+  bool unloaded_ = false;
+};
+
+}  // namespace zuv

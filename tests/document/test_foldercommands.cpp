@@ -1,0 +1,387 @@
+// The document window's folder commands and folder tree events, with the
+// dialogs answered from a script.
+#include "documentview.h"
+#include "entrylistmodel.h"
+#include "foldertreemodel.h"
+
+#include "testsupport.h"
+#include "catalog/catalog.h"
+#include "settings/columnlayouts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace zuv;
+using zuvtest::MakeCatalog;
+using zuvtest::MakeEntry;
+
+namespace {
+
+QByteArray Entry(const char* id, const char* name) {
+  return MakeEntry(QString::fromLatin1(id), {QString::fromLatin1(name), "1", "/media/disc"});
+}
+
+// Rock (with Live) and Rockabilly at the top, Jazz below Music.
+const QByteArray kTree = MakeCatalog({{"Rock\\", "", "10", "00000000"},
+                                      {"Rock\\Live\\", "Concerts", "8", "00000001"},
+                                      {"Rockabilly\\", "", "10", "00000002"},
+                                      {"Music\\", "", "10", "00000003"},
+                                      {"Music\\Jazz\\", "", "10", "00000004"}},
+                                     {Entry("00000000", "rock.mp3"), Entry("00000001", "live.mp3"),
+                                      Entry("00000002", "billy.mp3"), Entry("00000004", "jazz.mp3")});
+
+struct Question {
+  bool neu;
+  QString name, text;
+  int icon;
+  bool treeHasNodes;
+};
+
+class FolderCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fx.core->LoadOptions();
+    EnsureConfigFolders(*fx.core);
+    file = fx.path(QStringLiteral("Document 1.tmp"));
+    view = std::make_unique<DocumentView>(*fx.core);
+    auto& h = view->hooks;
+    h.plugStart = [this](const QString& e) { events << e; };
+    h.folderProperties = [this](bool neu, const QString& name, const QString& text, int icon, bool nodes) {
+      questions.push_back({neu, name, text, icon, nodes});
+      FolderProperties a = answers.empty() ? FolderProperties{} : answers.front();
+      if (!answers.empty()) answers.pop_front();
+      return a;
+    };
+    h.pickTarget = [this](const QString& f, const QString& faction) {
+      pickerCalls << f + u'|' + faction;
+      return target;
+    };
+    h.applyEditorChanges = [this] { ++editorFlushes; };
+    view->resize(800, 600);
+  }
+
+  void open(const QByteArray& catalog) {
+    zuvtest::WriteFile(file, catalog);
+    view->refreshFromFile(file);
+  }
+  QByteArray bytes() { return zuvtest::ReadFile(file); }
+  FolderTreeModel* tree() { return view->folderModel(); }
+  int node(const QString& fullPath) { return view->nodeOfFullPath(fullPath); }
+  void select(const QString& fullPath) {
+    view->selectFolderNode(node(fullPath));
+    view->folderstats();
+    view->ShowEntries();
+  }
+  QStringList rows() {
+    QStringList out;
+    EntryListModel* m = view->entryModel();
+    for (int r = 0; r < m->rowCount(); ++r) out << m->data(m->index(r, 0)).toString();
+    return out;
+  }
+  QStringList paths() {
+    QStringList out;
+    for (int n = 0; n < tree()->nodeCount(); ++n) out << tree()->fullPath(n);
+    return out;
+  }
+
+  zuvtest::CoreFixture fx;
+  QString file;
+  std::unique_ptr<DocumentView> view;
+  QStringList events, pickerCalls;
+  std::deque<FolderProperties> answers;
+  std::vector<Question> questions;
+  QString target;
+  int editorFlushes = 0;
+};
+
+// --- create --------------------------------------------------------------------------
+
+TEST_F(FolderCommandTest, FirstFolderOfANewDocument) {
+  open(NewCatalogBytes());
+  answers.push_back({QStringLiteral("CD 1"), QString(), 10, false});
+  events.clear();
+  view->crefolder_Click();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_TRUE(questions[0].neu);
+  EXPECT_EQ(questions[0].name, QStringLiteral("New Empty Folder"));
+  EXPECT_FALSE(questions[0].treeHasNodes);
+  EXPECT_EQ(bytes(), QByteArray("\x01\x00\x00\x00\x1c" "CD 1\\\r\n2\r\n00000000\r\n\r\n", 27));
+  EXPECT_EQ(events, (QStringList{"FOLDERCREATE", "ZUVREFRESHF"}));
+  EXPECT_EQ(paths(), QStringList{QStringLiteral("CD 1")});
+  EXPECT_EQ(view->label1Text(), QStringLiteral("Folder: CD 1"));
+}
+
+TEST_F(FolderCommandTest, SubFolderOfTheSelectedFolderIsSelectedAndExpanded) {
+  open(kTree);
+  view->show();
+  select(QStringLiteral("Rock"));
+  answers.push_back({QStringLiteral("New Empty Folder"), QStringLiteral("text"), 4, true});
+  view->crefolder_Click();
+  EXPECT_TRUE(questions[0].treeHasNodes);
+  EXPECT_TRUE(bytes().contains("Music\\Jazz\\\r\n2\r\n00000004\r\nRock\\New Empty Folder\\\r\ntext,\r\n00000005\r\n\r\n"));
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rock"));
+  EXPECT_TRUE(view->treeView()->isExpanded(tree()->indexOfNode(node(QStringLiteral("Rock")))));
+  EXPECT_GE(node(QStringLiteral("Rock\\New Empty Folder")), 0);
+}
+
+TEST_F(FolderCommandTest, DuplicateOrCancelledCreateChangesNothing) {
+  open(kTree);
+  const QByteArray before = bytes();
+  select(QStringLiteral("Music"));
+  answers.push_back({QStringLiteral("jazz"), QString(), 10, true});
+  answers.push_back({});  // Cancel
+  events.clear();
+  view->crefolder_Click();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("Error"));
+  EXPECT_EQ(fx.prompter.told[0].text, QStringLiteral("The Folder \"Music\\jazz\" does already exist!"));
+  EXPECT_EQ(fx.prompter.told[0].icon, MsgIcon::Critical);
+  view->crefolder_Click();
+  EXPECT_EQ(bytes(), before);
+  EXPECT_TRUE(events.isEmpty());
+  EXPECT_EQ(fx.prompter.told.size(), 1);
+}
+
+// --- delete --------------------------------------------------------------------------
+
+TEST_F(FolderCommandTest, DeleteAsksThenTakesTheSubTreeAndItsEntries) {
+  open(kTree);
+  select(QStringLiteral("Rock"));
+  const QByteArray before = bytes();
+  view->delFolder_Click();  // No
+  ASSERT_EQ(fx.prompter.asked.size(), 1);
+  EXPECT_EQ(fx.prompter.asked[0].title, QStringLiteral("ZUV"));
+  EXPECT_EQ(fx.prompter.asked[0].text,
+            QStringLiteral("Are you sure that you want delete the selected Folder,\rall its Sub-Folders and ALL "
+                           "contained entries?"));
+  EXPECT_EQ(fx.prompter.asked[0].icon, MsgIcon::None);
+  EXPECT_EQ(bytes(), before);
+
+  fx.prompter.yesNoAnswers.push_back(true);
+  events.clear();
+  view->delFolder_Click();
+  EXPECT_EQ(bytes(), MakeCatalog({{"Rockabilly\\", "", "10", "00000002"},
+                                  {"Music\\", "", "10", "00000003"},
+                                  {"Music\\Jazz\\", "", "10", "00000004"}},
+                                 {Entry("00000002", "billy.mp3"), Entry("00000004", "jazz.mp3")}));
+  EXPECT_EQ(events.first(), QStringLiteral("ZUVFOLDERDEL"));
+  EXPECT_TRUE(events.contains(QStringLiteral("ZUVREFRESHL")));
+  // The next sibling takes the removed folder's place and shows its entries.
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rockabilly"));
+  EXPECT_EQ(rows(), QStringList{QStringLiteral("billy.mp3")});
+}
+
+TEST_F(FolderCommandTest, AfterADeleteTheTreeSelectsTheSiblingBeforeOrTheParent) {
+  open(kTree);
+  fx.prompter.yesNoAnswers = {true, true, true};
+  select(QStringLiteral("Rockabilly"));  // the last root (Music, Rock, Rockabilly): the one before
+  view->delFolder_Click();
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rock"));
+  select(QStringLiteral("Music\\Jazz"));  // an only child: its parent
+  view->delFolder_Click();
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Music"));
+  EXPECT_TRUE(rows().isEmpty());
+  open(MakeCatalog({{"Only\\", "", "10", "00000000"}}, {}));
+  view->delFolder_Click();
+  EXPECT_EQ(tree()->nodeCount(), 0);
+  EXPECT_EQ(view->label1Text(), QStringLiteral("Folder: None"));
+  EXPECT_EQ(bytes(), NewCatalogBytes());
+}
+
+TEST_F(FolderCommandTest, TheDeleteKeyAsksForTheCommandWhateverShiftKeysAreHeld) {
+  open(kTree);
+  QStringList commands;
+  QObject::connect(view.get(), &DocumentView::commandRequested, [&](const QString& c) { commands << c; });
+  for (Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                  Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, m);
+    QApplication::sendEvent(view->treeView(), &press);
+  }
+  EXPECT_EQ(commands, QStringList(3, QStringLiteral("folder_delete")));
+}
+
+// --- properties ----------------------------------------------------------------------
+
+TEST_F(FolderCommandTest, PropertiesShowTheFolderAndRenameItsSubTree) {
+  open(kTree);
+  select(QStringLiteral("Rock\\Live"));
+  answers.push_back({QStringLiteral("Unplugged"), QStringLiteral("Acoustic"), 19, false});
+  events.clear();
+  view->Folderprefs_Click();
+  ASSERT_EQ(questions.size(), 1u);
+  EXPECT_FALSE(questions[0].neu);
+  EXPECT_EQ(questions[0].name, QStringLiteral("Live"));
+  EXPECT_EQ(questions[0].text, QStringLiteral("Concerts"));
+  EXPECT_EQ(questions[0].icon, 8);
+  EXPECT_TRUE(bytes().contains("Rock\\Unplugged\\\r\nAcoustic;\r\n00000001\r\n"));
+  EXPECT_EQ(events, QStringList{QStringLiteral("ZUVREFRESHF")}) << "no event of its own, no list reload";
+  EXPECT_EQ(view->label1Text(), QStringLiteral("Folder: Rock\\Unplugged (Acoustic)"));
+}
+
+TEST_F(FolderCommandTest, RenameToAnExistingNameIsRefusedButACaseChangeIsNot) {
+  open(kTree);
+  select(QStringLiteral("Rock"));
+  const QByteArray before = bytes();
+  answers.push_back({QStringLiteral("MUSIC"), QString(), 10, false});
+  answers.push_back({QStringLiteral("ROCK"), QString(), 10, false});
+  view->Folderprefs_Click();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].text, QStringLiteral("The Folder \"MUSIC\" does already exist!"));
+  EXPECT_EQ(bytes(), before);
+  view->Folderprefs_Click();
+  EXPECT_TRUE(bytes().contains("ROCK\\\r\n2\r\n00000000\r\nROCK\\Live\\\r\n"));
+}
+
+// --- move ----------------------------------------------------------------------------
+
+TEST_F(FolderCommandTest, MoveThroughThePickerSelectsTheTargetAndShowsItsEntries) {
+  open(kTree);
+  select(QStringLiteral("Rock"));
+  target = QStringLiteral("Music\\Jazz\\");
+  events.clear();
+  view->movfolder_Click();
+  EXPECT_EQ(pickerCalls, QStringList{file + QStringLiteral("|folder")});
+  EXPECT_TRUE(bytes().contains("Music\\Jazz\\Rock\\\r\n2\r\n00000000\r\nMusic\\Jazz\\Rock\\Live\\\r\n"));
+  EXPECT_EQ(events.first(), QStringLiteral("ZUVFOLDERMOVE"));
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Music\\Jazz"));
+  EXPECT_EQ(rows(), QStringList{QStringLiteral("jazz.mp3")});
+  // To the top level: the first folder stays selected.
+  select(QStringLiteral("Music\\Jazz\\Rock"));
+  target = QStringLiteral("\\");
+  view->movfolder_Click();
+  EXPECT_EQ(view->CopyMoveTarget, QString());
+  EXPECT_EQ(view->selectedFolderNode(), 0);
+  EXPECT_TRUE(paths().contains(QStringLiteral("Rock\\Live")));
+}
+
+TEST_F(FolderCommandTest, RefusedOrCancelledMovesLeaveFileAndTree) {
+  open(kTree);
+  select(QStringLiteral("Music\\Jazz"));
+  const QByteArray before = bytes();
+  const QStringList treeBefore = paths();
+  target = QString();  // cancelled
+  view->movfolder_Click();
+  target = QStringLiteral("Music\\");  // its own parent
+  events.clear();
+  view->movfolder_Click();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("Error"));
+  EXPECT_EQ(fx.prompter.told[0].text,
+            QStringLiteral("A Folder with the same name does already exist in the specified target-folder."));
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(paths(), treeBefore);
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Music\\Jazz"));
+  EXPECT_TRUE(events.isEmpty());
+}
+
+TEST_F(FolderCommandTest, MoveByDropAlwaysLeavesTheTreeBuilt) {
+  open(kTree);
+  // Refused: onto its own sub-folder.
+  view->MoveSourcePath = QStringLiteral("Rock");
+  view->MoveFolderName = QStringLiteral("Rock");
+  view->CopyMoveTarget = QStringLiteral("Rock\\Live\\");
+  view->extrememoving();
+  EXPECT_EQ(fx.prompter.told.value(0).text, QStringLiteral("A Folder cannot be a Sub-Folder of itself!"));
+  EXPECT_EQ(tree()->nodeCount(), 5);
+  EXPECT_TRUE(view->MovedFolderPath.isEmpty());
+  // Done: the target is selected with its entries.
+  view->CopyMoveTarget = QStringLiteral("Rockabilly\\");
+  view->extrememoving();
+  EXPECT_EQ(tree()->nodeCount(), 5);
+  EXPECT_EQ(view->MovedFolderPath, QStringLiteral("Rockabilly\\"));
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rockabilly"));
+  EXPECT_EQ(rows(), QStringList{QStringLiteral("billy.mp3")});
+  EXPECT_TRUE(paths().contains(QStringLiteral("Rockabilly\\Rock\\Live")));
+}
+
+// --- damaged catalogs ---------------------------------------------------------------
+
+TEST_F(FolderCommandTest, AFolderWhoseParentHasNoRecordIsFoundByItsOwnPath) {
+  // The tree shows "C\D\" below A; the commands still reach its record.
+  open(MakeCatalog({{"A\\", "", "10", "00000001"}, {"C\\D\\", "Text", "10", "00000002"}},
+                   {Entry("00000001", "a.mp3"), Entry("00000002", "d.mp3")}));
+  select(QStringLiteral("A\\D"));
+  EXPECT_EQ(rows(), QStringList{QStringLiteral("d.mp3")});
+  answers.push_back({QStringLiteral("E"), QStringLiteral("Text"), 10, false});
+  view->Folderprefs_Click();
+  EXPECT_TRUE(bytes().contains("C\\E\\\r\nText2\r\n00000002\r\n"));
+  fx.prompter.yesNoAnswers.push_back(true);
+  select(QStringLiteral("A\\E"));
+  view->delFolder_Click();
+  EXPECT_EQ(bytes(), MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "a.mp3")}));
+}
+
+TEST_F(FolderCommandTest, AWorkingFileThatCannotBeRewrittenIsReportedAndKept) {
+  open(kTree);
+  select(QStringLiteral("Rock"));
+  ASSERT_TRUE(QDir(fx.dir.path()).mkdir(QStringLiteral("tempfile.tmp")));
+  const QByteArray before = bytes();
+  answers.push_back({QStringLiteral("New"), QString(), 10, false});
+  view->crefolder_Click();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
+  EXPECT_TRUE(fx.prompter.told[0].text.endsWith(QStringLiteral("The file is as it was.")));
+  EXPECT_EQ(bytes(), before);
+  EXPECT_EQ(tree()->nodeCount(), 5);
+}
+
+// --- tree events ---------------------------------------------------------------------
+
+TEST_F(FolderCommandTest, ClicksReloadAndCollapsingAboveTheShownFolderFlushesTheEditor) {
+  open(kTree);
+  view->show();
+  select(QStringLiteral("Rock\\Live"));
+  EXPECT_EQ(rows(), QStringList{QStringLiteral("live.mp3")});
+  // Collapsing a folder that is not above the shown one changes only the tree.
+  const QModelIndex music = tree()->indexOfNode(node(QStringLiteral("Music")));
+  view->treeView()->expand(music);
+  view->treeView()->collapse(music);
+  EXPECT_EQ(editorFlushes, 0);
+  // Collapsing Rock hides the shown folder: editor changes first, then Rock.
+  const QModelIndex rock = tree()->indexOfNode(node(QStringLiteral("Rock")));
+  view->treeView()->expand(rock);
+  view->treeView()->collapse(rock);
+  EXPECT_EQ(editorFlushes, 1);
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rock"));
+  EXPECT_EQ(view->label1Tag(), QStringLiteral("Rock"));
+  EXPECT_EQ(rows(), QStringList{QStringLiteral("rock.mp3")});
+  // A click on the selected node lists its entries again.
+  events.clear();
+  const QRect r = view->treeView()->visualRect(rock);
+  QMouseEvent press(QEvent::MouseButtonPress, QPointF(r.center()), view->treeView()->viewport()->mapToGlobal(QPointF(r.center())),
+                    Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QMouseEvent release(QEvent::MouseButtonRelease, QPointF(r.center()),
+                      view->treeView()->viewport()->mapToGlobal(QPointF(r.center())), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(view->treeView()->viewport(), &press);
+  QApplication::sendEvent(view->treeView()->viewport(), &release);
+  EXPECT_TRUE(events.contains(QStringLiteral("ZUVREFRESHL")));
+}
+
+TEST_F(FolderCommandTest, ExpandAndCollapseAllOnAnEmptyTreeOnlySetTheStatus) {
+  QStringList statuses;
+  fx.core->statusHook = [&](const QString& s) { statuses << s; };
+  open(NewCatalogBytes());
+  statuses.clear();
+  view->expandmnu_Click();
+  view->increasemnu_Click();
+  view->expselmnu_Click();
+  view->incselmnu_Click();
+  EXPECT_EQ(statuses, (QStringList{"Expanding Folder(s)...", "", "Collapsing Folder(s)...", ""}));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
