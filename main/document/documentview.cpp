@@ -527,6 +527,11 @@ void DocumentView::ShowEntries() {
   if (auto pending = std::move(preparePending_)) prepareOrderAhead(pending);
 }
 
+void DocumentView::reloadEntryLines() {
+  // A list being filled or empty has nothing old to show.
+  listModel_->replaceSnapshot(index_.get(workingFile_));
+}
+
 QList<QByteArray> DocumentView::selectedEntryLines() const {
   std::vector<int> rows;
   for (const auto& iv : list_->selectedRowIntervals())

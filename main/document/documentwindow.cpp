@@ -2,6 +2,8 @@
 
 #include "documenthost.h"
 #include "documentview.h"
+#include "entryeditor.h"
+#include "entrylistview.h"
 #include "flatlook.h"
 
 #include "catalog/catalog.h"
@@ -45,6 +47,14 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   view_->hooks.nameSelection = [this] {
     if (host_) host_->showNameSelection(*this);
   };
+  // The entry editor on the second tab; its controls exist before the flat
+  // look is applied at load.
+  editor_ = new EntryEditor(core_, *view_, this);
+  editor_->markChanged = [this] { aender = true; };
+  view_->hooks.applyEditorChanges = [this] { editor_->Editor_Final_Apply_Changes(); };
+  view_->hooks.editorRefresh = [this] { editor_->EditorRefresh(); };
+  view_->hooks.listFilled = [this] { editor_->ClearEditorDirty(); };
+  connect(view_, &DocumentView::tabClicked, this, [this] { Tabthing_Click(); });
   connect(view_, &DocumentView::entryActivated, this, [this] {
     if (host_) host_->dispatch(QStringLiteral("entry_execute"));
   });
@@ -73,6 +83,17 @@ QString DocumentWindow::selectedFolderId() const { return view_->selectedFolderI
 bool DocumentWindow::subViewing() const { return view_->subViewing(); }
 
 QList<QByteArray> DocumentWindow::selectedEntryLines() const { return view_->selectedEntryLines(); }
+
+bool DocumentWindow::flushPendingEdits() { return unloaded_ || editor_->flushPendingEdits(); }
+
+void DocumentWindow::Tabthing_Click() { editor_->Tabthing_Click(); }
+
+void DocumentWindow::editorStart(int check15) {
+  view_->setCurrentTab(1);
+  if (check15 >= 0) editor_->setCheck15(check15 == 1);
+  Tabthing_Click();
+  view_->listView()->hide();
+}
 
 int DocumentWindow::listViewMode() const { return view_->listViewMode(); }
 
@@ -270,6 +291,12 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
 
 bool DocumentWindow::Form_Unload() {
   status(QStringLiteral("Closing ZUV-Document-Window..."));
+  // The editor's pending edits go into the working file before the save
+  // question; edits that cannot be written keep the window open.
+  if (!editor_->flushPendingEdits()) {
+    status(QString());
+    return false;
+  }
   if (table_.CloseWithoutPrompt) {
     table_.CloseWithoutPrompt = false;
   } else if (aender) {

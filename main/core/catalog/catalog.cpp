@@ -390,6 +390,10 @@ void CatalogRewriter::writeEntryLine(QByteArrayView line) {
   put("\r\n");
 }
 
+void CatalogRewriter::writeEntryBytes(QByteArrayView bytes) {
+  if (!bytes.isEmpty()) put(bytes);
+}
+
 bool CatalogRewriter::commit(QString* error) {
   if (entriesOffset_ < 0) endFolders();
   if (!out_->failed() && entriesOffset_ > kMaxEntriesOffset) {

@@ -148,6 +148,9 @@ class CatalogRewriter {
   void writeFolderLines(QByteArrayView pathLine, QByteArrayView descLine, QByteArrayView idLine);
   void endFolders();  // the empty line; entries follow
   void writeEntryLine(QByteArrayView line);
+  // Entry-section bytes as they stand, line ends included (stretches copied
+  // unchanged from the old file).
+  void writeEntryBytes(QByteArrayView bytes);
   // Writes the header, flushes and replaces the target. Does not mark the
   // document changed; callers that change a document say so. False with the
   // cause (the target untouched) when anything failed since begin().

@@ -22,7 +22,6 @@ namespace zuv {
 
 // Commands whose targets are not part of the program yet have no row; each
 // gets its row, in the place given here, when its window or procedure lands:
-//   before "mbarstandard":   "entry_editstart"                (entry editor)
 //   after "addmnu2":         "pathmnu0" / "folder_create", "pathmnu1" / "folder_properties",
 //                            "pathmnu3" / "folder_move"       (folder commands)
 //                            "pathmnu4" / "folder_delete"     (folder commands)
@@ -30,12 +29,12 @@ namespace zuv {
 //                            "folder_expandall", "folder_collapseall" (folder tree navigation)
 //   after "viewmnu5":        "foldermnu7" / "entry_delete"    (entry delete)
 //                            "copymovemnu0" / "entry_copy", "copymovemnu1" / "entry_move" (copy and move)
-//                            "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
 //                            "foldermnu10" / "entry_execute", "exemnu01" / "search_results_execute"
 //                                                             (opening catalogued files)
 // Until then those commands match nothing and do nothing.
 const std::vector<Dispatcher::Row>& Dispatcher::rows() {
   static const std::vector<Row> table = {
+      {nullptr, "entry_editstart", "tab 2, Tabthing_Click", &Dispatcher::editStart},
       {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate", &Dispatcher::toolbarStandard},
       {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate", &Dispatcher::toolbarProgress},
       {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip", &Dispatcher::toolbarNews},
@@ -67,6 +66,8 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"viewmnu2", "document_view_smallicon", "view 1", &Dispatcher::viewSmallIcons},
       {"viewmnu3", "document_view_icon", "view 0", &Dispatcher::viewLargeIcons},
       {"viewmnu5", nullptr, "view 3", &Dispatcher::viewReport},
+      {"editmnu0", "entry_editsel", "tab 2, Check15 ticked, Tabthing_Click, hide ListView1", &Dispatcher::editSelected},
+      {"editmnu1", "entry_editall", "tab 2, Check15 unticked, Tabthing_Click, hide ListView1", &Dispatcher::editAll},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout", &Dispatcher::saveColumnLayout},
       {"mnuviewoptions", "document_options", "options, modal", &Dispatcher::showOptions},
   };
@@ -282,6 +283,17 @@ void Dispatcher::viewSubView() {
   }
   w->ShowEntries();
 }
+
+// --- the entry editor -----------------------------------------------------------------
+
+void Dispatcher::startEditor(int check15) {
+  ChildWindow* w = active();
+  if (auto* doc = w ? qobject_cast<DocumentWindow*>(w->widget()) : nullptr) doc->editorStart(check15);
+}
+
+void Dispatcher::editStart() { startEditor(-1); }
+void Dispatcher::editSelected() { startEditor(1); }
+void Dispatcher::editAll() { startEditor(0); }
 
 void Dispatcher::setView(int mode) {
   ChildWindow* w = active();

@@ -90,6 +90,10 @@ class Dispatcher {
   void setView(int mode);
   void saveColumnLayout();
   void showOptions();
+  void editStart();
+  void editSelected();
+  void editAll();
+  void startEditor(int check15);
 
   // Prefixes.
   void startAddOn(const QString& key);
