@@ -28,6 +28,16 @@ using FieldValues = std::array<std::optional<QString>, kEditorFieldCount + 1>;
 // fields up to the one set. Without a change the line comes back as given.
 QByteArray RebuildEntryLine(QByteArrayView line, const FieldValues& values, int renumberingLevel);
 
+// The same values turned into what they store once, for a run that applies
+// them to many lines.
+struct PreparedFieldValues {
+  std::array<std::optional<QString>, kEditorFieldCount + 1> text;
+  std::array<std::optional<QByteArray>, kEditorFieldCount + 1> utf8;
+  bool any = false;
+};
+PreparedFieldValues PrepareFieldValues(const FieldValues& values, int renumberingLevel);
+QByteArray RebuildEntryLine(QByteArrayView line, const PreparedFieldValues& values);
+
 // The editor's pending changes: pairs of an entry line as it stands in the
 // working file and the same entry as edited. At most one pair per old line;
 // a pair exists only while the lines differ. The old line finds its pair
@@ -43,6 +53,7 @@ class EntryEditBuffer {
   qint64 count() const { return pairs_.size(); }
   bool isEmpty() const { return pairs_.isEmpty(); }
   void clear();
+  void reserve(qint64 pairs) { pairs_.reserve(qsizetype(pairs)); }
 
   enum class FlushResult { Nothing, Written, Failed };
   // Writes every pair into the working file in one rewrite: the header and

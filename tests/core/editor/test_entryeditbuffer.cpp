@@ -167,6 +167,49 @@ TEST_F(FlushTest, KeepsTheLineEndsOfLinesItDoesNotChange) {
   ASSERT_EQ(b.flush(*fx.core, file), EntryEditBuffer::FlushResult::Written);
   QByteArray expected = MakeCatalog({{"Music\\", "", "10", "00000001"}}, {}) + d2 + "\n" + a + "\n" + d;
   EXPECT_EQ(zuvtest::ReadFile(file), expected);
+
+  // Lines ended by a lone carriage return (an old Mac file).
+  bytes = MakeCatalog({{"Music\\", "", "10", "00000001"}}, {}) + a + "\r" + d + "\r" + a + "\r";
+  fx.write("Document 1.tmp", bytes);
+  const QByteArray a2 = RebuildEntryLine(a, Values({{FieldAlbum, "Other"}}), 1);
+  b.record(a, a2);
+  ASSERT_EQ(b.flush(*fx.core, file), EntryEditBuffer::FlushResult::Written);
+  expected = MakeCatalog({{"Music\\", "", "10", "00000001"}}, {}) + a2 + "\r" + d + "\r" + a + "\r";
+  EXPECT_EQ(zuvtest::ReadFile(file), expected);
+}
+
+TEST_F(FlushTest, LinesAcrossTheReadBlocksOfALargeFile) {
+  // About 10 MB of entries: the file is read in several blocks, and lines
+  // lie across their edges.
+  QList<QByteArray> entries;
+  for (int i = 0; i < 64000; ++i) {
+    QStringList f = AudioFields();
+    f[0] = QStringLiteral("song %1.mp3").arg(i, 6, 10, QLatin1Char('0'));
+    entries << MakeEntry("00000001", f);
+  }
+  const QString file = catalog(entries);
+  const QByteArray before = zuvtest::ReadFile(file);
+  ASSERT_GT(before.size(), 9 << 20);
+  EntryEditBuffer b;
+  QByteArray expected;
+  qsizetype at = before.indexOf(entries[0]);
+  expected = before.left(at);
+  for (int i = 0; i < entries.size(); ++i) {
+    const qsizetype edge = 8 << 20;
+    // Every 997th line, and each line within a few lines of the first edge.
+    QByteArray line = entries[i];
+    if (i % 997 == 0 || std::abs(at - edge) < 1000) {
+      line = RebuildEntryLine(entries[i], Values({{FieldComment, QStringLiteral("line %1").arg(i)}}), 1);
+      b.record(entries[i], line);
+    }
+    expected += line + "\r\n";
+    at += entries[i].size() + 2;
+  }
+  ASSERT_GT(b.count(), 50);
+  qint64 notFound = -1;
+  ASSERT_EQ(b.flush(*fx.core, file, nullptr, &notFound), EntryEditBuffer::FlushResult::Written);
+  EXPECT_EQ(notFound, 0);
+  EXPECT_TRUE(zuvtest::ReadFile(file) == expected);
 }
 
 TEST_F(FlushTest, NothingToWriteLeavesTheFileAlone) {
