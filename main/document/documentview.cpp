@@ -152,6 +152,10 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   });
 
   connect(nothemes_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
+  // The header button above the tree hands the keyboard to the tree.
+  connect(flatBttn1_, &QPushButton::clicked, this, [this] {
+    if (tree_->isVisible()) tree_->setFocus(Qt::OtherFocusReason);
+  });
   connect(label1_, &QPushButton::clicked, this, [this] {
     if (currentListView()->isVisible() && currentListView()->isEnabled()) currentListView()->setFocus();
   });

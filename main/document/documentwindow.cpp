@@ -54,6 +54,10 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   view_->hooks.applyEditorChanges = [this] { editor_->Editor_Final_Apply_Changes(); };
   view_->hooks.editorRefresh = [this] { editor_->EditorRefresh(); };
   view_->hooks.listFilled = [this] { editor_->ClearEditorDirty(); };
+  view_->hooks.editSelected = [this] {
+    editor_->setCheck15(true);
+    editor_->EditorRefresh();
+  };
   connect(view_, &DocumentView::tabClicked, this, [this] { Tabthing_Click(); });
   connect(view_, &DocumentView::entryActivated, this, [this] {
     if (host_) host_->dispatch(QStringLiteral("entry_execute"));
@@ -188,10 +192,13 @@ PreparationFolder DocumentWindow::preparationFolder() const {
 }
 
 void DocumentWindow::SearchInit() {
+  // The copies are made from the working file: the editor's edits go in first.
+  if (!flushPendingEdits()) return;
   zuv::SearchInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
 bool DocumentWindow::ExportInit() {
+  if (!flushPendingEdits()) return false;
   return zuv::ExportInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
@@ -213,7 +220,9 @@ void DocumentWindow::showExport(const QString& from) {
   setFocus();
 }
 
-void DocumentWindow::exportall_Click() { showExport(cfn); }
+void DocumentWindow::exportall_Click() {
+  if (flushPendingEdits()) showExport(cfn);
+}
 
 void DocumentWindow::impfromfile_Click() {
   if (host_) host_->showImportDialog();

@@ -9,6 +9,7 @@
 #include "catalog/catalog.h"
 #include "editor/editorfields.h"
 #include "program/documenttable.h"
+#include "search/searchengine.h"
 #include "settings/columnlayouts.h"
 #include "testsupport.h"
 
@@ -517,6 +518,45 @@ TEST_F(EntryEditorTest, PendingEditsAreWrittenBeforeOtherCommandsAndTheSelection
   const QByteArray now = file();
   ASSERT_TRUE(window->flushPendingEdits());
   EXPECT_EQ(file(), now);
+}
+
+// The copies a search or an export reads are made after the editor's
+// pending edits went into the working file.
+TEST_F(EntryEditorTest, SearchAndExportCopiesHoldThePendingEdits) {
+  struct Case {
+    const char* what;
+    void (DocumentWindow::*command)();
+    std::function<QString()> copy;
+  };
+  const Case cases[] = {
+      {"search", &DocumentWindow::searchmnu_Click,
+       [&] { return SearchSourcePath(*fx.core, SearchSource::EntireCatalog); }},
+      {"export of the whole catalog", &DocumentWindow::exportall_Click,
+       [&] { return QDir(fx.core->pluginsFolder()).filePath("export.tmp"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openStandard();
+    window->editorStart();
+    const QString title = QString::fromLatin1(c.what);
+    text(FieldTitle)->setText(title);
+    (window.get()->*c.command)();
+    EXPECT_TRUE(zuvtest::ReadFile(c.copy()).contains(withField(lines[0], FieldTitle, title)));
+    EXPECT_TRUE(ed().buffer().isEmpty());
+  }
+}
+
+// The search window's jump with the editor in front: the editor walks the
+// selected entries only and shows the found one.
+TEST_F(EntryEditorTest, SearchJumpShowsTheFoundEntryAmongTheSelected) {
+  openStandard();
+  window->editorStart();
+  ASSERT_FALSE(ed().check15()->isChecked());
+  ASSERT_EQ(window->selectEntryRows(lines[2]), 1);
+  window->editSelectedEntries();
+  EXPECT_TRUE(ed().check15()->isChecked());
+  EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 1");
+  EXPECT_EQ(ed().controlText(FieldName), "c.mp3");
 }
 
 TEST_F(EntryEditorTest, ClosingWritesPendingEditsBeforeTheSaveQuestion) {
