@@ -181,10 +181,12 @@ void EntryEditor::buildPanel() {
   frame1_->setGeometry(2, 106, 510, 308);
   QWidget* f = frame1_;
   // Left column: the editable fields with their lock boxes.
-  const int cx = 8, fx = 102, fw = 200, lx = 306;
-  Caption(QStringLiteral("Lock"), f, 302, 12, 36);
-  auto rowY = [](int r) { return 30 + r * 25; };
-  captions_[FieldContentType] = Caption(QStringLiteral("File-type"), f, cx, rowY(0), 92);
+  // Captions wide enough for "Name / description"; each lock box sits
+  // between its field and the right column's captions.
+  const int cx = 8, cw = 114, fx = 124, fw = 168, lx = 296;
+  Caption(QStringLiteral("Lock"), f, lx - 4, 16, 36)->resize(36, 16);
+  auto rowY = [](int r) { return 34 + r * 25; };
+  captions_[FieldContentType] = Caption(QStringLiteral("File-type"), f, cx, rowY(0), cw);
   combo1_ = new QComboBox(f);
   combo1_->setObjectName(QStringLiteral("Combo1"));
   combo1_->setGeometry(fx, rowY(0), fw, kRowHeight);
@@ -201,16 +203,16 @@ void EntryEditor::buildPanel() {
                               {FieldAlbum, "Album", "Text4", 3},     {FieldProducer, "Producer", "Text10", 6},
                               {FieldComment, "Comment", "Text6", 7}, {FieldDescription, "Name / description", "Text11", 8}};
   for (const TextRow& r : textRows) {
-    captions_[size_t(r.field)] = Caption(QString::fromLatin1(r.caption), f, cx, rowY(r.row), 92);
+    captions_[size_t(r.field)] = Caption(QString::fromLatin1(r.caption), f, cx, rowY(r.row), cw);
     controls_[size_t(r.field)] = TextBox(QString::fromLatin1(r.name), f, fx, rowY(r.row), fw, true);
   }
-  captions_[FieldGenre] = Caption(QStringLiteral("Genre"), f, cx, rowY(4), 92);
+  captions_[FieldGenre] = Caption(QStringLiteral("Genre"), f, cx, rowY(4), cw);
   combo3_ = new QComboBox(f);
   combo3_->setObjectName(QStringLiteral("Combo3"));
   combo3_->setGeometry(fx, rowY(4), fw, kRowHeight);
   combo3_->setMaxVisibleItems(20);
   controls_[FieldGenre] = combo3_;
-  captions_[FieldStyles] = Caption(QStringLiteral("Style"), f, cx, rowY(5), 92);
+  captions_[FieldStyles] = Caption(QStringLiteral("Style"), f, cx, rowY(5), cw);
   controls_[FieldStyles] = TextBox(QStringLiteral("Text5"), f, fx, rowY(5), fw - 26, true);
   flatBttn5_ = Button(QStringLiteral("..."), QStringLiteral("FlatBttn5"), f, fx + fw - 24, rowY(5), 24, kRowHeight);
   flatBttn5_->setCheckable(true);
@@ -220,7 +222,7 @@ void EntryEditor::buildPanel() {
   controls_[FieldReadOnly] = label29_;
 
   // Right column: track and year, then what the entry's file says.
-  const int rcx = 336, rfx = 404, rfw = 98;
+  const int rcx = 338, rfx = 406, rfw = 98;
   captions_[FieldTrack] = Caption(QStringLiteral("Track #"), f, rcx, rowY(0), 66);
   auto* text8 = TextBox(QStringLiteral("Text8"), f, rfx, rowY(0), rfw - 18, true);
   text8->setMaxLength(4);
@@ -375,7 +377,7 @@ void EntryEditor::buildPickers() {
   jumpModel_->rowOf = [this](qint64 n) { return walkedRow(n); };
   listView3_->setModel(jumpModel_);
   listView3_->header()->resizeSection(0, 60);
-  listView3_->header()->resizeSection(1, 270);
+  listView3_->header()->resizeSection(1, 250);
   listView3_->installEventFilter(this);
   connect(listView3_, &QTreeView::doubleClicked, this, [this] { flatBttn9_->setFocus(Qt::OtherFocusReason); });
   flatBttn9_ = Button(QStringLiteral("Jump"), QStringLiteral("FlatBttn9"), picture3_, 330, 256, 94, 26);
@@ -433,6 +435,15 @@ void EntryEditor::Tabthing_Click() {
     if (sel.size() == 1 && sel.first().first == sel.first().second) position_ = sel.first().first + 1;
   }
   EditorRefresh();
+  // The keyboard follows to the editor (the list that had it is hidden now).
+  QWidget* focus = QApplication::focusWidget();
+  const bool inEditor = focus && (view_.editorContent()->isAncestorOf(focus) ||
+                                  view_.editorNavigation()->isAncestorOf(focus) || picture3_->isAncestorOf(focus));
+  if (!inEditor) focusInto(combo1_);
+}
+
+void EntryEditor::focusInto(QWidget* to) {
+  if (to->isEnabledTo(&view_)) to->setFocus(Qt::OtherFocusReason);
 }
 
 void EntryEditor::refreshWalk() {
@@ -820,12 +831,21 @@ void EntryEditor::FillEntryPicker() {
   }
 }
 
+// Whether the keyboard is on a pop-up's own widgets (its list, its buttons)
+// or nowhere: then it goes back into the editor when the pop-up closes.
+static bool FocusOnPopup(QWidget* popup) {
+  QWidget* f = QApplication::focusWidget();
+  return !f || popup->isAncestorOf(f);
+}
+
 void EntryEditor::jumpListLostFocus() {
   if (!jumpListOpen_) return;
+  const bool refocus = FocusOnPopup(picture3_);
   jumpToClicked();  // closes it
   const QModelIndexList sel = listView3_->selectionModel()->selectedRows();
   if (!sel.isEmpty()) position_ = sel.first().row() + 1;
   EditorRefresh();
+  if (refocus) focusInto(combo1_);
 }
 
 void EntryEditor::FlatBttn5_Click() {
@@ -855,7 +875,9 @@ void EntryEditor::CheckStylesOf() {
 
 void EntryEditor::styleListLostFocus() {
   if (!stylePickerOpen_) return;
+  const bool refocus = FocusOnPopup(picture2_);
   FlatBttn5_Click();  // closes it
+  if (refocus) focusInto(controls_[FieldStyles]);
   if (mofb) return;
   QStringList ticked;
   for (int i = 0; i < listView2_->topLevelItemCount(); ++i) {

@@ -138,6 +138,8 @@ class EntryEditor : public QObject {
   void styleListLostFocus();
   void yearFocusLost();
   void enableControls(int which, qint64 position, qint64 count);
+  // Gives an editor field the keyboard (when it can take it).
+  void focusInto(QWidget* to);
   void status(const QString& text);
   bool locked(int field) const;
   // The walked rows: all rows, or the selected ones while Check15 is ticked.

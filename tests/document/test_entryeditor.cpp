@@ -460,6 +460,35 @@ TEST_F(EntryEditorTest, StylePickerTicksAppliesAndCancels) {
   EXPECT_EQ(ed().controlText(FieldStyles), "Cool, Slow, Party");
 }
 
+// Opening the editor and closing its pop-ups leave the keyboard in the
+// editor, not on the hidden list or a hidden button.
+TEST_F(EntryEditorTest, TheKeyboardStaysInTheEditor) {
+  openStandard();
+  window->show();
+  window->activateWindow();
+  window->view()->listView()->setFocus();
+  QApplication::processEvents();
+  window->editorStart();
+  QApplication::processEvents();
+  EXPECT_TRUE(ed().contentTypeBox()->hasFocus());
+  // A click on "Jump" in the jump list.
+  ed().nextClicked();
+  ed().jumpToClicked();
+  ASSERT_TRUE(ed().jumpListView()->hasFocus());
+  ed().jumpListButton()->setFocus(Qt::MouseFocusReason);
+  EXPECT_FALSE(ed().jumpList()->isVisible());
+  EXPECT_EQ(ed().positionLabel()->text(), "Entry 2 of 3");
+  EXPECT_TRUE(ed().contentTypeBox()->hasFocus());
+  // The style picker closed with Enter.
+  ed().backClicked();
+  ed().styleButton()->click();
+  ASSERT_TRUE(ed().styleList()->hasFocus());
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(ed().styleList(), &enter);
+  EXPECT_FALSE(ed().stylePicker()->isVisible());
+  EXPECT_TRUE(ed().fieldControl(FieldStyles)->hasFocus());
+}
+
 TEST_F(EntryEditorTest, YearAndTrackRules) {
   openStandard();
   window->editorStart();
