@@ -495,6 +495,10 @@ ExchangeHost Documents::exchangeHost() {
   h.startFilter = [this](const QString& tag, const QString& reason) { return main_.FilterStart(tag, reason); };
   h.openAddress = [](const QUrl& address) { ShellOpen(address.toString()); };
   h.activeWindow = [this] { return main_.activeChildWindow(); };
+  // An import rewrites the working file: the editor's pending edits go in first.
+  h.flushEdits = [this] {
+    if (ChildWindow* w = main_.activeChildWindow()) w->flushPendingEdits();
+  };
   return h;
 }
 
