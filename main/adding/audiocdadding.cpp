@@ -62,6 +62,8 @@ bool AudioCdAdder::AddTracksToCatalog(QString& cdTitle, const QList<AudioTrackRo
   ActiveWindow* doc = core_.activeChild();
   const QString cfn = doc && !doc->isSearchWindow() ? doc->workingFile() : QString();
   if (cfn.isEmpty()) return refuse(QStringLiteral("Error."), QStringLiteral("Please open the ZUV-document to add to first."));
+  // The entry editor's pending edits go in before the tracks.
+  if (!doc->flushPendingEdits()) return false;
 
   if (!target.newFolder) {
     targetId_ = doc->selectedFolderId();

@@ -188,6 +188,9 @@ void InsertList::Command3_Click() {
       return;
     }
   }
+  // The entry editor's pending edits go in before the files; when they
+  // cannot (the user has been told) the list stays as it is.
+  if (ActiveWindow* doc = list.isEmpty() ? nullptr : ActiveDocument(core_); doc && !doc->flushPendingEdits()) return;
   hide();
   if (!list.isEmpty()) {
     AddFileRows(core_, list, folderId, Check1->isChecked(), host_.scanner);

@@ -352,6 +352,10 @@ bool TreeAdder::AddTree(const ScanPath& root) {
     return false;
   }
   if (!CheckTreeAddOptions(opt_, core_.prompter())) return false;
+  // The entry editor's pending edits go into the working file before it is
+  // read and rewritten; when they cannot (the user has been told) nothing is
+  // added.
+  if (!doc->flushPendingEdits()) return false;
   QString why;
   if (!LoadTocCache(cfn, &why)) {
     failRun(QStringLiteral("The ZUV-document cannot be read (%1). Nothing was added.").arg(why));

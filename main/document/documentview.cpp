@@ -164,6 +164,10 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   });
 
   connect(nothemes_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
+  // The header button above the tree hands the keyboard to the tree.
+  connect(flatBttn1_, &QPushButton::clicked, this, [this] {
+    if (tree_->isVisible()) tree_->setFocus(Qt::OtherFocusReason);
+  });
   connect(label1_, &QPushButton::clicked, this, [this] {
     if (currentListView()->isVisible() && currentListView()->isEnabled()) currentListView()->setFocus();
   });
@@ -694,6 +698,11 @@ void DocumentView::ShowEntries() {
   core_.ProgressValue = 0;
   status(QString());
   if (auto pending = std::move(preparePending_)) prepareOrderAhead(pending);
+}
+
+void DocumentView::reloadEntryLines() {
+  // A list being filled or empty has nothing old to show.
+  listModel_->replaceSnapshot(index_.get(workingFile_));
 }
 
 QList<QByteArray> DocumentView::selectedEntryLines() const {

@@ -87,6 +87,9 @@ class DocumentView : public QWidget {
                                                      QString* error = nullptr, bool* copyFailed = nullptr);
   void RefreshFolderView(const QString& workingFile);
   void ShowEntries();
+  // After entry lines were rewritten in place (the editor's changes): the
+  // list shows them from the file, keeping its rows, order and selection.
+  void reloadEntryLines();
   // The label above the list: the selected folder, and its path as the tag.
   void folderstats();
   void status2(const QString& text);

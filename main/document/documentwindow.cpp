@@ -4,6 +4,8 @@
 #include "documentview.h"
 #include "dragdrop.h"
 #include "entrycommands.h"
+#include "entryeditor.h"
+#include "entrylistview.h"
 #include "flatlook.h"
 
 #include "catalog/catalog.h"
@@ -48,6 +50,18 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   view_->hooks.nameSelection = [this] {
     if (host_) host_->showNameSelection(*this);
   };
+  // The entry editor on the second tab; its controls exist before the flat
+  // look is applied at load.
+  editor_ = new EntryEditor(core_, *view_, this);
+  editor_->markChanged = [this] { aender = true; };
+  view_->hooks.applyEditorChanges = [this] { editor_->Editor_Final_Apply_Changes(); };
+  view_->hooks.editorRefresh = [this] { editor_->EditorRefresh(); };
+  view_->hooks.listFilled = [this] { editor_->ClearEditorDirty(); };
+  view_->hooks.editSelected = [this] {
+    editor_->setCheck15(true);
+    editor_->EditorRefresh();
+  };
+  connect(view_, &DocumentView::tabClicked, this, [this] { Tabthing_Click(); });
   connect(view_, &DocumentView::entryActivated, this, [this] {
     if (host_) host_->dispatch(QStringLiteral("entry_execute"));
   });
@@ -66,6 +80,7 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   drops.copyMove = [this](const QString& action, const QString& id) { CopyMove(action, id); };
   // A folder dropped on a folder moves below it, as Folder > Move does.
   drops.moveFolder = [this](const QString& source, const QString& name, const QString& target) {
+    if (!flushPendingEdits()) return QString();
     view_->MoveSourcePath = source;
     view_->MoveFolderName = name;
     view_->CopyMoveTarget = target;
@@ -104,6 +119,17 @@ QString DocumentWindow::selectedFolderId() const { return view_->selectedFolderI
 bool DocumentWindow::subViewing() const { return view_->subViewing(); }
 
 QList<QByteArray> DocumentWindow::selectedEntryLines() const { return view_->selectedEntryLines(); }
+
+bool DocumentWindow::flushPendingEdits() { return unloaded_ || editor_->flushPendingEdits(); }
+
+void DocumentWindow::Tabthing_Click() { editor_->Tabthing_Click(); }
+
+void DocumentWindow::editorStart(int check15) {
+  view_->setCurrentTab(1);
+  if (check15 >= 0) editor_->setCheck15(check15 == 1);
+  Tabthing_Click();
+  view_->listView()->hide();
+}
 
 int DocumentWindow::listViewMode() const { return view_->listViewMode(); }
 
@@ -180,24 +206,40 @@ void DocumentWindow::selallmnumnu_Click() {
 
 EntryListView* DocumentWindow::entryListView() { return view_->listView(); }
 
-void DocumentWindow::remdelmnumnu_Click() { entries_->remdelmnumnu_Click(); }
+// Commands that rewrite the working file write the editor's pending edits
+// first: the rewrite would otherwise leave them pointing at lines that moved.
+void DocumentWindow::remdelmnumnu_Click() {
+  if (flushPendingEdits()) entries_->remdelmnumnu_Click();
+}
 
-void DocumentWindow::copymnumnu_Click() { entries_->copymnumnu_Click(); }
+void DocumentWindow::copymnumnu_Click() {
+  if (flushPendingEdits()) entries_->copymnumnu_Click();
+}
 
-void DocumentWindow::movemnumnu_Click() { entries_->movemnumnu_Click(); }
+void DocumentWindow::movemnumnu_Click() {
+  if (flushPendingEdits()) entries_->movemnumnu_Click();
+}
 
 void DocumentWindow::CopyMove(const QString& action, const QString& NEWiDsTriNg) {
-  entries_->CopyMove(action, NEWiDsTriNg);
+  if (flushPendingEdits()) entries_->CopyMove(action, NEWiDsTriNg);
 }
 
 void DocumentWindow::invselmnumnu_Click() {
   view_->invertSelection();
 }
 
-void DocumentWindow::crefolder_Click() { view_->crefolder_Click(); }
-void DocumentWindow::Folderprefs_Click() { view_->Folderprefs_Click(); }
-void DocumentWindow::movfolder_Click() { view_->movfolder_Click(); }
-void DocumentWindow::delFolder_Click() { view_->delFolder_Click(); }
+void DocumentWindow::crefolder_Click() {
+  if (flushPendingEdits()) view_->crefolder_Click();
+}
+void DocumentWindow::Folderprefs_Click() {
+  if (flushPendingEdits()) view_->Folderprefs_Click();
+}
+void DocumentWindow::movfolder_Click() {
+  if (flushPendingEdits()) view_->movfolder_Click();
+}
+void DocumentWindow::delFolder_Click() {
+  if (flushPendingEdits()) view_->delFolder_Click();
+}
 void DocumentWindow::expselmnu_Click() { view_->expselmnu_Click(); }
 void DocumentWindow::incselmnu_Click() { view_->incselmnu_Click(); }
 void DocumentWindow::expandmnu_Click() { view_->expandmnu_Click(); }
@@ -217,10 +259,13 @@ PreparationFolder DocumentWindow::preparationFolder() const {
 }
 
 void DocumentWindow::SearchInit() {
+  // The copies are made from the working file: the editor's edits go in first.
+  if (!flushPendingEdits()) return;
   zuv::SearchInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
 bool DocumentWindow::ExportInit() {
+  if (!flushPendingEdits()) return false;
   return zuv::ExportInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
@@ -242,7 +287,9 @@ void DocumentWindow::showExport(const QString& from) {
   setFocus();
 }
 
-void DocumentWindow::exportall_Click() { showExport(cfn); }
+void DocumentWindow::exportall_Click() {
+  if (flushPendingEdits()) showExport(cfn);
+}
 
 void DocumentWindow::impfromfile_Click() {
   if (host_) host_->showImportDialog();
@@ -320,6 +367,12 @@ void DocumentWindow::closeEvent(QCloseEvent* event) {
 
 bool DocumentWindow::Form_Unload() {
   status(QStringLiteral("Closing ZUV-Document-Window..."));
+  // The editor's pending edits go into the working file before the save
+  // question; edits that cannot be written keep the window open.
+  if (!editor_->flushPendingEdits()) {
+    status(QString());
+    return false;
+  }
   if (table_.CloseWithoutPrompt) {
     table_.CloseWithoutPrompt = false;
   } else if (aender) {

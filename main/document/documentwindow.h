@@ -15,6 +15,7 @@ class DocumentTable;
 class DocumentView;
 class DocumentDragDrop;
 class EntryCommands;
+class EntryEditor;
 
 // frmDocument: one catalog inside the main window, shown through its working
 // file (cfn). The main window creates it, gives it a slot (mynumber), its
@@ -42,6 +43,14 @@ class DocumentWindow : public QWidget, public ChildWindow {
   bool isUnloaded() const { return unloaded_; }
 
   DocumentView* view() const { return view_; }
+  EntryEditor* editor() const { return editor_; }
+
+  // The tab strip's procedure, after a tab was chosen.
+  void Tabthing_Click();
+  // The dispatcher's "entry_editstart" (check15 < 0), "entry_editsel" (1)
+  // and "entry_editall" (0): the editor tab with "Edit selected entries
+  // only" set as given.
+  void editorStart(int check15 = -1);
 
   // Closes the window (through its sub-window when it has one). False when
   // the close was refused: the user wanted to save and the save did not
@@ -60,6 +69,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   QString selectedFolderId() const override;
   bool subViewing() const override;
   QList<QByteArray> selectedEntryLines() const override;
+  bool flushPendingEdits() override;
 
   // ChildWindow
   QWidget* widget() override { return this; }
@@ -133,6 +143,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   DocumentView* view_ = nullptr;
   std::unique_ptr<EntryCommands> entries_;
   DocumentDragDrop* dragDrop_ = nullptr;
+  EntryEditor* editor_ = nullptr;
   bool loadOk_ = true;
   QString loadError_;
   bool unloaded_ = false;

@@ -33,6 +33,15 @@ void EntryListModel::clear() {
   endResetModel();
 }
 
+bool EntryListModel::replaceSnapshot(std::shared_ptr<const CatalogSnapshot> snapshot) {
+  if (!snapshot || !snapshot_ || snapshot->entryCount() != snapshot_->entryCount()) return false;
+  snapshot_ = std::move(snapshot);
+  cache_.clear();
+  totalSize_ = -1;
+  if (!rows_.empty()) Q_EMIT dataChanged(index(0, 0), index(int(rows_.size()) - 1, kEntryFieldCount - 1));
+  return true;
+}
+
 void EntryListModel::setSort(int key, int order) {
   if (key < 0 || key >= kEntryFieldCount) return;
   order = order ? 1 : 0;

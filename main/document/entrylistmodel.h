@@ -26,6 +26,10 @@ class EntryListModel : public QAbstractTableModel {
   void setEntries(std::shared_ptr<const CatalogSnapshot> snapshot, std::vector<quint32> entries,
                   const Options& options);
   void clear();
+  // The same entries read from a newer snapshot of the file whose lines were
+  // rewritten in place (same number of lines, same order): rows, order and
+  // selection stay. False (nothing changed) when the entry counts differ.
+  bool replaceSnapshot(std::shared_ptr<const CatalogSnapshot> snapshot);
 
   // SortKey (0-based column) and SortOrder (0 ascending, 1 descending).
   int sortKey() const { return sortKey_; }

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QString>
 
+#include <functional>
 #include <ostream>
 
 // Readable QString values in test failures.
@@ -32,6 +33,13 @@ class FakeDocument : public zuv::ChildWindow {
   QString selectedFolderId() const override { return folderId; }
   int folderCount() const override { return folders; }
   void refresh_Click() override { ++refreshes; }
+  bool flushPendingEdits() override {
+    ++flushes;
+    return onFlush ? onFlush() : true;
+  }
+
+  std::function<bool()> onFlush;
+  int flushes = 0;
 
   QString cfn, folderId;
   int folders = 0;

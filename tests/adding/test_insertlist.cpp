@@ -148,6 +148,26 @@ TEST_F(InsertListTest, AddsInListOrderAndCloses) {
   EXPECT_TRUE(l->rows().isEmpty());
 }
 
+// The entry editor's pending edits are written before the files are added;
+// when they cannot be, the list stays open with its rows and nothing is added.
+TEST_F(InsertListTest, PendingEditorEditsAreWrittenFirst) {
+  for (const bool written : {false, true}) {
+    SCOPED_TRACE(written ? "edits written" : "edits not written");
+    scanned.clear();
+    doc.flushes = 0;
+    doc.onFlush = [&] { return written; };
+    auto l = make();
+    ASSERT_TRUE(l->Form_Load());
+    l->listmore("a.mp3", "/m");
+    l->Command3_Click();
+    EXPECT_EQ(doc.flushes, 1);
+    EXPECT_EQ(scanned.size(), written ? 1 : 0);
+    EXPECT_EQ(l->isVisible(), !written);
+    EXPECT_EQ(l->rows().size(), written ? 0 : 1);
+  }
+  doc.onFlush = nullptr;
+}
+
 TEST_F(InsertListTest, StopAfterAFileErrorStillRefreshes) {
   abortAt = 1;
   auto l = make();

@@ -426,6 +426,42 @@ TEST_F(TreeAddingTest, RefusedRunsChangeNothing) {
   }
 }
 
+// The entry editor's pending edits go into the working file before the run
+// reads it, so the merge keeps them; when they cannot be written (the editor
+// has said why) nothing is added and the file stays as it was.
+TEST_F(TreeAddingTest, PendingEditorEditsGoInFirstAndAFailedWriteStopsTheRun) {
+  const QByteArray edited = MakeEntry("00000003", {"old.txt", "5", "/old", "", "", "edited in the editor"});
+  for (const bool written : {true, false}) {
+    SCOPED_TRACE(written ? "edits written" : "edits not written");
+    oldCatalog();
+    const QByteArray before = working();
+    calls.clear();
+    refreshes = 0;
+    fx.prompter.told.clear();
+    fx.window.flushes = 0;
+    fx.window.onFlush = [&] {
+      if (written) fx.write("Document 1.tmp", MakeCatalog({{"Old\\", "old", "10", "00000003"}}, {edited}));
+      return written;
+    };
+    TreeAddOptions o;
+    o.parentalName = "CD 1";
+    o.addAsSubData = true;
+    EXPECT_EQ(run(o), written);
+    EXPECT_EQ(fx.window.flushes, 1);
+    if (written) {
+      EXPECT_FALSE(calls.isEmpty());
+      EXPECT_TRUE(working().contains(edited));
+      EXPECT_FALSE(working().contains(kOldEntry));
+    } else {
+      EXPECT_TRUE(calls.isEmpty());
+      EXPECT_EQ(working(), before);
+      EXPECT_EQ(refreshes, 0);
+      EXPECT_TRUE(fx.prompter.told.isEmpty());
+    }
+  }
+  fx.window.onFlush = nullptr;
+}
+
 TEST_F(TreeAddingTest, FailedMergeLeavesTheFileExactlyAndSaysWhy) {
   oldCatalog();
   const QByteArray before = working();

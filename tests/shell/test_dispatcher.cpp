@@ -3,12 +3,19 @@
 #include "documentview.h"
 #include "entrylistview.h"
 #include "foldertreemodel.h"
+#include "documentwindow.h"
+#include "entryeditor.h"
+#include "entrylistview.h"
+#include "editor/editorfields.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
 #include <QTreeView>
+#include <QLabel>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
 #include <QToolBar>
 
@@ -27,6 +34,7 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
     const char* name;
     const char* action;
   } cases[] = {
+      {nullptr, "entry_editstart", "tab 2, Tabthing_Click"},
       {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate"},
       {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate"},
       {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip"},
@@ -71,28 +79,28 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
       {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else movemnumnu_Click"},
       {"foldermnu10", "entry_execute", "ZUVPlay01, modal"},
       {"exemnu01", "search_results_execute", "ZUVPlay01, modal"},
+      {"editmnu0", "entry_editsel", "tab 2, Check15 ticked, Tabthing_Click, hide ListView1"},
+      {"editmnu1", "entry_editall", "tab 2, Check15 unticked, Tabthing_Click, hide ListView1"},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout"},
       {"mnuviewoptions", "document_options", "options, modal"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.key);
-    const Dispatcher::Row* byKey = Dispatcher::find(QString::fromLatin1(c.key));
+    SCOPED_TRACE(c.key ? c.key : c.name);
+    const Dispatcher::Row* byKey = Dispatcher::find(QString::fromLatin1(c.key ? c.key : c.name));
     ASSERT_NE(byKey, nullptr);
     EXPECT_STREQ(byKey->action, c.action);
     if (c.name) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name)), byKey);
     // Exact comparison: another case matches nothing.
-    EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.key).toUpper()), nullptr);
+    if (c.key) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.key).toUpper()), nullptr);
     if (c.name) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name).toUpper()), nullptr);
   }
   EXPECT_EQ(Dispatcher::rows().size(), std::size(cases));
 }
 
-TEST(DispatcherTable, UnknownAndPendingCommandsMatchNothing) {
+TEST(DispatcherTable, UnknownCommandsMatchNothing) {
   for (const char* c : {"", "mnufile", "mnufile1 ", "Document_Open", "viewmnu6", "zuv_windows_cascade",
                         // the report view has no command name of its own
-                        "document_view_report",
-                        // commands whose windows are not part of the program yet
-                        "entry_editstart"}) {
+                        "document_view_report"}) {
     EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c)), nullptr) << c;
   }
   EXPECT_EQ(Dispatcher::prefixOf(QStringLiteral("recentfile0")), QStringLiteral("recentfile"));
@@ -303,3 +311,36 @@ TEST(Dispatcher, BarSwitches) {
 }  // namespace
 
 ZUV_WIDGET_TEST_MAIN()
+
+namespace {
+
+// The Entries menu's Edit items and the toolbar's Edit button open the entry
+// editor of the active document; saving takes the editor's pending edits
+// into the catalog.
+TEST(Dispatcher, EditCommandsOpenTheEditorAndSaveTakesItsPendingEdits) {
+  ShellFixture s;
+  const QString path = s.catalog(QStringLiteral("edit.zuv"));
+  s.main->PendingDocument = path;
+  DocumentWindow* w = s.docs->LoadDoc();
+  ASSERT_NE(w, nullptr);
+  s.docs->dispatch(QStringLiteral("document_select_all"));
+  ASSERT_TRUE(s.main->menuAction(QStringLiteral("editmnu0"))->isEnabled());
+  s.main->menuAction(QStringLiteral("editmnu0"))->trigger();
+  EXPECT_EQ(w->view()->currentTab(), 1);
+  EXPECT_TRUE(w->editor()->check15()->isChecked());
+  EXPECT_FALSE(w->view()->listView()->isVisible());
+  EXPECT_EQ(w->editor()->positionLabel()->text(), QStringLiteral("Entry 1 of 1"));
+  s.docs->dispatch(QStringLiteral("editmnu1"));
+  EXPECT_FALSE(w->editor()->check15()->isChecked());
+  s.docs->dispatch(QStringLiteral("entry_editstart"));
+  EXPECT_EQ(w->view()->currentTab(), 1);
+
+  static_cast<QLineEdit*>(w->editor()->fieldControl(FieldComment))->setText(QStringLiteral("saved comment"));
+  EXPECT_FALSE(w->aender);
+  s.docs->dispatch(QStringLiteral("document_save"));
+  EXPECT_TRUE(zuvtest::ReadFile(path).contains("saved comment"));
+  EXPECT_FALSE(w->aender);
+  EXPECT_TRUE(w->editor()->buffer().isEmpty());
+}
+
+}  // namespace

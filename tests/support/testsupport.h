@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 namespace zuvtest {
@@ -43,7 +44,15 @@ class FakeWindow : public zuv::ActiveWindow {
   QString selectedFolderId() const override { return folderId; }
   bool subViewing() const override { return subView; }
   QList<QByteArray> selectedEntryLines() const override { return selected; }
+  // What the window holds back (the entry editor's edits) is written by
+  // onFlush, which says whether that worked.
+  bool flushPendingEdits() override {
+    ++flushes;
+    return onFlush ? onFlush() : true;
+  }
 
+  std::function<bool()> onFlush;
+  int flushes = 0;
   bool search = false;
   QString cfn, title, folderId;
   bool aender = false, subView = false;

@@ -408,6 +408,10 @@ void CatalogRewriter::copyFrom(QFileDevice& in, qint64 offset, const std::functi
   }
 }
 
+void CatalogRewriter::writeEntryBytes(QByteArrayView bytes) {
+  if (!bytes.isEmpty()) put(bytes);
+}
+
 bool CatalogRewriter::commit(QString* error) {
   if (entriesOffset_ < 0) endFolders();
   if (!out_->failed() && entriesOffset_ > kMaxEntriesOffset) {

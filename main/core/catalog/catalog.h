@@ -156,6 +156,9 @@ class CatalogRewriter {
   // kernel where it can (the unchanged entry section of a folder command).
   // 'progress' hears the bytes copied so far now and then.
   void copyFrom(QFileDevice& in, qint64 offset, const std::function<void(qint64)>& progress = {});
+  // Entry-section bytes as they stand, line ends included (stretches copied
+  // unchanged from the old file).
+  void writeEntryBytes(QByteArrayView bytes);
   // Writes the header, flushes and replaces the target. Does not mark the
   // document changed; callers that change a document say so. False with the
   // cause (the target untouched) when anything failed since begin().

@@ -49,6 +49,9 @@ QByteArray SelectedContextBytes(const ActiveWindow* window) {
 }
 
 bool WriteExtensionContext(Core& core, const QString& reason) {
+  // The extension reads the working file: the editor's pending edits go in
+  // first.
+  if (ActiveWindow* active = core.activeChild()) active->flushPendingEdits();
   const ActiveWindow* window = core.activeChild();
   const bool current =
       WriteFileAtomically(core.file(QLatin1String(kCurrentContextFile)), CurrentContextBytes(window, reason));

@@ -24,6 +24,12 @@ class ActiveWindow {
   virtual bool subViewing() const { return false; }
   // The whole entry lines of the selected rows of the entry list.
   virtual QList<QByteArray> selectedEntryLines() const { return {}; }
+  // Writes what the window still holds back (the entry editor's pending
+  // edits) into its working file. Every command that reads, copies or
+  // rewrites the working file calls it first. False when the edits could not
+  // be written (the user has been told): the command should then leave the
+  // file alone.
+  virtual bool flushPendingEdits() { return true; }
 };
 
 }  // namespace zuv

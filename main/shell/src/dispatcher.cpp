@@ -21,13 +21,9 @@
 
 namespace zuv {
 
-// Commands whose targets are not part of the program yet have no row; each
-// gets its row, in the place given here, when its window or procedure lands:
-//   before "mbarstandard":   "entry_editstart"                (entry editor)
-//   after "exemnu01":        "editmnu0" / "entry_editsel", "editmnu1" / "entry_editall" (entry editor)
-// Until then those commands match nothing and do nothing.
 const std::vector<Dispatcher::Row>& Dispatcher::rows() {
   static const std::vector<Row> table = {
+      {nullptr, "entry_editstart", "tab 2, Tabthing_Click", &Dispatcher::editStart},
       {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate", &Dispatcher::toolbarStandard},
       {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate", &Dispatcher::toolbarProgress},
       {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip", &Dispatcher::toolbarNews},
@@ -72,6 +68,8 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
       {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else movemnumnu_Click", &Dispatcher::entryMove},
       {"foldermnu10", "entry_execute", "ZUVPlay01, modal", &Dispatcher::entryExecute},
       {"exemnu01", "search_results_execute", "ZUVPlay01, modal", &Dispatcher::entryExecute},
+      {"editmnu0", "entry_editsel", "tab 2, Check15 ticked, Tabthing_Click, hide ListView1", &Dispatcher::editSelected},
+      {"editmnu1", "entry_editall", "tab 2, Check15 unticked, Tabthing_Click, hide ListView1", &Dispatcher::editAll},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout", &Dispatcher::saveColumnLayout},
       {"mnuviewoptions", "document_options", "options, modal", &Dispatcher::showOptions},
   };
@@ -314,6 +312,17 @@ void Dispatcher::viewSubView() {
   }
   w->ShowEntries();
 }
+
+// --- the entry editor -----------------------------------------------------------------
+
+void Dispatcher::startEditor(int check15) {
+  ChildWindow* w = active();
+  if (auto* doc = w ? qobject_cast<DocumentWindow*>(w->widget()) : nullptr) doc->editorStart(check15);
+}
+
+void Dispatcher::editStart() { startEditor(-1); }
+void Dispatcher::editSelected() { startEditor(1); }
+void Dispatcher::editAll() { startEditor(0); }
 
 void Dispatcher::setView(int mode) {
   ChildWindow* w = active();

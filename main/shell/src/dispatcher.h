@@ -102,6 +102,10 @@ class Dispatcher {
   void entryCopy();
   void entryMove();
   void entryExecute();
+  void editStart();
+  void editSelected();
+  void editAll();
+  void startEditor(int check15);
 
   // Prefixes.
   void startAddOn(const QString& key);

@@ -286,6 +286,8 @@ bool Documents::SaveDoc(DocumentWindow& window) { return SaveDoc(static_cast<Chi
 bool Documents::SaveDoc(ChildWindow* window) {
   DocumentWindow* w = documentOf(window);
   if (!w) return false;
+  // The catalog gets the editor's pending edits too.
+  if (!w->flushPendingEdits()) return false;
   status(QStringLiteral("Saving ZUV..."));
   const QString target = w->caption();
   bool ok;
@@ -304,7 +306,7 @@ bool Documents::SaveDoc(ChildWindow* window) {
 
 bool Documents::SaveAsDoc(ChildWindow* window) {
   DocumentWindow* w = documentOf(window);
-  if (!w) return false;
+  if (!w || !w->flushPendingEdits()) return false;
   using D = FileDialogHost::Dialog;
   for (;;) {
     const QString caption = w->caption();
@@ -517,6 +519,10 @@ ExchangeHost Documents::exchangeHost() {
   h.startFilter = [this](const QString& tag, const QString& reason) { return main_.FilterStart(tag, reason); };
   h.openAddress = [](const QUrl& address) { ShellOpen(address.toString()); };
   h.activeWindow = [this] { return main_.activeChildWindow(); };
+  // An import rewrites the working file: the editor's pending edits go in first.
+  h.flushEdits = [this] {
+    if (ChildWindow* w = main_.activeChildWindow()) w->flushPendingEdits();
+  };
   return h;
 }
 

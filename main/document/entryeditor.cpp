@@ -1,0 +1,947 @@
+#include "entryeditor.h"
+
+#include "documentview.h"
+#include "entryicons.h"
+#include "entrylistmodel.h"
+#include "entrylistview.h"
+#include "flatlook.h"
+#include "plaintooltip.h"
+
+#include "catalog/catalog.h"
+#include "program/core.h"
+#include "scanning/contenttypes.h"
+
+#include <QAbstractTableModel>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <climits>
+
+namespace zuv {
+
+// --- the jump list's rows ---------------------------------------------------------
+
+// One row per walked entry: its number, its name and whether it has buffered
+// edits. Texts are made only for the rows the view shows, so a list of a
+// million entries costs nothing to open.
+class JumpListModel : public QAbstractTableModel {
+ public:
+  using QAbstractTableModel::QAbstractTableModel;
+  std::function<qint64()> count;
+  std::function<int(qint64)> rowOf;  // position (1-based) -> entry list row
+  EntryListModel* entries = nullptr;
+  const EntryEditBuffer* buffer = nullptr;
+
+  void reload() {
+    beginResetModel();
+    rows_ = count ? int(std::min<qint64>(count(), INT_MAX)) : 0;
+    endResetModel();
+  }
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : rows_; }
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : 3; }
+  QVariant data(const QModelIndex& index, int role) const override {
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole)) return QVariant();
+    const qint64 n = index.row() + 1;
+    QString text;
+    switch (index.column()) {
+      case 0:
+        text = JumpListNumber(n);
+        break;
+      case 1:
+        text = entries ? entries->display(rowOf(n)).text[0] : QString();
+        break;
+      default:
+        text = buffer && entries && buffer->contains(entries->entryLine(rowOf(n))) ? QStringLiteral("changed")
+                                                                                  : QString();
+    }
+    return role == Qt::ToolTipRole ? QVariant(PlainToolTip(text)) : QVariant(text);
+  }
+  QVariant headerData(int section, Qt::Orientation o, int role) const override {
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return QVariant();
+    static const char* const names[3] = {"Entry", "Filename", "State"};
+    return section >= 0 && section < 3 ? QString::fromLatin1(names[section]) : QVariant();
+  }
+
+ private:
+  int rows_ = 0;
+};
+
+namespace {
+
+constexpr int kRowHeight = 22;
+
+QLabel* Caption(const QString& text, QWidget* parent, int x, int y, int w) {
+  auto* l = new QLabel(text, parent);
+  l->setGeometry(x, y, w, kRowHeight);
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+// A label that shows catalog text as it is.
+QLabel* ValueLabel(const QString& name, const QString& text, QWidget* parent, int x, int y, int w) {
+  auto* l = Caption(text, parent, x, y, w);
+  l->setObjectName(name);
+  return l;
+}
+
+QLineEdit* TextBox(const QString& name, QWidget* parent, int x, int y, int w, bool editable) {
+  auto* t = new QLineEdit(parent);
+  t->setObjectName(name);
+  t->setGeometry(x, y, w, kRowHeight);
+  if (!editable) {
+    t->setReadOnly(true);
+    t->setFocusPolicy(Qt::ClickFocus);
+    QPalette p = t->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    t->setPalette(p);
+  }
+  return t;
+}
+
+QCheckBox* LockBox(const QString& name, QWidget* parent, int x, int y) {
+  auto* c = new QCheckBox(QStringLiteral("<"), parent);
+  c->setObjectName(name);
+  c->setGeometry(x, y, 34, kRowHeight);
+  c->setToolTip(QStringLiteral("Lock: keep this value for the following entries"));
+  return c;
+}
+
+QPushButton* Button(const QString& text, const QString& name, QWidget* parent, int x, int y, int w, int h = 24) {
+  auto* b = new QPushButton(text, parent);
+  b->setObjectName(name);
+  b->setGeometry(x, y, w, h);
+  return b;
+}
+
+// The fields that have lock boxes, with the boxes' names.
+struct LockSpec {
+  int field;
+  const char* name;
+};
+constexpr LockSpec kLocks[] = {
+    {FieldContentType, "Check1"}, {FieldArtist, "Check2"},   {FieldTitle, "Check3"},  {FieldAlbum, "Check4"},
+    {FieldGenre, "Check5"},       {FieldStyles, "Check6"},   {FieldComment, "Check7"}, {FieldMediumDescription, "Check8"},
+    {FieldYear, "Check12"},       {FieldProducer, "Check13"}, {FieldDescription, "Check14"},
+};
+
+// The audio fields Comboenabling switches (the description goes the other way).
+constexpr int kAudioSwitched[] = {FieldArtist, FieldTitle,  FieldAlbum,  FieldStyles,    FieldGenre, FieldTrack,
+                                  FieldYear,   FieldLength, FieldBitrate, FieldFrequency, FieldMode};
+
+}  // namespace
+
+// --- construction ---------------------------------------------------------------
+
+EntryEditor::EntryEditor(Core& core, DocumentView& view, QObject* parent) : QObject(parent), core_(core), view_(view) {
+  buildPanel();
+  buildNavigation();
+  buildPickers();
+}
+
+EntryEditor::~EntryEditor() = default;
+
+void EntryEditor::buildPanel() {
+  QWidget* content = view_.editorContent();  // edmove, 514 x 415
+
+  frame2_ = new QGroupBox(QStringLiteral("General information:"), content);
+  frame2_->setObjectName(QStringLiteral("Frame2"));
+  frame2_->setGeometry(2, 0, 510, 104);
+  Caption(QStringLiteral("File:"), frame2_, 8, 18, 100);
+  Caption(QStringLiteral("Location:"), frame2_, 8, 38, 100);
+  Caption(QStringLiteral("Medium ID:"), frame2_, 8, 58, 100);
+  captions_[FieldMediumDescription] = Caption(QStringLiteral("Medium description:"), frame2_, 8, 78, 124);
+  const QString unavailable = QStringLiteral("<unavailable>");
+  controls_[FieldName] = ValueLabel(QStringLiteral("Label17"), unavailable, frame2_, 110, 18, 344);
+  controls_[FieldPath] = ValueLabel(QStringLiteral("Label19"), unavailable, frame2_, 110, 38, 344);
+  controls_[FieldMediumId] = ValueLabel(QStringLiteral("Label16"), unavailable, frame2_, 110, 58, 344);
+  Caption(QStringLiteral("Lock"), frame2_, 462, 58, 40);
+  combo4_ = new QComboBox(frame2_);
+  combo4_->setObjectName(QStringLiteral("Combo4"));
+  combo4_->setEditable(true);
+  combo4_->setInsertPolicy(QComboBox::NoInsert);
+  combo4_->setGeometry(134, 78, 320, kRowHeight);
+  controls_[FieldMediumDescription] = combo4_;
+
+  frame1_ = new QGroupBox(QStringLiteral("Entry data:"), content);
+  frame1_->setObjectName(QStringLiteral("Frame1"));
+  frame1_->setGeometry(2, 106, 510, 308);
+  QWidget* f = frame1_;
+  // Left column: the editable fields with their lock boxes.
+  // Captions wide enough for "Name / description"; each lock box sits
+  // between its field and the right column's captions.
+  const int cx = 8, cw = 114, fx = 124, fw = 168, lx = 296;
+  Caption(QStringLiteral("Lock"), f, lx - 4, 16, 36)->resize(36, 16);
+  auto rowY = [](int r) { return 34 + r * 25; };
+  captions_[FieldContentType] = Caption(QStringLiteral("File-type"), f, cx, rowY(0), cw);
+  combo1_ = new QComboBox(f);
+  combo1_->setObjectName(QStringLiteral("Combo1"));
+  combo1_->setGeometry(fx, rowY(0), fw, kRowHeight);
+  combo1_->setIconSize(QSize(16, 16));
+  SetControlType(combo1_, QStringLiteral("ImageCombo"));
+  controls_[FieldContentType] = combo1_;
+  struct TextRow {
+    int field;
+    const char* caption;
+    const char* name;
+    int row;
+  };
+  const TextRow textRows[] = {{FieldTitle, "Track", "Text3", 1},     {FieldArtist, "Artist", "Text2", 2},
+                              {FieldAlbum, "Album", "Text4", 3},     {FieldProducer, "Producer", "Text10", 6},
+                              {FieldComment, "Comment", "Text6", 7}, {FieldDescription, "Name / description", "Text11", 8}};
+  for (const TextRow& r : textRows) {
+    captions_[size_t(r.field)] = Caption(QString::fromLatin1(r.caption), f, cx, rowY(r.row), cw);
+    controls_[size_t(r.field)] = TextBox(QString::fromLatin1(r.name), f, fx, rowY(r.row), fw, true);
+  }
+  captions_[FieldGenre] = Caption(QStringLiteral("Genre"), f, cx, rowY(4), cw);
+  combo3_ = new QComboBox(f);
+  combo3_->setObjectName(QStringLiteral("Combo3"));
+  combo3_->setGeometry(fx, rowY(4), fw, kRowHeight);
+  combo3_->setMaxVisibleItems(20);
+  controls_[FieldGenre] = combo3_;
+  captions_[FieldStyles] = Caption(QStringLiteral("Style"), f, cx, rowY(5), cw);
+  controls_[FieldStyles] = TextBox(QStringLiteral("Text5"), f, fx, rowY(5), fw - 26, true);
+  flatBttn5_ = Button(QStringLiteral("..."), QStringLiteral("FlatBttn5"), f, fx + fw - 24, rowY(5), 24, kRowHeight);
+  flatBttn5_->setCheckable(true);
+  flatBttn5_->setFocusPolicy(Qt::NoFocus);
+  flatBttn5_->setToolTip(QStringLiteral("Pick styles"));
+  label29_ = ValueLabel(QStringLiteral("Label29"), QStringLiteral("Read-only: False"), f, cx, rowY(9) + 4, 200);
+  controls_[FieldReadOnly] = label29_;
+
+  // Right column: track and year, then what the entry's file says.
+  const int rcx = 338, rfx = 406, rfw = 98;
+  captions_[FieldTrack] = Caption(QStringLiteral("Track #"), f, rcx, rowY(0), 66);
+  auto* text8 = TextBox(QStringLiteral("Text8"), f, rfx, rowY(0), rfw - 18, true);
+  text8->setMaxLength(4);
+  controls_[FieldTrack] = text8;
+  vscroll1_ = new QScrollBar(Qt::Vertical, f);
+  vscroll1_->setObjectName(QStringLiteral("VScroll1"));
+  vscroll1_->setGeometry(rfx + rfw - 17, rowY(0), 17, kRowHeight);
+  vscroll1_->setRange(0, 2);
+  vscroll1_->setValue(1);
+  vscroll1_->setPageStep(1);
+  captions_[FieldYear] = Caption(QStringLiteral("Year"), f, rcx, rowY(1), 66);
+  text9_ = TextBox(QStringLiteral("Text9"), f, rfx, rowY(1), rfw - 36, true);
+  text9_->setMaxLength(4);
+  text9_->setText(QStringLiteral("2000"));
+  controls_[FieldYear] = text9_;
+  struct InfoRow {
+    int field;
+    const char* caption;
+    const char* name;
+    int row;
+  };
+  const InfoRow infoRows[] = {{FieldSize, "Size", "Text7", 2},         {FieldDate, "Date", "Text1", 3},
+                              {FieldLength, "Length", "Text12", 4},    {FieldBitrate, "Bitrate", "Text13", 5},
+                              {FieldFrequency, "Frequency", "Text14", 6}, {FieldMode, "Mode", "Text15", 7}};
+  for (const InfoRow& r : infoRows) {
+    captions_[size_t(r.field)] = Caption(QString::fromLatin1(r.caption), f, rcx, rowY(r.row), 66);
+    controls_[size_t(r.field)] = TextBox(QString::fromLatin1(r.name), f, rfx, rowY(r.row), rfw, false);
+  }
+
+  for (const LockSpec& l : kLocks) {
+    QWidget* parent = l.field == FieldMediumDescription ? static_cast<QWidget*>(frame2_) : f;
+    int x = lx, y = 0;
+    if (l.field == FieldMediumDescription) {
+      x = 462;
+      y = 78;
+    } else if (l.field == FieldYear) {
+      x = rfx + rfw - 34;
+      y = rowY(1);
+    } else {
+      y = controls_[size_t(l.field)]->y();
+    }
+    locks_[size_t(l.field)] = LockBox(QString::fromLatin1(l.name), parent, x, y);
+  }
+
+  // Every change the user makes marks the entry as edited; the program's
+  // own filling does not.
+  for (int k : {int(FieldTitle), int(FieldArtist), int(FieldAlbum), int(FieldStyles), int(FieldComment),
+                int(FieldTrack), int(FieldYear), int(FieldProducer), int(FieldDescription)}) {
+    connect(static_cast<QLineEdit*>(controls_[size_t(k)]), &QLineEdit::textChanged, this, [this] {
+      if (!filling_) MarkEditorDirty();
+    });
+  }
+  connect(combo1_, &QComboBox::currentIndexChanged, this, [this] {
+    if (filling_) return;
+    MarkEditorDirty();
+    Comboenabling();
+  });
+  connect(combo3_, &QComboBox::currentIndexChanged, this, [this] {
+    if (!filling_) MarkEditorDirty();
+  });
+  connect(combo4_, &QComboBox::editTextChanged, this, [this] {
+    if (!filling_) MarkEditorDirty();
+  });
+  connect(vscroll1_, &QScrollBar::valueChanged, this, [this] {
+    if (!filling_) VScroll1_Change();
+  });
+  text9_->installEventFilter(this);
+  connect(flatBttn5_, &QPushButton::clicked, this, [this] {
+    if (stylePickerOpen_)
+      styleListLostFocus();
+    else
+      FlatBttn5_Click();
+  });
+}
+
+void EntryEditor::buildNavigation() {
+  QWidget* bar = view_.editorNavigation();  // Frame3, 505 x 57
+  check15_ = new QCheckBox(QStringLiteral("Edit selected entries only"), bar);
+  check15_->setObjectName(QStringLiteral("Check15"));
+  check15_->setGeometry(4, 3, 196, 22);
+  label10_ = ValueLabel(QStringLiteral("Label10"), QStringLiteral("Entry 0 of 0"), bar, 204, 3, 132);
+  label21_ = ValueLabel(QStringLiteral("Label21"), QStringLiteral("(no changes made yet)"), bar, 336, 3, 168);
+  command5_ = Button(QStringLiteral("< Back"), QStringLiteral("Command5"), bar, 4, 29, 62);
+  flatBttn2_ = Button(QStringLiteral("Jump to"), QStringLiteral("FlatBttn2"), bar, 68, 29, 62);
+  flatBttn2_->setCheckable(true);
+  flatBttn2_->setFocusPolicy(Qt::NoFocus);
+  command6_ = Button(QStringLiteral("Next >"), QStringLiteral("Command6"), bar, 132, 29, 62);
+  command11_ = Button(QStringLiteral("Apply locked data to all"), QStringLiteral("Command11"), bar, 198, 29, 156);
+  flatBttn8_ = Button(QStringLiteral("Forget all changes"), QStringLiteral("FlatBttn8"), bar, 358, 29, 144);
+  connect(check15_, &QCheckBox::clicked, this, &EntryEditor::check15Clicked);
+  connect(command5_, &QPushButton::clicked, this, &EntryEditor::backClicked);
+  connect(command6_, &QPushButton::clicked, this, &EntryEditor::nextClicked);
+  connect(command11_, &QPushButton::clicked, this, &EntryEditor::applyLockedClicked);
+  connect(flatBttn8_, &QPushButton::clicked, this, &EntryEditor::forgetClicked);
+  connect(flatBttn2_, &QPushButton::clicked, this, [this] {
+    if (jumpListOpen_)
+      jumpListLostFocus();
+    else
+      jumpToClicked();
+  });
+}
+
+void EntryEditor::buildPickers() {
+  // The style picker lies over the editor's fields.
+  picture2_ = new QFrame(view_.editorContent());
+  picture2_->setObjectName(QStringLiteral("Picture2"));
+  picture2_->setFrameShape(QFrame::Box);
+  picture2_->setAutoFillBackground(true);
+  picture2_->setGeometry(80, 176, 252, 228);
+  auto* label20 = Caption(QStringLiteral("Please pick the styles that match this entry."), picture2_, 6, 4, 240);
+  label20->setObjectName(QStringLiteral("Label20"));
+  label20->setWordWrap(true);
+  label20->resize(240, 32);
+  listView2_ = new QTreeWidget(picture2_);
+  listView2_->setObjectName(QStringLiteral("ListView2"));
+  listView2_->setGeometry(6, 38, 240, 152);
+  listView2_->setHeaderLabels({QStringLiteral("Available Styles")});
+  listView2_->setRootIsDecorated(false);
+  listView2_->setUniformRowHeights(true);
+  flatBttn6_ = Button(QStringLiteral("Apply selection"), QStringLiteral("FlatBttn6"), picture2_, 6, 196, 116, 26);
+  flatBttn7_ = Button(QStringLiteral("Cancel"), QStringLiteral("FlatBttn7"), picture2_, 130, 196, 116, 26);
+  for (QWidget* b : {static_cast<QWidget*>(flatBttn6_), static_cast<QWidget*>(flatBttn7_)}) {
+    b->setMouseTracking(true);
+    b->installEventFilter(this);
+  }
+  listView2_->installEventFilter(this);
+  connect(listView2_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+    if (item) item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+  });
+  picture2_->hide();
+
+  // The jump list opens below the navigation bar.
+  picture3_ = new QFrame(&view_);
+  picture3_->setObjectName(QStringLiteral("Picture3"));
+  picture3_->setFrameShape(QFrame::Box);
+  picture3_->setAutoFillBackground(true);
+  picture3_->resize(430, 290);
+  auto* label22 = Caption(QStringLiteral("Please select the entry you want to jump to."), picture3_, 6, 4, 418);
+  label22->setObjectName(QStringLiteral("Label22"));
+  listView3_ = new QTreeView(picture3_);
+  listView3_->setObjectName(QStringLiteral("ListView3"));
+  listView3_->setGeometry(6, 28, 418, 222);
+  listView3_->setRootIsDecorated(false);
+  listView3_->setUniformRowHeights(true);
+  listView3_->setSelectionMode(QAbstractItemView::SingleSelection);
+  listView3_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  listView3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  jumpModel_ = new JumpListModel(this);
+  jumpModel_->entries = view_.entryModel();
+  jumpModel_->buffer = &buffer_;
+  jumpModel_->count = [this] { return walkedCount(); };
+  jumpModel_->rowOf = [this](qint64 n) { return walkedRow(n); };
+  listView3_->setModel(jumpModel_);
+  listView3_->header()->resizeSection(0, 60);
+  listView3_->header()->resizeSection(1, 250);
+  listView3_->installEventFilter(this);
+  connect(listView3_, &QTreeView::doubleClicked, this, [this] { flatBttn9_->setFocus(Qt::OtherFocusReason); });
+  flatBttn9_ = Button(QStringLiteral("Jump"), QStringLiteral("FlatBttn9"), picture3_, 330, 256, 94, 26);
+  picture3_->hide();
+}
+
+// --- set-up ---------------------------------------------------------------------
+
+void EntryEditor::EditorInit() {
+  status(QStringLiteral("Initializing Editor..."));
+  EditorLastPath.clear();
+  EditorLastCount = QStringLiteral("0");
+  picture2_->move(80, 176);
+  ++filling_;
+  for (const ContentTypeInfo& t : kContentTypes) ComboaddingIMG(QString::fromLatin1(t.name));
+  combo4_->addItems(MediumPresets());
+  combo4_->setCurrentIndex(-1);
+  combo3_->addItems(SortedGenreItems());
+  --filling_;
+  listView2_->clear();
+  const QStringList styles = LoadStyleList(core_);
+  QList<QTreeWidgetItem*> rows;
+  rows.reserve(styles.size());
+  for (const QString& s : styles) {
+    auto* item = new QTreeWidgetItem(QStringList{s});
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
+    item->setCheckState(0, Qt::Unchecked);
+    rows.append(item);
+  }
+  listView2_->addTopLevelItems(rows);
+  Comboenabling();
+  initialized_ = true;
+  status(QString());
+}
+
+void EntryEditor::ComboaddingIMG(const QString& textyoman) {
+  combo1_->addItem(ContentIcon(EditorContentTypeIcon(textyoman, core_.options)), textyoman);
+}
+
+// --- tabs and navigation ---------------------------------------------------------------
+
+void EntryEditor::Tabthing_Click() {
+  const int tab = view_.currentTab();
+  if (tab == 0) {
+    Editor_Final_Apply_Changes();
+    return;
+  }
+  if (tab != 1) return;
+  if (!initialized_) EditorInit();
+  view_.SizeEditorPanel();
+  // A single selected row is where the editor starts.
+  EntryListView* list = view_.listView();
+  if (list->rowCount() > 0) {
+    const QList<QPair<int, int>> sel = list->selectedRowIntervals();
+    if (sel.size() == 1 && sel.first().first == sel.first().second) position_ = sel.first().first + 1;
+  }
+  EditorRefresh();
+  // The keyboard follows to the editor (the list that had it is hidden now).
+  QWidget* focus = QApplication::focusWidget();
+  const bool inEditor = focus && (view_.editorContent()->isAncestorOf(focus) ||
+                                  view_.editorNavigation()->isAncestorOf(focus) || picture3_->isAncestorOf(focus));
+  if (!inEditor) focusInto(combo1_);
+}
+
+void EntryEditor::focusInto(QWidget* to) {
+  if (to->isEnabledTo(&view_)) to->setFocus(Qt::OtherFocusReason);
+}
+
+void EntryEditor::refreshWalk() {
+  walkSelected_ = check15_->isChecked();
+  walkIntervals_.clear();
+  walkStarts_.clear();
+  if (!walkSelected_) {
+    walkCount_ = view_.listView()->rowCount();
+    return;
+  }
+  walkIntervals_ = view_.listView()->selectedRowIntervals();
+  walkCount_ = 0;
+  walkStarts_.reserve(size_t(walkIntervals_.size()));
+  for (const auto& iv : walkIntervals_) {
+    walkStarts_.push_back(walkCount_);
+    walkCount_ += iv.second - iv.first + 1;
+  }
+}
+
+qint64 EntryEditor::walkedCount() const { return walkCount_; }
+
+int EntryEditor::walkedRow(qint64 position) const {
+  if (!walkSelected_) return int(position - 1);
+  // The interval that holds the position-th selected row.
+  auto it = std::upper_bound(walkStarts_.begin(), walkStarts_.end(), position - 1);
+  if (it == walkStarts_.begin()) return -1;
+  const size_t i = size_t(it - walkStarts_.begin()) - 1;
+  return int(walkIntervals_[qsizetype(i)].first + (position - 1 - walkStarts_[i]));
+}
+
+void EntryEditor::EditorRefresh() {
+  Editor_Temp_ApplyChanges();
+  EntryListView* list = view_.listView();
+  const qint64 rows = list->rowCount();
+  // The position stays only on the same folder with the same number of rows.
+  bool ok = false;
+  const qint64 lastCount = EditorLastCount.toLongLong(&ok);
+  const bool sameList = ok && lastCount == rows && view_.selectedFolderNode() >= 0 &&
+                        EditorLastPath == view_.selectedFolderPath();
+  if (!sameList) position_ = 0;
+
+  refreshWalk();
+  const qint64 count = walkedCount();
+  int realRow = -1;
+  if (count > 0) {
+    position_ = std::clamp<qint64>(position_, 1, count);
+    realRow = walkedRow(position_);
+    const QByteArray line = realRow >= 0 ? view_.entryModel()->entryLine(realRow) : QByteArray();
+    bool changed = false;
+    shownOldLine_ = line;
+    shownLine_ = line;
+    if (!buffer_.isEmpty()) {
+      label21_->setText(ChangedCountText(buffer_.count()));
+      if (const QByteArray* edited = buffer_.editedLine(line)) {
+        shownLine_ = *edited;
+        changed = true;
+      }
+    } else {
+      label21_->setText(ChangedCountText(0));
+    }
+    label10_->setText(EntryPositionText(position_, count, changed));
+    ShowEntryInEditor(shownLine_);
+    EditorLastActFile = position_;
+  } else {
+    shownOldLine_.clear();
+    shownLine_.clear();
+  }
+  if (view_.folderCount() > 0) EditorLastPath = view_.selectedFolderPath();
+  EditorLastCount = QString::number(rows);
+  EditorLastActFile = position_;
+  EditorLastRealFile = realRow >= 0 ? realRow + 1 : 0;
+  enableControls(rows == 0 ? 0 : (count == 0 ? 1 : 2), position_, count);
+  ClearEditorDirty();
+}
+
+void EntryEditor::enableControls(int which, qint64 position, qint64 count) {
+  QWidget* bar = view_.editorNavigation();
+  if (which == 2) {
+    frame1_->setEnabled(true);
+    frame2_->setEnabled(true);
+    bar->setEnabled(true);
+    command5_->setEnabled(position != 1);
+    command6_->setEnabled(position != count);
+    flatBttn2_->setEnabled(true);
+    command11_->setEnabled(true);
+    flatBttn8_->setEnabled(!buffer_.isEmpty());
+    return;
+  }
+  // No entry to show: the fields are emptied (locked ones keep their values).
+  for (int k = 1; k <= kEditorFieldCount; ++k) ClearEditorField(k);
+  frame1_->setEnabled(which == 1);
+  frame2_->setEnabled(false);
+  bar->setEnabled(false);
+  for (QPushButton* b : {command5_, command6_, flatBttn2_, command11_, flatBttn8_}) b->setEnabled(which == 0);
+}
+
+void EntryEditor::backClicked() {
+  --position_;
+  EditorRefresh();
+}
+
+void EntryEditor::nextClicked() {
+  ++position_;
+  EditorRefresh();
+}
+
+void EntryEditor::check15Clicked() {
+  if (!check15_->isChecked()) position_ = EditorLastRealFile;
+  EditorRefresh();
+}
+
+void EntryEditor::setCheck15(bool ticked) {
+  if (check15_->isChecked() == ticked) return;
+  check15_->setChecked(ticked);
+  if (!ticked) position_ = EditorLastRealFile;
+}
+
+// --- fields -----------------------------------------------------------------------
+
+QWidget* EntryEditor::fieldControl(int field) const {
+  return field >= 1 && field <= kEditorFieldCount ? controls_[size_t(field)] : nullptr;
+}
+
+QCheckBox* EntryEditor::lockBox(int field) const {
+  return field >= 1 && field <= kEditorFieldCount ? locks_[size_t(field)] : nullptr;
+}
+
+bool EntryEditor::locked(int field) const {
+  const QCheckBox* c = lockBox(field);
+  return c && c->isChecked();
+}
+
+QString EntryEditor::controlText(int field) const {
+  QWidget* w = fieldControl(field);
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->isEditable()) return c->currentText();
+    return c->currentIndex() >= 0 ? c->currentText() : c->placeholderText();
+  }
+  if (auto* t = qobject_cast<QLineEdit*>(w)) return t->text();
+  if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+  return QString();
+}
+
+void EntryEditor::setControlText(int field, const QString& text) {
+  QWidget* w = fieldControl(field);
+  ++filling_;
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    if (c->isEditable()) {
+      c->setEditText(text);
+    } else {
+      // A value outside the list is shown as it is, not replaced by the
+      // item the box showed before.
+      const int i = c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+      c->setPlaceholderText(i >= 0 ? QString() : text);
+      c->setCurrentIndex(i);
+    }
+  } else if (auto* t = qobject_cast<QLineEdit*>(w)) {
+    if (field == FieldTrack || field == FieldYear) t->setMaxLength(std::max<int>(4, int(text.size())));
+    t->setText(text);
+    t->setCursorPosition(0);
+  } else if (auto* l = qobject_cast<QLabel*>(w)) {
+    l->setText(text);
+    l->setToolTip(PlainToolTip(text));
+  }
+  --filling_;
+}
+
+void EntryEditor::ShowEntryInEditor(const QByteArray& line) {
+  const std::array<QString, kEditorFieldCount + 1> texts = EditorDisplayTexts(line);
+  for (int k = 1; k <= kEditorFieldCount; ++k) {
+    shown_[size_t(k)] = texts[size_t(k)];
+    if (!locked(k)) setControlText(k, texts[size_t(k)]);
+  }
+  Comboenabling();
+}
+
+void EntryEditor::ClearEditorField(int n) {
+  if (n < 1 || n > kEditorFieldCount) return;
+  if (!locked(n)) {
+    QString empty;
+    switch (n) {
+      case FieldReadOnly:
+        empty = ReadOnlyText(QString());
+        break;
+      case FieldDate:
+        empty = EditorDateText(QString());
+        break;
+      case FieldContentType:
+        empty = combo1_->count() > 0 ? combo1_->itemText(combo1_->count() - 1) : QString();
+        break;
+      case FieldGenre:
+        empty = QStringLiteral("<unknown>");
+        break;
+      case FieldTrack:
+        empty = QStringLiteral("00");
+        break;
+      default:
+        break;
+    }
+    setControlText(n, empty);
+  }
+  if (n == FieldContentType) Comboenabling();
+}
+
+void EntryEditor::Comboenabling() {
+  if (view_.listView()->rowCount() == 0) return;
+  const bool audio = IsAudioContentType(controlText(FieldContentType));
+  for (int k : kAudioSwitched) {
+    controls_[size_t(k)]->setEnabled(audio);
+    captions_[size_t(k)]->setEnabled(audio);
+  }
+  flatBttn5_->setEnabled(audio);
+  vscroll1_->setEnabled(audio);
+  controls_[FieldDescription]->setEnabled(!audio);
+  captions_[FieldDescription]->setEnabled(!audio);
+}
+
+void EntryEditor::MarkEditorDirty() { dirty_ = true; }
+
+void EntryEditor::ClearEditorDirty() { dirty_ = false; }
+
+void EntryEditor::VScroll1_Change() {
+  MarkEditorDirty();
+  auto* text8 = static_cast<QLineEdit*>(controls_[FieldTrack]);
+  const int v = vscroll1_->value();
+  if (v == 2) text8->setText(TrackNumberDown(text8->text()));
+  if (v == 0) text8->setText(TrackNumberUp(text8->text()));
+  ++filling_;
+  vscroll1_->setValue(1);
+  --filling_;
+}
+
+void EntryEditor::yearFocusLost() {
+  // Only a year the user changed is put right; passing through the field
+  // changes nothing.
+  if (text9_->text() == shown_[FieldYear]) return;
+  const QString ruled = ApplyYearRule(text9_->text());
+  if (ruled != text9_->text()) text9_->setText(ruled);
+}
+
+// --- applying changes -------------------------------------------------------------
+
+void EntryEditor::Editor_Temp_ApplyChanges() {
+  if (!dirty_ || EditorLastRealFile == 0 || shownOldLine_.isEmpty()) return;
+  status(QStringLiteral("Buffering changes..."));
+  // A year typed but not yet left is put right as leaving the field would.
+  yearFocusLost();
+  FieldValues values;
+  for (int k = 1; k <= kEditorFieldCount; ++k) {
+    if (!IsEditableField(k)) continue;
+    const QString text = controlText(k);
+    if (text != shown_[size_t(k)]) values[size_t(k)] = text;
+  }
+  buffer_.record(shownOldLine_, RebuildEntryLine(shownLine_, values, core_.options.RENUMBERINGLEVEL));
+  status(QString());
+}
+
+void EntryEditor::ApplyLockedToAll() {
+  FieldValues values;
+  for (const LockSpec& l : kLocks)
+    if (locked(l.field)) values[size_t(l.field)] = controlText(l.field);
+  EntryListView* list = view_.listView();
+  const int rows = list->rowCount();
+  status(QStringLiteral("Applying locked selection to all entries..."));
+  core_.ProgressMax = qint64(rows) + 1;
+  core_.ProgressValue = 0;
+  if (dirty_ && EditorLastRealFile != 0) {
+    // The rows in list order, read from the file in blocks.
+    std::vector<int> walked;
+    if (check15_->isChecked()) {
+      for (const auto& iv : list->selectedRowIntervals())
+        for (int r = iv.first; r <= iv.second; ++r) walked.push_back(r);
+    } else {
+      walked.resize(size_t(rows));
+      for (int r = 0; r < rows; ++r) walked[size_t(r)] = r;
+    }
+    constexpr size_t kChunk = 65536;
+    qint64 done = 0;
+    for (size_t from = 0; from < walked.size(); from += kChunk) {
+      const std::vector<int> part(walked.begin() + qsizetype(from),
+                                  walked.begin() + qsizetype(std::min(walked.size(), from + kChunk)));
+      const QList<QByteArray> lines = view_.entryModel()->entryLines(part);
+      ApplyLockedValues(buffer_, lines, values, core_.options.RENUMBERINGLEVEL, [&](qint64 n) {
+        core_.ProgressValue = std::min<qint64>(done + n, rows);
+        core_.eStimaToR();
+      });
+      done += qint64(part.size());
+    }
+    MarkEditorDirty();
+  }
+  core_.ProgressValue = 0;
+  core_.eStimaToR();
+  status(QString());
+}
+
+void EntryEditor::applyLockedClicked() {
+  Editor_Temp_ApplyChanges();
+  ApplyLockedToAll();
+  for (const LockSpec& l : kLocks) locks_[size_t(l.field)]->setChecked(false);
+  EditorRefresh();
+}
+
+bool EntryEditor::Editor_Final_Apply_Changes() {
+  Editor_Temp_ApplyChanges();
+  if (buffer_.isEmpty()) return true;
+  const EntryEditBuffer::FlushResult r = writeBuffer();
+  if (r == EntryEditBuffer::FlushResult::Failed) return false;
+  if (r == EntryEditBuffer::FlushResult::Written && view_.currentTab() == 0) view_.ShowEntries();
+  return true;
+}
+
+EntryEditBuffer::FlushResult EntryEditor::writeBuffer() {
+  flatBttn8_->setEnabled(false);
+  status(QStringLiteral("Applying Changes..."));
+  QString error;
+  qint64 notFound = 0;
+  const QString file = view_.workingFile();
+  const EntryEditBuffer::FlushResult r = buffer_.flush(core_, file, &error, &notFound);
+  if (r == EntryEditBuffer::FlushResult::Failed) {
+    status(QString());
+    flatBttn8_->setEnabled(true);
+    core_.prompter().tell(
+        QStringLiteral("ZUV-Error"),
+        QStringLiteral("The changes made in the editor could not be written into \"%1\": %2\n"
+                       "They are kept; they are written when the editor is left again, or can be forgotten.")
+            .arg(file, error),
+        MsgIcon::Critical);
+    return r;
+  }
+  // The entry on screen is in the file now.
+  ClearEditorDirty();
+  if (notFound > 0) {
+    core_.prompter().tell(QStringLiteral("ZUV"),
+                          QStringLiteral("%1 edited entries were no longer in the catalog and were not written.")
+                              .arg(notFound),
+                          MsgIcon::Exclamation);
+  }
+  if (r == EntryEditBuffer::FlushResult::Written && markChanged) markChanged();
+  return r;
+}
+
+bool EntryEditor::flushPendingEdits() {
+  if (!dirty_ && buffer_.isEmpty()) return true;
+  Editor_Temp_ApplyChanges();
+  if (buffer_.isEmpty()) return true;
+  const EntryEditBuffer::FlushResult r = writeBuffer();
+  if (r == EntryEditBuffer::FlushResult::Failed) return false;
+  status(QString());
+  if (r == EntryEditBuffer::FlushResult::Written) {
+    // The list's rows hold the written lines, in their places and with
+    // their selection, and the editor stays on its entry.
+    view_.reloadEntryLines();
+    if (view_.currentTab() == 1) EditorRefresh();
+  }
+  return true;
+}
+
+// --- pickers ------------------------------------------------------------------------
+
+void EntryEditor::jumpToClicked() {
+  if (!jumpListOpen_) {
+    QWidget* bar = view_.editorNavigation();
+    picture3_->move(bar->x() + 3, bar->y() + bar->height() + 2);
+    FillEntryPicker();
+    jumpListOpen_ = true;
+    flatBttn2_->setChecked(true);
+    picture3_->show();
+    picture3_->raise();
+    listView3_->setFocus(Qt::OtherFocusReason);
+  } else {
+    jumpListOpen_ = false;
+    flatBttn2_->setChecked(false);
+    picture3_->hide();
+  }
+}
+
+void EntryEditor::FillEntryPicker() {
+  refreshWalk();
+  jumpModel_->reload();
+  const qint64 n = EditorLastActFile;
+  if (n >= 1 && n <= jumpModel_->rowCount()) {
+    const QModelIndex i = jumpModel_->index(int(n - 1), 0);
+    listView3_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    listView3_->scrollTo(i);
+  }
+}
+
+// Whether the keyboard is on a pop-up's own widgets (its list, its buttons)
+// or nowhere: then it goes back into the editor when the pop-up closes.
+static bool FocusOnPopup(QWidget* popup) {
+  QWidget* f = QApplication::focusWidget();
+  return !f || popup->isAncestorOf(f);
+}
+
+void EntryEditor::jumpListLostFocus() {
+  if (!jumpListOpen_) return;
+  const bool refocus = FocusOnPopup(picture3_);
+  jumpToClicked();  // closes it
+  const QModelIndexList sel = listView3_->selectionModel()->selectedRows();
+  if (!sel.isEmpty()) position_ = sel.first().row() + 1;
+  EditorRefresh();
+  if (refocus) focusInto(combo1_);
+}
+
+void EntryEditor::FlatBttn5_Click() {
+  MarkEditorDirty();
+  if (!stylePickerOpen_) {
+    CheckStylesOf();
+    stylePickerOpen_ = true;
+    flatBttn5_->setChecked(true);
+    picture2_->show();
+    picture2_->raise();
+    listView2_->setFocus(Qt::OtherFocusReason);
+  } else {
+    stylePickerOpen_ = false;
+    flatBttn5_->setChecked(false);
+    picture2_->hide();
+  }
+}
+
+void EntryEditor::CheckStylesOf() {
+  mofb = false;
+  const QString styles = controlText(FieldStyles);
+  for (int i = 0; i < listView2_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = listView2_->topLevelItem(i);
+    item->setCheckState(0, StyleIsTicked(styles, item->text(0)) ? Qt::Checked : Qt::Unchecked);
+  }
+}
+
+void EntryEditor::styleListLostFocus() {
+  if (!stylePickerOpen_) return;
+  const bool refocus = FocusOnPopup(picture2_);
+  FlatBttn5_Click();  // closes it
+  if (refocus) focusInto(controls_[FieldStyles]);
+  if (mofb) return;
+  QStringList ticked;
+  for (int i = 0; i < listView2_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = listView2_->topLevelItem(i);
+    if (item->checkState(0) == Qt::Checked) ticked << item->text(0);
+  }
+  static_cast<QLineEdit*>(controls_[FieldStyles])->setText(JoinStyles(ticked));
+}
+
+void EntryEditor::forgetClicked() {
+  if (!core_.prompter().askYesNo(QStringLiteral("Forget changes..."),
+                                 QStringLiteral("Are you sure that you want to lose all current editor-changes ?"),
+                                 MsgIcon::None))
+    return;
+  buffer_.clear();
+  ClearEditorDirty();
+  EditorRefresh();
+}
+
+// --- events ---------------------------------------------------------------------------
+
+bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == text9_) {
+    if (type == QEvent::FocusIn) {
+      // After the click that gave the focus has placed the cursor.
+      QMetaObject::invokeMethod(text9_, [t = text9_] { t->setSelection(0, 4); }, Qt::QueuedConnection);
+    } else if (type == QEvent::FocusOut) {
+      yearFocusLost();
+    }
+    return false;
+  }
+  // A pop-up list closes when it loses the focus (not for its own context
+  // menu).
+  const bool lostFocus =
+      type == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
+  if (watched == listView3_ && lostFocus) {
+    jumpListLostFocus();
+    return false;
+  }
+  if (watched == listView2_) {
+    if (lostFocus) {
+      styleListLostFocus();
+    } else if (type == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        styleListLostFocus();
+        return true;
+      }
+      if (key == Qt::Key_Escape) {
+        mofb = true;
+        styleListLostFocus();
+        return true;
+      }
+    }
+    return false;
+  }
+  if ((watched == flatBttn6_ || watched == flatBttn7_) && (type == QEvent::Enter || type == QEvent::MouseMove)) {
+    mofb = watched == flatBttn7_;
+    return false;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void EntryEditor::status(const QString& text) { core_.status(text); }
+
+}  // namespace zuv

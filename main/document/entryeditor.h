@@ -1,0 +1,200 @@
+#pragma once
+#include "editor/editorfields.h"
+#include "editor/entryeditbuffer.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QScrollBar;
+class QTreeView;
+class QTreeWidget;
+class QWidget;
+
+namespace zuv {
+
+class Core;
+class DocumentView;
+class JumpListModel;
+
+// The entry editor on the second tab of a document window: one entry of the
+// listed (or selected) entries at a time in a panel of fields with lock
+// boxes, the navigation bar above it, the jump list and the style picker.
+// Edits are kept as pairs (old line, new line) and written into the working
+// file in one rewrite when the editor is left, the list or tree is rebuilt,
+// the window closes, or another command is about to read or rewrite the
+// file (flushPendingEdits).
+class EntryEditor : public QObject {
+  Q_OBJECT
+ public:
+  EntryEditor(Core& core, DocumentView& view, QObject* parent = nullptr);
+  ~EntryEditor() override;
+
+  // Sets the window's changed flag (aender).
+  std::function<void()> markChanged;
+
+  // --- the procedures other code calls
+  // A tab of Tabthing was chosen (the tab strip has already switched).
+  void Tabthing_Click();
+  void EditorInit();
+  void ComboaddingIMG(const QString& textyoman);
+  void EditorRefresh();
+  void Comboenabling();
+  void VScroll1_Change();
+  void FlatBttn5_Click();
+  void Editor_Temp_ApplyChanges();
+  // Writes the pending edits; false when they could not be written (the
+  // user has been told, the edits are kept).
+  bool Editor_Final_Apply_Changes();
+  // For every command that reads or rewrites the working file: writes the
+  // pending edits first and shows the written lines in the list (rows,
+  // order and selection kept). False when they could not be written: the
+  // command should not go on.
+  bool flushPendingEdits();
+  void ClearEditorDirty();
+  // The check box "Edit selected entries only" set by a program (the
+  // dispatcher's edit commands): the position rule of a click, no refresh.
+  void setCheck15(bool ticked);
+
+  // --- state
+  bool initialized() const { return initialized_; }  // Frame3's tag "yea"
+  bool mofb = false;
+  QString EditorLastPath;
+  QString EditorLastCount = QStringLiteral("0");
+  qint64 EditorLastActFile = 0;
+  qint64 EditorLastRealFile = 0;
+  qint64 editorPosition() const { return position_; }
+  void setEditorPosition(qint64 p) { position_ = p; }
+  bool editorDirty() const { return dirty_; }
+  const EntryEditBuffer& buffer() const { return buffer_; }
+  // The line the editor shows (the buffered version when there is one).
+  QByteArray shownLine() const { return shownLine_; }
+
+  // --- controls (by their field numbers, and the named ones)
+  QWidget* fieldControl(int field) const;
+  QString controlText(int field) const;
+  void setControlText(int field, const QString& text);  // as the program, not an edit
+  QCheckBox* lockBox(int field) const;                  // null for fields without one
+  QCheckBox* check15() const { return check15_; }
+  QPushButton* backButton() const { return command5_; }
+  QPushButton* nextButton() const { return command6_; }
+  QPushButton* jumpButton() const { return flatBttn2_; }
+  QPushButton* applyLockedButton() const { return command11_; }
+  QPushButton* forgetButton() const { return flatBttn8_; }
+  QPushButton* styleButton() const { return flatBttn5_; }
+  QLabel* positionLabel() const { return label10_; }
+  QLabel* changesLabel() const { return label21_; }
+  QGroupBox* entryFrame() const { return frame1_; }
+  QGroupBox* generalFrame() const { return frame2_; }
+  QComboBox* contentTypeBox() const { return combo1_; }
+  QComboBox* genreBox() const { return combo3_; }
+  QComboBox* mediumBox() const { return combo4_; }
+  QScrollBar* trackSpin() const { return vscroll1_; }
+  QFrame* stylePicker() const { return picture2_; }
+  QTreeWidget* styleList() const { return listView2_; }
+  QPushButton* styleApplyButton() const { return flatBttn6_; }
+  QPushButton* styleCancelButton() const { return flatBttn7_; }
+  QFrame* jumpList() const { return picture3_; }
+  QTreeView* jumpListView() const { return listView3_; }
+  QPushButton* jumpListButton() const { return flatBttn9_; }
+  JumpListModel* jumpListModel() const { return jumpModel_; }
+
+  // The buttons' actions, as a click does them.
+  void backClicked();
+  void nextClicked();
+  void check15Clicked();
+  void applyLockedClicked();
+  void forgetClicked();
+  void jumpToClicked();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void buildPanel();
+  void buildNavigation();
+  void buildPickers();
+  void MarkEditorDirty();
+  void ShowEntryInEditor(const QByteArray& line);
+  void ClearEditorField(int n);
+  void ApplyLockedToAll();
+  EntryEditBuffer::FlushResult writeBuffer();
+  void FillEntryPicker();
+  void CheckStylesOf();
+  void jumpListLostFocus();
+  void styleListLostFocus();
+  void yearFocusLost();
+  void enableControls(int which, qint64 position, qint64 count);
+  // Gives an editor field the keyboard (when it can take it).
+  void focusInto(QWidget* to);
+  void status(const QString& text);
+  bool locked(int field) const;
+  // The walked rows: all rows, or the selected ones while Check15 is ticked.
+  qint64 walkedCount() const;
+  int walkedRow(qint64 position) const;  // 0-based list row of a 1-based position
+  void refreshWalk();
+
+  Core& core_;
+  DocumentView& view_;
+  EntryEditBuffer buffer_;
+  bool initialized_ = false;
+  bool dirty_ = false;
+  int filling_ = 0;  // controls are being set by the program
+  qint64 position_ = 0;
+  QByteArray shownOldLine_;  // the row's line of the entry shown
+  QByteArray shownLine_;     // what was shown (its buffered version, if any)
+  std::array<QString, kEditorFieldCount + 1> shown_;  // each field's text as shown
+  bool walkSelected_ = false;
+  QList<QPair<int, int>> walkIntervals_;
+  std::vector<qint64> walkStarts_;  // positions before each interval
+  qint64 walkCount_ = 0;
+  bool stylePickerOpen_ = false;
+  bool jumpListOpen_ = false;
+
+  // panel
+  QGroupBox* frame1_ = nullptr;
+  QGroupBox* frame2_ = nullptr;
+  std::array<QWidget*, kEditorFieldCount + 1> controls_{};
+  std::array<QCheckBox*, kEditorFieldCount + 1> locks_{};
+  std::array<QLabel*, kEditorFieldCount + 1> captions_{};
+  QComboBox* combo1_ = nullptr;
+  QComboBox* combo3_ = nullptr;
+  QComboBox* combo4_ = nullptr;
+  QLineEdit* text9_ = nullptr;
+  QScrollBar* vscroll1_ = nullptr;
+  QPushButton* flatBttn5_ = nullptr;
+  QLabel* label29_ = nullptr;
+  // navigation bar
+  QCheckBox* check15_ = nullptr;
+  QPushButton* command5_ = nullptr;
+  QPushButton* command6_ = nullptr;
+  QPushButton* flatBttn2_ = nullptr;
+  QPushButton* command11_ = nullptr;
+  QPushButton* flatBttn8_ = nullptr;
+  QLabel* label10_ = nullptr;
+  QLabel* label21_ = nullptr;
+  // pickers
+  QFrame* picture2_ = nullptr;
+  QTreeWidget* listView2_ = nullptr;
+  QPushButton* flatBttn6_ = nullptr;
+  QPushButton* flatBttn7_ = nullptr;
+  QFrame* picture3_ = nullptr;
+  QTreeView* listView3_ = nullptr;
+  QPushButton* flatBttn9_ = nullptr;
+  JumpListModel* jumpModel_ = nullptr;
+};
+
+}  // namespace zuv
