@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace zuv {
@@ -125,7 +126,39 @@ void MissingFileDialog::showing(const QString& filename, const QString& DeviceID
   Label3->setText(DeviceID.isEmpty() ? QStringLiteral("Device ID: <NONE>")
                                      : QStringLiteral("Device ID: <%1>").arg(DeviceID));
   fillDrives();
+  adjustSize();
+  if (run_.isVisible()) {
+    if (QScreen* screen = run_.screen())
+      move(PlaceBesideOwner(frameGeometry().size(), run_.frameGeometry(), screen->availableGeometry()));
+  }
   exec();
+}
+
+QPoint PlaceBesideOwner(const QSize& box, const QRect& owner, const QRect& screen) {
+  constexpr int gap = 8;
+  const int centredX = owner.center().x() - box.width() / 2;
+  const int centredY = owner.center().y() - box.height() / 2;
+  const QRect candidates[] = {
+      QRect(QPoint(centredX, owner.bottom() + 1 + gap), box),       // below
+      QRect(QPoint(centredX, owner.top() - gap - box.height()), box),  // above
+      QRect(QPoint(owner.right() + 1 + gap, centredY), box),        // right
+      QRect(QPoint(owner.left() - gap - box.width(), centredY), box),  // left
+  };
+  auto clampX = [&](QRect r) {
+    if (r.right() > screen.right()) r.moveRight(screen.right());
+    if (r.left() < screen.left()) r.moveLeft(screen.left());
+    return r;
+  };
+  auto clampY = [&](QRect r) {
+    if (r.bottom() > screen.bottom()) r.moveBottom(screen.bottom());
+    if (r.top() < screen.top()) r.moveTop(screen.top());
+    return r;
+  };
+  for (int i = 0; i < 4; ++i) {
+    const QRect r = i < 2 ? clampX(candidates[i]) : clampY(candidates[i]);
+    if (screen.contains(r) && !r.intersects(owner)) return r.topLeft();
+  }
+  return clampY(clampX(QRect(QPoint(centredX, centredY), box))).topLeft();
 }
 
 void MissingFileDialog::FlatBttn1_Click() {

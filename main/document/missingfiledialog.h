@@ -26,6 +26,11 @@ class DriveList : public QComboBox {
   }
 };
 
+// Where the missing-file dialog goes so that the opening window it belongs to
+// stays in sight: below it, else above it, else beside it, always on the
+// screen (centred over it only when nothing else fits).
+QPoint PlaceBesideOwner(const QSize& box, const QRect& owner, const QRect& screen);
+
 // ZUVPlay02, the missing-file dialog: names the file that is not where it was
 // catalogued and the medium it was catalogued from, lets the user pick the
 // mounted volume that holds it and try again ("Attempt!"), skip it, skip all

@@ -116,6 +116,27 @@ class OpeningTest : public ::testing::Test {
 
 }  // namespace
 
+// The missing-file dialog leaves the opening window in sight: below it,
+// else above or beside it, on the screen.
+TEST(MissingFilePlacement, TheOpeningWindowStaysInSight) {
+  const QRect screen(0, 0, 1280, 1024);
+  const QSize box(400, 200);
+  const struct {
+    QRect owner;
+    QPoint expected;
+  } cases[] = {
+      {QRect(440, 300, 400, 150), QPoint(439, 458)},   // below
+      {QRect(440, 800, 400, 150), QPoint(439, 592)},   // no room below: above
+      {QRect(0, 0, 600, 1024), QPoint(608, 411)},      // full height: to the right
+      {QRect(0, 0, 1280, 1024), QPoint(439, 411)},     // nowhere else: over it
+  };
+  for (const auto& c : cases) {
+    const QPoint p = zuv::PlaceBesideOwner(box, c.owner, screen);
+    EXPECT_EQ(p, c.expected) << c.owner.y();
+    EXPECT_TRUE(screen.contains(QRect(p, box)));
+  }
+}
+
 TEST_F(OpeningTest, PresentFilesOpenOneAfterTheOtherThroughTheDesktop) {
   const QString a = present("a.mp3"), b = present("b b.mp3"), c = present("c.jpg");
   child.selected = {Row("a.mp3", fx.path("here")), Row("b b.mp3", fx.path("here") + u'/'), Row("c.jpg", fx.path("here"))};
