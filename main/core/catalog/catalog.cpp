@@ -460,21 +460,4 @@ QString NewFolderId(Core& core) {
   return FormatFolderId(core.NextFolderId++);
 }
 
-QString LowestFreeFolderId(const QString& file, QString* error) {
-  FolderSection s;
-  if (!ReadFolderSection(file, s, error)) return QString();
-  std::vector<bool> used(size_t(s.folders.size()) + 1, false);
-  for (const TocEntry& t : s.folders) {
-    const double v = NumericValue(t.id);
-    if (v >= 0 && v < double(used.size()) && v == std::floor(v)) used[size_t(v)] = true;
-  }
-  for (size_t i = 0; i < used.size(); ++i)
-    if (!used[i]) {
-      if (qint64(i) > kMaxFolderId) break;
-      return FormatFolderId(qint64(i));
-    }
-  if (error) *error = QStringLiteral("every folder ID is in use");
-  return QString();
-}
-
 }  // namespace zuv

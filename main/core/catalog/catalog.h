@@ -182,8 +182,5 @@ bool FindNextFolderId(Core& core, const QString& file, QString* error = nullptr)
 // The next ID as 8 digits. Past 99999999 the user is warned and "" comes back:
 // such a number cannot be stored and its last 8 digits may be in use.
 QString NewFolderId(Core& core);
-// The lowest folder ID that no folder record of the file uses ("" with an
-// error when the file cannot be read or all IDs are taken).
-QString LowestFreeFolderId(const QString& file, QString* error = nullptr);
 
 }  // namespace zuv

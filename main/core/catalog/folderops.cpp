@@ -357,6 +357,14 @@ QString LowestFreeFolderId(const std::vector<CatalogHead::Record>& records) {
   return QString();
 }
 
+QString LowestFreeFolderId(const QString& file, QString* error) {
+  CatalogHead head;
+  if (!head.open(file, error)) return QString();
+  const QString id = LowestFreeFolderId(head.records());
+  if (id.isEmpty() && error) *error = QStringLiteral("every folder ID is in use");
+  return id;
+}
+
 std::vector<FolderKey> SubTreeFolderKeys(const std::vector<CatalogHead::Record>& records, const QString& folderPath) {
   std::vector<FolderKey> out;
   const QString s = FolderPathWithSlash(folderPath);

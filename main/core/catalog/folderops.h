@@ -82,6 +82,9 @@ QString FolderPathWithSlash(const QString& path);
 // line reads as ("12" and "00000012" are the same ID); "" when every ID up to
 // 99999999 is taken.
 QString LowestFreeFolderId(const std::vector<CatalogHead::Record>& records);
+// The same for a catalog file ("" with an error when the file cannot be read
+// or all IDs are taken).
+QString LowestFreeFolderId(const QString& file, QString* error = nullptr);
 // The IDs (first 8 characters of the ID line, blanks added to short ones) of
 // the folder with that path and of every folder below it.
 std::vector<FolderKey> SubTreeFolderKeys(const std::vector<CatalogHead::Record>& records, const QString& folderPath);

@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/folderops.h"
 #include "program/core.h"
 #include "catalog/lineio.h"
 #include "catalog/catalogindex.h"
