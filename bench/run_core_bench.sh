@@ -22,17 +22,7 @@ gen merge-a.zuv 500000 5000 2
 gen merge-b.zuv 500000 5000 3
 
 # Best wall time in ms of a shell command over n runs.
-best_ms() {
-  local n=$1 cmd=$2 best="" s e t
-  for _ in $(seq "$n"); do
-    s=$EPOCHREALTIME
-    bash -c "$cmd"
-    e=$EPOCHREALTIME
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/benchlib.sh"
 
 # Best real time in ms of one benchmark over its repetitions.
 bench_ms() {

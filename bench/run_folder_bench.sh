@@ -17,17 +17,7 @@ trap 'rm -f "$json" "$dir/cp-folders.zuv"' EXIT
 "$bin" --benchmark_repetitions=3 --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
 cat=$dir/folders-1m.zuv
 
-best_ms() {
-  local n=$1 cmd=$2 best="" s e t
-  for _ in $(seq "$n"); do
-    s=$EPOCHREALTIME
-    bash -c "$cmd"
-    e=$EPOCHREALTIME
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/benchlib.sh"
 cp_ms=$(best_ms 5 "rm -f '$dir/cp-folders.zuv'; cp '$cat' '$dir/cp-folders.zuv'")
 
 python3 - "$json" "$cp_ms" <<'PY'

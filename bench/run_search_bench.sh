@@ -18,17 +18,7 @@ trap 'rm -f "$json" "$dir/cp-test.zuv"' EXIT
 "$bin" --benchmark_repetitions=5 --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
 work=$dir/search-home/searchr.tmp
 
-best_ms() {
-  local n=$1 cmd=$2 best="" s e t
-  for _ in $(seq "$n"); do
-    s=$EPOCHREALTIME
-    bash -c "$cmd"
-    e=$EPOCHREALTIME
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/benchlib.sh"
 few_ms=$(best_ms 7 "grep -c -i -F 'thesis_12.' '$work' >/dev/null || true")
 many_ms=$(best_ms 7 "grep -c -i -F 'music' '$work' >/dev/null || true")
 cp_ms=$(best_ms 5 "rm -f '$dir/cp-test.zuv'; cp '$work' '$dir/cp-test.zuv'")

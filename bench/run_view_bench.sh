@@ -27,17 +27,7 @@ trap 'rm -rf "$json" "$dir/cp-test.zuv" "$cli"' EXIT
 cat=$dir/view-1m.zuv
 work=$dir/view-home/Document\ 1.tmp
 
-best_ms() {
-  local n=$1 cmd=$2 best="" s e t
-  for _ in $(seq "$n"); do
-    s=$EPOCHREALTIME
-    bash -c "$cmd"
-    e=$EPOCHREALTIME
-    t=$(awk -v s="$s" -v e="$e" 'BEGIN { printf "%.1f", (e - s) * 1000 }')
-    if [ -z "$best" ] || awk -v t="$t" -v b="$best" 'BEGIN { exit !(t < b) }'; then best=$t; fi
-  done
-  echo "$best"
-}
+source "$(dirname "$0")/benchlib.sh"
 cp_ms=$(best_ms 5 "rm -f '$dir/cp-test.zuv'; cp '$cat' '$dir/cp-test.zuv'")
 grep_ms=$(best_ms 5 "grep -c 00012345 '$work' >/dev/null || true")
 wc_ms=$(best_ms 5 "wc -l '$work' >/dev/null")
