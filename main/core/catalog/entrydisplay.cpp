@@ -40,6 +40,23 @@ EntryPieces SplitEntryPieces(QByteArrayView line) {
 QString DisplaySize(QStringView stored) {
   // The stored size behind twelve zeros, read as a number and written in
   // four groups of three digits; what does not read as a number stays as it is.
+  // Sizes are nearly always plain digits; up to twelve significant ones fill
+  // the four groups as they stand (a double holds them exactly).
+  {
+    qsizetype lead = 0;
+    while (lead < stored.size() && stored[lead] == u'0') ++lead;
+    bool digits = stored.size() - lead <= 12;
+    for (qsizetype k = lead; digits && k < stored.size(); ++k) digits = stored[k] >= u'0' && stored[k] <= u'9';
+    if (digits) {
+      char out[] = "000 000 000 000";
+      int at = 14;  // right-aligned, skipping the blanks between the groups
+      for (qsizetype k = stored.size() - 1; k >= lead; --k) {
+        if (out[at] == ' ') --at;
+        out[at--] = char(stored[k].unicode());
+      }
+      return QString::fromLatin1(out, 15);
+    }
+  }
   const QString padded = QStringLiteral("000000000000") + stored.toString();
   // Digits, a fraction, an exponent and trailing blanks read as a number.
   qsizetype i = 0;

@@ -9,6 +9,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <thread>
 #include <utility>
 
 namespace zuv {
@@ -115,7 +116,8 @@ std::vector<quint32> NameSelectionRows::allPositions() const {
   return out;
 }
 
-std::vector<char> NameSelectionRows::match(const DisplayRowMatcher& matcher, const std::vector<quint32>& positions) const {
+std::vector<char> NameSelectionRows::match(const DisplayRowMatcher& matcher, const std::vector<quint32>& positions,
+                                           int threads) const {
   std::vector<char> hit(entries_.size() + 1, 0);
   if (!snapshot_ || positions.empty()) return hit;
   // The lines in file order, so that the file is read front to back once.
@@ -126,13 +128,31 @@ std::vector<char> NameSelectionRows::match(const DisplayRowMatcher& matcher, con
   std::sort(order.begin(), order.end());
   std::vector<quint32> entries(order.size());
   for (size_t i = 0; i < order.size(); ++i) entries[i] = order[i].first;
-  size_t k = 0;
-  snapshot_->forEachLine(entries, [&](quint32 e, QByteArrayView line) {
-    // The same entry may stand behind one position only; keep in step anyway.
-    while (k < order.size() && order[k].first < e) ++k;
-    for (; k < order.size() && order[k].first == e; ++k)
-      if (matcher.matches(line)) hit[order[k].second] = 1;
-  });
+  // Whether a line matches depends on that line alone, so stretches of the
+  // file are tested side by side; each writes the flags of its own positions.
+  auto run = [&](size_t from, size_t to) {
+    size_t k = from;
+    snapshot_->forEachLine(entries.data() + from, entries.data() + to, [&](quint32 e, QByteArrayView line) {
+      // The same entry may stand behind one position only; keep in step anyway.
+      while (k < to && order[k].first < e) ++k;
+      for (; k < to && order[k].first == e; ++k)
+        if (matcher.matches(line)) hit[order[k].second] = 1;
+    });
+  };
+  constexpr size_t kRowsPerThread = 20000;
+  size_t parts = threads > 0 ? size_t(threads)
+                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+  parts = std::max<size_t>(1, std::min(parts, threads > 0 ? order.size() : order.size() / kRowsPerThread));
+  if (parts == 1) {
+    run(0, order.size());
+    return hit;
+  }
+  std::vector<std::thread> pool;
+  pool.reserve(parts - 1);
+  for (size_t t = 1; t < parts; ++t)
+    pool.emplace_back(run, order.size() * t / parts, order.size() * (t + 1) / parts);
+  run(0, order.size() / parts);
+  for (std::thread& t : pool) t.join();
   return hit;
 }
 

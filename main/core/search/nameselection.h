@@ -61,8 +61,10 @@ class NameSelectionRows {
   QByteArray line(quint32 position) const;
 
   // Which of the given positions match, as a flag per position (index p,
-  // size rowCount() + 1). The lines are read in file order, in large blocks.
-  std::vector<char> match(const DisplayRowMatcher& matcher, const std::vector<quint32>& positions) const;
+  // size rowCount() + 1). The lines are read in file order, in large blocks,
+  // by 'threads' threads at once (0: as many as the rows and cores make worth it).
+  std::vector<char> match(const DisplayRowMatcher& matcher, const std::vector<quint32>& positions,
+                          int threads = 0) const;
   // Every position 1..N.
   std::vector<quint32> allPositions() const;
 

@@ -5,6 +5,7 @@
 #include "catalog/catalogindex.h"
 #include "catalog/duplicates.h"
 #include "catalog/entryreader.h"
+#include "catalog/entrydisplay.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -543,4 +544,36 @@ TEST_F(CatalogTest, WritersKeepFoldersAndEntriesOnOddShapes) {
     EXPECT_TRUE(s.terminated);
     EXPECT_EQ(ReadEntriesOffset(core(), p), s.entriesOffset);
   }
+}
+
+// The size column's text: the stored size in four groups of three digits,
+// rounded half up; digits beyond twelve stand before the first group; what
+// does not read as a number is shown behind the twelve zeros as it is.
+TEST(DisplaySizeTest, StoredSizesAsShown) {
+  const struct {
+    const char* stored;
+    const char* shown;
+  } cases[] = {
+      {"", "000 000 000 000"},
+      {"0", "000 000 000 000"},
+      {"7", "000 000 000 007"},
+      {"3255628", "000 003 255 628"},
+      {"0003255628", "000 003 255 628"},
+      {"999999999999", "999 999 999 999"},
+      {"000000000000999999999999", "999 999 999 999"},
+      {"1234567890123", "1234 567 890 123"},
+      {"123456789012345678", "123456789 012 345 680"},  // read as a double
+      {"12.5", "000 000 000 013"},
+      {"0.5", "000 000 000 001"},
+      {"0.49", "000 000 000 000"},
+      {"1e3", "000 000 001 000"},
+      {"12 ", "000 000 000 012"},
+      {" 12", "000000000000 12"},
+      {"-5", "000000000000-5"},
+      {"12a", "00000000000012a"},
+      {"abc", "000000000000abc"},
+      {"\u0661\u0662", "000000000000\u0661\u0662"},  // digits, but not ASCII ones
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DisplaySize(QString::fromUtf8(c.stored)).toStdString(), c.shown) << "stored \"" << c.stored << '"';
 }

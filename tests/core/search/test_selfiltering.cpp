@@ -1,10 +1,13 @@
 // The name selection's filter shape: the selection by position, its three
 // actions and the criteria on shown texts.
 #include "search/selfiltering.h"
+#include "catalog/catalogindex.h"
+#include "search/nameselection.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 using namespace zuv;
@@ -108,6 +111,37 @@ TEST(SelectionSet, ManyRowsStayCheap) {
   ASSERT_EQ(pos.size(), size_t(n / 2));
   EXPECT_EQ(pos.front(), 2u);
   EXPECT_EQ(pos.back(), n);
+}
+
+// The rows are tested in stretches of the file side by side: however the
+// file is cut, every position gets the flag of its own line, in a list whose
+// positions run against the file order, for all rows and for a part of them.
+TEST(NameSelectionRows, MatchingInStretchesFlagsEachPositionByItsOwnLine) {
+  CoreFixture fx;
+  constexpr quint32 n = 37;
+  QList<QByteArray> lines;
+  for (quint32 e = 0; e < n; ++e)
+    lines << MakeEntry(QStringLiteral("00000001"),
+                       {QStringLiteral("file%1.%2").arg(e).arg(e % 2 == 0 ? "mp3" : "txt"), QString::number(e * 1000)});
+  const QString file = fx.write("rows.zuv", MakeCatalog({{"CD\\", "", "0", "00000001"}}, lines));
+  const auto snapshot = CatalogSnapshot::load(file);
+  ASSERT_TRUE(snapshot);
+  ASSERT_EQ(snapshot->entryCount(), n);
+  // Position p shows entry (p * 10) mod 37: every entry once, out of file order.
+  std::vector<quint32> entryOf(n);
+  for (quint32 p = 1; p <= n; ++p) entryOf[p - 1] = (p * 10) % n;
+  const NameSelectionRows rows(snapshot, entryOf, fx.core->options);
+  const DisplayRowMatcher matcher(1, SearchOperator::Contains, false, QStringLiteral(".MP3"), rows.options());
+  std::vector<quint32> some;
+  for (int p = int(n); p >= 1; p -= 4) some.push_back(quint32(p));
+  for (const std::vector<quint32>& positions : {rows.allPositions(), some}) {
+    std::vector<char> expected(n + 1, 0);
+    for (quint32 p : positions) expected[p] = matcher.matches(rows.line(p)) ? 1 : 0;
+    ASSERT_GT(std::count(expected.begin(), expected.end(), 1), 2);
+    for (int threads : {1, 2, 3, 8, 36, 37, 100})
+      EXPECT_EQ(rows.match(matcher, positions, threads), expected)
+          << threads << " threads, " << positions.size() << " positions";
+  }
 }
 
 }  // namespace
