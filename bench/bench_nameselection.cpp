@@ -1,0 +1,141 @@
+// Selecting by rule in a folder of 1,000,000 entries, as the user does it:
+// the "Entry Name Selection" dialog opened over the document's list (its two
+// lists filled and shown), a rule run with "Add to selection" (the filter and
+// the selection list refilled and shown), and the dialog closed, which puts
+// the selection on the document's list (unselect all, select the rows) and
+// has the document report it. Each part is timed on its own as well.
+// bench/run_nameselection_bench.sh sets the figures beside grep -c.
+#include "benchfiles.h"
+
+#include "childwindow.h"
+#include "documentview.h"
+#include "entrylistmodel.h"
+#include "entrylistview.h"
+#include "nameselectiondialog.h"
+#include "catalog/lineio.h"
+#include "settings/columnlayouts.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTableView>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+// The document window as the dialog sees it: a view with its entry list.
+class BenchDocument : public zuv::ChildWindow {
+ public:
+  explicit BenchDocument(zuv::DocumentView& view, QString work) : view_(view), work_(std::move(work)) {}
+  QWidget* widget() override { return &view_; }
+  QString windowName() const override { return QStringLiteral("frmDocument"); }
+  zuv::EntryListView* entryListView() override { return view_.listView(); }
+  bool isSearchWindow() const override { return false; }
+  QString workingFile() const override { return work_; }
+  bool changed() const override { return false; }
+  void setChanged(bool) override {}
+  QString caption() const override { return QStringLiteral("Document 1"); }
+
+ private:
+  zuv::DocumentView& view_;
+  QString work_;
+};
+
+struct Env {
+  // One folder holding every entry.
+  QString catalog = zuvbench::BenchCatalog(QStringLiteral("nameselection-1m.zuv"), 1000000, 1, 18);
+  QString home = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("nameselection-home"));
+  QString work;
+  std::unique_ptr<zuv::Core> core;
+  std::unique_ptr<zuv::DocumentView> view;
+  std::unique_ptr<BenchDocument> document;
+  Env() {
+    QDir().mkpath(home);
+    work = QDir(home).filePath(QStringLiteral("Document 1.tmp"));
+    if (!zuv::CopyFileAtomically(catalog, work, nullptr, false)) std::exit(1);
+    core = std::make_unique<zuv::Core>(home);
+    core->LoadOptions();
+    zuv::EnsureConfigFolders(*core);
+    view = std::make_unique<zuv::DocumentView>(*core);
+    view->resize(1000, 700);
+    view->refreshFromFile(work);
+    view->selectFolderNode(0);
+    view->ShowEntries();
+    view->show();
+    QApplication::processEvents();
+    document = std::make_unique<BenchDocument>(*view, work);
+  }
+};
+
+// Made on first use and ended before the application (it holds widgets).
+std::unique_ptr<Env> theEnv;
+Env& env() {
+  if (!theEnv) theEnv = std::make_unique<Env>();
+  return *theEnv;
+}
+
+double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// range(0): the rule, 0 "Contains" winter over <ANYTHING> (about a third of
+// the rows), 1 "Contains" a word no row holds over <ANYTHING> (every column
+// of every row tested), 2 "Is More Than" 4000000 on the size.
+void BM_SelectByRule(benchmark::State& state) {
+  Env& e = env();
+  zuv::EntryListView* list = e.view->listView();
+  double open = 0, filter = 0, apply = 0;
+  qint64 selected = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    list->selectionModel()->clearSelection();
+    QApplication::processEvents();
+    state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
+    zuv::NameSelectionDialog d(*e.core, *e.document, e.view.get());
+    d.show();
+    QApplication::processEvents();
+    open += Ms(t);
+    t.restart();
+    if (state.range(0) < 2) {
+      d.fieldList()->setCurrentIndex(0);
+      d.operatorList()->setCurrentIndex(0);
+      d.searchText()->setText(state.range(0) == 0 ? QStringLiteral("winter") : QStringLiteral("qqqzzz"));
+    } else {
+      d.fieldList()->setCurrentIndex(1 + zuv::ColSize);
+      d.operatorList()->setCurrentIndex(4);
+      d.searchText()->setText(QStringLiteral("4000000"));
+    }
+    d.Command3_Click();
+    QApplication::processEvents();
+    filter += Ms(t);
+    t.restart();
+    d.done(QDialog::Accepted);
+    e.view->selecTionIzer(true, false);
+    QApplication::processEvents();
+    apply += Ms(t);
+    selected = e.view->listView()->selectedRowCount();
+  }
+  const double n = double(state.iterations());
+  state.counters["open_ms"] = open / n;
+  state.counters["filter_ms"] = filter / n;
+  state.counters["apply_ms"] = apply / n;
+  state.counters["rows"] = list->rowCount();
+  state.counters["selected"] = double(selected);
+}
+BENCHMARK(BM_SelectByRule)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  theEnv.reset();
+  return 0;
+}
