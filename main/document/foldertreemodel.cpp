@@ -17,30 +17,54 @@ bool IsAscii(QByteArrayView b) {
   return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-// Compares two records' joined texts with ASCII letters folded to lower case.
-int CompareFolded(const CatalogSnapshot::FolderRecord& a, const CatalogSnapshot::FolderRecord& b) {
-  const QByteArrayView pa[3] = {a.path, a.text, a.id};
-  const QByteArrayView pb[3] = {b.path, b.text, b.id};
-  int sa = 0, sb = 0;
-  qsizetype ia = 0, ib = 0;
+// A record's text for the tree's order: its three lines joined by LF and
+// folded to lower case. ASCII records are read in place (their folded text is
+// their bytes with A-Z lowered); the others keep their decoded, case-folded
+// text. Either way the order is that of the folded texts' UTF-16 units.
+struct FoldedText {
+  const QByteArrayView* parts = nullptr;  // path, text, ID
+  const QString* wide = nullptr;          // set for a record that is not ASCII
+};
+
+// Walks a folded text unit by unit: -1 past its end.
+class FoldedCursor {
+ public:
+  FoldedCursor(const FoldedText& t, qsizetype skip) : t_(t), i_(skip) {}
+  int next() {
+    if (t_.wide) return i_ < t_.wide->size() ? t_.wide->at(i_++).unicode() : -1;
+    while (s_ < 3) {
+      if (i_ < t_.parts[s_].size()) return static_cast<unsigned char>(Lower(t_.parts[s_][i_++]));
+      i_ = 0;
+      if (s_++ < 2) return '\n';
+    }
+    return -1;
+  }
+
+ private:
+  const FoldedText& t_;
+  int s_ = 0;
+  qsizetype i_;
+};
+
+int CompareFolded(const FoldedText& a, const FoldedText& b) {
+  // Two ASCII paths usually differ early or one is the other's beginning:
+  // the bytes they share unchanged are passed over at once.
+  qsizetype same = 0;
+  if (!a.wide && !b.wide) {
+    const QByteArrayView x = a.parts[0], y = b.parts[0];
+    const qsizetype n = std::min(x.size(), y.size());
+    same = std::mismatch(x.data(), x.data() + n, y.data()).first - x.data();
+    if (same < n) {
+      const char cx = Lower(x[same]), cy = Lower(y[same]);
+      if (cx != cy) return static_cast<unsigned char>(cx) < static_cast<unsigned char>(cy) ? -1 : 1;
+    }
+  }
+  FoldedCursor ca(a, same), cb(b, same);
   for (;;) {
-    // The next byte of each, with LF between the parts; -1 past the end.
-    auto next = [](const QByteArrayView* p, int& s, qsizetype& i) -> int {
-      while (s < 3) {
-        if (i < p[s].size()) return static_cast<unsigned char>(Lower(p[s][i++]));
-        if (s < 2) {
-          ++s;
-          i = 0;
-          return '\n';
-        }
-        ++s;
-      }
-      return -1;
-    };
-    const int ca = next(pa, sa, ia);
-    const int cb = next(pb, sb, ib);
-    if (ca != cb) return ca < cb ? -1 : 1;
-    if (ca < 0) return 0;
+    const int ua = ca.next();
+    const int ub = cb.next();
+    if (ua != ub) return ua < ub ? -1 : 1;
+    if (ua < 0) return 0;
   }
 }
 
@@ -75,24 +99,29 @@ QString FolderTree::fullPath(int n) const {
 }
 
 FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records) {
-  // The records sorted by their text without regard to case. ASCII records
-  // are compared in place; when any record holds other characters, all are
-  // compared by their case-folded decoded texts.
+  // The records sorted by their text without regard to case.
   std::vector<int> order(records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  const bool ascii = std::all_of(records.begin(), records.end(), [](const CatalogSnapshot::FolderRecord& r) {
-    return IsAscii(r.path) && IsAscii(r.text) && IsAscii(r.id);
-  });
-  if (ascii) {
-    std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return CompareFolded(records[size_t(a)], records[size_t(b)]) < 0; });
-  } else {
-    std::vector<QString> keys;
-    keys.reserve(records.size());
-    for (const auto& r : records)
-      keys.push_back((DecodeLine(r.path) + u'\n' + DecodeLine(r.text) + u'\n' + DecodeLine(r.id)).toCaseFolded());
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return keys[size_t(a)] < keys[size_t(b)]; });
+  std::vector<QByteArrayView> parts(records.size() * 3);
+  std::vector<QString> wide;  // only for records that are not ASCII
+  std::vector<FoldedText> texts(records.size());
+  std::vector<size_t> notAscii;
+  for (size_t i = 0; i < records.size(); ++i) {
+    const auto& r = records[i];
+    parts[3 * i] = r.path;
+    parts[3 * i + 1] = r.text;
+    parts[3 * i + 2] = r.id;
+    texts[i].parts = &parts[3 * i];
+    if (!(IsAscii(r.path) && IsAscii(r.text) && IsAscii(r.id))) notAscii.push_back(i);
   }
+  wide.reserve(notAscii.size());  // never moves: the texts point into it
+  for (size_t i : notAscii) {
+    const auto& r = records[i];
+    wide.push_back((DecodeLine(r.path) + u'\n' + DecodeLine(r.text) + u'\n' + DecodeLine(r.id)).toCaseFolded());
+    texts[i].wide = &wide.back();
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](int a, int b) { return CompareFolded(texts[size_t(a)], texts[size_t(b)]) < 0; });
 
   FolderTree tree;
   tree.nodes.reserve(records.size());
@@ -103,7 +132,13 @@ FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& re
     n.pathLine = r.path;
     n.textLine = r.text;
     n.idLine = r.id;
-    n.image = r.text.isEmpty() ? 0 : int(DecodeLine(r.text).back().unicode()) - kFolderIconBase;
+    // The kind is the text's last character (its last byte when that is ASCII).
+    if (r.text.isEmpty())
+      n.image = 0;
+    else if (static_cast<unsigned char>(r.text.back()) < 0x80)
+      n.image = int(r.text.back()) - kFolderIconBase;
+    else
+      n.image = int(DecodeLine(r.text).back().unicode()) - kFolderIconBase;
     n.parent = parent;
     // The folder ID the entry list compares with: the last 8 bytes of the ID
     // line when it has them (the tag ends with them), else from the tag.

@@ -30,7 +30,7 @@ struct FolderNode {
 
 // The nodes in the order the tree adds them, with each node's children.
 struct FolderTree {
-  std::vector<FolderNode> nodes;
+  LargeVector<FolderNode> nodes;
   std::vector<int> roots;
   std::vector<int> childStart;  // children of n: children[childStart[n] .. childStart[n + 1])
   std::vector<int> children;

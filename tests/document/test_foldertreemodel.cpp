@@ -1,7 +1,9 @@
 #include "foldertreemodel.h"
+#include "text/text.h"
 
 #include <QByteArrayList>
 
+#include <algorithm>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -51,6 +53,49 @@ TEST(FolderTree, RecordsOutOfOrderBecomeSortedLevels) {
   EXPECT_EQ(t.nodes[1].name(), QStringLiteral("X"));
   EXPECT_EQ(t.fullPath(2), QStringLiteral("A\\X\\Deep"));
   EXPECT_EQ(t.nodes[3].name(), QStringLiteral("B"));
+}
+
+TEST(FolderTree, TopFoldersGoByTheirCaseFoldedTextWhateverTheirEncoding) {
+  // ASCII records, UTF-8 and Windows-1252 ones side by side: the order is
+  // that of path, text and ID joined by LF, decoded and case-folded, equal
+  // texts in record order. Pairs that differ only in case, in a letter
+  // beyond ASCII, in a control character before the line end, or only in
+  // their text or ID after equal paths.
+  Records r{{"Zebra\\", "2", "00000001"},
+            {"\xc3\x84pfel\\", "2", "00000002"},    // Äpfel, UTF-8
+            {"apfel\\", "2", "00000003"},
+            {"\xc3\xa4pfel\\", "2", "00000004"},    // äpfel, UTF-8
+            {"\xc4rger\\", "2", "00000005"},        // Ärger, Windows-1252
+            {"A\tB\\", "2", "00000006"},
+            {"A\\", "2", "00000007"},
+            {"a\\", "Live2", "00000008"},
+            {"A\\", "live2", "00000009"},
+            {"AB\\", "2", "00000010"},
+            {"ab\\", "L\xc3\xafve2", "00000011"},   // Lïve
+            {"Ab\\", "Live2", "00000012"},
+            {"ABC\\", "2", "00000013"},
+            {"a\\", "2", "00000000"},
+            {"\xc3\x84PFEL\\", "2", "00000014"},
+            {"zebra\\", "2", "00000001"},
+            {"\xc5\x81\xc3\xb3" "d\xc5\xba\\", "2", "00000015"},  // Łódź: beyond Latin-1
+            {"Mainz\\", "2", "00000016"},
+            {"Q", "2", "00000017"},          // no closing backslash: the LF after
+            {"Q\x05", "2", "00000018"},      // the path orders it among control
+            {"Q\x0b", "2", "00000019"}};    // characters
+  std::vector<int> expected(r.records.size());
+  for (size_t i = 0; i < expected.size(); ++i) expected[i] = int(i);
+  auto folded = [&](int i) {
+    const auto& x = r.records[size_t(i)];
+    return (DecodeLine(x.path) + u'\n' + DecodeLine(x.text) + u'\n' + DecodeLine(x.id)).toCaseFolded();
+  };
+  std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) { return folded(a) < folded(b); });
+  const FolderTree t = BuildFolderNodes(r.records);
+  ASSERT_EQ(t.roots.size(), r.records.size());
+  for (size_t k = 0; k < expected.size(); ++k) {
+    const FolderNode& n = t.nodes[size_t(t.roots[k])];
+    EXPECT_TRUE(n.pathLine == r.records[size_t(expected[k])].path && n.idLine == r.records[size_t(expected[k])].id)
+        << "place " << k << ": " << n.pathLine.toByteArray().toStdString();
+  }
 }
 
 TEST(FolderTree, NodeKeyTagImageAndPath) {

@@ -397,9 +397,9 @@ namespace {
 // The entries of one slice of the entry section, as one worker finds them:
 // groups are numbered in the order their keys first appear in the slice.
 struct SliceIndex {
-  std::vector<qint64> position;
-  std::vector<quint32> group;
-  std::vector<double> size;
+  LargeVector<qint64> position;
+  LargeVector<quint32> group;
+  LargeVector<double> size;
   std::vector<FolderKey> groupKey;
   qint64 lines = 0;
   qint64 longLines = 0;
@@ -644,12 +644,12 @@ class KeyArena {
     quint32 length;     // the whole text's length
   };
   // Appends a text folded to lower case.
-  void addFolded(QStringView text, quint32 entry, std::vector<Key>& keys) {
+  void addFolded(QStringView text, quint32 entry, LargeVector<Key>& keys) {
     if (text.isEmpty()) return add({}, entry, keys);
     const QByteArray folded = text.toString().toCaseFolded().toUtf8();
     add(folded, entry, keys);
   }
-  void addAsciiFolded(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
+  void addAsciiFolded(QByteArrayView b, quint32 entry, LargeVector<Key>& keys) {
     unsigned char head[16] = {};
     const size_t n = std::min<size_t>(size_t(b.size()), 16);
     for (size_t i = 0; i < n; ++i) head[i] = Lower(b[qsizetype(i)]);
@@ -660,7 +660,7 @@ class KeyArena {
     }
     finish(head, tail, size_t(b.size()), entry, keys);
   }
-  void add(QByteArrayView b, quint32 entry, std::vector<Key>& keys) {
+  void add(QByteArrayView b, quint32 entry, LargeVector<Key>& keys) {
     unsigned char head[16] = {};
     if (!b.isEmpty()) std::memcpy(head, b.data(), std::min<size_t>(size_t(b.size()), 16));
     char* tail = nullptr;
@@ -685,7 +685,7 @@ class KeyArena {
     used_ += n;
     return p;
   }
-  void finish(const unsigned char* head, const char* tail, size_t len, quint32 entry, std::vector<Key>& keys) {
+  void finish(const unsigned char* head, const char* tail, size_t len, quint32 entry, LargeVector<Key>& keys) {
     quint64 w0, w1;
     std::memcpy(&w0, head, 8);
     std::memcpy(&w1, head + 8, 8);
@@ -752,7 +752,7 @@ QByteArrayView PieceOfSpan(QByteArrayView span, int k) {
 
 // Adds the key of the entry whose line begins the span (which may run on
 // into the following lines).
-void AddSortKey(KeyArena& arena, std::vector<KeyArena::Key>& keys, QByteArrayView span, quint32 entry,
+void AddSortKey(KeyArena& arena, LargeVector<KeyArena::Key>& keys, QByteArrayView span, quint32 entry,
                 int column, const Options& options, SortMemo& memo) {
   const QByteArrayView stored = PieceOfSpan(span, column + 1);
   // Most columns need no more of the line than the piece itself; the others
@@ -885,7 +885,7 @@ std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& ent
   const unsigned slices = n >= 200000 ? std::min(8u, hardware) : 1u;
   struct Slice {
     KeyArena arena;
-    std::vector<KeyArena::Key> keys;
+    LargeVector<KeyArena::Key> keys;
     SortMemo memo;
     bool cancelled = false;
   };

@@ -1,5 +1,6 @@
 #pragma once
 #include "catalog/filestamp.h"
+#include "catalog/largearray.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -146,10 +147,10 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   int missingLines_ = 0;
   qint64 longLines_ = 0;
   bool nulBytes_ = false;
-  std::vector<quint32> entryLow_;    // entry line positions, low 32 bits
-  std::vector<quint16> entryHigh_;   // high bits, only for files past 4 GB
-  std::vector<quint32> entryGroup_;  // folder-ID group of each entry
-  std::vector<double> entrySize_;
+  LargeVector<quint32> entryLow_;    // entry line positions, low 32 bits
+  LargeVector<quint16> entryHigh_;   // high bits, only for files past 4 GB
+  LargeVector<quint32> entryGroup_;  // folder-ID group of each entry
+  LargeVector<double> entrySize_;
   std::vector<FolderKey> groupKey_;  // key of each group
   QHash<FolderKey, quint32> groupOfKey_;
 

@@ -1,0 +1,49 @@
+#include "catalog/largearray.h"
+
+#include <cstdint>
+#include <cstdlib>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace zuv {
+
+namespace {
+constexpr std::size_t kLarge = std::size_t(1) << 20;
+constexpr std::size_t kHugePage = std::size_t(2) << 20;
+std::size_t RoundUp(std::size_t n) { return (n + kHugePage - 1) & ~(kHugePage - 1); }
+}  // namespace
+
+void* AllocateLarge(std::size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kLarge) {
+    // Map a huge page more than needed and keep the aligned part of it.
+    const std::size_t length = RoundUp(bytes);
+    void* m = ::mmap(nullptr, length + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (m == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(m);
+    const std::uintptr_t aligned = (start + kHugePage - 1) & ~std::uintptr_t(kHugePage - 1);
+    if (aligned > start) ::munmap(m, aligned - start);
+    const std::size_t tail = (start + length + kHugePage) - (aligned + length);
+    if (tail > 0) ::munmap(reinterpret_cast<void*>(aligned + length), tail);
+    ::madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // a hint: without it, small pages
+    return reinterpret_cast<void*>(aligned);
+  }
+#endif
+  void* p = std::malloc(bytes ? bytes : 1);
+  if (!p) throw std::bad_alloc();
+  return p;
+}
+
+void FreeLarge(void* p, std::size_t bytes) noexcept {
+  if (!p) return;
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+  if (bytes >= kLarge) {
+    ::munmap(p, RoundUp(bytes));
+    return;
+  }
+#endif
+  std::free(p);
+}
+
+}  // namespace zuv

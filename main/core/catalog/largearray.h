@@ -1,0 +1,36 @@
+#pragma once
+// Memory for the large arrays of a catalog's index and tree (millions of
+// entry positions, tens of thousands of folder nodes). Fresh memory costs a
+// page fault per 4 KiB page the first time it is touched, which on some
+// machines takes longer than filling the page; arrays of a megabyte or more
+// are therefore placed on 2 MiB boundaries and offered to the kernel for
+// huge pages (one fault per 2 MiB), and go back to the system when freed.
+#include <cstddef>
+#include <new>
+#include <vector>
+
+namespace zuv {
+
+// At least 'bytes' of memory (nothing cleared); throws std::bad_alloc.
+void* AllocateLarge(std::size_t bytes);
+// Frees what AllocateLarge gave for the same size.
+void FreeLarge(void* p, std::size_t bytes) noexcept;
+
+template <typename T>
+struct LargeAllocator {
+  using value_type = T;
+  LargeAllocator() = default;
+  template <typename U>
+  LargeAllocator(const LargeAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) { return static_cast<T*>(AllocateLarge(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { FreeLarge(p, n * sizeof(T)); }
+  template <typename U>
+  bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
+  template <typename U>
+  bool operator!=(const LargeAllocator<U>&) const noexcept { return false; }
+};
+
+template <typename T>
+using LargeVector = std::vector<T, LargeAllocator<T>>;
+
+}  // namespace zuv
