@@ -151,8 +151,9 @@ void BM_OpenView(benchmark::State& state) {
 BENCHMARK(BM_OpenView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 // The rebuild that follows a command in an open view: the tree from the
-// rewritten file, then the selected folder's list.
-void Rebuild(benchmark::State& state, Command command) {
+// rewritten file, then the selected folder's list. The command runs as the
+// view runs it (a create keeps the index's entries, a delete does not).
+void Rebuild(benchmark::State& state, Command command, bool entriesKept) {
   Env& e = env();
   e.freshCopy();
   zuv::DocumentView v(*e.core);
@@ -162,15 +163,16 @@ void Rebuild(benchmark::State& state, Command command) {
     state.PauseTiming();
     e.freshCopy();
     v.refreshFromFile(e.work);
-    if (!command(*e.core, e.work).done()) state.SkipWithError("the command failed");
+    if (!v.rewriteFolders([&] { return command(*e.core, e.work); }, entriesKept).done())
+      state.SkipWithError("the command failed");
     state.ResumeTiming();
     v.RefreshFolderView(e.work);
     v.ShowEntries();
     state.counters["folders"] = v.folderCount();
   }
 }
-void BM_RebuildAfterCreate(benchmark::State& s) { Rebuild(s, Create); }
-void BM_RebuildAfterDelete(benchmark::State& s) { Rebuild(s, Delete); }
+void BM_RebuildAfterCreate(benchmark::State& s) { Rebuild(s, Create, true); }
+void BM_RebuildAfterDelete(benchmark::State& s) { Rebuild(s, Delete, false); }
 BENCHMARK(BM_RebuildAfterCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_RebuildAfterDelete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

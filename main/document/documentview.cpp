@@ -469,6 +469,19 @@ QString DocumentView::askTarget(const QString& faction) {
                             [this](const QString& e) { plugStart(e); });
 }
 
+FolderCommandResult DocumentView::rewriteFolders(const std::function<FolderCommandResult()>& command,
+                                                 bool entriesKept) {
+  const auto before = entriesKept && index_.isCurrent(workingFile_) ? index_.last() : nullptr;
+  FolderCommandResult r = command();
+  if (r.done() && before) {
+    if (auto after = before->withRewrittenFolders(workingFile_)) {
+      index_.adopt(after);
+      preparePending_ = std::move(after);
+    }
+  }
+  return r;
+}
+
 bool DocumentView::folderCommandDone(const FolderCommandResult& r) {
   if (r.outcome == FolderCommandResult::Refused && !r.message.isEmpty())
     core_.prompter().tell(QStringLiteral("Error"), r.message, MsgIcon::Critical);
@@ -500,7 +513,9 @@ void DocumentView::crefolder_Click() {
     parent = recordPathOfNode(sel);
     expandSelectedAfterRefresh = true;
   }
-  if (!folderCommandDone(CreateFolder(core_, workingFile_, parent, a.name, a.text, a.image))) return;
+  if (!folderCommandDone(rewriteFolders(
+          [&] { return CreateFolder(core_, workingFile_, parent, a.name, a.text, a.image); }, true)))
+    return;
   plugStart(QStringLiteral("FOLDERCREATE"));
   RefreshFolderView(workingFile_);
 }
@@ -557,7 +572,9 @@ void DocumentView::Folderprefs_Click() {
   const FolderProperties a =
       askFolderProperties(false, node.name(), tag.left(std::max<qsizetype>(tag.size() - 8, 0)), node.image);
   if (a.name.isEmpty()) return;
-  if (!folderCommandDone(EditFolder(core_, workingFile_, path, id, a.name, a.text, a.image))) return;
+  if (!folderCommandDone(
+          rewriteFolders([&] { return EditFolder(core_, workingFile_, path, id, a.name, a.text, a.image); }, true)))
+    return;
   RefreshFolderView(workingFile_);
 }
 
@@ -575,7 +592,8 @@ void DocumentView::movfolder_Click() {
     return;
   }
   status(QStringLiteral("Moving Folder..."));
-  const FolderCommandResult r = MoveFolder(core_, workingFile_, source, CopyMoveTarget);
+  const FolderCommandResult r =
+      rewriteFolders([&] { return MoveFolder(core_, workingFile_, source, CopyMoveTarget); }, true);
   status(QString());
   if (!folderCommandDone(r)) return;
   if (CopyMoveTarget == QLatin1String("\\")) CopyMoveTarget.clear();
@@ -593,7 +611,8 @@ void DocumentView::extrememoving() {
   const QString source = node >= 0 ? recordPathOfNode(node) : FolderPathWithSlash(MoveSourcePath);
   if (CopyMoveTarget.isEmpty()) return;
   status(QStringLiteral("Moving Folder..."));
-  const FolderCommandResult r = MoveFolder(core_, workingFile_, source, CopyMoveTarget);
+  const FolderCommandResult r =
+      rewriteFolders([&] { return MoveFolder(core_, workingFile_, source, CopyMoveTarget); }, true);
   status(QString());
   if (!folderCommandDone(r)) return;
   if (CopyMoveTarget == QLatin1String("\\")) CopyMoveTarget.clear();

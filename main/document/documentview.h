@@ -136,6 +136,12 @@ class DocumentView : public QWidget {
   void incselmnu_Click();
   void pathextrude(const QString& folderPath);
 
+  // Runs a command that rewrites the working file's folder section. When it
+  // leaves the entry lines as they were (entriesKept: create, edit, move) and
+  // the index described the file it read, the index keeps its entries, so
+  // that the rebuild after it reads only the new folder section.
+  FolderCommandResult rewriteFolders(const std::function<FolderCommandResult()>& command, bool entriesKept);
+
   // --- folder commands: each rewrites the working file and rebuilds the tree
   void crefolder_Click();   // create below the selected folder or at the top
   void delFolder_Click();   // the selected folder with everything below it

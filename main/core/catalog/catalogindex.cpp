@@ -203,24 +203,79 @@ qint64 CatalogSnapshot::readAt(qint64 pos, char* into, qint64 n) const {
   return got;
 }
 
-std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file, QString* error) {
-  std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
-  s->file_ = file;
-  s->fd_ = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+bool CatalogSnapshot::openFile(const QString& file, QString* error) {
+  file_ = file;
+  fd_ = ::open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
   struct stat st;
-  if (s->fd_ < 0 || ::fstat(s->fd_, &st) != 0) {
+  if (fd_ < 0 || ::fstat(fd_, &st) != 0) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
-    return nullptr;
+    return false;
   }
   // The stamp of what was opened: a change after this shows at the next check.
-  s->stamp_.device = quint64(st.st_dev);
-  s->stamp_.inode = quint64(st.st_ino);
-  s->stamp_.size = qint64(st.st_size);
-  s->stamp_.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  s->stamp_.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
-  s->size_ = qint64(st.st_size);
-  ::posix_fadvise(s->fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-  if (!s->build(error)) return nullptr;
+  stamp_.device = quint64(st.st_dev);
+  stamp_.inode = quint64(st.st_ino);
+  stamp_.size = qint64(st.st_size);
+  stamp_.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  stamp_.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  size_ = qint64(st.st_size);
+  ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  return true;
+}
+
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file, QString* error) {
+  std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
+  if (!s->openFile(file, error) || !s->build(error)) return nullptr;
+  return s;
+}
+
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withRewrittenFolders(const QString& file) const {
+  // Only the plain shape: the entries begin right after the closed folder
+  // section, as the header says, in both files. Then what follows the
+  // section is the entry section, before and after.
+  auto plain = [](const CatalogSnapshot& x) {
+    return x.sectionClosed_ && x.missingLines_ == 0 && x.entriesOffset_ == x.sectionEnd_ && x.entriesOffset_ > 0;
+  };
+  if (fd_ < 0 || !plain(*this)) return nullptr;
+  std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
+  if (!s->openFile(file, nullptr) || !s->readHead(nullptr) || !plain(*s)) return nullptr;
+  if (s->size_ - s->entriesOffset_ != size_ - entriesOffset_) return nullptr;
+  const qint64 delta = s->entriesOffset_ - entriesOffset_;
+  // The same length; a few lines spread over the section are compared as
+  // well, so that a file changed otherwise is read again.
+  const quint32 n = entryCount();
+  if (n == 0) return nullptr;  // nothing worth keeping
+  constexpr quint32 kSamples = 16;
+  std::vector<char> was, is;
+  for (quint32 k = 0; k <= kSamples; ++k) {
+    const quint32 e = quint32(quint64(n - 1) * k / kSamples);
+    const qint64 pos = entryPosition(e);
+    const qint64 len = std::min<qint64>(entryEndBound(e) - pos, 4096);
+    was.resize(size_t(len));
+    is.resize(size_t(len));
+    if (readAt(pos, was.data(), len) != len || s->readAt(pos + delta, is.data(), len) != len || was != is)
+      return nullptr;
+  }
+  // The entries, moved by the section's change of length.
+  s->entrySectionLines_ = entrySectionLines_;
+  s->longLines_ = longLines_;
+  s->entryNul_ = entryNul_;
+  s->nulBytes_ = s->nulBytes_ || entryNul_;
+  const bool big = s->size_ > qint64(UINT32_MAX);
+  s->entryLow_.resize(n);
+  if (big) s->entryHigh_.resize(n);
+  for (quint32 e = 0; e < n; ++e) {
+    const quint64 pos = quint64(entryPosition(e) + delta);
+    s->entryLow_[e] = quint32(pos);
+    if (big) s->entryHigh_[e] = quint16(pos >> 32);
+  }
+  s->entryGroup_ = entryGroup_;
+  s->entrySize_ = entrySize_;
+  s->groupKey_ = groupKey_;
+  s->groupOfKey_ = groupOfKey_;
+  // The orders of all entries hold as well (the same lines under the same
+  // numbers); one still being made is left out.
+  std::unique_lock<std::mutex> lock(cacheMutex_, std::try_to_lock);
+  if (lock.owns_lock()) s->cache_ = cache_;
   return s;
 }
 
@@ -310,6 +365,13 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::fromBytes(QByteArray byt
 }
 
 bool CatalogSnapshot::build(QString* error) {
+  if (!readHead(error)) return false;
+  const qint64 first = entriesOffset_ - 1;
+  if (first < size_ && !indexEntries(first, error)) return false;
+  return true;
+}
+
+bool CatalogSnapshot::readHead(QString* error) {
   auto read = [this](qint64 pos, char* into, qint64 n) { return readAt(pos, into, n); };
   auto failed = [&] {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
@@ -386,9 +448,6 @@ bool CatalogSnapshot::build(QString* error) {
   // pass for entries). Then the entries begin where the section ends.
   const bool headerHolds = decoded && offset > kHeaderSize && offset - 1 <= size_ && offset >= sectionEnd;
   entriesOffset_ = headerHolds ? offset : sectionEnd;
-
-  const qint64 first = entriesOffset_ - 1;
-  if (first < size_ && !indexEntries(first, error)) return false;
   return true;
 }
 
@@ -507,6 +566,7 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error) {
   for (SliceIndex& r : parts) {
     entrySectionLines_ += r.lines;
     longLines_ += r.longLines;
+    entryNul_ = entryNul_ || r.nul;
     nulBytes_ = nulBytes_ || r.nul;
     // The slice's groups in the numbering of the whole file.
     std::vector<quint32> global(r.groupKey.size());
@@ -905,7 +965,12 @@ std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& ent
         }
         AddSortKey(part.arena, part.keys, span, e, column, options, part.memo);
       });
-      if (part.cancelled) return;
+      // Asked to stop while the keys were taken: the sort is not begun (a
+      // new snapshot waits for this thread).
+      if (part.cancelled || (cancel && cancel->load(std::memory_order_relaxed))) {
+        part.cancelled = true;
+        return;
+      }
       const KeyArena& arena = part.arena;
       std::sort(part.keys.begin(), part.keys.end(),
                 [&](const KeyArena::Key& a, const KeyArena::Key& b) { return less(a, arena, b, arena); });
@@ -914,6 +979,7 @@ std::vector<quint32> CatalogSnapshot::sortDirect(const std::vector<quint32>& ent
   RunJobs(jobs);
   for (const Slice& part : parts)
     if (part.cancelled) return {};
+  if (cancel && cancel->load(std::memory_order_relaxed)) return {};
 
   std::vector<quint32> out(n);
   if (slices == 1) {

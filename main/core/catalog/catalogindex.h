@@ -50,6 +50,13 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   // working copy. Null when either fails: *copyFailed tells which, error why.
   static std::shared_ptr<const CatalogSnapshot> loadWhileCopying(const QString& catalog, const QString& workingFile,
                                                                  QString* error = nullptr, bool* copyFailed = nullptr);
+  // After a command that rewrote only the folder section of the file this
+  // snapshot read, copying its entry lines unchanged behind the new section:
+  // the snapshot of the rewritten file, its entries taken over from this one
+  // (moved by the section's change of length) instead of read again. Null
+  // when the file does not look like that (either file of an odd shape, the
+  // entry section of another length or other sample lines): read it then.
+  std::shared_ptr<const CatalogSnapshot> withRewrittenFolders(const QString& file) const;
   // The same over bytes in memory (tests).
   static std::shared_ptr<const CatalogSnapshot> fromBytes(QByteArray bytes, const QString& file = QString());
   ~CatalogSnapshot();
@@ -118,7 +125,9 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
 
  private:
   CatalogSnapshot() = default;
+  bool openFile(const QString& file, QString* error);
   bool build(QString* error);
+  bool readHead(QString* error);
   bool indexEntries(qint64 first, QString* error);
   qint64 readAt(qint64 pos, char* into, qint64 n) const;
   qint64 entryEndBound(quint32 e) const;
@@ -147,6 +156,7 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   int missingLines_ = 0;
   qint64 longLines_ = 0;
   bool nulBytes_ = false;
+  bool entryNul_ = false;  // NUL bytes among the entry lines
   LargeVector<quint32> entryLow_;    // entry line positions, low 32 bits
   LargeVector<quint16> entryHigh_;   // high bits, only for files past 4 GB
   LargeVector<quint32> entryGroup_;  // folder-ID group of each entry

@@ -472,3 +472,96 @@ TEST(CatalogSnapshot, AHugeLineCostsNoMoreThanTheCap) {
   EXPECT_EQ(problems[0], QStringLiteral("1 of its lines are longer than 8 MB: only their first 8 MB are shown"));
   EXPECT_LT(PeakMegabytes() - before, 64.0);
 }
+
+// --- a rewritten folder section ----------------------------------------------------
+
+namespace {
+
+// What a snapshot tells about its file, entry by entry.
+QStringList Described(const CatalogSnapshot& s) {
+  QStringList out;
+  out << QStringLiteral("offset %1 size %2 lines %3").arg(s.entriesOffset()).arg(s.fileSize()).arg(s.entrySectionLines());
+  for (const auto& f : s.folders()) out << QString::fromUtf8(f.path.toByteArray() + '|' + f.id.toByteArray());
+  for (quint32 e = 0; e < s.entryCount(); ++e)
+    out << QStringLiteral("%1 %2 %3 ").arg(s.entryPosition(e)).arg(s.entryKey(e)).arg(s.entrySize(e)) +
+               QString::fromUtf8(s.entryLine(e));
+  return out;
+}
+
+}  // namespace
+
+TEST(CatalogSnapshot, AFolderSectionRewriteKeepsTheEntriesAtTheirNewPlaces) {
+  const QList<QByteArray> entries{Entry("00000001", "one", "100"), Entry("00000002", "two", "20"),
+                                  Entry("00000001", "three", "3"), Entry("00000003", "four", "x")};
+  const QList<QStringList> before{{"A\\", "", "10", "00000001"}, {"B\\", "Text", "10", "00000002"}};
+  struct Case {
+    const char* what;
+    QList<QStringList> after;
+  } cases[] = {
+      {"a folder added", {{"A\\", "", "10", "00000001"}, {"B\\", "Text", "10", "00000002"}, {"C\\", "", "10", "00000003"}}},
+      {"a longer name", {{"A longer name\\", "", "10", "00000001"}, {"B\\", "Text", "10", "00000002"}}},
+      {"a shorter text", {{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}}},
+      {"no folders left", {}},
+  };
+  for (const Case& c : cases) {
+    zuvtest::CoreFixture fx;
+    const QString file = fx.write(QStringLiteral("Document 1.tmp"), MakeCatalog(before, entries));
+    const auto old = CatalogSnapshot::load(file);
+    ASSERT_TRUE(old);
+    old->prepareOrder(ColName, false, DefaultOptions());
+    // Replaced as the rewriter replaces it: a new file renamed over the old.
+    const QString scratch = fx.write(QStringLiteral("scratch"), MakeCatalog(c.after, entries));
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(scratch, file));
+    const auto kept = old->withRewrittenFolders(file);
+    ASSERT_TRUE(kept) << c.what;
+    const auto read = CatalogSnapshot::load(file);
+    EXPECT_EQ(Described(*kept), Described(*read)) << c.what;
+    EXPECT_EQ(kept->stamp(), read->stamp()) << c.what;
+    const auto all = kept->allEntries();
+    EXPECT_EQ(Names(*kept, kept->sorted(all, ColName, false, DefaultOptions())),
+              Names(*read, read->sorted(all, ColName, false, DefaultOptions())))
+        << c.what;
+    // The old snapshot still shows what it read.
+    EXPECT_EQ(EntryPiece(old->entryLine(3), 1), "four") << c.what;
+  }
+}
+
+TEST(CatalogSnapshot, AFileChangedOtherwiseIsNotTakenForAFolderSectionRewrite) {
+  const QList<QStringList> folders{{"A\\", "", "10", "00000001"}};
+  const QList<QByteArray> entries{Entry("00000001", "one"), Entry("00000001", "two"), Entry("00000001", "three")};
+  QList<QByteArray> sameLength = entries;
+  sameLength[1] = Entry("00000001", "owt");
+  QList<QByteArray> longer = entries;
+  longer.append(Entry("00000001", "four"));
+  const QByteArray plainAfter = MakeCatalog({{"B\\", "", "10", "00000001"}}, entries);
+  // The header pointing past the first entry line: the section's end and
+  // the header's offset disagree.
+  QByteArray headerPastIt = plainAfter;
+  {
+    const qint64 offset = headerPastIt.indexOf("\r\n\r\n") + 5;
+    headerPastIt.replace(0, kHeaderSize, EncodeCatalogHeader(offset + entries[0].size() + 2));
+  }
+  QByteArray unclosed = MakeCatalog({{"B\\", "", "10", "00000001"}}, {});
+  unclosed.chop(2);  // no empty line closing the folder section
+  struct Case {
+    const char* what;
+    QByteArray before, after;
+  } cases[] = {
+      {"an entry of the same length changed", MakeCatalog(folders, entries), MakeCatalog(folders, sameLength)},
+      {"an entry added", MakeCatalog(folders, entries), MakeCatalog(folders, longer)},
+      {"the header points past the section", MakeCatalog(folders, entries), headerPastIt},
+      {"the section is not closed", MakeCatalog(folders, {}), unclosed},
+      {"the old file's header pointed past its section", headerPastIt, plainAfter},
+  };
+  for (const Case& c : cases) {
+    zuvtest::CoreFixture fx;
+    const QString file = fx.write(QStringLiteral("Document 1.tmp"), c.before);
+    const auto old = CatalogSnapshot::load(file);
+    ASSERT_TRUE(old);
+    const QString scratch = fx.write(QStringLiteral("scratch"), c.after);
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QFile::rename(scratch, file));
+    EXPECT_FALSE(old->withRewrittenFolders(file)) << c.what;
+  }
+}
