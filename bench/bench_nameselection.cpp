@@ -82,7 +82,9 @@ double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 
 // range(0): the rule, 0 "Contains" winter over <ANYTHING> (about a third of
 // the rows), 1 "Contains" a word no row holds over <ANYTHING> (every column
-// of every row tested), 2 "Is More Than" 4000000 on the size.
+// of every row tested), 2 "Is More Than" 4000000 on the size, 3 "Contains"
+// winter over <ANYTHING> with every third row of the list selected before
+// (as a previous run leaves it: the selection is scattered before and after).
 void BM_SelectByRule(benchmark::State& state) {
   Env& e = env();
   zuv::EntryListView* list = e.view->listView();
@@ -91,6 +93,11 @@ void BM_SelectByRule(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     list->selectionModel()->clearSelection();
+    if (state.range(0) == 3) {
+      QList<QPair<int, int>> every3rd;
+      for (int r = 0; r < list->rowCount(); r += 3) every3rd.append({r, r});
+      list->selectRowIntervals(every3rd);
+    }
     QApplication::processEvents();
     state.ResumeTiming();
     QElapsedTimer t;
@@ -100,10 +107,10 @@ void BM_SelectByRule(benchmark::State& state) {
     QApplication::processEvents();
     open += Ms(t);
     t.restart();
-    if (state.range(0) < 2) {
+    if (state.range(0) != 2) {
       d.fieldList()->setCurrentIndex(0);
       d.operatorList()->setCurrentIndex(0);
-      d.searchText()->setText(state.range(0) == 0 ? QStringLiteral("winter") : QStringLiteral("qqqzzz"));
+      d.searchText()->setText(state.range(0) == 1 ? QStringLiteral("qqqzzz") : QStringLiteral("winter"));
     } else {
       d.fieldList()->setCurrentIndex(1 + zuv::ColSize);
       d.operatorList()->setCurrentIndex(4);
@@ -126,7 +133,7 @@ void BM_SelectByRule(benchmark::State& state) {
   state.counters["rows"] = list->rowCount();
   state.counters["selected"] = double(selected);
 }
-BENCHMARK(BM_SelectByRule)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SelectByRule)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

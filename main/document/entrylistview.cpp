@@ -288,7 +288,11 @@ void EntryListView::selectRowIntervals(const QList<QPair<int, int>>& intervals) 
   QItemSelection sel;
   const int lastColumn = std::max(0, model_->columnCount() - 1);
   for (const auto& iv : intervals) sel.append(QItemSelectionRange(model_->index(iv.first, 0), model_->index(iv.second, lastColumn)));
-  selection_->select(sel, QItemSelectionModel::ClearAndSelect);
+  // Unselect all, then select: replacing a selection in one step has the
+  // selection model compare every old range with every new one, which never
+  // ends for two scattered selections of a long list.
+  selection_->clearSelection();
+  selection_->select(sel, QItemSelectionModel::Select);
 }
 
 void EntryListView::selectAllRows() {
