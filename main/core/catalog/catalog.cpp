@@ -412,6 +412,8 @@ void CatalogRewriter::writeEntryBytes(QByteArrayView bytes) {
   if (!bytes.isEmpty()) put(bytes);
 }
 
+void CatalogRewriter::writeVector(const struct iovec* pieces, int count) { out_->writeVector(pieces, count); }
+
 bool CatalogRewriter::commit(QString* error) {
   if (entriesOffset_ < 0) endFolders();
   if (!out_->failed() && entriesOffset_ > kMaxEntriesOffset) {

@@ -12,6 +12,8 @@
 
 #include <memory>
 
+struct iovec;
+
 namespace zuv {
 
 class AtomicFile;
@@ -159,6 +161,8 @@ class CatalogRewriter {
   // Entry-section bytes as they stand, line ends included (stretches copied
   // unchanged from the old file).
   void writeEntryBytes(QByteArrayView bytes);
+  // Entry-section bytes gathered from many places, in vectored writes.
+  void writeVector(const struct iovec* pieces, int count);
   // Writes the header, flushes and replaces the target. Does not mark the
   // document changed; callers that change a document say so. False with the
   // cause (the target untouched) when anything failed since begin().

@@ -6,11 +6,13 @@
 #include "catalog/entryreader.h"
 #include "catalog/filestamp.h"
 #include "catalog/lineio.h"
+#include "catalog/linepipeline.h"
 #include "program/core.h"
 #include "program/prompter.h"
 #include "text/text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QtEndian>
 
@@ -29,6 +31,8 @@
 
 namespace zuv {
 namespace {
+
+constexpr quint32 kPicked = 1;  // a line the command takes out
 
 const QLatin1String kKeepOld("keepold"), kKeepAll("keepall"), kDelOld("delold"), kDelAll("delall");
 
@@ -224,167 +228,6 @@ class SelectedIdentities {
   bool any_ = false;
 };
 
-// The next CR or LF at or after p, or end.
-const char* findLineBreak(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-    if (m) return p + __builtin_ctz(unsigned(m));
-    p += 16;
-  }
-#endif
-  while (p < end && *p != '\n' && *p != '\r') ++p;
-  return p;
-}
-
-// Reads a file from an offset on in blocks of 1 MB, one buffer for the whole
-// run (it stays in the processor's cache, and no page of the file is mapped),
-// and hands out every line with its offset and the offset past its end. The
-// line rules are those of ForEachLine: CR LF, a lone LF and a lone CR end a
-// line. Before the buffer takes the next block, endOfBlock runs: views into
-// the last block are about to go.
-class BlockLines {
- public:
-  explicit BlockLines(QFile& file) : file_(file) {}
-  const char* blockData() const { return buf_.constData(); }
-  qint64 blockStart() const { return bufStart_; }
-
-  template <typename F, typename G>
-  bool run(qint64 start, F&& line, G&& endOfBlock, QString* error) {
-    constexpr qsizetype kBlock = 1 << 20;
-    if (!file_.seek(start)) return fail(error);
-    bufStart_ = start;
-    qsizetype have = 0;
-    bool eof = false;
-    while (!eof) {
-      if (buf_.size() < have + kBlock) buf_.resize(have + kBlock);
-      const qint64 got = file_.read(buf_.data() + have, kBlock);
-      if (got < 0) return fail(error);
-      eof = got == 0;
-      have += qsizetype(got);
-      const char* base = buf_.constData();
-      qsizetype p = 0;
-      while (p < have) {
-        const qsizetype end = findLineBreak(base + p, base + have) - base;
-        qsizetype next;
-        if (end == have) {
-          if (!eof) break;  // the rest of the line is in the next block
-          next = have;
-        } else if (base[end] == '\n') {
-          next = end + 1;
-        } else if (end + 1 < have) {
-          next = base[end + 1] == '\n' ? end + 2 : end + 1;
-        } else if (eof) {
-          next = end + 1;
-        } else {
-          break;  // a CR at the end of the block: its LF may follow
-        }
-        line(QByteArrayView(base + p, end - p), bufStart_ + p, bufStart_ + next);
-        p = next;
-      }
-      endOfBlock();
-      // The unfinished line moves to the front.
-      if (p > 0) {
-        std::memmove(buf_.data(), buf_.constData() + p, size_t(have - p));
-        have -= p;
-        bufStart_ += p;
-      }
-    }
-    return true;
-  }
-
- private:
-  bool fail(QString* error) {
-    if (error) *error = file_.errorString();
-    return false;
-  }
-  QFile& file_;
-  QByteArray buf_;
-  qint64 bufStart_ = 0;
-};
-
-// The new working file, written as the old one is read: runs of lines that
-// stay as they are are copied in one piece each; lines without a plain CR LF
-// end, and lines that change, are written one by one with CR LF. Small
-// pieces are gathered into large writes. It counts what it writes, so that it
-// can tell where in the new file a line went.
-class Writer {
- public:
-  // outAt: the offset in the new file where the first line goes.
-  Writer(BlockLines& in, CatalogRewriter& out, qint64 inAt, qint64 outAt)
-      : in_(in), out_(out), runStart_(inAt), runEnd_(inAt), outAt_(outAt) {
-    buf_.reserve(kGather + 4096);
-  }
-  // The line at 'at' of the old file stays; next is the offset past its end.
-  // Returns where it goes in the new file.
-  qint64 keep(QByteArrayView line, qint64 at, qint64 next) {
-    const bool plain = next == at + line.size() + 2 && line.data()[line.size()] == '\r';
-    if (plain && at == runEnd_) {
-      runEnd_ = next;
-      return outAt_ + (at - runStart_);
-    }
-    flush();
-    if (plain) {
-      runStart_ = at;
-      runEnd_ = next;
-      return outAt_;
-    }
-    runStart_ = runEnd_ = next;
-    return put(line, {});
-  }
-  // A line that is not part of the old file as it stands; where it goes.
-  qint64 write(QByteArrayView head, QByteArrayView rest) {
-    flush();
-    return put(head, rest);
-  }
-  // Nothing (more) is written for the old line: the next run starts after it.
-  void skip(qint64 next) {
-    flush();
-    runStart_ = runEnd_ = next;
-  }
-  // Hands on the run gathered so far; runs before the reader's next block.
-  void flush() {
-    const qint64 n = runEnd_ - runStart_;
-    if (n > 0) {
-      const char* p = in_.blockData() + (runStart_ - in_.blockStart());
-      if (n >= kGather) {
-        // Long runs go out as they are; the run ends with CR LF, which
-        // writeEntryLine adds itself.
-        drain();
-        out_.writeEntryLine(QByteArrayView(p, qsizetype(n - 2)));
-      } else {
-        buf_.append(p, qsizetype(n));
-        if (buf_.size() >= kGather) drain();
-      }
-      outAt_ += n;
-    }
-    runStart_ = runEnd_;
-  }
-  // Everything gathered goes to the file.
-  void drain() {
-    if (buf_.isEmpty()) return;
-    out_.writeEntryLine(QByteArrayView(buf_).chopped(2));  // it ends with CR LF
-    buf_.clear();
-  }
-
- private:
-  static constexpr qsizetype kGather = 256 << 10;
-  qint64 put(QByteArrayView head, QByteArrayView rest) {
-    const qint64 where = outAt_;
-    buf_.append(head).append(rest).append("\r\n", 2);
-    outAt_ += head.size() + rest.size() + 2;
-    if (buf_.size() >= kGather) drain();
-    return where;
-  }
-  BlockLines& in_;
-  CatalogRewriter& out_;
-  QByteArray buf_;
-  qint64 runStart_, runEnd_;
-  qint64 outAt_;
-};
-
 // The progress report: a few hundred steps per run, not one per line.
 class Progress {
  public:
@@ -416,12 +259,11 @@ class Progress {
 struct Rewrite {
   // The new file goes to 'into' (the working file itself unless given).
   Rewrite(Core& core, const QString& file, const QString& into = QString())
-      : core(core), file(file), out(core, into.isEmpty() ? file : into), in(file), lines(in) {}
+      : core(core), file(file), out(core, into.isEmpty() ? file : into), in(file) {}
   Core& core;
   QString file;
   CatalogRewriter out;
   QFile in;
-  BlockLines lines;
   FileStamp stamp;
   qint64 size = 0;
   qint64 entryStart = 0;     // 0-based offset of the first entry line
@@ -496,19 +338,24 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
   Rewrite rw(core, file);
   if (!rw.begin(&res.error)) return res;
   Progress progress(core, rw.size, 1);
-  Writer w(rw.lines, rw.out, rw.entryStart, rw.outEntryStart);
-  const bool read = rw.lines.run(
-      rw.entryStart,
-      [&](QByteArrayView line, qint64 at, qint64 next) {
-        progress.at(0, at);
-        if (line.size() >= kFolderIdLength && rows.matches(keyOfLine(line), line)) {
-          ++res.matched;
-          w.skip(next);
-        } else {
-          w.keep(line, at, next);
-        }
+  GatherWriter w(rw.out, rw.outEntryStart);
+  const bool read = ForEachTaggedBlock(
+      file, rw.entryStart, rw.size,
+      [&](QByteArrayView line, qint64) -> quint32 {
+        return line.size() >= kFolderIdLength && rows.matches(keyOfLine(line), line) ? kPicked : 0;
       },
-      [&] { w.flush(); w.drain(); }, &res.error);
+      [&](const LineBlock& b) {
+        progress.at(0, b.offset);
+        w.copyBlock(b, [&](const MarkedLine& m) {
+          if (m.tag == kPicked)
+            ++res.matched;
+          else
+            w.line(b.line(m));
+        });
+        w.flush();
+        return true;
+      },
+      &res.error);
   if (!read) {
     rw.abandon();
     return res;
@@ -612,20 +459,21 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::ve
   }
   if (!folders.isEmpty()) out.writeEntryLine(QByteArrayView(folders).chopped(2));
   out.endFolders();
-  BlockLines lines(in);
-  Writer w(lines, out, entryStart, entryStart);
-  size_t next = 0;
-  const bool read = lines.run(
-      entryStart,
-      [&](QByteArrayView line, qint64 at, qint64 after) {
-        if (next < drop.size() && drop[next] == at) {
-          ++next;
-          w.skip(after);
-        } else {
-          w.keep(line, at, after);
-        }
+  in.close();
+  GatherWriter w(out, entryStart);
+  const bool read = ForEachTaggedBlock(
+      from, entryStart, QFileInfo(from).size(),
+      [&](QByteArrayView, qint64 at) -> quint32 {
+        return std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0;
       },
-      [&] { w.flush(); w.drain(); }, error);
+      [&](const LineBlock& b) {
+        w.copyBlock(b, [&](const MarkedLine& m) {
+          if (m.tag != kPicked) w.line(b.line(m));
+        });
+        w.flush();
+        return true;
+      },
+      error);
   if (!read) {
     out.abandon();
     return false;
@@ -717,44 +565,48 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     return answer;
   };
 
-  Writer w(rw.lines, rw.out, rw.entryStart, rw.outEntryStart);
-  const bool read = rw.lines.run(
-      rw.entryStart,
-      [&](QByteArrayView line, qint64 at, qint64 after) {
-        progress.at(0, at);
-        if (line.size() < kFolderIdLength) {
-          w.keep(line, at, after);
-          return;
-        }
+  enum : quint32 { kSelected = 1, kInTarget = 2 };
+  GatherWriter w(rw.out, rw.outEntryStart);
+  const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
+    const QByteArrayView line = b.line(m);
+    const qint64 at = b.offset + m.at;
+    if (m.tag == 0) {
+      w.line(line);  // only its line end changes
+      return;
+    }
+    const bool matched = m.tag & kSelected;
+    const bool inTarget = m.tag & kInTarget;
+    if (matched) ++res.matched;
+    const Pieces pieces = piecesOf(line);
+    const quint64 id = identityKey(*targetKey, pieces);
+    if (!matched || inTarget) {
+      // An entry of the target stays where it is: unselected, or copied
+      // or moved into its own folder.
+      written.add(id, at, w.line(line), false, pieces);
+      return;
+    }
+    if (copy) w.line(line);
+    if (check(line, pieces, id)) {
+      written.add(id, at, w.line(target, line.sliced(kFolderIdLength)), true, pieces);
+      ++res.newLines;
+    } else {
+      ++res.refused;
+    }
+  };
+  const bool read = ForEachTaggedBlock(
+      file, rw.entryStart, rw.size,
+      [&](QByteArrayView line, qint64) -> quint32 {
+        if (line.size() < kFolderIdLength) return 0;
         const FolderKey folder = keyOfLine(line);
-        const bool inTarget = folder == *targetKey;
-        const bool matched = rows.matches(folder, line);
-        if (!matched && !inTarget) {
-          w.keep(line, at, after);
-          return;
-        }
-        if (matched) ++res.matched;
-        const Pieces pieces = piecesOf(line);
-        const quint64 id = identityKey(*targetKey, pieces);
-        if (!matched || inTarget) {
-          // An entry of the target stays where it is: unselected, or copied
-          // or moved into its own folder.
-          written.add(id, at, w.keep(line, at, after), false, pieces);
-          return;
-        }
-        if (copy)
-          w.keep(line, at, after);
-        else
-          w.skip(after);
-        if (check(line, pieces, id)) {
-          written.add(id, at, w.write(target, line.sliced(kFolderIdLength)), true, pieces);
-          w.skip(after);
-          ++res.newLines;
-        } else {
-          ++res.refused;
-        }
+        return (rows.matches(folder, line) ? kSelected : 0) | (folder == *targetKey ? kInTarget : 0);
       },
-      [&] { w.flush(); w.drain(); }, &res.error);
+      [&](const LineBlock& b) {
+        progress.at(0, b.offset);
+        w.copyBlock(b, [&](const MarkedLine& m) { decide(b, m); });
+        w.flush();
+        return true;
+      },
+      &res.error);
   if (!read) {
     rw.abandon();
     return res;

@@ -8,7 +8,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/uio.h>
+#include <climits>
 #include <unistd.h>
+#include <thread>
 #include <vector>
 #include <cstdio>
 #include <cstring>
@@ -239,20 +242,73 @@ bool AtomicFile::open(QString* error) {
 bool AtomicFile::write(QByteArrayView bytes) {
   if (failed_ || fd_ < 0) return false;
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
-  qsizetype done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd_, bytes.data() + done, size_t(bytes.size() - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return fail(n < 0 ? errno : ENOSPC);
-    done += n;
+  constexpr qsizetype kGather = 256 << 10;
+  if (pending_.size() + bytes.size() <= kGather) {
+    if (pending_.capacity() < kGather) pending_.reserve(kGather);
+    pending_.append(bytes.data(), bytes.size());
+    return true;
   }
-  written_ += done;
+  return drain() && writeOut(bytes.data(), bytes.size());
+}
+
+bool AtomicFile::writeOut(const char* p, qint64 n) {
+  qint64 done = 0;
+  while (done < n) {
+    const ssize_t k = ::write(fd_, p + done, size_t(n - done));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return fail(k < 0 ? errno : ENOSPC);
+    done += k;
+    written_ += k;
+  }
+  return true;
+}
+
+bool AtomicFile::drain() {
+  if (pending_.isEmpty()) return !failed_;
+  const bool ok = writeOut(pending_.constData(), pending_.size());
+  pending_.resize(0);  // keeps its memory for the next ones
+  return ok;
+}
+
+namespace {
+void CloseInBackground(int fd) {
+  try {
+    std::thread([fd] { ::close(fd); }).detach();
+  } catch (const std::system_error&) {
+    ::close(fd);
+  }
+}
+}  // namespace
+
+bool AtomicFile::writeVector(const struct iovec* pieces, int count) {
+  if (failed_ || fd_ < 0) return false;
+  if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
+  if (!drain()) return false;
+  std::vector<iovec> left(pieces, pieces + count);
+  size_t first = 0;
+  while (first < left.size()) {
+    const int n = int(std::min<size_t>(left.size() - first, IOV_MAX));
+    ssize_t done = ::writev(fd_, left.data() + first, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return fail(done < 0 ? errno : ENOSPC);
+    written_ += done;
+    // Past the pieces written whole; a piece written in part is cut.
+    while (first < left.size() && size_t(done) >= left[first].iov_len) {
+      done -= ssize_t(left[first].iov_len);
+      ++first;
+    }
+    if (done > 0) {
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + done;
+      left[first].iov_len -= size_t(done);
+    }
+  }
   return true;
 }
 
 bool AtomicFile::writeAt(qint64 pos, QByteArrayView bytes) {
   if (failed_ || fd_ < 0) return false;
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
+  if (!drain()) return false;
   qsizetype done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::pwrite(fd_, bytes.data() + done, size_t(bytes.size() - done), off_t(pos + done));
@@ -266,6 +322,7 @@ bool AtomicFile::writeAt(qint64 pos, QByteArrayView bytes) {
 bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
   if (failed_ || fd_ < 0) return false;
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
+  if (!drain()) return false;
   loff_t from = start;
   qint64 left = length;
   bool kernelCopy = true;
@@ -303,6 +360,7 @@ bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
 
 bool AtomicFile::commit(QString* error, bool durable) {
   if (fd_ < 0 && !failed_) fail(EBADF, QStringLiteral("the file was not opened"));
+  if (!failed_ && fd_ >= 0) drain();
   if (!failed_) {
     if (int e = InjectedFault(FileStep::Flush, target_)) fail(e);
     else if (durable && ::fsync(fd_) != 0) fail(errno);
@@ -314,8 +372,16 @@ bool AtomicFile::commit(QString* error, bool durable) {
     if (!failed_ && (e || r != 0)) fail(e ? e : errno);
   }
   if (!failed_) {
+    // A big file that is replaced is held open over the rename, and let go
+    // on a thread of its own: giving its space back takes the system a while,
+    // and nobody needs to wait for that.
+    int old = -1;
+    struct stat st {};
+    if (::stat(native(resolved_).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= (16 << 20))
+      old = ::open(native(resolved_).constData(), O_RDONLY | O_CLOEXEC);
     if (int e = InjectedFault(FileStep::Rename, target_)) fail(e);
     else if (::rename(native(scratch_).constData(), native(resolved_).constData()) != 0) fail(errno);
+    if (old >= 0) CloseInBackground(old);
   }
   if (failed_) {
     if (!scratch_.isEmpty()) ::unlink(native(scratch_).constData());
@@ -328,6 +394,7 @@ bool AtomicFile::commit(QString* error, bool durable) {
 }
 
 void AtomicFile::cancel() {
+  pending_.clear();
   if (fd_ >= 0) ::close(fd_);
   fd_ = -1;
   if (!scratch_.isEmpty()) ::unlink(native(scratch_).constData());

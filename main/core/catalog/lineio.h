@@ -7,6 +7,8 @@
 #include <functional>
 #include <memory>
 
+struct iovec;
+
 namespace zuv {
 
 // Reads a file line by line on bytes, in large blocks. CR LF, a lone LF and a
@@ -97,6 +99,8 @@ class AtomicFile {
   bool open(QString* error = nullptr);
   // False once anything failed; later writes do nothing.
   bool write(QByteArrayView bytes);
+  // Writes the pieces one after the other, in as few calls as it can.
+  bool writeVector(const struct iovec* pieces, int count);
   // Appends bytes [start, start + length) of an open file descriptor.
   bool copyFrom(int fd, qint64 start, qint64 length);
   // Overwrites bytes already written (a header filled in at the end).
@@ -109,15 +113,19 @@ class AtomicFile {
   bool failed() const { return failed_; }
   QString errorString() const { return error_; }
   int errorCode() const { return errno_; }
-  qint64 written() const { return written_; }
+  qint64 written() const { return written_ + pending_.size(); }
   // The file really written (the link's target for a symbolic link).
   QString resolvedTarget() const { return resolved_; }
   QString scratchPath() const { return scratch_; }
 
  private:
   bool fail(int err, const QString& what = QString());
+  bool writeOut(const char* p, qint64 n);
+  bool drain();
   QString target_, resolved_, staging_, scratch_, modelPath_;
   int fd_ = -1;
+  // Small writes are gathered here and go out in large ones.
+  QByteArray pending_;
   qint64 written_ = 0, expected_ = -1;
   bool failed_ = false;
   QString error_;

@@ -1,0 +1,323 @@
+#include "catalog/linepipeline.h"
+
+#include "catalog/catalog.h"
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
+#include <limits.h>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace zuv {
+namespace {
+
+// The first CR or LF in [p, end), or end.
+const char* findBreak(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
+  while (end - p >= 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
+    if (m) return p + __builtin_ctz(unsigned(m));
+    p += 16;
+  }
+#endif
+  while (p < end && *p != '\n' && *p != '\r') ++p;
+  return p;
+}
+
+// One block's bytes: [base, base + have) of the file, read on demand. The
+// memory is never cleared: only what was read is looked at.
+struct Buffer {
+  std::unique_ptr<char[]> bytes;
+  qint64 capacity = 0, base = 0, have = 0;
+  void reserve(qint64 n) {
+    if (n <= capacity) return;
+    n = std::max(n, capacity * 2);
+    std::unique_ptr<char[]> more(new char[size_t(n)]);
+    if (have) std::memcpy(more.get(), bytes.get(), size_t(have));
+    bytes = std::move(more);
+    capacity = n;
+  }
+};
+
+// Reads the lines that start in [from, to) of the file (end: where the file
+// ends for this run) into the block.
+class BlockReader {
+ public:
+  BlockReader(int fd, qint64 start, qint64 end) : fd_(fd), start_(start), end_(end) {}
+
+  // Reads more so that the buffer reaches at least 'pos' (or the end).
+  bool reach(Buffer& b, qint64 pos, int* err) const {
+    pos = std::min(pos, end_);
+    while (b.base + b.have < pos) {
+      qint64 want = std::max<qint64>(pos - (b.base + b.have), 64 << 10);
+      want = std::min(want, end_ - (b.base + b.have));
+      b.reserve(b.have + want);
+      const ssize_t n = ::pread(fd_, b.bytes.get() + b.have, size_t(want), off_t(b.base + b.have));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        *err = errno;
+        return false;
+      }
+      if (n == 0) {
+        *err = EIO;  // shorter than it was a moment ago
+        return false;
+      }
+      b.have += n;
+    }
+    return true;
+  }
+
+  // The first CR or LF at or after pos (or end_), reading on as needed.
+  bool breakFrom(Buffer& b, qint64 pos, qint64* e, int* err) const {
+    for (;;) {
+      const qint64 bufEnd = b.base + b.have;
+      if (pos < bufEnd) {
+        const char* data = b.bytes.get();
+        const char* hit = findBreak(data + (pos - b.base), data + b.have);
+        if (hit < data + b.have) {
+          *e = b.base + (hit - data);
+          return true;
+        }
+        pos = bufEnd;
+      }
+      if (pos >= end_) {
+        *e = end_;
+        return true;
+      }
+      if (!reach(b, pos + (64 << 10), err)) return false;
+    }
+  }
+  // Past the line end at e (CR LF, LF, a lone CR, or the end of the file);
+  // plain: it was CR LF.
+  bool pastBreak(Buffer& b, qint64 e, qint64* next, bool* plain, int* err) const {
+    *plain = false;
+    if (e >= end_) {
+      *next = end_;
+      return true;
+    }
+    const char c = b.bytes[size_t(e - b.base)];
+    if (c == '\n') {
+      *next = e + 1;
+      return true;
+    }
+    if (!reach(b, e + 2, err)) return false;
+    *plain = e + 1 < end_ && b.bytes[size_t(e + 1 - b.base)] == '\n';
+    *next = *plain ? e + 2 : e + 1;
+    return true;
+  }
+
+  bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, int* err) const {
+    block.marks.clear();
+    b.have = 0;
+    b.base = from > start_ ? from - 1 : from;  // the byte before tells whether a line starts at 'from'
+    b.reserve(to - b.base + (64 << 10));  // room for the last line's end, most times
+    if (!reach(b, to, err)) return false;
+    qint64 s = from;
+    bool plain = false;
+    if (from > start_) {
+      const char prev = b.bytes[0];
+      if (prev == '\r') {
+        if (b.bytes[1] == '\n') s = from + 1;  // the LF of the line before
+      } else if (prev != '\n') {
+        // Inside a line that an earlier block holds: ours start after it.
+        qint64 e;
+        if (!breakFrom(b, from, &e, err) || !pastBreak(b, e, &s, &plain, err)) return false;
+      }
+    }
+    qint64 p = s;
+    while (p < to) {
+      qint64 e, next;
+      if (!breakFrom(b, p, &e, err) || !pastBreak(b, e, &next, &plain, err)) return false;
+      const quint32 t = tag(QByteArrayView(b.bytes.get() + (p - b.base), e - p), p);
+      if (t || !plain) block.marks.push_back({p - s, e - p, next - s, t});
+      p = next;
+    }
+    block.offset = s;
+    block.data = s < p ? QByteArrayView(b.bytes.get() + (s - b.base), p - s) : QByteArrayView();
+    return true;
+  }
+
+ private:
+  int fd_;
+  qint64 start_, end_;
+};
+
+}  // namespace
+
+bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
+                        const std::function<bool(const LineBlock&)>& take, QString* error, qint64 blockSize) {
+  const qint64 step = std::max<qint64>(blockSize, 1);
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
+  }
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  start = std::clamp<qint64>(start, 0, end);
+  const BlockReader reader(fd, start, end);
+  const qint64 blocks = (end - start + step - 1) / step;
+  if (blocks == 0) return true;
+  const auto fail = [&](int err) {
+    if (error) *error = QString::fromLocal8Bit(std::strerror(err));
+    return false;
+  };
+  const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const int workers = int(std::min<qint64>(hardware - 1, blocks - 1));
+  if (workers <= 0) {
+    // One thread: read, tag and hand over each block in turn.
+    Buffer b;
+    LineBlock block;
+    for (qint64 k = 0; k < blocks; ++k) {
+      int err = 0;
+      if (!reader.read(b, block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err))
+        return fail(err);
+      if (!take(block)) return true;
+    }
+    return true;
+  }
+
+  // Workers take the next block number and fill a slot of a ring; the ring
+  // bounds the memory held at once. The calling thread hands the slots over
+  // in order.
+  const qint64 window = qint64(workers) * 2;
+  struct Slot {
+    Buffer buffer;
+    LineBlock block;
+    qint64 number = -1;  // the block it holds once ready
+    int err = 0;
+  };
+  std::vector<Slot> slots(static_cast<size_t>(window));
+  std::mutex m;
+  std::condition_variable ready, freed;
+  qint64 nextNumber = 0;  // the next block a worker takes
+  qint64 handed = 0;      // blocks handed over (their slots free again)
+  bool stop = false;
+
+  const auto work = [&] {
+    for (;;) {
+      qint64 k;
+      {
+        std::unique_lock lock(m);
+        freed.wait(lock, [&] { return stop || nextNumber >= blocks || nextNumber < handed + window; });
+        if (stop || nextNumber >= blocks) return;
+        k = nextNumber++;
+      }
+      Slot& slot = slots[size_t(k % window)];
+      int err = 0;
+      reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+      {
+        std::lock_guard lock(m);
+        slot.err = err;
+        slot.number = k;
+      }
+      ready.notify_all();
+    }
+  };
+  std::vector<std::thread> pool;
+  pool.reserve(size_t(workers));
+  for (int i = 0; i < workers; ++i) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      break;  // fewer threads to be had: those that started do the work
+    }
+  }
+  const auto finish = [&] {
+    {
+      std::lock_guard lock(m);
+      stop = true;
+    }
+    freed.notify_all();
+    for (std::thread& t : pool) t.join();
+  };
+  if (pool.empty()) {
+    finish();
+    Buffer b;
+    LineBlock block;
+    for (qint64 k = 0; k < blocks; ++k) {
+      int err = 0;
+      if (!reader.read(b, block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err))
+        return fail(err);
+      if (!take(block)) return true;
+    }
+    return true;
+  }
+  for (qint64 k = 0; k < blocks; ++k) {
+    Slot& slot = slots[size_t(k % window)];
+    {
+      std::unique_lock lock(m);
+      ready.wait(lock, [&] { return slot.number == k; });
+    }
+    if (slot.err) {
+      const int err = slot.err;
+      finish();
+      return fail(err);
+    }
+    const bool more = take(slot.block);
+    {
+      std::lock_guard lock(m);
+      slot.number = -1;
+      handed = k + 1;
+    }
+    freed.notify_all();
+    if (!more) break;
+  }
+  finish();
+  return true;
+}
+
+void GatherWriter::piece(const char* p, qsizetype n) {
+  if (n <= 0) return;
+  if (!pieces_.empty()) {
+    iovec& last = pieces_.back();
+    if (static_cast<const char*>(last.iov_base) + last.iov_len == p) {
+      last.iov_len += size_t(n);
+      outAt_ += n;
+      return;
+    }
+  }
+  pieces_.push_back({const_cast<char*>(p), size_t(n)});
+  outAt_ += n;
+  if (pieces_.size() >= IOV_MAX) flush();
+}
+
+void GatherWriter::bytes(QByteArrayView v) { piece(v.data(), v.size()); }
+
+qint64 GatherWriter::line(QByteArrayView head, QByteArrayView rest) {
+  static const char kCrLf[] = "\r\n";
+  const qint64 where = outAt_;
+  piece(head.data(), head.size());
+  piece(rest.data(), rest.size());
+  piece(kCrLf, 2);
+  return where;
+}
+
+QByteArrayView GatherWriter::own(QByteArrayView v) {
+  owned_.emplace_back(v.toByteArray());
+  return owned_.back();
+}
+
+void GatherWriter::flush() {
+  if (!pieces_.empty()) out_.writeVector(pieces_.data(), int(pieces_.size()));
+  pieces_.clear();
+  owned_.clear();
+}
+
+}  // namespace zuv

@@ -1,0 +1,94 @@
+#pragma once
+// Whole-file rewrites of big catalogs: the entry section is read in blocks of
+// whole lines by worker threads, which find the few lines a command cares
+// about; the calling thread then gets the blocks in file order and writes the
+// new file, copying everything between those lines as it stands.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <vector>
+
+#include <sys/uio.h>
+
+namespace zuv {
+
+class CatalogRewriter;
+
+// A line a scan picked out, by offsets within its block. Lines whose end is
+// not CR LF (a lone LF, a lone CR, none at the end of the file) are picked
+// out too, with tag 0: a rewrite gives them CR LF.
+struct MarkedLine {
+  qint64 at;      // start of the line, within the block
+  qint64 length;  // without its line end
+  qint64 next;    // start of the following line, within the block
+  quint32 tag;    // what the scan returned (0 only for a line end to mend)
+};
+
+struct LineBlock {
+  qint64 offset = 0;    // file offset of data's first byte
+  QByteArrayView data;  // whole lines, each with its line end
+  std::vector<MarkedLine> marks;
+  QByteArrayView line(const MarkedLine& m) const { return data.sliced(m.at, m.length); }
+};
+
+// Tags a line (its bytes without the line end, and its file offset): 0 for a
+// line the command leaves as it is. Runs on worker threads, several at once.
+using LineTagger = std::function<quint32(QByteArrayView line, qint64 at)>;
+
+// Reads [start, end) of the file at path, start being the start of a line.
+// The blocks reach 'take' in file order on the calling thread; a block's data
+// is valid until take returns. take returns false to stop early. 'end' is
+// the file's size when it is read first; bytes another program appends later
+// are not read. False with the reason when the file cannot be read.
+// blockSize: the bytes each block starts out with (lines make it longer).
+bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
+                        const std::function<bool(const LineBlock&)>& take, QString* error,
+                        qint64 blockSize = 2 << 20);
+
+// Gathers what goes into a rewritten entry section as pieces and hands them
+// to the rewriter in large vectored writes: bytes of a block are not copied
+// through this program on their way. Pieces must stay valid until flush();
+// own() keeps a copy of bytes that would not.
+class GatherWriter {
+ public:
+  GatherWriter(CatalogRewriter& out, qint64 outAt) : out_(out), outAt_(outAt) {}
+  ~GatherWriter() { flush(); }
+  GatherWriter(const GatherWriter&) = delete;
+  GatherWriter& operator=(const GatherWriter&) = delete;
+  // Bytes as they stand.
+  void bytes(QByteArrayView v);
+  // A line and CR LF; returns where it starts in the new file.
+  qint64 line(QByteArrayView head, QByteArrayView rest = {});
+  // Copies bytes that would not live until the next flush.
+  QByteArrayView own(QByteArrayView v);
+  // Writes everything gathered: before the block that holds the pieces goes.
+  void flush();
+  // Where the next byte goes in the new file.
+  qint64 outAt() const { return outAt_; }
+
+  // The bytes of a block between its marked lines, as they stand; 'each'
+  // decides on every marked line (it may write it, a changed line, or
+  // nothing).
+  template <typename F>
+  void copyBlock(const LineBlock& block, F&& each) {
+    qint64 from = 0;
+    for (const MarkedLine& m : block.marks) {
+      bytes(block.data.sliced(from, m.at - from));
+      each(m);
+      from = m.next;
+    }
+    bytes(block.data.sliced(from));
+  }
+
+ private:
+  void piece(const char* p, qsizetype n);
+  CatalogRewriter& out_;
+  std::vector<iovec> pieces_;
+  std::deque<QByteArray> owned_;
+  qint64 outAt_;
+};
+
+}  // namespace zuv

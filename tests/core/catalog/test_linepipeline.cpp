@@ -1,0 +1,156 @@
+// The block reader behind whole-file rewrites: whatever the block size and
+// the line ends, every line is seen exactly once, in order, with its offset,
+// and the blocks together are the bytes of the region without gap or overlap.
+#include "catalog/linepipeline.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Line {
+  qint64 at;
+  QByteArray text;
+  bool plainEnd;
+  bool operator==(const Line& o) const { return at == o.at && text == o.text && plainEnd == o.plainEnd; }
+};
+
+// The lines of data[start..] by the catalog rules: CR LF, a lone LF and a
+// lone CR end a line.
+std::vector<Line> Reference(const QByteArray& data, qint64 start) {
+  std::vector<Line> out;
+  qint64 p = start;
+  while (p < data.size()) {
+    qint64 e = p;
+    while (e < data.size() && data[e] != '\r' && data[e] != '\n') ++e;
+    bool plain = false;
+    qint64 next = e;
+    if (e < data.size()) {
+      if (data[e] == '\r' && e + 1 < data.size() && data[e + 1] == '\n') {
+        plain = true;
+        next = e + 2;
+      } else {
+        next = e + 1;
+      }
+    }
+    out.push_back({p, data.mid(p, e - p), plain});
+    p = next;
+  }
+  return out;
+}
+
+QString Write(const QTemporaryDir& dir, const QByteArray& data) {
+  const QString path = dir.filePath(QStringLiteral("lines.txt"));
+  QFile f(path);
+  EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  f.write(data);
+  return path;
+}
+
+struct Seen {
+  std::vector<Line> lines;
+  QByteArray joined;
+  qint64 lastOffset = -1;
+};
+
+Seen ReadAll(const QString& path, qint64 start, qint64 end, qint64 blockSize, bool tagAll) {
+  Seen seen;
+  QString error;
+  const bool ok = zuv::ForEachTaggedBlock(
+      path, start, end, [&](QByteArrayView line, qint64) -> quint32 { return tagAll || line.contains('x') ? 7 : 0; },
+      [&](const zuv::LineBlock& b) {
+        EXPECT_GE(b.offset, seen.lastOffset);
+        seen.lastOffset = b.offset;
+        EXPECT_EQ(b.offset, start + seen.joined.size()) << "a gap or an overlap before the block";
+        seen.joined += b.data.toByteArray();
+        for (const zuv::MarkedLine& m : b.marks) {
+          const bool plain = m.next == m.at + m.length + 2 && b.data[m.at + m.length] == '\r';
+          seen.lines.push_back({b.offset + m.at, b.line(m).toByteArray(), plain});
+          EXPECT_EQ(m.tag != 0, tagAll || b.line(m).contains('x'));
+        }
+        return true;
+      },
+      &error, blockSize);
+  EXPECT_TRUE(ok) << error.toStdString();
+  return seen;
+}
+
+TEST(LinePipeline, EveryLineOnceInOrderAtEveryBlockSize) {
+  const std::vector<QByteArray> texts = {
+      "a\r\nbb\r\nccc\r\n",
+      "a\nbb\rccc\r\n\r\n\n\r",            // every kind of line end, empty lines
+      "one\r\ntwo\r\nthree",                // no final line end
+      "\r\n\r\n\r\n",                       // only empty lines
+      "cr\r\r\r\nlf\n\n",                   // lone CRs before a CR LF
+      QByteArray(40, 'L') + "\r\nx\r\n" + QByteArray(70, 'M') + "\rend",  // lines longer than a block
+      "x",
+  };
+  QTemporaryDir dir;
+  for (const QByteArray& text : texts) {
+    const QString path = Write(dir, text);
+    for (qint64 start : {qint64(0), qint64(1), qint64(3)}) {
+      if (start > text.size()) continue;
+      // Only starts that are line starts are meaningful.
+      bool lineStart = start == 0 || text[start - 1] == '\n' || (text[start - 1] == '\r' && text[start] != '\n');
+      if (!lineStart) continue;
+      std::vector<Line> want = Reference(text, start);
+      for (qint64 block : {1, 2, 3, 5, 7, 16, 1 << 20}) {
+        SCOPED_TRACE(testing::Message() << "text " << text.toStdString().size() << " bytes, start " << start
+                                        << ", block " << block);
+        const Seen all = ReadAll(path, start, text.size(), block, true);
+        EXPECT_EQ(all.joined, text.mid(start)) << "the blocks are not the region";
+        ASSERT_EQ(all.lines.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(all.lines[i] == want[i]) << "line " << i;
+        // Tagging only some lines: the others show up only when their end is not CR LF.
+        const Seen some = ReadAll(path, start, text.size(), block, false);
+        std::vector<Line> picked;
+        for (const Line& l : want)
+          if (l.text.contains('x') || !l.plainEnd) picked.push_back(l);
+        ASSERT_EQ(some.lines.size(), picked.size());
+        for (size_t i = 0; i < picked.size(); ++i) EXPECT_TRUE(some.lines[i] == picked[i]) << "line " << i;
+      }
+    }
+  }
+}
+
+TEST(LinePipeline, ManyBlocksOnWorkerThreadsKeepTheirOrder) {
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i) text += QByteArray::number(i) + (i % 7 == 0 ? "x" : "") + (i % 11 ? "\r\n" : "\n");
+  QTemporaryDir dir;
+  const QString path = Write(dir, text);
+  const Seen seen = ReadAll(path, 0, text.size(), 997, true);
+  EXPECT_EQ(seen.joined, text);
+  ASSERT_EQ(seen.lines.size(), 20000u);
+  for (int i = 0; i < 20000; ++i) ASSERT_TRUE(seen.lines[size_t(i)].text.startsWith(QByteArray::number(i))) << i;
+}
+
+TEST(LinePipeline, StopsWhenAskedAndReportsWhatCannotBeRead) {
+  QByteArray text;
+  for (int i = 0; i < 5000; ++i) text += "line " + QByteArray::number(i) + "\r\n";
+  QTemporaryDir dir;
+  const QString path = Write(dir, text);
+  int blocks = 0;
+  QString error;
+  EXPECT_TRUE(zuv::ForEachTaggedBlock(
+      path, 0, text.size(), [](QByteArrayView, qint64) -> quint32 { return 0; },
+      [&](const zuv::LineBlock&) { return ++blocks < 3; }, &error, 100));
+  EXPECT_EQ(blocks, 3);
+
+  // A file that is gone, and one shorter than it was when the run began.
+  EXPECT_FALSE(zuv::ForEachTaggedBlock(
+      dir.filePath(QStringLiteral("missing")), 0, 10, [](QByteArrayView, qint64) -> quint32 { return 0; },
+      [](const zuv::LineBlock&) { return true; }, &error));
+  EXPECT_FALSE(error.isEmpty());
+  error.clear();
+  EXPECT_FALSE(zuv::ForEachTaggedBlock(
+      path, 0, text.size() + 5000, [](QByteArrayView, qint64) -> quint32 { return 0; },
+      [](const zuv::LineBlock&) { return true; }, &error, 1000));
+  EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
