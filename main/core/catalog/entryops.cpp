@@ -195,15 +195,24 @@ class SelectedIdentities {
     quick_.assign(bits / 64, 0);
     mask_ = bits - 1;
     next_.assign(size_t(lines.size()), -1);
+    // The keys are worked out on threads (the rows lie all over memory), the
+    // tables filled in one go afterwards.
+    std::vector<quint64> quick(size_t(lines.size())), ids(size_t(lines.size()));
+    ForEachSlice(lines.size(), 8192, [&](qsizetype from, qsizetype to) {
+      for (qsizetype i = from; i < to; ++i) {
+        const QByteArray& l = lines[i];
+        if (l.size() < kFolderIdLength) continue;  // no row of a list is that short
+        const FolderKey folder = keyOfLine(l);
+        quick[size_t(i)] = quickKey(folder, l) & mask_;
+        ids[size_t(i)] = identityKey(folder, piecesOf(l));
+      }
+    });
     for (qint32 i = 0; i < qint32(lines.size()); ++i) {
-      const QByteArray& l = lines[i];
-      if (l.size() < kFolderIdLength) continue;  // no row of a list is that short
-      const FolderKey folder = keyOfLine(l);
-      const quint64 q = quickKey(folder, l) & mask_;
+      if (lines[i].size() < kFolderIdLength) continue;
+      const quint64 q = quick[size_t(i)];
       quick_[q >> 6] |= quint64(1) << (q & 63);
-      const quint64 id = identityKey(folder, piecesOf(l));
-      next_[size_t(i)] = heads_.head(id);
-      heads_.setHead(id, i);
+      next_[size_t(i)] = heads_.head(ids[size_t(i)]);
+      heads_.setHead(ids[size_t(i)], i);
       any_ = true;
     }
   }
@@ -350,7 +359,7 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
           if (m.tag == kPicked)
             ++res.matched;
           else
-            w.line(b.line(m));
+            w.line(b, m);
         });
         w.flush();
         return true;
@@ -468,7 +477,7 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::ve
       },
       [&](const LineBlock& b) {
         w.copyBlock(b, [&](const MarkedLine& m) {
-          if (m.tag != kPicked) w.line(b.line(m));
+          if (m.tag != kPicked) w.line(b, m);
         });
         w.flush();
         return true;
@@ -571,7 +580,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     const QByteArrayView line = b.line(m);
     const qint64 at = b.offset + m.at;
     if (m.tag == 0) {
-      w.line(line);  // only its line end changes
+      w.line(b, m);  // only its line end changes
       return;
     }
     const bool matched = m.tag & kSelected;
@@ -582,12 +591,12 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     if (!matched || inTarget) {
       // An entry of the target stays where it is: unselected, or copied
       // or moved into its own folder.
-      written.add(id, at, w.line(line), false, pieces);
+      written.add(id, at, w.line(b, m), false, pieces);
       return;
     }
-    if (copy) w.line(line);
+    if (copy) w.line(b, m);
     if (check(line, pieces, id)) {
-      written.add(id, at, w.line(target, line.sliced(kFolderIdLength)), true, pieces);
+      written.add(id, at, w.line(b, m, target, kFolderIdLength), true, pieces);
       ++res.newLines;
     } else {
       ++res.refused;

@@ -271,12 +271,25 @@ bool AtomicFile::drain() {
 }
 
 namespace {
-void CloseInBackground(int fd) {
-  try {
-    std::thread([fd] { ::close(fd); }).detach();
-  } catch (const std::system_error&) {
-    ::close(fd);
+// rename(2) of from over to. A big file that is replaced is held open over
+// the rename and let go on a thread of its own: giving its space back takes
+// the system a while, and nobody needs to wait for that. False with errno.
+bool RenameOver(const QByteArray& from, const QByteArray& to) {
+  int old = -1;
+  struct stat st {};
+  if (::stat(to.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= (16 << 20))
+    old = ::open(to.constData(), O_RDONLY | O_CLOEXEC);
+  const bool ok = ::rename(from.constData(), to.constData()) == 0;
+  const int err = errno;
+  if (old >= 0) {
+    try {
+      std::thread([old] { ::close(old); }).detach();
+    } catch (const std::system_error&) {
+      ::close(old);
+    }
   }
+  errno = err;
+  return ok;
 }
 }  // namespace
 
@@ -372,16 +385,8 @@ bool AtomicFile::commit(QString* error, bool durable) {
     if (!failed_ && (e || r != 0)) fail(e ? e : errno);
   }
   if (!failed_) {
-    // A big file that is replaced is held open over the rename, and let go
-    // on a thread of its own: giving its space back takes the system a while,
-    // and nobody needs to wait for that.
-    int old = -1;
-    struct stat st {};
-    if (::stat(native(resolved_).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= (16 << 20))
-      old = ::open(native(resolved_).constData(), O_RDONLY | O_CLOEXEC);
     if (int e = InjectedFault(FileStep::Rename, target_)) fail(e);
-    else if (::rename(native(scratch_).constData(), native(resolved_).constData()) != 0) fail(errno);
-    if (old >= 0) CloseInBackground(old);
+    else if (!RenameOver(native(scratch_), native(resolved_))) fail(errno);
   }
   if (failed_) {
     if (!scratch_.isEmpty()) ::unlink(native(scratch_).constData());
@@ -504,7 +509,7 @@ bool ReplaceFile(const QString& src, const QString& dst, QString* error) {
     if (error) *error = WriteErrorText(e);
     return false;
   }
-  if (std::rename(QFile::encodeName(src).constData(), QFile::encodeName(dst).constData()) != 0) {
+  if (!RenameOver(QFile::encodeName(src), QFile::encodeName(dst))) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
     return false;
   }

@@ -9,6 +9,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include <fcntl.h>
@@ -283,6 +284,26 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
   return true;
 }
 
+void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(qsizetype, qsizetype)>& work) {
+  if (n <= 0) return;
+  const qsizetype hardware = qsizetype(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  const qsizetype slices = std::clamp<qsizetype>(n / std::max<qsizetype>(minPerThread, 1), 1, hardware);
+  std::vector<std::thread> running;
+  qsizetype done = 0;  // slices [0, done) are taken by threads
+  for (qsizetype k = 1; k < slices; ++k) {
+    try {
+      running.emplace_back(work, n * k / slices, n * (k + 1) / slices);
+      done = k;
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+  work(0, n / slices);
+  // Slices no thread could be had for run here too.
+  if (done + 1 < slices) work(n * (done + 1) / slices, n);
+  for (std::thread& t : running) t.join();
+}
+
 void GatherWriter::piece(const char* p, qsizetype n) {
   if (n <= 0) return;
   if (!pieces_.empty()) {
@@ -306,6 +327,19 @@ qint64 GatherWriter::line(QByteArrayView head, QByteArrayView rest) {
   piece(head.data(), head.size());
   piece(rest.data(), rest.size());
   piece(kCrLf, 2);
+  return where;
+}
+
+qint64 GatherWriter::line(const LineBlock& block, const MarkedLine& m, QByteArrayView head, qsizetype replaced) {
+  const qint64 where = outAt_;
+  replaced = std::clamp<qsizetype>(replaced, 0, qsizetype(m.length));
+  bytes(head);
+  if (block.plainEnd(m)) {
+    bytes(block.data.sliced(m.at + replaced, m.next - m.at - replaced));
+  } else {
+    bytes(block.data.sliced(m.at + replaced, m.length - replaced));
+    bytes("\r\n");
+  }
   return where;
 }
 

@@ -32,6 +32,8 @@ struct LineBlock {
   QByteArrayView data;  // whole lines, each with its line end
   std::vector<MarkedLine> marks;
   QByteArrayView line(const MarkedLine& m) const { return data.sliced(m.at, m.length); }
+  // The line ends with CR LF.
+  bool plainEnd(const MarkedLine& m) const { return m.next == m.at + m.length + 2 && data[m.at + m.length] == '\r'; }
 };
 
 // Tags a line (its bytes without the line end, and its file offset): 0 for a
@@ -48,6 +50,11 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
                         const std::function<bool(const LineBlock&)>& take, QString* error,
                         qint64 blockSize = 2 << 20);
 
+// Runs work(from, to) over [0, n) in slices on threads of their own (at
+// least minPerThread items each), the first on the calling thread, and waits
+// for all of them.
+void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(qsizetype, qsizetype)>& work);
+
 // Gathers what goes into a rewritten entry section as pieces and hands them
 // to the rewriter in large vectored writes: bytes of a block are not copied
 // through this program on their way. Pieces must stay valid until flush();
@@ -62,6 +69,10 @@ class GatherWriter {
   void bytes(QByteArrayView v);
   // A line and CR LF; returns where it starts in the new file.
   qint64 line(QByteArrayView head, QByteArrayView rest = {});
+  // A marked line of the block with CR LF, its first 'replaced' bytes
+  // replaced by head; returns where it starts in the new file. Its own CR LF
+  // goes with it where it has one, so that it joins the bytes around it.
+  qint64 line(const LineBlock& block, const MarkedLine& m, QByteArrayView head = {}, qsizetype replaced = 0);
   // Copies bytes that would not live until the next flush.
   QByteArrayView own(QByteArrayView v);
   // Writes everything gathered: before the block that holds the pieces goes.

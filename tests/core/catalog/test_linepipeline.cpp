@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -151,6 +152,22 @@ TEST(LinePipeline, StopsWhenAskedAndReportsWhatCannotBeRead) {
       path, 0, text.size() + 5000, [](QByteArrayView, qint64) -> quint32 { return 0; },
       [](const zuv::LineBlock&) { return true; }, &error, 1000));
   EXPECT_FALSE(error.isEmpty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LinePipeline, SlicesCoverEveryItemOnce) {
+  for (qsizetype n : {0, 1, 7, 100, 8191, 100000}) {
+    for (qsizetype min : {1, 10, 8192}) {
+      std::vector<std::atomic<int>> seen(size_t(std::max<qsizetype>(n, 1)));
+      zuv::ForEachSlice(n, min, [&](qsizetype from, qsizetype to) {
+        for (qsizetype i = from; i < to; ++i) seen[size_t(i)]++;
+      });
+      for (qsizetype i = 0; i < n; ++i) ASSERT_EQ(seen[size_t(i)].load(), 1) << "n " << n << " min " << min << " item " << i;
+    }
+  }
 }
 
 }  // namespace
