@@ -3,11 +3,14 @@
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
 #include "catalog/lineio.h"
+#include "catalog/linepipeline.h"
 #include "text/text.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -176,9 +179,17 @@ class OldLineTable {
     while (bits < lines_.size() * 16) bits <<= 1;
     filterMask_ = bits - 1;
     filter_.assign(bits / 64, 0);
+    // The fingerprints on threads (the lines lie all over memory), the
+    // table filled in one go.
+    std::vector<quint64> fps(lines_.size());
+    ForEachSlice(qsizetype(lines_.size()), 8192, [&](qsizetype from, qsizetype to) {
+      for (qsizetype k = from; k < to; ++k) {
+        const QByteArray& old = *lines_[size_t(k)].oldLine;
+        fps[size_t(k)] = Fingerprint(old.constData(), old.size());
+      }
+    });
     for (quint32 k = 0; k < quint32(lines_.size()); ++k) {
-      const QByteArray& old = *lines_[k].oldLine;
-      const quint64 fp = Fingerprint(old.constData(), old.size());
+      const quint64 fp = fps[k];
       size_t i = size_t(fp) & mask_;
       while (slots_[i].line) i = (i + 1) & mask_;
       slots_[i] = Slot{fp, k + 1, 0};
@@ -186,6 +197,19 @@ class OldLineTable {
       setBit(fp >> 42);
     }
     left_ = qint64(lines_.size());
+  }
+  // Whether some old line equals the bytes (used up or not). Reads nothing
+  // that take() changes, so worker threads may ask while take() runs.
+  bool has(const char* p, qsizetype n) const {
+    const quint64 fp = Fingerprint(p, n);
+    if (!hasBit(fp >> 20) || !hasBit(fp >> 42)) return false;
+    for (size_t i = size_t(fp) & mask_; slots_[i].line; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.fp != fp) continue;
+      const Pair& pair = lines_[s.line - 1];
+      if (pair.oldLine->size() == n && memcmp(pair.oldLine->constData(), p, size_t(n)) == 0) return true;
+    }
+    return false;
   }
   // The new line for an old line, used up once found; null when none.
   const QByteArray* take(const char* p, qsizetype n) {
@@ -227,6 +251,18 @@ class OldLineTable {
 
 }  // namespace
 
+namespace {
+// A buffer of many pairs takes a while to free; the user need not wait.
+void ReleaseInBackground(QHash<QByteArray, QByteArray>&& pairs) {
+  if (pairs.size() < 10000) return;
+  try {
+    std::thread([p = std::move(pairs)]() mutable { p.clear(); }).detach();
+  } catch (const std::system_error&) {
+    // freed here then, by the caller
+  }
+}
+}  // namespace
+
 EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& workingFile, QString* error,
                                                     qint64* notFound) {
   if (notFound) *notFound = 0;
@@ -259,80 +295,36 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
     entriesFrom = r.pos();
   }
   out.endFolders();
-  if (!in.seek(entriesFrom)) return fail(in.errorString());
+  const qint64 size = in.size();
+  in.close();
 
-  // The entry lines, read in large blocks: unchanged stretches are copied as
-  // they stand, with their own line ends; a line with a pair is replaced and
-  // its pair used up. Output goes out in large blocks too.
+  // The entry lines, read in blocks on worker threads that pick out the
+  // lines some old line equals; here, in file order, the first of them gets
+  // its new line (keeping its own line end) and everything else is copied
+  // as it stands.
   OldLineTable table(pairs_);
-  constexpr qsizetype kBlock = 8 << 20;
-  QByteArray outBlock;
-  outBlock.reserve(kBlock + (64 << 10));
-  auto emit = [&](const char* p, qsizetype n) {
-    if (n <= 0) return;
-    if (outBlock.size() + n > kBlock && !outBlock.isEmpty()) {
-      out.writeEntryBytes(outBlock);
-      outBlock.resize(0);
-    }
-    if (n > kBlock)
-      out.writeEntryBytes(QByteArrayView(p, n));
-    else
-      outBlock.append(p, n);
-  };
-  QByteArray buf(kBlock, Qt::Uninitialized);
-  qsizetype have = 0;  // bytes in buf
+  GatherWriter w(out, 0);
   qint64 replaced = 0;
-  bool eof = false;
-  bool readFailed = false;
-  while (!eof) {
-    if (buf.size() - have < kBlock / 2) buf.resize(have + kBlock);
-    const qint64 got = in.read(buf.data() + have, buf.size() - have);
-    if (got < 0) {
-      readFailed = true;
-      break;
-    }
-    eof = got == 0;
-    have += got;
-    const char* base = buf.constData();
-    qsizetype p = 0, copyFrom = 0;
-    while (p < have && table.left() > 0) {
-      // The line from p: it ends at the first CR or LF; CR LF counts as one
-      // line end.
-      qsizetype end, next;
-      const char* lf = static_cast<const char*>(memchr(base + p, '\n', size_t(have - p)));
-      const qsizetype scanTo = lf ? lf - base : have;
-      if (const char* cr = static_cast<const char*>(memchr(base + p, '\r', size_t(scanTo - p)))) {
-        end = cr - base;
-        if (lf && end + 1 == scanTo) {
-          next = scanTo + 1;
-        } else if (end + 1 < have || eof) {
-          next = end + 1;
-        } else {
-          break;  // a line feed may follow in the next block
-        }
-      } else if (lf) {
-        end = scanTo;
-        next = scanTo + 1;
-      } else if (eof) {
-        end = next = have;
-      } else {
-        break;  // the rest of the line is in the next block
-      }
-      if (const QByteArray* newLine = table.take(base + p, end - p)) {
-        emit(base + copyFrom, p - copyFrom);
-        emit(newLine->constData(), newLine->size());
-        copyFrom = end;
-        ++replaced;
-      }
-      p = next;
-    }
-    if (table.left() == 0) p = have;  // nothing left to look for: the rest is copied
-    emit(base + copyFrom, p - copyFrom);
-    // Keep the unfinished line for the next block.
-    memmove(buf.data(), base + p, size_t(have - p));
-    have -= p;
-  }
-  if (readFailed) return fail(in.errorString());
+  QString readError;
+  const bool read = ForEachTaggedBlock(
+      workingFile, entriesFrom, size,
+      [&](QByteArrayView line, qint64) -> quint32 { return table.has(line.data(), line.size()) ? 1 : 0; },
+      [&](const LineBlock& b) {
+        w.copyBlock(b, [&](const MarkedLine& m) {
+          const QByteArray* newLine = m.tag ? table.take(b.data.data() + m.at, m.length) : nullptr;
+          if (newLine) {
+            w.bytes(*newLine);
+            w.bytes(b.data.sliced(m.at + m.length, m.next - m.at - m.length));
+            ++replaced;
+          } else {
+            w.bytes(b.data.sliced(m.at, m.next - m.at));
+          }
+        });
+        w.flush();
+        return true;
+      },
+      &readError);
+  if (!read) return fail(readError);
   if (notFound) *notFound = table.left();
   if (replaced == 0) {
     // None of the old lines is in the file any more: nothing to write.
@@ -340,8 +332,8 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
     pairs_.clear();
     return FlushResult::Nothing;
   }
-  if (!outBlock.isEmpty()) out.writeEntryBytes(outBlock);
   if (!out.commit(error)) return FlushResult::Failed;
+  ReleaseInBackground(std::move(pairs_));
   pairs_.clear();
   return FlushResult::Written;
 }
@@ -352,10 +344,28 @@ void ApplyLockedValues(EntryEditBuffer& buffer, const QList<QByteArray>& oldLine
                        int renumberingLevel, const std::function<void(qint64)>& progress) {
   const PreparedFieldValues prepared = PrepareFieldValues(locked, renumberingLevel);
   buffer.reserve(buffer.count() + oldLines.size());
+  // The new lines are made on threads, each from the entry's version as the
+  // buffer holds it now; they are recorded here in the list's order. An
+  // entry listed twice finds its first result recorded and is made again
+  // from that.
+  const qsizetype n = oldLines.size();
+  std::vector<QByteArray> bases(static_cast<size_t>(n)), results(static_cast<size_t>(n));
+  ForEachSlice(n, 4096, [&](qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+      const QByteArray* edited = buffer.editedLine(oldLines[i]);
+      bases[size_t(i)] = edited ? *edited : oldLines[i];
+      results[size_t(i)] = RebuildEntryLine(bases[size_t(i)], prepared);
+    }
+  });
   qint64 done = 0;
-  for (const QByteArray& oldLine : oldLines) {
+  for (qsizetype i = 0; i < n; ++i) {
+    const QByteArray& oldLine = oldLines[i];
     const QByteArray* edited = buffer.editedLine(oldLine);
-    buffer.record(oldLine, RebuildEntryLine(edited ? QByteArrayView(*edited) : QByteArrayView(oldLine), prepared));
+    const QByteArray& now = edited ? *edited : oldLine;
+    if (now.constData() == bases[size_t(i)].constData() || now == bases[size_t(i)])
+      buffer.record(oldLine, results[size_t(i)]);
+    else
+      buffer.record(oldLine, RebuildEntryLine(now, prepared));
     ++done;
     if (progress && (done & 0x3FFF) == 0) progress(done);
   }
