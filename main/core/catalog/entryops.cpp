@@ -350,7 +350,7 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
   GatherWriter w(rw.out, rw.outEntryStart);
   const bool read = ForEachTaggedBlock(
       file, rw.entryStart, rw.size,
-      [&](QByteArrayView line, qint64) -> quint32 {
+      [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
         return line.size() >= kFolderIdLength && rows.matches(keyOfLine(line), line) ? kPicked : 0;
       },
       [&](const LineBlock& b) {
@@ -472,7 +472,7 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::ve
   GatherWriter w(out, entryStart);
   const bool read = ForEachTaggedBlock(
       from, entryStart, QFileInfo(from).size(),
-      [&](QByteArrayView, qint64 at) -> quint32 {
+      [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
         return std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0;
       },
       [&](const LineBlock& b) {
@@ -604,10 +604,10 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   };
   const bool read = ForEachTaggedBlock(
       file, rw.entryStart, rw.size,
-      [&](QByteArrayView line, qint64) -> quint32 {
+      [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
         if (line.size() < kFolderIdLength) return 0;
         const FolderKey folder = keyOfLine(line);
-        return (rows.matches(folder, line) ? kSelected : 0) | (folder == *targetKey ? kInTarget : 0);
+        return (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
       },
       [&](const LineBlock& b) {
         progress.at(0, b.offset);

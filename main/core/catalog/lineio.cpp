@@ -486,6 +486,12 @@ void AtomicFileWriter::write(QByteArrayView bytes) {
   buf_.append(bytes);
 }
 
+void AtomicFileWriter::copyFrom(int fd, qint64 start, qint64 length) {
+  if (!file_ || file_->failed()) return;
+  if (!buf_.isEmpty() && !flushBuffer()) return;
+  file_->copyFrom(fd, start, length);
+}
+
 bool AtomicFileWriter::commit(QString* error) {
   if (!file_) {
     if (error) *error = QStringLiteral("the file was not opened");

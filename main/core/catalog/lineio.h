@@ -156,6 +156,9 @@ class AtomicFileWriter {
   bool open(QString* error = nullptr);
   // Buffered; a failure shows at commit().
   void write(QByteArrayView bytes);
+  // Appends bytes [start, start + length) of an open file descriptor, in the
+  // kernel where it can; a failure shows at commit().
+  void copyFrom(int fd, qint64 start, qint64 length);
   bool commit(QString* error = nullptr);
   // Drops the staging file; the target stays as it was.
   void abandon();

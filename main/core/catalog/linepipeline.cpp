@@ -139,10 +139,16 @@ class BlockReader {
       }
     }
     qint64 p = s;
+    qint64 prevAt = -1, prevLength = 0;  // offsets: reading on may move the buffer
     while (p < to) {
       qint64 e, next;
       if (!breakFrom(b, p, &e, err) || !pastBreak(b, e, &next, &plain, err)) return false;
-      const quint32 t = tag(QByteArrayView(b.bytes.get() + (p - b.base), e - p), p);
+      const QByteArrayView line(b.bytes.get() + (p - b.base), e - p);
+      const QByteArrayView previous =
+          prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes.get() + (prevAt - b.base), prevLength);
+      const quint32 t = tag(line, p, previous);
+      prevAt = p;
+      prevLength = e - p;
       if (t || !plain) block.marks.push_back({p - s, e - p, next - s, t});
       p = next;
     }

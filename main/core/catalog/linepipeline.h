@@ -37,8 +37,10 @@ struct LineBlock {
 };
 
 // Tags a line (its bytes without the line end, and its file offset): 0 for a
-// line the command leaves as it is. Runs on worker threads, several at once.
-using LineTagger = std::function<quint32(QByteArrayView line, qint64 at)>;
+// line the command leaves as it is. previous: the line before it in the same
+// block (null for a block's first line). Runs on worker threads, several at
+// once.
+using LineTagger = std::function<quint32(QByteArrayView line, qint64 at, QByteArrayView previous)>;
 
 // Reads [start, end) of the file at path, start being the start of a line.
 // The blocks reach 'take' in file order on the calling thread; a block's data

@@ -308,7 +308,7 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
   QString readError;
   const bool read = ForEachTaggedBlock(
       workingFile, entriesFrom, size,
-      [&](QByteArrayView line, qint64) -> quint32 { return table.has(line.data(), line.size()) ? 1 : 0; },
+      [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 { return table.has(line.data(), line.size()) ? 1 : 0; },
       [&](const LineBlock& b) {
         w.copyBlock(b, [&](const MarkedLine& m) {
           const QByteArray* newLine = m.tag ? table.take(b.data.data() + m.at, m.length) : nullptr;

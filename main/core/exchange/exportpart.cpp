@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
 #include "catalog/lineio.h"
+#include "catalog/linepipeline.h"
 #include "program/core.h"
 #include "search/progressthrottle.h"
 #include "text/text.h"
@@ -187,24 +188,32 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   ProgressThrottle progress(core);
   const qint64 entryBytes = layout.size - layout.entriesStart + 2;
 
-  // Used folders: the IDs the entries carry, in the order of first use.
+  // Used folders: the IDs the entries carry, in the order of first use. The
+  // blocks are read on worker threads, which pick out the lines whose folder
+  // differs from the line before (entries of one folder usually stand
+  // together); the order of first use is then found here in file order.
   core.status(QStringLiteral("Optimizing Exported TOC (Searching For Used Folders)..."));
   progress.start(entryBytes);
   QList<QByteArray> used;
   std::unordered_set<quint64> seen;
-  bool havePrev = false;
-  quint64 prev = 0;
-  const bool scanned = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
-    progress.set(at - layout.entriesStart);
-    if (line.size() < kFolderIdLength) return true;
-    const quint64 k = IdKey(line);
-    // Entries of one folder usually stand together.
-    if (havePrev && k == prev) return true;
-    havePrev = true;
-    prev = k;
-    if (seen.insert(k).second) used.append(line.first(kFolderIdLength).toByteArray());
-    return true;
-  }, error);
+  bool onlyCrLf = true;  // every entry line ends with CR LF: the section can be copied as it is
+  const bool scanned = ForEachTaggedBlock(
+      file, layout.entriesStart, layout.size,
+      [](QByteArrayView line, qint64, QByteArrayView previous) -> quint32 {
+        if (line.size() < kFolderIdLength) return 0;
+        if (previous.size() >= kFolderIdLength && IdKey(previous) == IdKey(line)) return 0;
+        return 1;
+      },
+      [&](const LineBlock& b) {
+        progress.set(b.offset - layout.entriesStart);
+        for (const MarkedLine& m : b.marks) {
+          if (!b.plainEnd(m)) onlyCrLf = false;
+          if (m.tag && seen.insert(IdKey(b.line(m))).second)
+            used.append(b.line(m).first(kFolderIdLength).toByteArray());
+        }
+        return true;
+      },
+      error);
   if (!scanned) return false;
 
   core.status(QStringLiteral("Optimizing Exported TOC (Searching For Parental Folders)..."));
@@ -234,11 +243,20 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   for (const RawFolder* f : kept) PutFolder(w, *f);
   w.write("\r\n");
   progress.start(entryBytes);
-  const bool copied = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
-    progress.set(at - layout.entriesStart);
-    Put(w, line);
-    return true;
-  }, error);
+  bool copied;
+  if (onlyCrLf) {
+    // Nothing to mend: the entry section goes over as it stands, in the kernel.
+    QFile in(file);
+    copied = in.open(QIODevice::ReadOnly);
+    if (copied) w.copyFrom(in.handle(), layout.entriesStart, layout.size - layout.entriesStart);
+    else *error = in.errorString();
+  } else {
+    copied = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
+      progress.set(at - layout.entriesStart);
+      Put(w, line);
+      return true;
+    }, error);
+  }
   if (!copied) {
     w.abandon();
     return false;
@@ -263,23 +281,41 @@ QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const Q
   // resolva: the path of the first record with an ID. The parent test looks
   // only at the records before the first one whose path is blank.
   QHash<QByteArray, qsizetype> firstWithId;
+  firstWithId.reserve(folders.size());
   for (qsizetype i = folders.size(); i-- > 0;) firstWithId.insert(folders[i].id, i);
   qsizetype parentLimit = folders.size();
+  const auto blank = [](const QString& s) {
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
+  };
   for (qsizetype i = 0; i < folders.size(); ++i)
-    if (folders[i].path.trimmed().isEmpty()) {
+    if (blank(folders[i].path)) {
       parentLimit = i;
       break;
     }
-  // Records by path without regard to case. A record's path can begin a
-  // longer path only where that one has a "\" at the same place, unless the
-  // record's own path does not end in "\" (a damaged record): those lengths
-  // are tried as well.
-  QHash<QString, QList<qsizetype>> byPath;
+  // Every path folded once (on threads: there may be many folders).
+  std::vector<QString> folded(size_t(folders.size()));
+  ForEachSlice(folders.size(), 4096, [&](qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) folded[size_t(i)] = folders[i].path.toCaseFolded();
+  });
+  // Records by path without regard to case (a chain of record numbers per
+  // path, the views into 'folded'). A record's path can begin a longer path
+  // only where that one has a "\" at the same place, unless the record's own
+  // path does not end in "\" (a damaged record): those lengths are tried as
+  // well.
+  QHash<QStringView, qsizetype> lastByPath;
+  lastByPath.reserve(parentLimit);
+  std::vector<qsizetype> earlier(size_t(parentLimit), -1);  // the record before with the same path
   QSet<qsizetype> oddLengths;
   for (qsizetype i = 0; i < parentLimit; ++i) {
-    const QString folded = folders[i].path.toCaseFolded();
-    byPath[folded].append(i);
-    if (!folded.endsWith(u'\\')) oddLengths.insert(folded.size());
+    const QStringView path(folded[size_t(i)]);
+    auto it = lastByPath.find(path);
+    if (it == lastByPath.end()) {
+      lastByPath.insert(path, i);
+    } else {
+      earlier[size_t(i)] = *it;
+      *it = i;
+    }
+    if (!path.endsWith(u'\\')) oddLengths.insert(path.size());
   }
 
   const QList<QByteArray> used = keep;  // additions below are not iterated again
@@ -287,13 +323,13 @@ QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const Q
   for (const QByteArray& id : used) {
     const auto it = firstWithId.constFind(id);
     if (it == firstWithId.cend()) continue;  // "<???>" matches no record
-    const QString path = folders[*it].path.toCaseFolded();
+    const QStringView path(folded[size_t(*it)]);
     parents.clear();
     for (qsizetype k = 1; k <= path.size(); ++k) {
-      if (path[k - 1] != u'\\' && !oddLengths.contains(k)) continue;
-      const auto found = byPath.constFind(QStringView(path).left(k).toString());
-      if (found == byPath.cend()) continue;
-      parents.insert(parents.end(), found->cbegin(), found->cend());
+      if (path[k - 1] != u'\\' && (oddLengths.isEmpty() || !oddLengths.contains(k))) continue;
+      const auto found = lastByPath.constFind(path.left(k));
+      if (found == lastByPath.cend()) continue;
+      for (qsizetype r = *found; r >= 0; r = earlier[size_t(r)]) parents.push_back(r);
     }
     std::sort(parents.begin(), parents.end());
     for (qsizetype p : parents) aDDid(folders[p].id);

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -59,11 +61,22 @@ struct Seen {
   qint64 lastOffset = -1;
 };
 
-Seen ReadAll(const QString& path, qint64 start, qint64 end, qint64 blockSize, bool tagAll) {
+// ref: the reference lines, to check each tagged line's previous line by.
+Seen ReadAll(const QString& path, qint64 start, qint64 end, qint64 blockSize, bool tagAll,
+             const std::vector<Line>* ref = nullptr) {
   Seen seen;
   QString error;
   const bool ok = zuv::ForEachTaggedBlock(
-      path, start, end, [&](QByteArrayView line, qint64) -> quint32 { return tagAll || line.contains('x') ? 7 : 0; },
+      path, start, end,
+      [&](QByteArrayView line, qint64 at, QByteArrayView previous) -> quint32 {
+        if (ref && !previous.isNull()) {
+          const auto it = std::lower_bound(ref->begin(), ref->end(), at,
+                                           [](const Line& l, qint64 a) { return l.at < a; });
+          EXPECT_TRUE(it != ref->begin() && it != ref->end() && it->at == at);
+          if (it != ref->begin() && it != ref->end()) EXPECT_EQ(previous.toByteArray(), std::prev(it)->text);
+        }
+        return tagAll || line.contains('x') ? 7 : 0;
+      },
       [&](const zuv::LineBlock& b) {
         EXPECT_GE(b.offset, seen.lastOffset);
         seen.lastOffset = b.offset;
@@ -103,7 +116,7 @@ TEST(LinePipeline, EveryLineOnceInOrderAtEveryBlockSize) {
       for (qint64 block : {1, 2, 3, 5, 7, 16, 1 << 20}) {
         SCOPED_TRACE(testing::Message() << "text " << text.toStdString().size() << " bytes, start " << start
                                         << ", block " << block);
-        const Seen all = ReadAll(path, start, text.size(), block, true);
+        const Seen all = ReadAll(path, start, text.size(), block, true, &want);
         EXPECT_EQ(all.joined, text.mid(start)) << "the blocks are not the region";
         ASSERT_EQ(all.lines.size(), want.size());
         for (size_t i = 0; i < want.size(); ++i) EXPECT_TRUE(all.lines[i] == want[i]) << "line " << i;
@@ -138,18 +151,18 @@ TEST(LinePipeline, StopsWhenAskedAndReportsWhatCannotBeRead) {
   int blocks = 0;
   QString error;
   EXPECT_TRUE(zuv::ForEachTaggedBlock(
-      path, 0, text.size(), [](QByteArrayView, qint64) -> quint32 { return 0; },
+      path, 0, text.size(), [](QByteArrayView, qint64, QByteArrayView) -> quint32 { return 0; },
       [&](const zuv::LineBlock&) { return ++blocks < 3; }, &error, 100));
   EXPECT_EQ(blocks, 3);
 
   // A file that is gone, and one shorter than it was when the run began.
   EXPECT_FALSE(zuv::ForEachTaggedBlock(
-      dir.filePath(QStringLiteral("missing")), 0, 10, [](QByteArrayView, qint64) -> quint32 { return 0; },
+      dir.filePath(QStringLiteral("missing")), 0, 10, [](QByteArrayView, qint64, QByteArrayView) -> quint32 { return 0; },
       [](const zuv::LineBlock&) { return true; }, &error));
   EXPECT_FALSE(error.isEmpty());
   error.clear();
   EXPECT_FALSE(zuv::ForEachTaggedBlock(
-      path, 0, text.size() + 5000, [](QByteArrayView, qint64) -> quint32 { return 0; },
+      path, 0, text.size() + 5000, [](QByteArrayView, qint64, QByteArrayView) -> quint32 { return 0; },
       [](const zuv::LineBlock&) { return true; }, &error, 1000));
   EXPECT_FALSE(error.isEmpty());
 }

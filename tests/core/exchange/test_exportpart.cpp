@@ -65,6 +65,20 @@ TEST(TocModes, ExactBytesOnTheFourEntryCatalog) {
   }
 }
 
+// Entry lines that end in a lone LF, or not at all, come out as those that
+// end in CR LF do.
+TEST(TocModes, OptimizeMendsTheLineEndsOfTheEntries) {
+  using namespace searchtest;
+  const QByteArray plain = MakeCatalog(Folders(), {Heavy(), Cats(), Anthem()});
+  const qsizetype entries = plain.indexOf(QByteArray("\r\n\r\n")) + 4;
+  QByteArray odd = plain.left(entries) + plain.mid(entries).replace("\r\n", "\n");
+  odd.chop(1);
+  CoreFixture a, b;
+  const QByteArray want = Apply(a, plain, TocMode::Optimize);
+  EXPECT_EQ(Apply(b, odd, TocMode::Optimize), want);
+  EXPECT_TRUE(want.endsWith(Anthem() + "\r\n"));
+}
+
 TEST(TocModes, OptimizeOnAnEmptyPartLeavesOffsetEight) {
   CoreFixture fx;
   const QByteArray out = Apply(fx, MakeCatalog(searchtest::Folders(), {}), TocMode::Optimize);
