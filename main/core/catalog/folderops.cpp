@@ -1,4 +1,5 @@
 #include "catalog/folderops.h"
+#include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
 #include "program/core.h"
@@ -375,75 +376,6 @@ std::vector<FolderKey> SubTreeFolderKeys(const std::vector<CatalogHead::Record>&
   return out;
 }
 
-void EntryLineFilter::feed(QByteArrayView block) {
-  if (block.isEmpty()) return;
-  qsizetype start = 0;
-  if (!carry_.isEmpty()) {
-    if (carry_.endsWith('\r')) {
-      // Its line ended in CR; an LF right after it belongs to that end.
-      if (!block.isEmpty() && block[0] == '\n') {
-        carry_.append('\n');
-        start = 1;
-      }
-    } else {
-      const qsizetype e = lineEnd(block, 0);
-      if (e < 0) {
-        carry_.append(block);
-        return;
-      }
-      carry_.append(block.first(e));
-      start = e;
-    }
-    whole(carry_);
-    carry_.clear();
-  }
-  const char* b = block.data();
-  qsizetype run = start, p = start;
-  while (p < block.size()) {
-    const qsizetype next = lineEnd(block, p);
-    if (next < 0) break;
-    if (dropped(QByteArrayView(b + p, next - p))) {
-      if (p > run) write_(block.sliced(run, p - run));
-      run = next;
-    }
-    p = next;
-  }
-  if (p > run) write_(block.sliced(run, p - run));
-  carry_ = block.sliced(p).toByteArray();
-}
-
-void EntryLineFilter::finish() {
-  if (!carry_.isEmpty()) whole(carry_);
-  carry_.clear();
-}
-
-qsizetype EntryLineFilter::lineEnd(QByteArrayView block, qsizetype p) {
-  const char* b = block.data();
-  const qsizetype n = block.size();
-  const char* lf = static_cast<const char*>(std::memchr(b + p, '\n', size_t(n - p)));
-  const qsizetype stop = lf ? lf - b : n;
-  const char* cr = static_cast<const char*>(std::memchr(b + p, '\r', size_t(stop - p)));
-  if (cr) {
-    const qsizetype c = cr - b;
-    if (c + 1 >= n) return -1;
-    return b[c + 1] == '\n' ? c + 2 : c + 1;
-  }
-  return lf ? stop + 1 : -1;
-}
-
-bool EntryLineFilter::dropped(QByteArrayView lineWithEnd) {
-  if (lineWithEnd.size() < kFolderIdLength) return false;
-  const QByteArrayView id = lineWithEnd.first(kFolderIdLength);
-  if (id.contains('\r') || id.contains('\n')) return false;
-  if (!drop_.contains(*FolderKeyOf(id))) return false;
-  ++removed_;
-  return true;
-}
-
-void EntryLineFilter::whole(const QByteArray& line) {
-  if (!dropped(line)) write_(line);
-}
-
 // --- commands ------------------------------------------------------------------------
 
 FolderCommandResult CreateFolder(Core& core, const QString& file, const QString& parentPath, const QString& name,
@@ -516,14 +448,24 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   if (drop.isEmpty()) {
     CopyRest(head, rw, progress);
   } else {
-    EntryLineFilter filter(drop, [&rw](QByteArrayView b) { rw.writeRaw(b); });
-    qint64 done = 0;
+    // Worker threads pick out the entries of the dropped IDs block by block;
+    // everything else goes over as it stands, line ends and all.
     const qint64 total = std::max<qint64>(head.fileSize() - head.restOffset(), 0);
-    const bool read = head.readRest(
-        [&](QByteArrayView block) {
-          filter.feed(block);
-          done += block.size();
-          if (progress) progress(done, total);
+    GatherWriter w(rw, 0);
+    const bool read = ForEachTaggedBlock(
+        file, head.restOffset(), head.fileSize(),
+        [&drop](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
+          return line.size() >= kFolderIdLength && drop.contains(*FolderKeyOf(line.first(kFolderIdLength))) ? 1 : 0;
+        },
+        [&](const LineBlock& b) {
+          w.copyBlock(b, [&](const MarkedLine& m) {
+            if (m.tag)
+              ++removed;
+            else
+              w.bytes(b.data.sliced(m.at, m.next - m.at));
+          });
+          w.flush();
+          if (progress) progress(b.offset + b.data.size() - head.restOffset(), total);
           return true;
         },
         &why);
@@ -531,8 +473,6 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
       rw.abandon();
       return Failed(why);
     }
-    filter.finish();
-    removed = filter.removed();
   }
   FolderCommandResult result;
   result.folders = count;

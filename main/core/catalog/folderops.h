@@ -89,30 +89,6 @@ QString LowestFreeFolderId(const QString& file, QString* error = nullptr);
 // the folder with that path and of every folder below it.
 std::vector<FolderKey> SubTreeFolderKeys(const std::vector<CatalogHead::Record>& records, const QString& folderPath);
 
-// The entry pass of a delete: lines whose first 8 characters are a dropped ID
-// are left out; every other line (empty ones, short ones) goes to 'write' as
-// it stands, its line end included. CR LF, a lone LF and a lone CR end a
-// line, as for every reader of a catalog. Blocks may end inside a line.
-class EntryLineFilter {
- public:
-  EntryLineFilter(const QSet<FolderKey>& drop, std::function<void(QByteArrayView)> write)
-      : drop_(drop), write_(std::move(write)) {}
-  void feed(QByteArrayView block);
-  void finish();  // the last line, also one without a line end
-  qint64 removed() const { return removed_; }
-
- private:
-  // The offset just past the line that starts at p, its line end included;
-  // -1 when the block ends before that can be told.
-  static qsizetype lineEnd(QByteArrayView block, qsizetype p);
-  bool dropped(QByteArrayView lineWithEnd);
-  void whole(const QByteArray& line);
-  const QSet<FolderKey>& drop_;
-  std::function<void(QByteArrayView)> write_;
-  QByteArray carry_;
-  qint64 removed_ = 0;
-};
-
 struct FolderCommandResult {
   enum Outcome { Done, Refused, Failed };
   Outcome outcome = Failed;

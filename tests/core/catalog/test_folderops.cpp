@@ -204,25 +204,18 @@ TEST_F(FolderOpsTest, ShortIdLinesAreComparedPaddedWithBlanks) {
   EXPECT_EQ(now(), Cat(Rec("B\\", "2", "00000007"), E("00000007", "b")));
 }
 
-// Every way a block can end inside a line gives the same lines out.
-TEST(EntryLineFilter, BlocksMayEndAnywhere) {
+// The entries of a deleted folder go whatever their line ends; every other
+// line stays exactly as it was, its own line end included.
+TEST_F(FolderOpsTest, DeleteKeepsTheOtherLinesWithTheirOwnLineEnds) {
   const QByteArray section = QByteArray("00000001\x01" "a\r\n") + "00000002\x01" "keep\n" + "\r\n" +
                              "00000001\x01" "lone-cr\r" + "00000001\r\n" + "0000000\r\n" + "00000002\x01" "x\r\r\n" +
                              "00000001\x01" "no-end";
   const QByteArray want = QByteArray("00000002\x01" "keep\n") + "\r\n" + "0000000\r\n" + "00000002\x01" "x\r\r\n";
-  const QSet<FolderKey> drop{*FolderKeyOf("00000001")};
-  for (qsizetype a = 0; a <= section.size(); ++a) {
-    for (qsizetype b = a; b <= section.size(); b += 3) {
-      QByteArray out;
-      EntryLineFilter filter(drop, [&](QByteArrayView v) { out += v; });
-      filter.feed(QByteArrayView(section).first(a));
-      filter.feed(QByteArrayView(section).sliced(a, b - a));
-      filter.feed(QByteArrayView(section).sliced(b));
-      filter.finish();
-      ASSERT_EQ(out, want) << a << " " << b;
-      ASSERT_EQ(filter.removed(), 4);
-    }
-  }
+  const QString f = put(Cat(Rec("A\\", "2", "00000001") + Rec("B\\", "2", "00000002"), section));
+  const auto r = DeleteFolder(core(), f, QStringLiteral("A"));
+  ASSERT_TRUE(r.done());
+  EXPECT_EQ(r.entriesRemoved, 4);
+  EXPECT_EQ(now(), Cat(Rec("B\\", "2", "00000002"), want));
 }
 
 // --- rename and retype ---------------------------------------------------------------
