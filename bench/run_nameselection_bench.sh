@@ -3,6 +3,8 @@
 # grep -c over the same working file:
 #   open the "Entry Name Selection" dialog, run a rule with "Add to selection",
 #   close it (the document's list takes the selection)     (target: under 2 s)
+# for three rules on an unselected list and one on a list where every third
+# row is selected already.
 # with the three parts on their own: opening, the rule (filter and selection
 # list shown), closing (the selection put on the document's list and shown).
 # usage: bench/run_nameselection_bench.sh [build-folder]   (a Release or RelWithDebInfo build)
@@ -29,7 +31,8 @@ scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
 grep = float(sys.argv[2])
 print(f"grep -c -i winter over the working file: {grep:.0f} ms")
 for arg, label in (("0", "Contains winter over <ANYTHING>"), ("1", "Contains a word no row holds over <ANYTHING>"),
-                   ("2", "Is More Than 4000000 on Size")):
+                   ("2", "Is More Than 4000000 on Size"),
+                   ("3", "Contains winter over <ANYTHING>, every third row selected before")):
     r = [b for b in runs if b["name"].startswith(f"BM_SelectByRule/{arg}/")]
     best = min(r, key=lambda b: b["real_time"] * scale[b["time_unit"]])
     t = best["real_time"] * scale[best["time_unit"]]

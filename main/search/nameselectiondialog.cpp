@@ -458,13 +458,12 @@ void NameSelectionDialog::apply() {
   if (!docList_) return;
   docList_->setEnabled(false);
   core_.status(QStringLiteral("Applying new selection..."));
-  const std::vector<quint32> positions = selection_.positions();
-  core_.ProgressMax = qint64(positions.size()) + rows_.rowCount();
-  std::vector<int> rows;
-  rows.reserve(positions.size());
-  for (quint32 p : positions) rows.push_back(int(p) - 1);
-  // Unselects every row and selects those of the selection list.
-  docList_->selectRowIntervals(Intervals(std::move(rows)));
+  core_.ProgressMax = qint64(selection_.count()) + rows_.rowCount();
+  // Unselects every row and selects those of the selection list, a run of
+  // neighbouring rows at a time.
+  QList<QPair<int, int>> rows;
+  for (const auto& [first, last] : selection_.runs()) rows.append({int(first) - 1, int(last) - 1});
+  docList_->selectRowIntervals(rows);
   core_.ProgressValue = 0;
   docList_->setEnabled(true);
   // Behind the entry editor the list cannot take the focus; that is all right.

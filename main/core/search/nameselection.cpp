@@ -120,12 +120,32 @@ std::vector<char> NameSelectionRows::match(const DisplayRowMatcher& matcher, con
                                            int threads) const {
   std::vector<char> hit(entries_.size() + 1, 0);
   if (!snapshot_ || positions.empty()) return hit;
-  // The lines in file order, so that the file is read front to back once.
+  // The lines in file order, so that the file is read front to back once:
+  // placed by entry number where each entry stands behind one position (as
+  // in a document list), else sorted.
   std::vector<std::pair<quint32, quint32>> order;  // (entry, position)
   order.reserve(positions.size());
-  for (quint32 p : positions)
-    if (p >= 1 && p <= rowCount()) order.emplace_back(entries_[p - 1], p);
-  std::sort(order.begin(), order.end());
+  {
+    std::vector<quint32> positionOf(snapshot_->entryCount(), 0);
+    bool placed = true;
+    for (quint32 p : positions) {
+      if (p < 1 || p > rowCount()) continue;
+      const quint32 e = entries_[p - 1];
+      if (e >= positionOf.size() || positionOf[e] != 0) {
+        placed = false;
+        break;
+      }
+      positionOf[e] = p;
+    }
+    if (placed) {
+      for (quint32 e = 0; e < positionOf.size(); ++e)
+        if (positionOf[e] != 0) order.emplace_back(e, positionOf[e]);
+    } else {
+      for (quint32 p : positions)
+        if (p >= 1 && p <= rowCount()) order.emplace_back(entries_[p - 1], p);
+      std::sort(order.begin(), order.end());
+    }
+  }
   std::vector<quint32> entries(order.size());
   for (size_t i = 0; i < order.size(); ++i) entries[i] = order[i].first;
   // Whether a line matches depends on that line alone, so stretches of the
@@ -159,6 +179,18 @@ std::vector<char> NameSelectionRows::match(const DisplayRowMatcher& matcher, con
 std::vector<quint32> NameSelectionRows::sortedPositions(const std::vector<quint32>& positions, int column,
                                                         bool descending) const {
   if (!snapshot_ || positions.size() < 2) return positions;
+  // Part of the rows in an order already made for all of them: that order
+  // filtered (equal texts keep their file order either way).
+  for (const KeptOrder& k : kept_)
+    if (k.column == column && k.descending == descending && positions.size() < k.order.size()) {
+      std::vector<char> wanted(entries_.size() + 1, 0);
+      for (quint32 p : positions) wanted[p] = 1;
+      std::vector<quint32> out;
+      out.reserve(positions.size());
+      for (quint32 p : k.order)
+        if (wanted[p]) out.push_back(p);
+      if (out.size() == positions.size()) return out;  // else a position was given twice
+    }
   std::vector<quint32> entries;
   entries.reserve(positions.size());
   // Position of each entry (entry numbers are unique within a document list).
@@ -175,6 +207,12 @@ std::vector<quint32> NameSelectionRows::sortedPositions(const std::vector<quint3
   std::vector<quint32> out;
   out.reserve(sorted.size());
   for (quint32 e : sorted) out.push_back(positionOf[e]);
+  if (out.size() == entries_.size() && out.size() > 1) {
+    // Every row: kept for the parts shown in the same order later (the
+    // latest two orders).
+    if (kept_.size() == 2) kept_.erase(kept_.begin());
+    kept_.push_back(KeptOrder{column, descending, out});
+  }
   return out;
 }
 

@@ -76,6 +76,13 @@ class NameSelectionRows {
   std::shared_ptr<const CatalogSnapshot> snapshot_;
   std::vector<quint32> entries_;
   Options options_;
+  // Orders of all positions made by sortedPositions, reused for parts.
+  struct KeptOrder {
+    int column;
+    bool descending;
+    std::vector<quint32> order;
+  };
+  mutable std::vector<KeptOrder> kept_;
 };
 
 // NameSelection.SelFiltering over the rows: action 1 adds the matching rows

@@ -62,6 +62,18 @@ std::vector<quint32> SelectionSet::positions() const {
   return out;
 }
 
+std::vector<std::pair<quint32, quint32>> SelectionSet::runs() const {
+  std::vector<std::pair<quint32, quint32>> out;
+  const quint32 n = rowCount();
+  for (quint32 p = 1; p <= n; ++p) {
+    if (addedAt_[p - 1] == 0) continue;
+    const quint32 first = p;
+    while (p < n && addedAt_[p] != 0) ++p;
+    out.emplace_back(first, p);
+  }
+  return out;
+}
+
 void SelectionSet::compact() {
   std::vector<quint32> live = positions();
   order_ = std::move(live);

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace zuv {
@@ -40,6 +41,8 @@ class SelectionSet {
   void FileSelInvert();
   // The selected positions in the order they were added.
   std::vector<quint32> positions() const;
+  // The selected positions as runs of neighbours (first, last), ascending.
+  std::vector<std::pair<quint32, quint32>> runs() const;
   void clear();
 
  private:

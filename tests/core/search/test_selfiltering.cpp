@@ -2,6 +2,7 @@
 // actions and the criteria on shown texts.
 #include "search/selfiltering.h"
 #include "catalog/catalogindex.h"
+#include "catalog/entrydisplay.h"
 #include "search/nameselection.h"
 #include "testsupport.h"
 
@@ -101,6 +102,37 @@ TEST(SelectionSet, InvertAndOrder) {
   EXPECT_FALSE(s.contains(6));
 }
 
+// The selection is put on a list as runs of neighbouring rows, whatever the
+// order the rows were added in.
+TEST(SelectionSet, RunsOfNeighbours) {
+  using Runs = std::vector<std::pair<quint32, quint32>>;
+  const struct {
+    quint32 rows;
+    std::vector<quint32> added;
+    Runs runs;
+  } cases[] = {
+      {0, {}, {}},
+      {5, {}, {}},
+      {1, {1}, {{1, 1}}},
+      {5, {1, 2, 3, 4, 5}, {{1, 5}}},
+      {5, {5, 1}, {{1, 1}, {5, 5}}},
+      {6, {4, 2, 3, 6}, {{2, 4}, {6, 6}}},
+      {7, {7, 6, 1, 3, 2}, {{1, 3}, {6, 7}}},
+      {9, {2, 4, 6, 8}, {{2, 2}, {4, 4}, {6, 6}, {8, 8}}},
+  };
+  for (const auto& c : cases) {
+    SelectionSet s(c.rows);
+    for (quint32 p : c.added) s.FileSelAdd(p);
+    EXPECT_EQ(s.runs(), c.runs) << c.rows << " rows, " << c.added.size() << " added";
+  }
+  // Removed rows split a run.
+  SelectionSet s(6);
+  for (quint32 p = 1; p <= 6; ++p) s.FileSelAdd(p);
+  s.remove(3);
+  s.FileSelSwap(6);
+  EXPECT_EQ(s.runs(), (Runs{{1, 2}, {4, 5}}));
+}
+
 TEST(SelectionSet, ManyRowsStayCheap) {
   constexpr quint32 n = 1000000;
   SelectionSet s(n);
@@ -134,14 +166,51 @@ TEST(NameSelectionRows, MatchingInStretchesFlagsEachPositionByItsOwnLine) {
   const DisplayRowMatcher matcher(1, SearchOperator::Contains, false, QStringLiteral(".MP3"), rows.options());
   std::vector<quint32> some;
   for (int p = int(n); p >= 1; p -= 4) some.push_back(quint32(p));
-  for (const std::vector<quint32>& positions : {rows.allPositions(), some}) {
+  // A position given twice is tested once, as given.
+  const std::vector<quint32> twice = {7, 3, 7, 20};
+  for (const std::vector<quint32>& positions : {rows.allPositions(), some, twice}) {
     std::vector<char> expected(n + 1, 0);
     for (quint32 p : positions) expected[p] = matcher.matches(rows.line(p)) ? 1 : 0;
-    ASSERT_GT(std::count(expected.begin(), expected.end(), 1), 2);
+    ASSERT_GT(std::count(expected.begin(), expected.end(), 1), 0);
     for (int threads : {1, 2, 3, 8, 36, 37, 100})
       EXPECT_EQ(rows.match(matcher, positions, threads), expected)
           << threads << " threads, " << positions.size() << " positions";
   }
+}
+
+// A part of the rows shown in the order already made for all of them comes
+// out as if sorted on its own: by each column and direction, equal texts
+// (the sizes repeat) in file order.
+TEST(NameSelectionRows, PartsSortAsAfterAnOrderOfAllRows) {
+  CoreFixture fx;
+  constexpr quint32 n = 29;
+  QList<QByteArray> lines;
+  for (quint32 e = 0; e < n; ++e)
+    lines << MakeEntry(QStringLiteral("00000001"), {QStringLiteral("n%1.txt").arg((e * 7) % n), QString::number(e % 4)});
+  const QString file = fx.write("rows.zuv", MakeCatalog({{"CD\\", "", "0", "00000001"}}, lines));
+  const auto snapshot = CatalogSnapshot::load(file);
+  ASSERT_TRUE(snapshot);
+  std::vector<quint32> entryOf(n);
+  for (quint32 p = 1; p <= n; ++p) entryOf[p - 1] = (p * 11) % n;
+  const NameSelectionRows fresh(snapshot, entryOf, fx.core->options);
+  const std::vector<quint32> part = {29, 3, 17, 8, 1, 22, 12, 5, 26, 14};
+  for (int column : {0, 1})
+    for (bool descending : {false, true}) {
+      const std::vector<quint32> expected = fresh.sortedPositions(part, column, descending);
+      ASSERT_EQ(expected.size(), part.size());
+      const NameSelectionRows rows(snapshot, entryOf, fx.core->options);
+      // Only the other direction and another column are made for all rows.
+      rows.sortedPositions(rows.allPositions(), column, !descending);
+      rows.sortedPositions(rows.allPositions(), 1 - column, descending);
+      EXPECT_EQ(rows.sortedPositions(part, column, descending), expected) << column << (descending ? " down" : " up");
+      // Now this order too.
+      rows.sortedPositions(rows.allPositions(), column, descending);
+      EXPECT_EQ(rows.sortedPositions(part, column, descending), expected) << column << (descending ? " down" : " up");
+    }
+  // Ties really occur in the size column, so their order is tested.
+  std::vector<QByteArray> sizes;
+  for (quint32 p : fresh.sortedPositions(part, 1, false)) sizes.push_back(EntryPiece(fresh.line(p), 2).toByteArray());
+  EXPECT_LT(std::unique(sizes.begin(), sizes.end()) - sizes.begin(), qsizetype(part.size()));
 }
 
 }  // namespace
