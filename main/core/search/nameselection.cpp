@@ -9,6 +9,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <thread>
 #include <utility>
 
@@ -77,6 +78,76 @@ bool ShownAsStored(int column, QByteArrayView stored) {
   }
 }
 
+bool AsciiDigits(QByteArrayView b) {
+  for (char c : b)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// The shown text of the columns that need one (not ShownAsStored), made
+// straight from the stored bytes where it is plain ASCII or the stored field
+// itself, into 'buf' (at least 16 bytes); false where only ShownText can tell.
+bool ShownBytes(const EntryPieces& pieces, int column, const Options& options, char* buf, QByteArrayView& out) {
+  const QByteArrayView stored = pieces.field(column);
+  switch (column - 1) {
+    case ColSize: {
+      // As DisplaySize: up to twelve significant digits fill the four groups.
+      qsizetype lead = 0;
+      while (lead < stored.size() && stored[lead] == '0') ++lead;
+      if (stored.size() - lead > 12 || !AsciiDigits(stored.sliced(lead))) return false;
+      std::memcpy(buf, "000 000 000 000", 15);
+      int at = 14;
+      for (qsizetype k = stored.size() - 1; k >= lead; --k) {
+        if (buf[at] == ' ') --at;
+        buf[at--] = stored[k];
+      }
+      out = QByteArrayView(buf, 15);
+      return true;
+    }
+    case ColReadOnly:
+      out = stored == "1" ? QByteArrayView("Yes") : QByteArrayView("No");
+      return true;
+    case ColContentType:
+      // The stored type unless it is worked out from the name's extension.
+      if (!options.USEENHANCEDVIEW || stored.isEmpty() || (options.ENHANCENORMALVIEW && stored == "unknown"))
+        return false;
+      out = stored;
+      return true;
+    case ColTrack:
+    case ColYear: {
+      // Nothing for a number 0, else the number as stored (or renumbered).
+      if (stored.size() > 15 || !AsciiDigits(stored)) return false;
+      qint64 v = 0;
+      for (char c : stored) v = v * 10 + (c - '0');
+      if (v == 0) {
+        out = QByteArrayView();
+        return true;
+      }
+      if (column - 1 == ColYear || !options.VIEWRENUMBERING) {
+        out = stored;
+        return true;
+      }
+      if (options.RENUMBERINGLEVEL < 0 || options.RENUMBERINGLEVEL > 3) {
+        out = QByteArrayView();
+        return true;
+      }
+      const QByteArray digits = QByteArray::number(v);
+      const int width = std::max(int(digits.size()), options.RENUMBERINGLEVEL + 1);
+      std::memset(buf, '0', size_t(width - digits.size()));
+      std::memcpy(buf + width - digits.size(), digits.constData(), size_t(digits.size()));
+      out = QByteArrayView(buf, width);
+      return true;
+    }
+    case ColLength:
+    case ColBitrate:
+    case ColFrequency:
+    case ColMode:
+      out = QByteArrayView("n/a");
+      return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 QString DisplayRowMatcher::columnText(QByteArrayView entryLine, int column, const Options& options) {
@@ -91,6 +162,9 @@ bool DisplayRowMatcher::matches(QByteArrayView line) const {
   auto holds = [&](int column) {
     const QByteArrayView stored = pieces.field(column);
     if (ShownAsStored(column, stored)) return test_.holds(stored, coding);
+    char buf[24];
+    QByteArrayView shown;
+    if (ShownBytes(pieces, column, options_, buf, shown)) return test_.holds(shown, coding);
     return test_.holds(QStringView(ShownText(pieces, column, coding, options_)));
   };
   if (field_ >= 1 && field_ <= kEntryFieldCount) return holds(field_);

@@ -213,4 +213,57 @@ TEST(NameSelectionRows, PartsSortAsAfterAnOrderOfAllRows) {
   EXPECT_LT(std::unique(sizes.begin(), sizes.end()) - sizes.begin(), qsizetype(part.size()));
 }
 
+// The filter on one column sees exactly the text the list shows there, for
+// stored values shown as they are and those shown otherwise (sizes in groups,
+// "Yes"/"No", types from the extension, renumbered tracks, "n/a"), with each
+// operator, and under the options that change the shown texts.
+TEST(DisplayRowMatcher, EachColumnIsTestedOnItsShownText) {
+  CoreFixture fx;
+  // name, size, path, medium ID, read-only, medium description, date, type,
+  // title, artist, album, genre, producer, styles, track, year, comment,
+  // description, length, bitrate, frequency, mode
+  const QList<QStringList> rows = {
+      {"a.mp3", "3255628", "/m", "CD1", "1", "Disc", "05-06-2002", "Audio: Album", "T", "A", "B", "Rock", "P", "S",
+       "7", "1999", "c", "d", "3:45", "192", "44100", "Stereo"},
+      {"b.MP3", "0", "/m", "CD1", "0", "Disc", "", "", "", "", "", "", "", "", "0", "0", "", "", "0", "0", "0", ""},
+      {"c.mp3", "", "/m", "CD1", "", "", "", "unknown", "", "", "", "", "", "", "007", "0000", "", "", "", "", "", ""},
+      {"d.txt", "999999999999", "", "", "x", "", "", "Text", "", "", "", "", "", "", "12a", "19x", "", "", "", "", "",
+       ""},
+      {"e", "1234567890123", "", "", "", "", "", "Äpfel", "", "", "", "", "", "", "", "", "", "", "", "", "", ""},
+      {"f.jpg", "12.5", "", "", "", "", "", "", "", "", "", "", "", "", "-3", " 5", "", "", "", "", "", ""},
+  };
+  const struct {
+    SearchOperator op;
+    const char* word;
+  } tests[] = {
+      {SearchOperator::Contains, "0"},        {SearchOperator::Contains, "3 255"}, {SearchOperator::Contains, ""},
+      {SearchOperator::DoesNotContain, "n/a"}, {SearchOperator::Is, "yes"},       {SearchOperator::Is, ""},
+      {SearchOperator::IsNot, "07"},           {SearchOperator::Is, "audio"},     {SearchOperator::Contains, "äPF"},
+      {SearchOperator::MoreThan, "5"},         {SearchOperator::LessEquals, "7"}, {SearchOperator::MoreEquals, "0"},
+      {SearchOperator::Contains, "1234 5"},    {SearchOperator::Contains, "audio:"},
+  };
+  Options plain = fx.core->options;
+  plain.VIEWRENUMBERING = false;
+  plain.USEENHANCEDVIEW = false;
+  Options wide = fx.core->options;
+  wide.RENUMBERINGLEVEL = 3;
+  wide.ENHANCENORMALVIEW = false;
+  Options odd = fx.core->options;
+  odd.RENUMBERINGLEVEL = 5;
+  for (const Options& options : {fx.core->options, plain, wide, odd})
+    for (const QStringList& fields : rows) {
+      const QByteArray line = MakeEntry(QStringLiteral("00000001"), fields);
+      for (int column = 1; column <= 22; ++column)
+        for (const auto& t : tests)
+          for (bool cs : {false, true}) {
+            const QString word = QString::fromUtf8(t.word);
+            const QString shown = DisplayRowMatcher::columnText(line, column, options);
+            EXPECT_EQ(DisplayRowMatcher(column, t.op, cs, word, options).matches(line),
+                      ValueTest(word, t.op, cs).holds(QStringView(shown)))
+                << fields[0].toStdString() << " column " << column << " shows \"" << shown.toStdString() << "\", "
+                << kSearchOperatorNames[int(t.op) - 1] << " \"" << t.word << '"';
+          }
+    }
+}
+
 }  // namespace
