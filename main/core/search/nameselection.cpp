@@ -265,18 +265,24 @@ std::vector<quint32> NameSelectionRows::sortedPositions(const std::vector<quint3
         if (wanted[p]) out.push_back(p);
       if (out.size() == positions.size()) return out;  // else a position was given twice
     }
-  std::vector<quint32> entries;
-  entries.reserve(positions.size());
   // Position of each entry (entry numbers are unique within a document list).
   std::vector<quint32> positionOf(snapshot_->entryCount(), 0);
+  bool unique = true;
   for (quint32 p : positions) {
     const quint32 e = entries_[p - 1];
-    entries.push_back(e);
+    unique = unique && positionOf[e] == 0;
     positionOf[e] = p;
   }
   // The snapshot sorts entries given in file order; equal texts keep it.
-  std::vector<quint32> inFileOrder = entries;
-  std::sort(inFileOrder.begin(), inFileOrder.end());
+  std::vector<quint32> inFileOrder;
+  inFileOrder.reserve(positions.size());
+  if (unique) {
+    for (quint32 e = 0; e < positionOf.size(); ++e)
+      if (positionOf[e] != 0) inFileOrder.push_back(e);
+  } else {
+    for (quint32 p : positions) inFileOrder.push_back(entries_[p - 1]);
+    std::sort(inFileOrder.begin(), inFileOrder.end());
+  }
   const std::vector<quint32> sorted = snapshot_->sorted(inFileOrder, column, descending, options_);
   std::vector<quint32> out;
   out.reserve(sorted.size());
