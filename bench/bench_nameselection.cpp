@@ -88,7 +88,7 @@ double Ms(QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
 void BM_SelectByRule(benchmark::State& state) {
   Env& e = env();
   zuv::EntryListView* list = e.view->listView();
-  double open = 0, filter = 0, apply = 0;
+  double open = 0, filter = 0, apply = 0, paint = 0;
   qint64 selected = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -122,14 +122,19 @@ void BM_SelectByRule(benchmark::State& state) {
     t.restart();
     d.done(QDialog::Accepted);
     e.view->selecTionIzer(true, false);
-    QApplication::processEvents();
     apply += Ms(t);
+    QElapsedTimer p;
+    p.start();
+    QApplication::processEvents();
+    paint += Ms(p);
+    apply += Ms(p);
     selected = e.view->listView()->selectedRowCount();
   }
   const double n = double(state.iterations());
   state.counters["open_ms"] = open / n;
   state.counters["filter_ms"] = filter / n;
   state.counters["apply_ms"] = apply / n;
+  state.counters["apply_paint_ms"] = paint / n;
   state.counters["rows"] = list->rowCount();
   state.counters["selected"] = double(selected);
 }

@@ -37,6 +37,6 @@ for arg, label in (("0", "Contains winter over <ANYTHING>"), ("1", "Contains a w
     best = min(r, key=lambda b: b["real_time"] * scale[b["time_unit"]])
     t = best["real_time"] * scale[best["time_unit"]]
     print(f"select by rule, {label}: {t:.0f} ms (open {best['open_ms']:.0f}, rule {best['filter_ms']:.0f}, "
-          f"close {best['apply_ms']:.0f}) for {int(best['rows'])} rows, {int(best['selected'])} selected, "
+          f"close {best['apply_ms']:.0f}, of it the list shown {best['apply_paint_ms']:.0f}) for {int(best['rows'])} rows, {int(best['selected'])} selected, "
           f"{t / grep:.1f}x grep (target < 2000 ms)")
 PY
