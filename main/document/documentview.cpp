@@ -270,7 +270,12 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   } else {
     core_.ProgressMax = qint64(snapshot->folders().size()) + 1;
     selectingByProgram_ = true;
-    treeModel_->rebuild(snapshot->folders(), snapshot->headBytes());
+    if (!prebuiltFor_.expired() && prebuiltFor_.lock() == snapshot)
+      treeModel_->rebuild(std::move(prebuiltTree_), snapshot->headBytes());
+    else
+      treeModel_->rebuild(snapshot->folders(), snapshot->headBytes());
+    prebuiltTree_ = FolderTree();
+    prebuiltFor_.reset();
     selectingByProgram_ = false;
     core_.ProgressValue = core_.ProgressMax;
     core_.eStimaToR();
@@ -299,11 +304,18 @@ std::shared_ptr<const CatalogSnapshot> DocumentView::openCatalog(const QString& 
   stopPreparing();
   listModel_->clear();
   index_.invalidate();
-  auto snapshot = CatalogSnapshot::loadWhileCopying(catalog, workingFile, error, copyFailed);
+  auto snapshot = CatalogSnapshot::loadWhileCopying(catalog, workingFile, error, copyFailed, treeBuilder());
   index_.adopt(snapshot);
   workingFile_ = workingFile;
   preparePending_ = snapshot;
   return snapshot;
+}
+
+CatalogSnapshot::HeadRead DocumentView::treeBuilder() {
+  return [this](const CatalogSnapshot& s) {
+    prebuiltTree_ = BuildFolderNodes(s.folders());
+    prebuiltFor_ = s.weak_from_this();
+  };
 }
 
 std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error) {
@@ -312,7 +324,7 @@ std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* er
   stopPreparing();
   listModel_->clear();
   index_.invalidate();
-  auto snapshot = index_.get(workingFile_, error);
+  auto snapshot = index_.get(workingFile_, error, treeBuilder());
   // Once the first list is shown (not before: it would compete with it).
   preparePending_ = snapshot;
   return snapshot;

@@ -1,6 +1,7 @@
 #pragma once
 #include "folderpropsdialog.h"
 #include "selectionstate.h"
+#include "foldertreemodel.h"
 #include "catalog/catalogindex.h"
 #include "program/core.h"
 
@@ -226,6 +227,8 @@ class DocumentView : public QWidget {
   void splitterRelease();
   void applyLoadSettings();
   std::shared_ptr<const CatalogSnapshot> currentSnapshot(QString* error = nullptr);
+  // Builds the folder tree of a snapshot while its entries are indexed.
+  CatalogSnapshot::HeadRead treeBuilder();
   void prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot);
   void stopPreparing();
   std::vector<FolderKey> subViewKeys(const CatalogSnapshot& s, QString selectedPath) const;
@@ -246,6 +249,9 @@ class DocumentView : public QWidget {
   std::shared_ptr<const CatalogSnapshot> preparePending_;
   FolderTreeModel* treeModel_ = nullptr;
   EntryListModel* listModel_ = nullptr;
+  // The tree built while the snapshot it belongs to was read.
+  FolderTree prebuiltTree_;
+  std::weak_ptr<const CatalogSnapshot> prebuiltFor_;
 
   QPushButton* flatBttn1_ = nullptr;
   QPushButton* nothemes_ = nullptr;

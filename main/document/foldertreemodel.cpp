@@ -223,6 +223,14 @@ void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& 
   endResetModel();
 }
 
+void FolderTreeModel::rebuild(FolderTree tree, const QByteArray& bytes) {
+  beginResetModel();
+  bytes_ = bytes;
+  tree_ = std::move(tree);
+  pruned_ = -1;
+  endResetModel();
+}
+
 void FolderTreeModel::clear() {
   beginResetModel();
   tree_ = FolderTree();

@@ -58,6 +58,8 @@ class FolderTreeModel : public QAbstractItemModel {
 
   // The records are views into 'bytes', which the model keeps.
   void rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes);
+  // The same with the tree already built from such records.
+  void rebuild(FolderTree tree, const QByteArray& bytes);
   void clear();
   // Hides every folder below a node from the views; the nodes keep their
   // numbers. The next rebuild or clear shows all again.

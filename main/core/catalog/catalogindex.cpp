@@ -222,9 +222,10 @@ bool CatalogSnapshot::openFile(const QString& file, QString* error) {
   return true;
 }
 
-std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file, QString* error) {
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::load(const QString& file, QString* error,
+                                                             const HeadRead& headRead) {
   std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
-  if (!s->openFile(file, error) || !s->build(error)) return nullptr;
+  if (!s->openFile(file, error) || !s->build(error, headRead)) return nullptr;
   return s;
 }
 
@@ -281,7 +282,7 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withRewrittenFolders(con
 
 std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::loadWhileCopying(const QString& catalog,
                                                                          const QString& workingFile, QString* error,
-                                                                         bool* copyFailed) {
+                                                                         bool* copyFailed, const HeadRead& headRead) {
   if (copyFailed) *copyFailed = false;
   const auto before = FileStamp::of(catalog);
   QString copyError;
@@ -293,7 +294,7 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::loadWhileCopying(const Q
     copied = CopyFileAtomically(catalog, workingFile, &copyError, false);
   }
   QString loadError;
-  auto s = std::const_pointer_cast<CatalogSnapshot>(load(catalog, &loadError));
+  auto s = std::const_pointer_cast<CatalogSnapshot>(load(catalog, &loadError, headRead));
   if (copier.joinable()) copier.join();
   if (!copied) {
     if (copyFailed) *copyFailed = true;
@@ -311,7 +312,7 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::loadWhileCopying(const Q
   const auto after = FileStamp::of(catalog);
   if (fd < 0 || ::fstat(fd, &st) != 0 || qint64(st.st_size) != s->size_ || !before || !after || *before != *after) {
     if (fd >= 0) ::close(fd);
-    return load(workingFile, error);
+    return load(workingFile, error, headRead);
   }
   ::close(s->fd_);
   s->fd_ = fd;
@@ -364,10 +365,11 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::fromBytes(QByteArray byt
   return s;
 }
 
-bool CatalogSnapshot::build(QString* error) {
+bool CatalogSnapshot::build(QString* error, const HeadRead& headRead) {
   if (!readHead(error)) return false;
   const qint64 first = entriesOffset_ - 1;
-  if (first < size_ && !indexEntries(first, error)) return false;
+  if (first < size_) return indexEntries(first, error, headRead);
+  if (headRead) headRead(*this);
   return true;
 }
 
@@ -491,7 +493,7 @@ qint64 NextLineStart(Read&& read, qint64 from, qint64 end) {
 
 }  // namespace
 
-bool CatalogSnapshot::indexEntries(qint64 first, QString* error) {
+bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const HeadRead& headRead) {
   auto read = [this](qint64 pos, char* into, qint64 n) { return readAt(pos, into, n); };
   // Large sections are cut into slices at line starts and indexed by several
   // threads at once; each slice keeps its own little key table, and the
@@ -500,9 +502,12 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error) {
   constexpr qint64 kSliceMin = 8 << 20;
   const int threads = int(std::clamp<qint64>(length / kSliceMin, 1,
                                              std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u)));
+  // Twice as many slices as threads, taken by whichever thread is free: the
+  // calling thread may join late (headRead first).
+  const int wanted = threads > 1 ? 2 * threads : 1;
   std::vector<qint64> cuts{first};
-  for (int t = 1; t < threads; ++t) {
-    const qint64 at = NextLineStart(read, std::max(cuts.back(), first + length * t / threads) - 1, size_);
+  for (int t = 1; t < wanted; ++t) {
+    const qint64 at = NextLineStart(read, std::max(cuts.back(), first + length * t / wanted) - 1, size_);
     if (at > cuts.back() && at < size_) cuts.push_back(at);
   }
   cuts.push_back(size_);
@@ -538,15 +543,20 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error) {
     }, &r.longLines);
     if (!r.ok) r.error = errno;
   };
+  std::atomic<size_t> next{0};
+  auto worker = [&] {
+    for (size_t k = next++; k < slices; k = next++) work(k);
+  };
   std::vector<std::thread> pool;
-  for (size_t k = 1; k < slices; ++k) {
+  for (int t = 1; t < threads && size_t(t) < slices; ++t) {
     try {
-      pool.emplace_back(work, k);
+      pool.emplace_back(worker);
     } catch (const std::system_error&) {
-      work(k);  // no thread to be had: this one does it
+      break;  // no more threads to be had: this one does the rest
     }
   }
-  work(0);
+  if (headRead) headRead(*this);
+  worker();
   for (std::thread& t : pool) t.join();
 
   size_t total = 0;
@@ -1117,9 +1127,10 @@ bool CatalogIndex::isCurrent(const QString& file) const {
   return !(racy_ && now->size < kRacyRereadLimit);
 }
 
-std::shared_ptr<const CatalogSnapshot> CatalogIndex::get(const QString& file, QString* error) {
+std::shared_ptr<const CatalogSnapshot> CatalogIndex::get(const QString& file, QString* error,
+                                                        const CatalogSnapshot::HeadRead& headRead) {
   if (isCurrent(file)) return snapshot_;
-  auto s = CatalogSnapshot::load(file, error);
+  auto s = CatalogSnapshot::load(file, error, headRead);
   snapshot_ = s;
   if (s) {
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000000;

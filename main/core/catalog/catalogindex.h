@@ -42,14 +42,21 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
     QByteArrayView path, text, id;
   };
 
+  // Called on the loading thread once the folder section is read (folders()
+  // and headBytes() are ready, nothing else is) while the entry lines are
+  // indexed on other threads: work that needs only the folders, such as
+  // building the folder tree, is done meanwhile instead of after.
+  using HeadRead = std::function<void(const CatalogSnapshot&)>;
   // Reads and indexes the file; null (and error) when it cannot be read.
-  static std::shared_ptr<const CatalogSnapshot> load(const QString& file, QString* error = nullptr);
+  static std::shared_ptr<const CatalogSnapshot> load(const QString& file, QString* error = nullptr,
+                                                     const HeadRead& headRead = {});
   // Opening a catalog: its working copy is made (in the kernel, on a thread
   // of its own) while the same bytes are indexed from the catalog itself, so
   // that opening costs about one copy; the snapshot is then bound to the
   // working copy. Null when either fails: *copyFailed tells which, error why.
   static std::shared_ptr<const CatalogSnapshot> loadWhileCopying(const QString& catalog, const QString& workingFile,
-                                                                 QString* error = nullptr, bool* copyFailed = nullptr);
+                                                                 QString* error = nullptr, bool* copyFailed = nullptr,
+                                                                 const HeadRead& headRead = {});
   // After a command that rewrote only the folder section of the file this
   // snapshot read, copying its entry lines unchanged behind the new section:
   // the snapshot of the rewritten file, its entries taken over from this one
@@ -126,9 +133,9 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
  private:
   CatalogSnapshot() = default;
   bool openFile(const QString& file, QString* error);
-  bool build(QString* error);
+  bool build(QString* error, const HeadRead& headRead = {});
   bool readHead(QString* error);
-  bool indexEntries(qint64 first, QString* error);
+  bool indexEntries(qint64 first, QString* error, const HeadRead& headRead);
   qint64 readAt(qint64 pos, char* into, qint64 n) const;
   qint64 entryEndBound(quint32 e) const;
   // As forEachLine, reading blocks of about the given size; each span begins
@@ -190,7 +197,8 @@ class CatalogIndex {
  public:
   // The snapshot of the file, read again when the file changed; null (and
   // error) when the file cannot be read.
-  std::shared_ptr<const CatalogSnapshot> get(const QString& file, QString* error = nullptr);
+  std::shared_ptr<const CatalogSnapshot> get(const QString& file, QString* error = nullptr,
+                                             const CatalogSnapshot::HeadRead& headRead = {});
   // The last snapshot, without looking at the file.
   std::shared_ptr<const CatalogSnapshot> last() const { return snapshot_; }
   // True when the file is still what the last snapshot holds.

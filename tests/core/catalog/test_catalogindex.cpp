@@ -565,3 +565,41 @@ TEST(CatalogSnapshot, AFileChangedOtherwiseIsNotTakenForAFolderSectionRewrite) {
     EXPECT_FALSE(old->withRewrittenFolders(file)) << c.what;
   }
 }
+
+TEST(CatalogIndex, FoldersAreHandedOverBeforeTheSlicedEntryIndexIsJoined) {
+  // Over 16 MB of entry lines: indexed in slices by several threads, while
+  // the loading thread gets the folder section first.
+  zuvtest::CoreFixture fx;
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}}, {});
+  const qsizetype first = bytes.size();
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  for (int i = 0; bytes.size() < (17 << 20); ++i) {
+    bytes += Entry(i % 7 ? "00000001" : "00000002", QStringLiteral("n%1").arg(i), QString::number(i)) + ends[i % 3];
+    if (i % 1000 == 0) bytes += "short\r\n";  // a line too short for an entry
+  }
+  const QString file = fx.write(QStringLiteral("big.tmp"), bytes);
+  int calls = 0;
+  const auto s = CatalogSnapshot::load(file, nullptr, [&](const CatalogSnapshot& head) {
+    ++calls;
+    ASSERT_EQ(head.folders().size(), 2u);
+    EXPECT_EQ(head.folders()[1].path, "B\\");
+    EXPECT_EQ(head.entryCount(), 0u);
+  });
+  ASSERT_TRUE(s);
+  EXPECT_EQ(calls, 1);
+  QList<QByteArray> lines;
+  qint64 all = 0;
+  ForEachLine(bytes, first, [&](QByteArrayView l, qsizetype) {
+    ++all;
+    if (l.size() >= 8) lines.append(l.toByteArray());
+    return true;
+  });
+  ASSERT_EQ(qsizetype(s->entryCount()), lines.size());
+  EXPECT_EQ(s->entrySectionLines(), all);
+  for (quint32 e = 0; e < s->entryCount(); ++e) {
+    ASSERT_EQ(s->entryLine(e), lines[qsizetype(e)]) << e;
+    ASSERT_EQ(s->entryKey(e), *FolderKeyOf(lines[qsizetype(e)].first(8))) << e;
+    ASSERT_EQ(s->entrySize(e), double(e)) << e;
+  }
+  EXPECT_EQ(s->entriesOf(*FolderKeyOf("00000002")).size(), (s->entryCount() + 6) / 7);
+}
