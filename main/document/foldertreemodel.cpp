@@ -22,8 +22,8 @@ bool IsAscii(QByteArrayView b) {
 // their bytes with A-Z lowered); the others keep their decoded, case-folded
 // text. Either way the order is that of the folded texts' UTF-16 units.
 struct FoldedText {
-  const QByteArrayView* parts = nullptr;  // path, text, ID
-  const QString* wide = nullptr;          // set for a record that is not ASCII
+  QByteArrayView parts[3];        // path, text, ID
+  const QString* wide = nullptr;  // set for a record that is not ASCII
 };
 
 // Walks a folded text unit by unit: -1 past its end.
@@ -102,16 +102,14 @@ FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& re
   // The records sorted by their text without regard to case.
   std::vector<int> order(records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
-  std::vector<QByteArrayView> parts(records.size() * 3);
   std::vector<QString> wide;  // only for records that are not ASCII
-  std::vector<FoldedText> texts(records.size());
+  LargeVector<FoldedText> texts(records.size());
   std::vector<size_t> notAscii;
   for (size_t i = 0; i < records.size(); ++i) {
     const auto& r = records[i];
-    parts[3 * i] = r.path;
-    parts[3 * i + 1] = r.text;
-    parts[3 * i + 2] = r.id;
-    texts[i].parts = &parts[3 * i];
+    texts[i].parts[0] = r.path;
+    texts[i].parts[1] = r.text;
+    texts[i].parts[2] = r.id;
     if (!(IsAscii(r.path) && IsAscii(r.text) && IsAscii(r.id))) notAscii.push_back(i);
   }
   wide.reserve(notAscii.size());  // never moves: the texts point into it

@@ -90,9 +90,14 @@ inline const char* FindLineEnd(const char* p, const char* end) {
 // false to stop. read(pos, into, n) returns the bytes read (0 at the end).
 // A line longer than kMaxLineBytes is handed over cut to that length and the
 // rest of it is skipped unread into memory; *longLines counts such lines.
+// 'reuse' is a buffer to read through (a reader of several slices keeps
+// one), else one of its own is made.
 template <typename Read, typename F>
-bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f, qint64* longLines = nullptr) {
-  RawBuffer buf(size_t(std::min<qint64>(kStreamBlock, std::max<qint64>(end - start, 1))));
+bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f, qint64* longLines = nullptr,
+                 RawBuffer* reuse = nullptr) {
+  std::optional<RawBuffer> own;
+  if (!reuse) own.emplace(size_t(std::min<qint64>(kStreamBlock, std::max<qint64>(end - start, 1))));
+  RawBuffer& buf = reuse ? *reuse : *own;
   qint64 base = start;  // file position of buf[0]
   qint64 have = 0;
   bool eof = false;
@@ -418,7 +423,10 @@ bool CatalogSnapshot::readHead(QString* error) {
     head_.resize(qsizetype(after));
     if (readAt(0, head_.data(), head_.size()) != head_.size()) return failed();
     sectionEnd = after + 1;
-    // The records, as views into the kept bytes.
+    // The records, as views into the kept bytes; room for all of them made
+    // once (a line end or two per line, three lines per record).
+    const qsizetype lineEnds = std::count(head_.cbegin(), head_.cend(), '\n') + std::count(head_.cbegin(), head_.cend(), '\r');
+    folders_.reserve(size_t(lineEnds / 3 + 2));
     int p = 0;
     FolderRecord rec;
     ForEachLine(QByteArrayView(head_).first(qsizetype(std::min(endPos, after))), kHeaderSize,
@@ -458,9 +466,14 @@ namespace {
 // The entries of one slice of the entry section, as one worker finds them:
 // groups are numbered in the order their keys first appear in the slice.
 struct SliceIndex {
-  LargeVector<qint64> position;
-  LargeVector<quint32> group;
-  LargeVector<double> size;
+  // One array of records rather than three: a slice's entries then lie in
+  // one piece of memory, which takes the fewest fresh pages.
+  struct Entry {
+    qint64 position;
+    double size;
+    quint32 group;
+  };
+  LargeVector<Entry> entries;
   std::vector<FolderKey> groupKey;
   qint64 lines = 0;
   qint64 longLines = 0;
@@ -513,12 +526,9 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const HeadRead&
   cuts.push_back(size_);
   const size_t slices = cuts.size() - 1;
   std::vector<SliceIndex> parts(slices);
-  auto work = [&](size_t k) {
+  auto work = [&](size_t k, RawBuffer& buffer) {
     SliceIndex& r = parts[k];
-    const qint64 estimate = (cuts[k + 1] - cuts[k]) / 160 + 16;
-    r.position.reserve(size_t(estimate));
-    r.group.reserve(size_t(estimate));
-    r.size.reserve(size_t(estimate));
+    r.entries.reserve(size_t((cuts[k + 1] - cuts[k]) / 150 + 16));
     QHash<FolderKey, quint32> local;
     FolderKey lastKey = 0;
     quint32 lastGroup = UINT32_MAX;
@@ -536,16 +546,15 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const HeadRead&
         lastKey = key;
         lastGroup = it.value();
       }
-      r.position.push_back(at);
-      r.group.push_back(lastGroup);
-      r.size.push_back(SizeOfLine(line));
+      r.entries.push_back(SliceIndex::Entry{at, SizeOfLine(line), lastGroup});
       return true;
-    }, &r.longLines);
+    }, &r.longLines, &buffer);
     if (!r.ok) r.error = errno;
   };
   std::atomic<size_t> next{0};
   auto worker = [&] {
-    for (size_t k = next++; k < slices; k = next++) work(k);
+    RawBuffer buffer(size_t(std::min<qint64>(kStreamBlock, std::max<qint64>(length, 1))));
+    for (size_t k = next++; k < slices; k = next++) work(k, buffer);
   };
   std::vector<std::thread> pool;
   for (int t = 1; t < threads && size_t(t) < slices; ++t) {
@@ -565,7 +574,7 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const HeadRead&
       if (error) *error = QString::fromLocal8Bit(std::strerror(r.error ? r.error : EIO));
       return false;
     }
-    total += r.position.size();
+    total += r.entries.size();
   }
   const bool big = size_ > qint64(UINT32_MAX);
   // Filled by appending: no pass that clears them first.
@@ -588,13 +597,13 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const HeadRead&
       }
       global[g] = it.value();
     }
-    for (size_t i = 0; i < r.position.size(); ++i) {
-      const quint64 pos = quint64(r.position[i]);
+    for (const SliceIndex::Entry& x : r.entries) {
+      const quint64 pos = quint64(x.position);
       entryLow_.push_back(quint32(pos));
       if (big) entryHigh_.push_back(quint16(pos >> 32));
-      entryGroup_.push_back(global[r.group[i]]);
+      entryGroup_.push_back(global[x.group]);
+      entrySize_.push_back(x.size);
     }
-    entrySize_.insert(entrySize_.end(), r.size.begin(), r.size.end());
     r = SliceIndex();  // its memory goes before the next one is joined
   }
   return true;
