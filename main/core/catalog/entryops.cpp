@@ -587,7 +587,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     const bool inTarget = m.tag & kInTarget;
     if (matched) ++res.matched;
     const Pieces pieces = piecesOf(line);
-    const quint64 id = identityKey(*targetKey, pieces);
+    const quint64 id = m.key;
     if (!matched || inTarget) {
       // An entry of the target stays where it is: unselected, or copied
       // or moved into its own folder.
@@ -604,10 +604,13 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   };
   const bool read = ForEachTaggedBlock(
       file, rw.entryStart, rw.size,
-      [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
+      [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
         if (line.size() < kFolderIdLength) return 0;
         const FolderKey folder = keyOfLine(line);
-        return (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
+        const quint32 tag =
+            (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
+        // The identity it has in the target: the duplicate check's key.
+        return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
       },
       [&](const LineBlock& b) {
         progress.at(0, b.offset);

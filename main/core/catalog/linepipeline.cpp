@@ -146,10 +146,10 @@ class BlockReader {
       const QByteArrayView line(b.bytes.get() + (p - b.base), e - p);
       const QByteArrayView previous =
           prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes.get() + (prevAt - b.base), prevLength);
-      const quint32 t = tag(line, p, previous);
+      const LineTag t = tag(line, p, previous);
       prevAt = p;
       prevLength = e - p;
-      if (t || !plain) block.marks.push_back({p - s, e - p, next - s, t});
+      if (t.tag || !plain) block.marks.push_back({p - s, e - p, next - s, t.tag, t.key});
       p = next;
     }
     block.offset = s;

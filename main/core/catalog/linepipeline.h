@@ -25,6 +25,7 @@ struct MarkedLine {
   qint64 length;  // without its line end
   qint64 next;    // start of the following line, within the block
   quint32 tag;    // what the scan returned (0 only for a line end to mend)
+  quint64 key;    // what the scan worked out about the line, for later
 };
 
 struct LineBlock {
@@ -36,11 +37,19 @@ struct LineBlock {
   bool plainEnd(const MarkedLine& m) const { return m.next == m.at + m.length + 2 && data[m.at + m.length] == '\r'; }
 };
 
-// Tags a line (its bytes without the line end, and its file offset): 0 for a
-// line the command leaves as it is. previous: the line before it in the same
-// block (null for a block's first line). Runs on worker threads, several at
-// once.
-using LineTagger = std::function<quint32(QByteArrayView line, qint64 at, QByteArrayView previous)>;
+// What a scan says of a line: a tag (0 for a line the command leaves as it
+// is) and, if it likes, a key it worked out on the way (a hash, say) that
+// the calling thread need not work out again.
+struct LineTag {
+  LineTag(quint32 t = 0, quint64 k = 0) : tag(t), key(k) {}
+  quint32 tag;
+  quint64 key;
+};
+
+// Tags a line (its bytes without the line end, and its file offset).
+// previous: the line before it in the same block (null for a block's first
+// line). Runs on worker threads, several at once.
+using LineTagger = std::function<LineTag(QByteArrayView line, qint64 at, QByteArrayView previous)>;
 
 // Reads [start, end) of the file at path, start being the start of a line.
 // The blocks reach 'take' in file order on the calling thread; a block's data
