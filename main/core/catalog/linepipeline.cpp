@@ -187,8 +187,8 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
   };
   const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
   const int workers = int(std::min<qint64>(hardware - 1, blocks - 1));
-  if (workers <= 0) {
-    // One thread: read, tag and hand over each block in turn.
+  // Without threads: read, tag and hand over each block in turn.
+  const auto alone = [&] {
     Buffer b;
     LineBlock block;
     for (qint64 k = 0; k < blocks; ++k) {
@@ -198,7 +198,8 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
       if (!take(block)) return true;
     }
     return true;
-  }
+  };
+  if (workers <= 0) return alone();
 
   // Workers take the next block number and fill a slot of a ring; the ring
   // bounds the memory held at once. The calling thread hands the slots over
@@ -256,15 +257,7 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
   };
   if (pool.empty()) {
     finish();
-    Buffer b;
-    LineBlock block;
-    for (qint64 k = 0; k < blocks; ++k) {
-      int err = 0;
-      if (!reader.read(b, block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err))
-        return fail(err);
-      if (!take(block)) return true;
-    }
-    return true;
+    return alone();
   }
   for (qint64 k = 0; k < blocks; ++k) {
     Slot& slot = slots[size_t(k % window)];
