@@ -200,8 +200,9 @@ class OldLineTable {
   }
   // Whether some old line equals the bytes (used up or not). Reads nothing
   // that take() changes, so worker threads may ask while take() runs.
-  bool has(const char* p, qsizetype n) const {
+  bool has(const char* p, qsizetype n, quint64* fingerprint) const {
     const quint64 fp = Fingerprint(p, n);
+    *fingerprint = fp;
     if (!hasBit(fp >> 20) || !hasBit(fp >> 42)) return false;
     for (size_t i = size_t(fp) & mask_; slots_[i].line; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
@@ -212,8 +213,8 @@ class OldLineTable {
     return false;
   }
   // The new line for an old line, used up once found; null when none.
-  const QByteArray* take(const char* p, qsizetype n) {
-    const quint64 fp = Fingerprint(p, n);
+  // fp: the bytes' fingerprint (worked out by has()).
+  const QByteArray* take(const char* p, qsizetype n, quint64 fp) {
     if (!hasBit(fp >> 20) || !hasBit(fp >> 42)) return nullptr;
     for (size_t i = size_t(fp) & mask_; slots_[i].line; i = (i + 1) & mask_) {
       Slot& s = slots_[i];
@@ -308,10 +309,13 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
   QString readError;
   const bool read = ForEachTaggedBlock(
       workingFile, entriesFrom, size,
-      [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 { return table.has(line.data(), line.size()) ? 1 : 0; },
+      [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
+        quint64 fp;
+        return table.has(line.data(), line.size(), &fp) ? LineTag(1, fp) : LineTag();
+      },
       [&](const LineBlock& b) {
         w.copyBlock(b, [&](const MarkedLine& m) {
-          const QByteArray* newLine = m.tag ? table.take(b.data.data() + m.at, m.length) : nullptr;
+          const QByteArray* newLine = m.tag ? table.take(b.data.data() + m.at, m.length, m.key) : nullptr;
           if (newLine) {
             w.bytes(*newLine);
             w.bytes(b.data.sliced(m.at + m.length, m.next - m.at - m.length));
