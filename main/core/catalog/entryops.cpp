@@ -347,7 +347,7 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
   Rewrite rw(core, file);
   if (!rw.begin(&res.error)) return res;
   Progress progress(core, rw.size, 1);
-  GatherWriter w(rw.out, rw.outEntryStart);
+  GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
   const bool read = ForEachTaggedBlock(
       file, rw.entryStart, rw.size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
@@ -364,7 +364,7 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
         w.flush();
         return true;
       },
-      &res.error);
+      &res.error, kLineBlockSize, [&] { w.settle(); });
   if (!read) {
     rw.abandon();
     return res;
@@ -469,7 +469,7 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::ve
   if (!folders.isEmpty()) out.writeEntryLine(QByteArrayView(folders).chopped(2));
   out.endFolders();
   in.close();
-  GatherWriter w(out, entryStart);
+  GatherWriter w(out, entryStart, /*background=*/true);
   const bool read = ForEachTaggedBlock(
       from, entryStart, QFileInfo(from).size(),
       [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
@@ -482,7 +482,7 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::ve
         w.flush();
         return true;
       },
-      error);
+      error, kLineBlockSize, [&] { w.settle(); });
   if (!read) {
     out.abandon();
     return false;
@@ -575,7 +575,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   };
 
   enum : quint32 { kSelected = 1, kInTarget = 2 };
-  GatherWriter w(rw.out, rw.outEntryStart);
+  GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
   const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
     const QByteArrayView line = b.line(m);
     const qint64 at = b.offset + m.at;
@@ -618,7 +618,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
         w.flush();
         return true;
       },
-      &res.error);
+      &res.error, kLineBlockSize, [&] { w.settle(); });
   if (!read) {
     rw.abandon();
     return res;

@@ -451,7 +451,7 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
     // Worker threads pick out the entries of the dropped IDs block by block;
     // everything else goes over as it stands, line ends and all.
     const qint64 total = std::max<qint64>(head.fileSize() - head.restOffset(), 0);
-    GatherWriter w(rw, 0);
+    GatherWriter w(rw, 0, /*background=*/true);
     const bool read = ForEachTaggedBlock(
         file, head.restOffset(), head.fileSize(),
         [&drop](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
@@ -468,7 +468,7 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
           if (progress) progress(b.offset + b.data.size() - head.restOffset(), total);
           return true;
         },
-        &why);
+        &why, kLineBlockSize, [&] { w.settle(); });
     if (!read) {
       rw.abandon();
       return Failed(why);

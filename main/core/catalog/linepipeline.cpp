@@ -165,7 +165,8 @@ class BlockReader {
 }  // namespace
 
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
-                        const std::function<bool(const LineBlock&)>& take, QString* error, qint64 blockSize) {
+                        const std::function<bool(const LineBlock&)>& take, QString* error, qint64 blockSize,
+                        const std::function<void()>& settle) {
   const qint64 step = std::max<qint64>(blockSize, 1);
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -195,7 +196,9 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
       int err = 0;
       if (!reader.read(b, block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err))
         return fail(err);
-      if (!take(block)) return true;
+      const bool more = take(block);
+      if (settle) settle();  // the buffer is read into again next
+      if (!more) return true;
     }
     return true;
   };
@@ -212,6 +215,16 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     int err = 0;
   };
   std::vector<Slot> slots(static_cast<size_t>(window));
+  // Whatever still refers to a block is done with it before the blocks go.
+  struct Settled {
+    const std::function<void()>& settle;
+    ~Settled() {
+      if (settle) settle();
+    }
+  } settled{settle};
+  // With settle, a block's slot is given back only once the next block has
+  // been handed over: what was made of it may still be in use until then.
+  const bool lag = bool(settle);
   std::mutex m;
   std::condition_variable ready, freed;
   qint64 nextNumber = 0;  // the next block a worker takes
@@ -273,8 +286,13 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     const bool more = take(slot.block);
     {
       std::lock_guard lock(m);
-      slot.number = -1;
-      handed = k + 1;
+      if (!lag) {
+        slot.number = -1;
+        handed = k + 1;
+      } else if (k > 0) {
+        slots[size_t((k - 1) % window)].number = -1;
+        handed = k;
+      }
     }
     freed.notify_all();
     if (!more) break;
@@ -347,10 +365,71 @@ QByteArrayView GatherWriter::own(QByteArrayView v) {
   return owned_.back();
 }
 
+GatherWriter::~GatherWriter() {
+  flush();
+  settle();
+  if (thread_.joinable()) {
+    {
+      std::lock_guard lock(m_);
+      quit_ = true;
+    }
+    cv_.notify_all();
+    thread_.join();
+  }
+}
+
 void GatherWriter::flush() {
-  if (!pieces_.empty()) out_.writeVector(pieces_.data(), int(pieces_.size()));
+  if (pieces_.empty()) {
+    owned_.clear();
+    return;
+  }
+  if (background_ && !thread_.joinable()) {
+    try {
+      thread_ = std::thread([this] { writeLoop(); });
+    } catch (const std::system_error&) {
+      background_ = false;  // no thread to be had: written here
+    }
+  }
+  if (!background_) {
+    out_.writeVector(pieces_.data(), int(pieces_.size()));
+    pieces_.clear();
+    owned_.clear();
+    return;
+  }
+  settle();
+  {
+    std::lock_guard lock(m_);
+    writing_.swap(pieces_);
+    writingOwned_.swap(owned_);
+    busy_ = true;
+  }
+  cv_.notify_all();
   pieces_.clear();
   owned_.clear();
+}
+
+void GatherWriter::settle() {
+  if (!thread_.joinable()) return;
+  std::unique_lock lock(m_);
+  cv_.wait(lock, [this] { return !busy_; });
+}
+
+void GatherWriter::writeLoop() {
+  std::unique_lock lock(m_);
+  for (;;) {
+    cv_.wait(lock, [this] { return busy_ || quit_; });
+    if (busy_) {
+      lock.unlock();
+      out_.writeVector(writing_.data(), int(writing_.size()));
+      lock.lock();
+      writing_.clear();
+      writingOwned_.clear();
+      busy_ = false;
+      cv_.notify_all();
+    } else {
+      return;
+    }
+  }
 }
 
 }  // namespace zuv

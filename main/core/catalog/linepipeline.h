@@ -7,7 +7,10 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <condition_variable>
 #include <deque>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <vector>
 
@@ -57,9 +60,14 @@ using LineTagger = std::function<LineTag(QByteArrayView line, qint64 at, QByteAr
 // the file's size when it is read first; bytes another program appends later
 // are not read. False with the reason when the file cannot be read.
 // blockSize: the bytes each block starts out with (lines make it longer).
+// settle: for a taker that keeps using a block after take returns (a
+// background writer, say); it must return only once nothing refers to any
+// block handed over. It is called before a block's memory is used again or
+// goes; a block stays until the next one has been taken.
+constexpr qint64 kLineBlockSize = 2 << 20;
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
                         const std::function<bool(const LineBlock&)>& take, QString* error,
-                        qint64 blockSize = 2 << 20);
+                        qint64 blockSize = kLineBlockSize, const std::function<void()>& settle = {});
 
 // Runs work(from, to) over [0, n) in slices on threads of their own (at
 // least minPerThread items each), the first on the calling thread, and waits
@@ -70,10 +78,15 @@ void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(
 // to the rewriter in large vectored writes: bytes of a block are not copied
 // through this program on their way. Pieces must stay valid until flush();
 // own() keeps a copy of bytes that would not.
+//
+// background: the writes run on a thread of their own while the caller goes
+// on; flush() hands the pieces over (after the previous ones are written) and
+// settle() waits until they are. Used with ForEachTaggedBlock's settle.
 class GatherWriter {
  public:
-  GatherWriter(CatalogRewriter& out, qint64 outAt) : out_(out), outAt_(outAt) {}
-  ~GatherWriter() { flush(); }
+  GatherWriter(CatalogRewriter& out, qint64 outAt, bool background = false)
+      : out_(out), outAt_(outAt), background_(background) {}
+  ~GatherWriter();
   GatherWriter(const GatherWriter&) = delete;
   GatherWriter& operator=(const GatherWriter&) = delete;
   // Bytes as they stand.
@@ -86,8 +99,11 @@ class GatherWriter {
   qint64 line(const LineBlock& block, const MarkedLine& m, QByteArrayView head = {}, qsizetype replaced = 0);
   // Copies bytes that would not live until the next flush.
   QByteArrayView own(QByteArrayView v);
-  // Writes everything gathered: before the block that holds the pieces goes.
+  // Writes everything gathered: before the block that holds the pieces goes
+  // (in the background: hands it to the writer, see settle()).
   void flush();
+  // Returns once everything handed to the background writer is written.
+  void settle();
   // Where the next byte goes in the new file.
   qint64 outAt() const { return outAt_; }
 
@@ -107,10 +123,19 @@ class GatherWriter {
 
  private:
   void piece(const char* p, qsizetype n);
+  void writeLoop();
   CatalogRewriter& out_;
   std::vector<iovec> pieces_;
   std::deque<QByteArray> owned_;
   qint64 outAt_;
+  bool background_;
+  // The background writer: one batch at a time.
+  std::thread thread_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  std::vector<iovec> writing_;
+  std::deque<QByteArray> writingOwned_;
+  bool busy_ = false, quit_ = false;
 };
 
 }  // namespace zuv

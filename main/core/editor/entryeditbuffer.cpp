@@ -304,7 +304,7 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
   // its new line (keeping its own line end) and everything else is copied
   // as it stands.
   OldLineTable table(pairs_);
-  GatherWriter w(out, 0);
+  GatherWriter w(out, 0, /*background=*/true);
   qint64 replaced = 0;
   QString readError;
   const bool read = ForEachTaggedBlock(
@@ -327,7 +327,7 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
         w.flush();
         return true;
       },
-      &readError);
+      &readError, kLineBlockSize, [&] { w.settle(); });
   if (!read) return fail(readError);
   if (notFound) *notFound = table.left();
   if (replaced == 0) {

@@ -3,6 +3,9 @@
 // and the blocks together are the bytes of the region without gap or overlap.
 #include "catalog/linepipeline.h"
 
+#include "catalog/catalog.h"
+#include "testsupport.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -180,6 +183,48 @@ TEST(LinePipeline, SlicesCoverEveryItemOnce) {
       });
       for (qsizetype i = 0; i < n; ++i) ASSERT_EQ(seen[size_t(i)].load(), 1) << "n " << n << " min " << min << " item " << i;
     }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A rewrite through the background writer: blocks stay until what was made
+// of them is written, whatever the block size; lines are dropped, mended and
+// kept exactly as asked.
+TEST(LinePipeline, BackgroundWriterRewritesEveryBlockInOrder) {
+  QByteArray text;
+  for (int i = 0; i < 20000; ++i)
+    text += "line " + QByteArray::number(i) + (i % 5 == 0 ? " x" : "") + (i % 13 == 0 ? "\n" : "\r\n");
+  zuvtest::CoreFixture fx;
+  const QString source = fx.write(QStringLiteral("source.txt"), text);
+  QByteArray want = zuv::EncodeCatalogHeader(8) + "\r\n";
+  for (const Line& l : Reference(text, 0))
+    if (!l.text.contains('x')) want += l.text + "\r\n";
+  for (qint64 block : {qint64(97), qint64(4096), zuv::kLineBlockSize}) {
+    const QString target = fx.path(QStringLiteral("target.zuv"));
+    zuv::CatalogRewriter out(*fx.core, target);
+    ASSERT_TRUE(out.begin());
+    out.endFolders();
+    QString error;
+    {
+      zuv::GatherWriter w(out, 0, /*background=*/true);
+      ASSERT_TRUE(zuv::ForEachTaggedBlock(
+          source, 0, text.size(),
+          [](QByteArrayView line, qint64, QByteArrayView) -> quint32 { return line.contains('x') ? 1 : 0; },
+          [&](const zuv::LineBlock& b) {
+            w.copyBlock(b, [&](const zuv::MarkedLine& m) {
+              if (!m.tag) w.line(b, m);
+            });
+            w.flush();
+            return true;
+          },
+          &error, block, [&] { w.settle(); }))
+          << error.toStdString();
+    }
+    ASSERT_TRUE(out.commit(&error)) << error.toStdString();
+    EXPECT_EQ(fx.read(QStringLiteral("target.zuv")), want) << "block " << block;
   }
 }
 
