@@ -371,11 +371,54 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::fromBytes(QByteArray byt
 }
 
 bool CatalogSnapshot::build(QString* error, const HeadRead& headRead) {
+  // Where the header says the entries begin: the entry lines are indexed
+  // from there on other threads while this one reads the folder section.
+  // Should the section show the header wrong, they are indexed again from
+  // where they really begin.
+  char header[kHeaderSize];
+  int version = 0;
+  qint64 offset = 0;
+  if (readAt(0, header, kHeaderSize) == kHeaderSize &&
+      DecodeCatalogHeader(QByteArrayView(header, kHeaderSize), &version, &offset) && offset > kHeaderSize &&
+      offset - 1 < size_) {
+    bool headRead_ = false;
+    QString headError;
+    const bool indexed = indexEntries(offset - 1, error, [&] {
+      headRead_ = readHead(&headError);
+      if (headRead_ && headRead) headRead(*this);
+    });
+    if (!headRead_) {
+      if (error) *error = headError;
+      return false;
+    }
+    if (!indexed) return false;
+    if (entriesOffset_ == offset) return true;
+    clearEntries();
+    const qint64 first = entriesOffset_ - 1;
+    return first >= size_ || indexEntries(first, error, {});
+  }
   if (!readHead(error)) return false;
   const qint64 first = entriesOffset_ - 1;
-  if (first < size_) return indexEntries(first, error, headRead);
+  if (first < size_) return indexEntries(first, error, [&] {
+      if (headRead) headRead(*this);
+    });
   if (headRead) headRead(*this);
   return true;
+}
+
+void CatalogSnapshot::clearEntries() {
+  entryLow_ = {};
+  entryHigh_ = {};
+  entryGroup_ = {};
+  entrySize_ = {};
+  groupKey_.clear();
+  groupOfKey_.clear();
+  entrySectionLines_ = 0;
+  longLines_ = 0;
+  entryNul_ = false;
+  // What the folder section holds of NUL bytes, without the entries'.
+  nulBytes_ = head_.size() > kHeaderSize &&
+              std::memchr(head_.constData() + kHeaderSize, 0, size_t(head_.size() - kHeaderSize)) != nullptr;
 }
 
 bool CatalogSnapshot::readHead(QString* error) {
@@ -506,7 +549,7 @@ qint64 NextLineStart(Read&& read, qint64 from, qint64 end) {
 
 }  // namespace
 
-bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const HeadRead& headRead) {
+bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const std::function<void()>& meanwhile) {
   auto read = [this](qint64 pos, char* into, qint64 n) { return readAt(pos, into, n); };
   // Large sections are cut into slices at line starts and indexed by several
   // threads at once; each slice keeps its own little key table, and the
@@ -564,7 +607,7 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const HeadRead&
       break;  // no more threads to be had: this one does the rest
     }
   }
-  if (headRead) headRead(*this);
+  if (meanwhile) meanwhile();
   worker();
   for (std::thread& t : pool) t.join();
 

@@ -135,7 +135,10 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   bool openFile(const QString& file, QString* error);
   bool build(QString* error, const HeadRead& headRead = {});
   bool readHead(QString* error);
-  bool indexEntries(qint64 first, QString* error, const HeadRead& headRead);
+  // Indexes the entry lines from 'first' on; the calling thread runs
+  // 'meanwhile' while other threads begin.
+  bool indexEntries(qint64 first, QString* error, const std::function<void()>& meanwhile);
+  void clearEntries();
   qint64 readAt(qint64 pos, char* into, qint64 n) const;
   qint64 entryEndBound(quint32 e) const;
   // As forEachLine, reading blocks of about the given size; each span begins

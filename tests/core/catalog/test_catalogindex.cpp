@@ -185,6 +185,27 @@ TEST(CatalogSnapshot, EntriesStartWhereTheHeaderSays) {
   EXPECT_EQ(s->entryCount(), 1u);
 }
 
+TEST(CatalogSnapshot, AHeaderPointingIntoTheFolderSectionIsPassedOver) {
+  // Folder lines long enough to pass for entries lie behind the header's
+  // offset: none of them becomes an entry, and nothing of them is counted.
+  const QList<QStringList> folders{{"A long folder name\\", "", "10", "00000001"},
+                                   {"B long folder name\\", "", "10", "00000002"}};
+  QByteArray bytes = MakeCatalog(folders, {Entry("00000002", "one"), Entry("00000001", QStringLiteral("t\u0000o"))});
+  const auto plain = CatalogSnapshot::fromBytes(bytes);
+  for (const char* at : {"A long", "B long", "00000002\r\n"}) {
+    QByteArray shifted = bytes;
+    shifted.replace(0, kHeaderSize, EncodeCatalogHeader(bytes.indexOf(at) + 1));
+    const auto s = CatalogSnapshot::fromBytes(shifted);
+    EXPECT_EQ(s->entriesOffset(), plain->entriesOffset()) << at;
+    ASSERT_EQ(s->entryCount(), 2u) << at;
+    EXPECT_EQ(EntryPiece(s->entryLine(0), 1), "one") << at;
+    EXPECT_EQ(s->entrySectionLines(), plain->entrySectionLines()) << at;
+    EXPECT_EQ(s->entriesOf(*FolderKeyOf("00000001")), std::vector<quint32>{1}) << at;
+    EXPECT_TRUE(s->hasNulBytes()) << at;
+    EXPECT_EQ(s->folders().size(), 2u) << at;
+  }
+}
+
 TEST(CatalogSnapshot, DamagedHeaderFallsBackToTheEndOfTheFolderSection) {
   QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "one")});
   bytes[2] = char(200);  // not a digit pair
