@@ -38,6 +38,9 @@ const char* findBreak(const char* p, const char* end) {
   return p;
 }
 
+// The reason when the file ends before the size it had when the run began.
+constexpr int kShorter = -1;
+
 // One block's bytes: [base, base + have) of the file, read on demand. The
 // memory is never cleared: only what was read is looked at.
 struct Buffer {
@@ -73,7 +76,7 @@ class BlockReader {
         return false;
       }
       if (n == 0) {
-        *err = EIO;  // shorter than it was a moment ago
+        *err = kShorter;
         return false;
       }
       b.have += n;
@@ -183,7 +186,9 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
   const qint64 blocks = (end - start + step - 1) / step;
   if (blocks == 0) return true;
   const auto fail = [&](int err) {
-    if (error) *error = QString::fromLocal8Bit(std::strerror(err));
+    if (error)
+      *error = err == kShorter ? QStringLiteral("the file was made shorter by another program while it was read")
+                               : QString::fromLocal8Bit(std::strerror(err));
     return false;
   };
   const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));

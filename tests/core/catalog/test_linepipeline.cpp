@@ -167,7 +167,7 @@ TEST(LinePipeline, StopsWhenAskedAndReportsWhatCannotBeRead) {
   EXPECT_FALSE(zuv::ForEachTaggedBlock(
       path, 0, text.size() + 5000, [](QByteArrayView, qint64, QByteArrayView) -> quint32 { return 0; },
       [](const zuv::LineBlock&) { return true; }, &error, 1000));
-  EXPECT_FALSE(error.isEmpty());
+  EXPECT_TRUE(error.contains(QStringLiteral("shorter"))) << error.toStdString();
 }
 
 }  // namespace
