@@ -338,7 +338,7 @@ void GatherWriter::piece(const char* p, qsizetype n) {
   }
   pieces_.push_back({const_cast<char*>(p), size_t(n)});
   outAt_ += n;
-  if (pieces_.size() >= IOV_MAX) flush();
+  if (pieces_.size() >= (1 << 16)) flush();  // written IOV_MAX at a time, but handed over at once
 }
 
 void GatherWriter::bytes(QByteArrayView v) { piece(v.data(), v.size()); }
