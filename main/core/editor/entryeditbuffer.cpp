@@ -361,15 +361,22 @@ void ApplyLockedValues(EntryEditBuffer& buffer, const QList<QByteArray>& oldLine
       results[size_t(i)] = RebuildEntryLine(bases[size_t(i)], prepared);
     }
   });
+  // One hash lookup per entry: the pair's slot, made empty when missing.
+  // A slot that no longer holds what the line was made from belongs to an
+  // entry listed twice: its line is made again from the first result.
   qint64 done = 0;
+  auto& pairs = buffer.pairs_;
   for (qsizetype i = 0; i < n; ++i) {
     const QByteArray& oldLine = oldLines[i];
-    const QByteArray* edited = buffer.editedLine(oldLine);
-    const QByteArray& now = edited ? *edited : oldLine;
-    if (now.constData() == bases[size_t(i)].constData() || now == bases[size_t(i)])
-      buffer.record(oldLine, results[size_t(i)]);
+    const QByteArray& base = bases[size_t(i)];
+    QByteArray& slot = pairs[oldLine];
+    const bool fresh = slot.isNull() ? base.constData() == oldLine.constData() || base == oldLine
+                                     : slot.constData() == base.constData() || slot == base;
+    QByteArray made = fresh ? results[size_t(i)] : RebuildEntryLine(slot.isNull() ? oldLine : slot, prepared);
+    if (made == oldLine)
+      pairs.remove(oldLine);  // edited back to what the file holds
     else
-      buffer.record(oldLine, RebuildEntryLine(now, prepared));
+      slot = std::move(made);
     ++done;
     if (progress && (done & 0x3FFF) == 0) progress(done);
   }

@@ -66,6 +66,8 @@ class EntryEditBuffer {
   FlushResult flush(Core& core, const QString& workingFile, QString* error = nullptr, qint64* notFound = nullptr);
 
  private:
+  friend void ApplyLockedValues(EntryEditBuffer&, const QList<QByteArray>&, const FieldValues&, int,
+                                const std::function<void(qint64)>&);
   QHash<QByteArray, QByteArray> pairs_;
 };
 

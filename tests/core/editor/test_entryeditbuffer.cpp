@@ -283,4 +283,44 @@ TEST(LockedRun, LockedValuesGoToTheEntriesOfTheirKind) {
   EXPECT_TRUE(same.isEmpty());
 }
 
+// A long run (made on several threads) gives what applying the values to
+// one entry after the other gives: entries listed twice, entries edited
+// before, and entries the values bring back to their stored line included.
+TEST(LockedRun, ALongRunActsAsOneEntryAfterTheOther) {
+  QList<QByteArray> lines;
+  for (int i = 0; i < 12000; ++i) {
+    QStringList f = AudioFields();
+    f[0] = QStringLiteral("song %1.mp3").arg(i);
+    if (i % 3 == 0) f[FieldArtist - 1] = QStringLiteral("Locked");  // already as locked
+    lines << MakeEntry("00000001", f);
+  }
+  QList<QByteArray> run = lines;
+  for (int i = 0; i < 12000; i += 7) run << lines[i];  // listed twice
+  const FieldValues locked = Values({{FieldArtist, "Locked"}});
+  const auto prepare = [&](EntryEditBuffer& b) {
+    for (int i = 0; i < 12000; i += 5) {
+      QStringList f = AudioFields();
+      f[0] = QStringLiteral("song %1.mp3").arg(i);
+      // Some edits differ only in the locked field: the run takes them back.
+      b.record(lines[i], RebuildEntryLine(lines[i], Values({{i % 2 ? FieldTitle : FieldArtist, "Edited"}}), 1));
+    }
+  };
+  EntryEditBuffer want, got;
+  prepare(want);
+  prepare(got);
+  const PreparedFieldValues prepared = PrepareFieldValues(locked, 1);
+  for (const QByteArray& l : run) {
+    const QByteArray* edited = want.editedLine(l);
+    want.record(l, RebuildEntryLine(edited ? *edited : l, prepared));
+  }
+  ApplyLockedValues(got, run, locked, 1);
+  ASSERT_EQ(got.count(), want.count());
+  for (const QByteArray& l : lines) {
+    const QByteArray* w = want.editedLine(l);
+    const QByteArray* g = got.editedLine(l);
+    ASSERT_EQ(w == nullptr, g == nullptr);
+    if (w) ASSERT_EQ(*g, *w);
+  }
+}
+
 }  // namespace
