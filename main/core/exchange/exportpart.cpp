@@ -16,6 +16,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -188,6 +191,28 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   ProgressThrottle progress(core);
   const qint64 entryBytes = layout.size - layout.entriesStart + 2;
 
+  // The folders' paths are indexed on a thread of their own while the entries
+  // are read.
+  std::optional<FolderParents> parents;
+  std::thread indexer;
+  const auto indexFolders = [&] {
+    QList<FolderPathId> folders;
+    folders.reserve(qsizetype(layout.folders.size()));
+    for (const RawFolder& f : layout.folders) folders.append({DecodeLine(f.path), f.id});
+    parents.emplace(std::move(folders));
+  };
+  try {
+    indexer = std::thread(indexFolders);
+  } catch (const std::system_error&) {
+    indexFolders();  // no thread to be had
+  }
+  struct Joined {
+    std::thread& t;
+    ~Joined() {
+      if (t.joinable()) t.join();
+    }
+  } joined{indexer};
+
   // Used folders: the IDs the entries carry, in the order of first use. The
   // blocks are read on worker threads, which pick out the lines whose folder
   // differs from the line before (entries of one folder usually stand
@@ -217,10 +242,8 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   if (!scanned) return false;
 
   core.status(QStringLiteral("Optimizing Exported TOC (Searching For Parental Folders)..."));
-  QList<FolderPathId> folders;
-  folders.reserve(qsizetype(layout.folders.size()));
-  for (const RawFolder& f : layout.folders) folders.append({DecodeLine(f.path), f.id});
-  const QList<QByteArray> keep = OptimizedFolderIds(folders, used);
+  if (indexer.joinable()) indexer.join();
+  const QList<QByteArray> keep = parents->keepList(used);
 
   // The new folder section: for each kept ID the first record that has it.
   core.status(QStringLiteral("Optimizing Exported TOC (Resolving IDs And Generating New TOC)..."));
@@ -266,10 +289,48 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
 
 }  // namespace
 
-QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds) {
+FolderParents::FolderParents(QList<FolderPathId> folders) : folders_(std::move(folders)) {
+  // resolva: the path of the first record with an ID. The parent test looks
+  // only at the records before the first one whose path is blank.
+  firstWithId_.reserve(folders_.size());
+  for (qsizetype i = folders_.size(); i-- > 0;) firstWithId_.insert(folders_[i].id, i);
+  qsizetype parentLimit = folders_.size();
+  const auto blank = [](const QString& s) {
+    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
+  };
+  for (qsizetype i = 0; i < folders_.size(); ++i)
+    if (blank(folders_[i].path)) {
+      parentLimit = i;
+      break;
+    }
+  // Every path folded once.
+  folded_.resize(size_t(folders_.size()));
+  for (qsizetype i = 0; i < folders_.size(); ++i) folded_[size_t(i)] = folders_[i].path.toCaseFolded();
+  // Records by path without regard to case (a chain of record numbers per
+  // path, the views into folded_). A record's path can begin a longer path
+  // only where that one has a "\" at the same place, unless the record's own
+  // path does not end in "\" (a damaged record): those lengths are tried as
+  // well.
+  lastByPath_.reserve(parentLimit);
+  earlier_.assign(size_t(parentLimit), -1);
+  for (qsizetype i = 0; i < parentLimit; ++i) {
+    const QStringView path(folded_[size_t(i)]);
+    auto it = lastByPath_.find(path);
+    if (it == lastByPath_.end()) {
+      lastByPath_.insert(path, i);
+    } else {
+      earlier_[size_t(i)] = *it;
+      *it = i;
+    }
+    if (!path.endsWith(u'\\')) oddLengths_.insert(path.size());
+  }
+}
+
+QList<QByteArray> FolderParents::keepList(const QList<QByteArray>& entryFolderIds) const {
   // The keep list: each ID once, in the order it was added.
   QList<QByteArray> keep;
   QSet<QByteArray> inKeep;
+  inKeep.reserve(entryFolderIds.size() * 2);
   auto aDDid = [&](const QByteArray& idnumber) {
     if (!inKeep.contains(idnumber)) {
       inKeep.insert(idnumber);
@@ -278,63 +339,27 @@ QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const Q
   };
   for (const QByteArray& id : entryFolderIds) aDDid(id);
 
-  // resolva: the path of the first record with an ID. The parent test looks
-  // only at the records before the first one whose path is blank.
-  QHash<QByteArray, qsizetype> firstWithId;
-  firstWithId.reserve(folders.size());
-  for (qsizetype i = folders.size(); i-- > 0;) firstWithId.insert(folders[i].id, i);
-  qsizetype parentLimit = folders.size();
-  const auto blank = [](const QString& s) {
-    return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
-  };
-  for (qsizetype i = 0; i < folders.size(); ++i)
-    if (blank(folders[i].path)) {
-      parentLimit = i;
-      break;
-    }
-  // Every path folded once (on threads: there may be many folders).
-  std::vector<QString> folded(size_t(folders.size()));
-  ForEachSlice(folders.size(), 4096, [&](qsizetype from, qsizetype to) {
-    for (qsizetype i = from; i < to; ++i) folded[size_t(i)] = folders[i].path.toCaseFolded();
-  });
-  // Records by path without regard to case (a chain of record numbers per
-  // path, the views into 'folded'). A record's path can begin a longer path
-  // only where that one has a "\" at the same place, unless the record's own
-  // path does not end in "\" (a damaged record): those lengths are tried as
-  // well.
-  QHash<QStringView, qsizetype> lastByPath;
-  lastByPath.reserve(parentLimit);
-  std::vector<qsizetype> earlier(size_t(parentLimit), -1);  // the record before with the same path
-  QSet<qsizetype> oddLengths;
-  for (qsizetype i = 0; i < parentLimit; ++i) {
-    const QStringView path(folded[size_t(i)]);
-    auto it = lastByPath.find(path);
-    if (it == lastByPath.end()) {
-      lastByPath.insert(path, i);
-    } else {
-      earlier[size_t(i)] = *it;
-      *it = i;
-    }
-    if (!path.endsWith(u'\\')) oddLengths.insert(path.size());
-  }
-
   const QList<QByteArray> used = keep;  // additions below are not iterated again
   std::vector<qsizetype> parents;
   for (const QByteArray& id : used) {
-    const auto it = firstWithId.constFind(id);
-    if (it == firstWithId.cend()) continue;  // "<???>" matches no record
-    const QStringView path(folded[size_t(*it)]);
+    const auto it = firstWithId_.constFind(id);
+    if (it == firstWithId_.cend()) continue;  // "<???>" matches no record
+    const QStringView path(folded_[size_t(*it)]);
     parents.clear();
     for (qsizetype k = 1; k <= path.size(); ++k) {
-      if (path[k - 1] != u'\\' && (oddLengths.isEmpty() || !oddLengths.contains(k))) continue;
-      const auto found = lastByPath.constFind(path.left(k));
-      if (found == lastByPath.cend()) continue;
-      for (qsizetype r = *found; r >= 0; r = earlier[size_t(r)]) parents.push_back(r);
+      if (path[k - 1] != u'\\' && (oddLengths_.isEmpty() || !oddLengths_.contains(k))) continue;
+      const auto found = lastByPath_.constFind(path.left(k));
+      if (found == lastByPath_.cend()) continue;
+      for (qsizetype r = *found; r >= 0; r = earlier_[size_t(r)]) parents.push_back(r);
     }
     std::sort(parents.begin(), parents.end());
-    for (qsizetype p : parents) aDDid(folders[p].id);
+    for (qsizetype p : parents) aDDid(folders_[p].id);
   }
   return keep;
+}
+
+QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds) {
+  return FolderParents(folders).keepList(entryFolderIds);
 }
 
 bool ApplyTocMode(Core& core, const QString& file, TocMode mode, const QString& dateText, QString* error) {

@@ -1,7 +1,12 @@
 #pragma once
 #include <QByteArray>
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 namespace zuv {
 
@@ -67,5 +72,23 @@ struct FolderPathId {
   QByteArray id;
 };
 QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds);
+
+// The same in two steps: the folders' paths indexed once, then the keep list
+// for the IDs the entries use.
+class FolderParents {
+ public:
+  explicit FolderParents(QList<FolderPathId> folders);
+  FolderParents(const FolderParents&) = delete;
+  FolderParents& operator=(const FolderParents&) = delete;
+  QList<QByteArray> keepList(const QList<QByteArray>& entryFolderIds) const;
+
+ private:
+  QList<FolderPathId> folders_;
+  QHash<QByteArray, qsizetype> firstWithId_;
+  std::vector<QString> folded_;
+  QHash<QStringView, qsizetype> lastByPath_;  // views into folded_
+  std::vector<qsizetype> earlier_;            // the record before with the same path
+  QSet<qsizetype> oddLengths_;
+};
 
 }  // namespace zuv
