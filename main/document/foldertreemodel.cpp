@@ -213,17 +213,20 @@ FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& re
   return tree;
 }
 
-void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes) {
+void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes,
+                              std::shared_ptr<const void> owner) {
   beginResetModel();
   bytes_ = bytes;
+  owner_ = std::move(owner);
   tree_ = BuildFolderNodes(records);
   pruned_ = -1;
   endResetModel();
 }
 
-void FolderTreeModel::rebuild(FolderTree tree, const QByteArray& bytes) {
+void FolderTreeModel::rebuild(FolderTree tree, const QByteArray& bytes, std::shared_ptr<const void> owner) {
   beginResetModel();
   bytes_ = bytes;
+  owner_ = std::move(owner);
   tree_ = std::move(tree);
   pruned_ = -1;
   endResetModel();
@@ -234,6 +237,7 @@ void FolderTreeModel::clear() {
   tree_ = FolderTree();
   tree_.childStart.assign(1, 0);
   bytes_.clear();
+  owner_.reset();
   pruned_ = -1;
   endResetModel();
 }

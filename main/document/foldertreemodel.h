@@ -56,10 +56,12 @@ class FolderTreeModel : public QAbstractItemModel {
   enum Roles { KeyRole = Qt::UserRole + 1, TagRole, FullPathRole, NodeRole };
   using QAbstractItemModel::QAbstractItemModel;
 
-  // The records are views into 'bytes', which the model keeps.
-  void rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes);
+  // The records are views into 'bytes', which the model keeps, together
+  // with their owner when they belong to one (a snapshot's headBytes()).
+  void rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes,
+               std::shared_ptr<const void> owner = {});
   // The same with the tree already built from such records.
-  void rebuild(FolderTree tree, const QByteArray& bytes);
+  void rebuild(FolderTree tree, const QByteArray& bytes, std::shared_ptr<const void> owner = {});
   void clear();
   // Hides every folder below a node from the views; the nodes keep their
   // numbers. The next rebuild or clear shows all again.
@@ -84,6 +86,7 @@ class FolderTreeModel : public QAbstractItemModel {
 
  private:
   QByteArray bytes_;
+  std::shared_ptr<const void> owner_;
   FolderTree tree_;
   int pruned_ = -1;
 };

@@ -181,3 +181,20 @@ TEST(FolderTreeModel, ExposesNodesAsATree) {
   EXPECT_EQ(m.nodeOf(x), 1);
   EXPECT_EQ(m.indexOfNode(2), m.index(1, 0));
 }
+
+TEST(FolderTreeModel, KeepsTheSnapshotWhoseFolderSectionItShows) {
+  // The tree reads its names from the snapshot's bytes: they stay while the
+  // tree shows them, however soon the snapshot is let go elsewhere.
+  QByteArray bytes("\x01\x00\x00\x00\x00", 5);
+  bytes += "Music\\\r\n2\r\n00000001\r\nMusic\\Rock\\\r\n2\r\n00000002\r\n\r\n";
+  auto snapshot = CatalogSnapshot::fromBytes(bytes);
+  FolderTreeModel model;
+  model.rebuild(snapshot->folders(), snapshot->headBytes(), snapshot);
+  const std::weak_ptr<const CatalogSnapshot> kept = snapshot;
+  snapshot.reset();
+  EXPECT_FALSE(kept.expired());
+  EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Music"));
+  EXPECT_EQ(model.fullPath(1), QStringLiteral("Music\\Rock"));
+  model.clear();
+  EXPECT_TRUE(kept.expired());
+}

@@ -429,8 +429,13 @@ bool CatalogSnapshot::readHead(QString* error) {
   };
   // Header and folder section, kept in memory: records of three lines from
   // byte 6 on, up to an empty first line.
-  head_.resize(qsizetype(std::min<qint64>(size_, kHeaderSize)));
-  if (readAt(0, head_.data(), head_.size()) != head_.size()) return failed();
+  // The bytes live in memory of the snapshot's own (see headBytes()).
+  auto keep = [this](qint64 n) {
+    headStore_.resize(size_t(std::max<qint64>(n, 1)));
+    head_ = QByteArray::fromRawData(headStore_.data(), qsizetype(n));
+    return readAt(0, headStore_.data(), n) == n;
+  };
+  if (!keep(std::min<qint64>(size_, kHeaderSize))) return failed();
   qint64 sectionEnd = kHeaderSize + 1;  // 1-based, just past the section
   if (size_ > kHeaderSize) {
     int part = 0;
@@ -463,8 +468,7 @@ bool CatalogSnapshot::readHead(QString* error) {
       const qint64 n = readAt(endPos, t, 2);
       after = endPos + ((n >= 1 && t[0] == '\r') ? ((n == 2 && t[1] == '\n') ? 2 : 1) : 1);
     }
-    head_.resize(qsizetype(after));
-    if (readAt(0, head_.data(), head_.size()) != head_.size()) return failed();
+    if (!keep(after)) return failed();
     sectionEnd = after + 1;
     // The records, as views into the kept bytes; room for all of them made
     // once (a line end or two per line, three lines per record).

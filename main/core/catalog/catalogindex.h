@@ -75,7 +75,8 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   // The folder section from byte 6: three lines per record up to a record
   // whose first line is empty, or the end of the file.
   const std::vector<FolderRecord>& folders() const { return folders_; }
-  // The bytes the records point into (header and folder section).
+  // The bytes the records point into (header and folder section). They
+  // belong to the snapshot: whoever keeps them keeps the snapshot too.
   const QByteArray& headBytes() const { return head_; }
   // Where the entry lines begin (1-based, as the header gives it; when the
   // header cannot say, just past the folder section).
@@ -156,7 +157,8 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   int fd_ = -1;           // the file, while the snapshot lives
   QByteArray memory_;     // or the bytes themselves
   qint64 size_ = 0;
-  QByteArray head_;       // header and folder section
+  QByteArray head_;       // header and folder section, a view of headStore_
+  LargeVector<char> headStore_;
   std::vector<FolderRecord> folders_;
   qint64 entriesOffset_ = 0;
   qint64 entrySectionLines_ = 0;
