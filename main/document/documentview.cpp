@@ -271,9 +271,9 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
     core_.ProgressMax = qint64(snapshot->folders().size()) + 1;
     selectingByProgram_ = true;
     if (!prebuiltFor_.expired() && prebuiltFor_.lock() == snapshot)
-      treeModel_->rebuild(std::move(prebuiltTree_), snapshot->headBytes());
+      treeModel_->rebuild(std::move(prebuiltTree_), snapshot->headBytes(), snapshot);
     else
-      treeModel_->rebuild(snapshot->folders(), snapshot->headBytes());
+      treeModel_->rebuild(snapshot->folders(), snapshot->headBytes(), snapshot);
     prebuiltTree_ = FolderTree();
     prebuiltFor_.reset();
     selectingByProgram_ = false;
