@@ -1,6 +1,7 @@
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
+#include "text/lineends.h"
 
 #include <algorithm>
 #include <atomic>
@@ -16,27 +17,9 @@
 #include <limits.h>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace zuv {
 namespace {
-
-// The first CR or LF in [p, end), or end.
-const char* findBreak(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i lf = _mm_set1_epi8('\n'), cr = _mm_set1_epi8('\r');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int m = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr)));
-    if (m) return p + __builtin_ctz(unsigned(m));
-    p += 16;
-  }
-#endif
-  while (p < end && *p != '\n' && *p != '\r') ++p;
-  return p;
-}
 
 // The reason when the file ends before the size it had when the run began.
 constexpr int kShorter = -1;
@@ -90,7 +73,7 @@ class BlockReader {
       const qint64 bufEnd = b.base + b.have;
       if (pos < bufEnd) {
         const char* data = b.bytes.get();
-        const char* hit = findBreak(data + (pos - b.base), data + b.have);
+        const char* hit = FindLineEnd(data + (pos - b.base), data + b.have);
         if (hit < data + b.have) {
           *e = b.base + (hit - data);
           return true;

@@ -16,25 +16,11 @@
 #endif
 #include <sys/mman.h>
 
+#include "text/lineends.h"
+
 namespace zuv::lineblocks {
 
-// The first CR or LF in [p, end), or end: sixteen bytes at a time where the
-// processor allows.
-inline const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (mask) return p + __builtin_ctz(unsigned(mask));
-    p += 16;
-  }
-#endif
-  for (; p < end; ++p)
-    if (*p == '\r' || *p == '\n') return p;
-  return end;
-}
+using zuv::FindLineEnd;
 
 // Past the line end at le: CR LF, LF or a lone CR.
 inline const char* SkipLineEnd(const char* le, const char* end) {
