@@ -6,6 +6,8 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 namespace zuv {
 
@@ -75,6 +77,18 @@ bool StartsWithNoCase(QByteArrayView path, QByteArrayView prefix) {
   for (qsizetype i = 0; i < prefix.size(); ++i)
     if (Lower(path[i]) != Lower(prefix[i])) return false;
   return true;
+}
+
+// Lets go of what the tree showed before. The last hold on a large
+// catalog's snapshot takes milliseconds to give its memory back, which the
+// window need not wait for: a thread of its own does it.
+void ReleaseElsewhere(std::shared_ptr<const void> owner) {
+  if (!owner || owner.use_count() > 1) return;
+  try {
+    std::thread([last = std::move(owner)]() mutable { last.reset(); }).detach();
+  } catch (const std::system_error&) {
+    // No thread to be had: released here.
+  }
 }
 
 }  // namespace
@@ -217,8 +231,9 @@ void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& 
                               std::shared_ptr<const void> owner) {
   beginResetModel();
   bytes_ = bytes;
-  owner_ = std::move(owner);
   tree_ = BuildFolderNodes(records);
+  std::swap(owner_, owner);
+  ReleaseElsewhere(std::move(owner));
   pruned_ = -1;
   endResetModel();
 }
@@ -226,8 +241,9 @@ void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& 
 void FolderTreeModel::rebuild(FolderTree tree, const QByteArray& bytes, std::shared_ptr<const void> owner) {
   beginResetModel();
   bytes_ = bytes;
-  owner_ = std::move(owner);
   tree_ = std::move(tree);
+  std::swap(owner_, owner);
+  ReleaseElsewhere(std::move(owner));
   pruned_ = -1;
   endResetModel();
 }
@@ -237,6 +253,7 @@ void FolderTreeModel::clear() {
   tree_ = FolderTree();
   tree_.childStart.assign(1, 0);
   bytes_.clear();
+  ReleaseElsewhere(std::move(owner_));
   owner_.reset();
   pruned_ = -1;
   endResetModel();

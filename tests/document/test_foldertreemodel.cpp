@@ -4,7 +4,9 @@
 #include <QByteArrayList>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +197,8 @@ TEST(FolderTreeModel, KeepsTheSnapshotWhoseFolderSectionItShows) {
   EXPECT_FALSE(kept.expired());
   EXPECT_EQ(model.data(model.index(0, 0)).toString(), QStringLiteral("Music"));
   EXPECT_EQ(model.fullPath(1), QStringLiteral("Music\\Rock"));
+  // Let go of once the tree is cleared (on a thread of its own).
   model.clear();
+  for (int i = 0; i < 200 && !kept.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(kept.expired());
 }
