@@ -192,41 +192,33 @@ class OldLineTable {
       const quint64 fp = fps[k];
       size_t i = size_t(fp) & mask_;
       while (slots_[i].line) i = (i + 1) & mask_;
-      slots_[i] = Slot{fp, k + 1, 0};
+      slots_[i] = Slot{fp, k + 1};
       setBit(fp >> 20);
       setBit(fp >> 42);
     }
     left_ = qint64(lines_.size());
+    used_.assign(lines_.size(), 0);
   }
-  // Whether some old line equals the bytes (used up or not). Reads nothing
-  // that take() changes, so worker threads may ask while take() runs.
-  bool has(const char* p, qsizetype n, quint64* fingerprint) const {
+  // The pair whose old line equals the bytes (used up or not), or -1. Reads
+  // nothing that take() changes, so worker threads may ask while take() runs.
+  qint64 find(const char* p, qsizetype n) const {
     const quint64 fp = Fingerprint(p, n);
-    *fingerprint = fp;
-    if (!hasBit(fp >> 20) || !hasBit(fp >> 42)) return false;
+    if (!hasBit(fp >> 20) || !hasBit(fp >> 42)) return -1;
     for (size_t i = size_t(fp) & mask_; slots_[i].line; i = (i + 1) & mask_) {
       const Slot& s = slots_[i];
       if (s.fp != fp) continue;
       const Pair& pair = lines_[s.line - 1];
-      if (pair.oldLine->size() == n && memcmp(pair.oldLine->constData(), p, size_t(n)) == 0) return true;
+      if (pair.oldLine->size() == n && memcmp(pair.oldLine->constData(), p, size_t(n)) == 0) return s.line - 1;
     }
-    return false;
+    return -1;
   }
-  // The new line for an old line, used up once found; null when none.
-  // fp: the bytes' fingerprint (worked out by has()).
-  const QByteArray* take(const char* p, qsizetype n, quint64 fp) {
-    if (!hasBit(fp >> 20) || !hasBit(fp >> 42)) return nullptr;
-    for (size_t i = size_t(fp) & mask_; slots_[i].line; i = (i + 1) & mask_) {
-      Slot& s = slots_[i];
-      if (s.fp != fp || s.used) continue;
-      const Pair& pair = lines_[s.line - 1];
-      if (pair.oldLine->size() == n && memcmp(pair.oldLine->constData(), p, size_t(n)) == 0) {
-        s.used = 1;
-        --left_;
-        return pair.newLine;
-      }
-    }
-    return nullptr;
+  // The new line of a pair find() gave, used up by the first line of the
+  // file that has it; null after that.
+  const QByteArray* take(qint64 pair) {
+    if (used_[size_t(pair)]) return nullptr;
+    used_[size_t(pair)] = 1;
+    --left_;
+    return lines_[size_t(pair)].newLine;
   }
   qint64 left() const { return left_; }
 
@@ -238,12 +230,12 @@ class OldLineTable {
   struct Slot {
     quint64 fp = 0;
     quint32 line = 0;  // 1-based index into lines_, 0 for an empty slot
-    quint32 used = 0;
   };
   void setBit(quint64 h) { filter_[(h & filterMask_) >> 6] |= quint64(1) << (h & 63); }
   bool hasBit(quint64 h) const { return filter_[(h & filterMask_) >> 6] & (quint64(1) << (h & 63)); }
   std::vector<Pair> lines_;
   std::vector<Slot> slots_;
+  std::vector<quint8> used_;  // by pair
   size_t mask_ = 0;
   std::vector<quint64> filter_;
   size_t filterMask_ = 0;
@@ -310,12 +302,12 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
   const bool read = ForEachTaggedBlock(
       workingFile, entriesFrom, size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
-        quint64 fp;
-        return table.has(line.data(), line.size(), &fp) ? LineTag(1, fp) : LineTag();
+        const qint64 pair = table.find(line.data(), line.size());
+        return pair >= 0 ? LineTag(1, quint64(pair)) : LineTag();
       },
       [&](const LineBlock& b) {
         w.copyBlock(b, [&](const MarkedLine& m) {
-          const QByteArray* newLine = m.tag ? table.take(b.data.data() + m.at, m.length, m.key) : nullptr;
+          const QByteArray* newLine = m.tag ? table.take(qint64(m.key)) : nullptr;
           if (newLine) {
             w.bytes(*newLine);
             w.bytes(b.data.sliced(m.at + m.length, m.next - m.at - m.length));
