@@ -24,6 +24,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "widgetbench.h"
+
 #include <memory>
 
 namespace {
@@ -221,11 +223,4 @@ BENCHMARK(BM_SortSubViewByColumn)
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zuvbench::RunWidgetBenchmarks(argc, argv); }

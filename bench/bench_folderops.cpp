@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "widgetbench.h"
+
 #include <memory>
 
 namespace {
@@ -178,11 +180,4 @@ BENCHMARK(BM_RebuildAfterDelete)->Unit(benchmark::kMillisecond)->UseRealTime()->
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zuvbench::RunWidgetBenchmarks(argc, argv); }

@@ -23,6 +23,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "widgetbench.h"
+
 #include <memory>
 
 namespace {
@@ -143,11 +145,5 @@ BENCHMARK(BM_SelectByRule)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMil
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  theEnv.reset();
-  return 0;
+  return zuvbench::RunWidgetBenchmarks(argc, argv, [] { theEnv.reset(); });
 }

@@ -30,6 +30,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "widgetbench.h"
+
 #include <memory>
 
 namespace {
@@ -160,11 +162,4 @@ BENCHMARK(BM_SearchWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRe
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return zuvbench::RunWidgetBenchmarks(argc, argv); }
