@@ -5,6 +5,7 @@
 #include "catalog/entrydisplay.h"
 #include "catalog/lineio.h"
 #include "settings/options.h"
+#include "text/lineends.h"
 #include "text/text.h"
 
 #include <QDateTime>
@@ -66,24 +67,6 @@ class RawBuffer {
   std::unique_ptr<char[]> data_;
   size_t size_;
 };
-
-// The first CR or LF in [p, end), or end: one pass over the bytes, sixteen
-// at a time where the processor allows.
-inline const char* FindLineEnd(const char* p, const char* end) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (end - p >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (mask) return p + __builtin_ctz(unsigned(mask));
-    p += 16;
-  }
-#endif
-  for (; p < end; ++p)
-    if (*p == '\r' || *p == '\n') return p;
-  return end;
-}
 
 // Splits [start, end) of a source into lines, block by block through one
 // buffer: CR LF, LF and a lone CR end a line. f(line, position) returns
@@ -217,11 +200,7 @@ bool CatalogSnapshot::openFile(const QString& file, QString* error) {
     return false;
   }
   // The stamp of what was opened: a change after this shows at the next check.
-  stamp_.device = quint64(st.st_dev);
-  stamp_.inode = quint64(st.st_ino);
-  stamp_.size = qint64(st.st_size);
-  stamp_.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-  stamp_.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+  stamp_ = FileStamp::of(st);
   size_ = qint64(st.st_size);
   ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   return true;

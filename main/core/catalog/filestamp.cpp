@@ -14,6 +14,10 @@ std::optional<FileStamp> FileStamp::of(const QString& path, QString* error) {
     if (error) *error = QString::fromLocal8Bit(std::strerror(errno));
     return std::nullopt;
   }
+  return of(st);
+}
+
+FileStamp FileStamp::of(const struct stat& st) {
   FileStamp s;
   s.device = quint64(st.st_dev);
   s.inode = quint64(st.st_ino);

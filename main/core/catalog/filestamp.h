@@ -3,6 +3,8 @@
 
 #include <optional>
 
+struct stat;
+
 namespace zuv {
 
 // Identity of a file on disk: a rewrite through a scratch file gives a new
@@ -18,6 +20,8 @@ struct FileStamp {
   bool operator!=(const FileStamp& o) const { return !(*this == o); }
   // One system call; nothing (and the reason) when the file cannot be seen.
   static std::optional<FileStamp> of(const QString& path, QString* error = nullptr);
+  // The stamp of what stat() or fstat() told.
+  static FileStamp of(const struct stat& st);
 };
 
 }  // namespace zuv
