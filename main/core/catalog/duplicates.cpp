@@ -14,8 +14,6 @@ namespace zuv {
 namespace {
 
 const QString kErrorTitle = QStringLiteral("ZUV-Error");
-const QLatin1String kKeepOld("keepold"), kKeepAll("keepall"), kDelOld("delold"), kDelAll("delall");
-
 bool isDuplicateAnswer(const QString& a) { return a == kKeepOld || a == kKeepAll || a == kDelOld || a == kDelAll; }
 
 QString absolute(const QString& file) { return QDir::cleanPath(QFileInfo(file).absoluteFilePath()); }
@@ -25,6 +23,24 @@ QString fieldText(QByteArrayView field, bool utf8) {
 }
 
 }  // namespace
+
+QString SettleDuplicate(Core& core, QByteArrayView oldLine, QByteArrayView newLine) {
+  const QString mode = core.DuplicateMode;
+  if (mode == kKeepAll || mode == kDelAll) return mode;
+  const EntryIdentity was = SplitEntryIdentity(oldLine);
+  const EntryIdentity now = SplitEntryIdentity(newLine);
+  DuplicateQuestion q;
+  q.oldName = fieldText(was.name, was.utf8);
+  q.oldSize = fieldText(was.size, was.utf8);
+  q.oldDate = fieldText(was.date, was.utf8);
+  q.newName = fieldText(now.name, now.utf8);
+  q.newSize = fieldText(now.size, now.utf8);
+  q.newDate = fieldText(now.date, now.utf8);
+  const QString a = core.prompter().askDuplicate(q);
+  if (!isDuplicateAnswer(a)) return kKeepOld;
+  core.DuplicateMode = a;
+  return a;
+}
 
 bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView expected, QString* error) {
   EntryIndexCache& indexes = core.entryIndexes();
@@ -90,28 +106,12 @@ bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newL
                          MsgIcon::Exclamation);
     return true;
   }
-  const EntryIdentity fresh = SplitEntryIdentity(newLine);
   bool answer = true;
   QByteArray oldLine;
   for (qint64 at : offsets) {
     if (!ReadLineAt(in, at, oldLine) || !SameEntry(oldLine, newLine)) continue;  // only the hash was equal
 
-    QString act = core.DuplicateMode;
-    if (!decheck && act != kKeepAll && act != kDelAll) {
-      const EntryIdentity old = SplitEntryIdentity(oldLine);
-      DuplicateQuestion q;
-      q.oldName = fieldText(old.name, old.utf8);
-      q.oldSize = fieldText(old.size, old.utf8);
-      q.oldDate = fieldText(old.date, old.utf8);
-      q.newName = fieldText(fresh.name, fresh.utf8);
-      q.newSize = fieldText(fresh.size, fresh.utf8);
-      q.newDate = fieldText(fresh.date, fresh.utf8);
-      const QString a = core.prompter().askDuplicate(q);
-      // Closing the question without a button keeps the old entry; the
-      // remembered mode stays as it was.
-      if (isDuplicateAnswer(a)) core.DuplicateMode = a;
-      act = isDuplicateAnswer(a) ? a : QString(kKeepOld);
-    }
+    const QString act = decheck ? core.DuplicateMode : SettleDuplicate(core, oldLine, newLine);
     if (decheck || act == kDelOld || act == kDelAll) {
       // The old entry goes, so the new one is always written: whatever was
       // answered for earlier duplicates, no entry is lost.

@@ -1,6 +1,7 @@
 #pragma once
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QLatin1String>
 #include <QString>
 
 #include <functional>
@@ -8,6 +9,16 @@
 namespace zuv {
 
 class Core;
+
+// The answers to a duplicate: keep the old entry (this time or from now on),
+// or let it go (this time or from now on).
+inline const QLatin1String kKeepOld("keepold"), kKeepAll("keepall"), kDelOld("delold"), kDelAll("delall");
+
+// How a duplicate of oldLine is settled: by core.DuplicateMode when it
+// stands for all ("keepall", "delall"), else by asking about the two lines.
+// An answer becomes the standing mode; a question closed without one keeps
+// the old entry ("keepold") and leaves the mode as it was.
+QString SettleDuplicate(Core& core, QByteArrayView oldLine, QByteArrayView newLine);
 
 // Looks in the file for an entry of the same folder with the same name, path
 // and medium ID as the new line, and settles it by core.DuplicateMode or by

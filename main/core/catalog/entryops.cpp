@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogindex.h"
+#include "catalog/duplicates.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
 #include "catalog/filestamp.h"
@@ -33,10 +34,6 @@ namespace zuv {
 namespace {
 
 constexpr quint32 kPicked = 1;  // a line the command takes out
-
-const QLatin1String kKeepOld("keepold"), kKeepAll("keepall"), kDelOld("delold"), kDelAll("delall");
-
-bool isDuplicateAnswer(const QString& a) { return a == kKeepOld || a == kKeepAll || a == kDelOld || a == kDelAll; }
 
 // The folder ID as FolderKeyOf packs it (first byte highest), read in one go.
 FolderKey keyOfLine(QByteArrayView line) {
@@ -335,10 +332,6 @@ struct Rewrite {
   void abandon() { out.abandon(); }
 };
 
-QString fieldText(QByteArrayView field, bool utf8) {
-  return utf8 ? QString::fromUtf8(field) : DecodeWindows1252(field);
-}
-
 }  // namespace
 
 EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QByteArray>& selected) {
@@ -543,24 +536,9 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
         oldLine = lineOf(item);
         if (!SameEntry(oldLine, newLine)) continue;  // only the hash was equal
       }
-      QString act = core.DuplicateMode;
-      if (act != kKeepAll && act != kDelAll) {
-        if (oldLine.isEmpty()) oldLine = lineOf(item);
-        const EntryIdentity was = SplitEntryIdentity(oldLine);
-        const EntryIdentity now = SplitEntryIdentity(newLine);
-        DuplicateQuestion q;
-        q.oldName = fieldText(was.name, was.utf8);
-        q.oldSize = fieldText(was.size, was.utf8);
-        q.oldDate = fieldText(was.date, was.utf8);
-        q.newName = fieldText(now.name, now.utf8);
-        q.newSize = fieldText(now.size, now.utf8);
-        q.newDate = fieldText(now.date, now.utf8);
-        const QString a = core.prompter().askDuplicate(q);
-        // Closing the question without a button keeps the old entry and
-        // leaves the standing answer as it was.
-        if (isDuplicateAnswer(a)) core.DuplicateMode = a;
-        act = isDuplicateAnswer(a) ? a : QString(kKeepOld);
-      }
+      if (oldLine.isEmpty() && core.DuplicateMode != kKeepAll && core.DuplicateMode != kDelAll)
+        oldLine = lineOf(item);  // the question shows it
+      const QString act = SettleDuplicate(core, oldLine, newLine);
       if (act == kDelOld || act == kDelAll) {
         item.gone = true;
         dropped.push_back(item.outAt);
