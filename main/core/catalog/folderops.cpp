@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 #include <cmath>
 #include <cstring>
 
@@ -36,6 +37,7 @@ QString WithoutSlash(const QString& path) { return path.endsWith(u'\\') ? path.c
 bool SamePath(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
 QString RecordPath(const CatalogHead::Record& r) { return FolderPathWithSlash(DecodeLine(r.path)); }
+
 
 // Compares record path lines with one folder path (closing "\\" included)
 // without regard to case. Plain ASCII is compared on the bytes, anything else
@@ -75,6 +77,30 @@ class PathMatcher {
   QByteArray lower_;
   bool ascii_ = false;
 };
+
+// Whether a record has the path (letter case does not count).
+bool PathInUse(const CatalogHead& head, const QString& path) {
+  const PathMatcher wanted(path);
+  for (const auto& r : head.records())
+    if (wanted.equals(r.path)) return true;
+  return false;
+}
+
+// The decoded paths of the folder (path with "\") and of everything below
+// it, by record; empty for the other records. Nothing when no record is it
+// or below it.
+std::optional<std::vector<QString>> SubTreePaths(const CatalogHead& head, const QString& folderPath) {
+  const PathMatcher folder(folderPath);
+  std::vector<QString> paths(head.records().size());
+  bool found = false;
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!folder.covers(head.records()[i].path)) continue;
+    paths[i] = RecordPath(head.records()[i]);
+    found = true;
+  }
+  if (!found) return std::nullopt;
+  return paths;
+}
 
 // The first 8 characters of an ID line, short ones filled with blanks: what
 // entry lines are compared with.
@@ -387,9 +413,7 @@ FolderCommandResult CreateFolder(Core& core, const QString& file, const QString&
 
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
-  const PathMatcher wanted(newPath);
-  for (const auto& r : head.records())
-    if (wanted.equals(r.path)) return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
+  if (PathInUse(head, newPath)) return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
   const QString id = LowestFreeFolderId(head.records());
   if (id.isEmpty()) return Failed(QStringLiteral("every folder ID is in use"));
 
@@ -494,22 +518,12 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
 
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
-  // The decoded paths of the folder and everything below it; empty for others.
-  const PathMatcher folder(s);
-  std::vector<QString> paths(head.records().size());
-  bool found = false;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (!folder.covers(head.records()[i].path)) continue;
-    paths[i] = RecordPath(head.records()[i]);
-    found = true;
-  }
-  if (!found) return Refused(foldermsg::Gone(WithoutSlash(s)));
+  const auto subTree = SubTreePaths(head, s);
+  if (!subTree) return Refused(foldermsg::Gone(WithoutSlash(s)));
+  const std::vector<QString>& paths = *subTree;
   // A change of letter case alone is never refused.
-  if (!SamePath(cleanName, oldName)) {
-    const PathMatcher wanted(newPath);
-    for (const auto& r : head.records())
-      if (wanted.equals(r.path)) return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
-  }
+  if (!SamePath(cleanName, oldName) && PathInUse(head, newPath))
+    return Refused(foldermsg::AlreadyExists(WithoutSlash(newPath)));
 
   CatalogRewriter rw(core, file);
   if (!rw.begin(&why)) return Failed(why);
@@ -554,21 +568,10 @@ FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& f
   QString why;
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
-  const PathMatcher folder(s);
-  std::vector<QString> paths(head.records().size());
-  bool found = false;
-  for (size_t i = 0; i < paths.size(); ++i) {
-    if (!folder.covers(head.records()[i].path)) continue;
-    paths[i] = RecordPath(head.records()[i]);
-    found = true;
-  }
-  if (!found) return Refused(foldermsg::Gone(WithoutSlash(s)));
-  auto inUse = [&](const QString& path) {
-    const PathMatcher wanted(path);
-    for (const auto& r : head.records())
-      if (wanted.equals(r.path)) return true;
-    return false;
-  };
+  const auto subTree = SubTreePaths(head, s);
+  if (!subTree) return Refused(foldermsg::Gone(WithoutSlash(s)));
+  const std::vector<QString>& paths = *subTree;
+  auto inUse = [&](const QString& path) { return PathInUse(head, path); };
   if (!toTop && inUse(t + name + u'\\')) return Refused(QString::fromLatin1(foldermsg::SameNameInTarget));
   if (SamePath(t, parent)) return Refused(QString::fromLatin1(foldermsg::SameObjects));
   if (!toTop && t.size() >= s.size() && t.startsWith(s, Qt::CaseInsensitive))
