@@ -341,23 +341,19 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
   if (!rw.begin(&res.error)) return res;
   Progress progress(core, rw.size, 1);
   GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
-  const bool read = ForEachTaggedBlock(
+  const bool read = RewriteTaggedBlocks(
       file, rw.entryStart, rw.size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
         return line.size() >= kFolderIdLength && rows.matches(keyOfLine(line), line) ? kPicked : 0;
       },
-      [&](const LineBlock& b) {
-        progress.at(0, b.offset);
-        w.copyBlock(b, [&](const MarkedLine& m) {
-          if (m.tag == kPicked)
-            ++res.matched;
-          else
-            w.line(b, m);
-        });
-        w.flush();
-        return true;
+      w,
+      [&](const LineBlock& b, const MarkedLine& m) {
+        if (m.tag == kPicked)
+          ++res.matched;
+        else
+          w.line(b, m);
       },
-      &res.error, kLineBlockSize, [&] { w.settle(); });
+      [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
   if (!read) {
     rw.abandon();
     return res;
@@ -463,19 +459,16 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::ve
   out.endFolders();
   in.close();
   GatherWriter w(out, entryStart, /*background=*/true);
-  const bool read = ForEachTaggedBlock(
+  const bool read = RewriteTaggedBlocks(
       from, entryStart, QFileInfo(from).size(),
       [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
         return std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0;
       },
-      [&](const LineBlock& b) {
-        w.copyBlock(b, [&](const MarkedLine& m) {
-          if (m.tag != kPicked) w.line(b, m);
-        });
-        w.flush();
-        return true;
+      w,
+      [&](const LineBlock& b, const MarkedLine& m) {
+        if (m.tag != kPicked) w.line(b, m);
       },
-      error, kLineBlockSize, [&] { w.settle(); });
+      {}, error);
   if (!read) {
     out.abandon();
     return false;
@@ -580,7 +573,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
       ++res.refused;
     }
   };
-  const bool read = ForEachTaggedBlock(
+  const bool read = RewriteTaggedBlocks(
       file, rw.entryStart, rw.size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
         if (line.size() < kFolderIdLength) return 0;
@@ -590,13 +583,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
         // The identity it has in the target: the duplicate check's key.
         return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
       },
-      [&](const LineBlock& b) {
-        progress.at(0, b.offset);
-        w.copyBlock(b, [&](const MarkedLine& m) { decide(b, m); });
-        w.flush();
-        return true;
-      },
-      &res.error, kLineBlockSize, [&] { w.settle(); });
+      w, decide, [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
   if (!read) {
     rw.abandon();
     return res;

@@ -476,23 +476,22 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
     // everything else goes over as it stands, line ends and all.
     const qint64 total = std::max<qint64>(head.fileSize() - head.restOffset(), 0);
     GatherWriter w(rw, 0, /*background=*/true);
-    const bool read = ForEachTaggedBlock(
+    const bool read = RewriteTaggedBlocks(
         file, head.restOffset(), head.fileSize(),
         [&drop](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
           return line.size() >= kFolderIdLength && drop.contains(*FolderKeyOf(line.first(kFolderIdLength))) ? 1 : 0;
         },
-        [&](const LineBlock& b) {
-          w.copyBlock(b, [&](const MarkedLine& m) {
-            if (m.tag)
-              ++removed;
-            else
-              w.bytes(b.data.sliced(m.at, m.next - m.at));
-          });
-          w.flush();
-          if (progress) progress(b.offset + b.data.size() - head.restOffset(), total);
-          return true;
+        w,
+        [&](const LineBlock& b, const MarkedLine& m) {
+          if (m.tag)
+            ++removed;
+          else
+            w.bytes(b.lineWithEnd(m));
         },
-        &why, kLineBlockSize, [&] { w.settle(); });
+        [&](const LineBlock& b) {
+          if (progress) progress(b.offset + b.data.size() - head.restOffset(), total);
+        },
+        &why);
     if (!read) {
       rw.abandon();
       return Failed(why);

@@ -420,4 +420,18 @@ void GatherWriter::writeLoop() {
   }
 }
 
+bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
+                         const std::function<void(const LineBlock&, const MarkedLine&)>& each,
+                         const std::function<void(const LineBlock&)>& atBlock, QString* error) {
+  return ForEachTaggedBlock(
+      path, start, end, tag,
+      [&](const LineBlock& b) {
+        if (atBlock) atBlock(b);
+        w.copyBlock(b, [&](const MarkedLine& m) { each(b, m); });
+        w.flush();
+        return true;
+      },
+      error, kLineBlockSize, [&w] { w.settle(); });
+}
+
 }  // namespace zuv

@@ -36,6 +36,8 @@ struct LineBlock {
   QByteArrayView data;  // whole lines, each with its line end
   std::vector<MarkedLine> marks;
   QByteArrayView line(const MarkedLine& m) const { return data.sliced(m.at, m.length); }
+  // The line with its own line end, as it stands.
+  QByteArrayView lineWithEnd(const MarkedLine& m) const { return data.sliced(m.at, m.next - m.at); }
   // The line ends with CR LF.
   bool plainEnd(const MarkedLine& m) const { return m.next == m.at + m.length + 2 && data[m.at + m.length] == '\r'; }
 };
@@ -137,5 +139,13 @@ class GatherWriter {
   std::deque<QByteArray> writingOwned_;
   bool busy_ = false, quit_ = false;
 };
+
+// The usual rewrite of an entry section through ForEachTaggedBlock: each
+// block's bytes go to w as they stand, except its marked lines, on which
+// 'each' decides (writing them to w as it likes); w may write in the
+// background. atBlock, when given, hears each block first (for progress).
+bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
+                         const std::function<void(const LineBlock&, const MarkedLine&)>& each,
+                         const std::function<void(const LineBlock&)>& atBlock, QString* error);
 
 }  // namespace zuv

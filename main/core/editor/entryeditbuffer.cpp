@@ -299,27 +299,24 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
   GatherWriter w(out, 0, /*background=*/true);
   qint64 replaced = 0;
   QString readError;
-  const bool read = ForEachTaggedBlock(
+  const bool read = RewriteTaggedBlocks(
       workingFile, entriesFrom, size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
         const qint64 pair = table.find(line.data(), line.size());
         return pair >= 0 ? LineTag(1, quint64(pair)) : LineTag();
       },
-      [&](const LineBlock& b) {
-        w.copyBlock(b, [&](const MarkedLine& m) {
-          const QByteArray* newLine = m.tag ? table.take(qint64(m.key)) : nullptr;
-          if (newLine) {
-            w.bytes(*newLine);
-            w.bytes(b.data.sliced(m.at + m.length, m.next - m.at - m.length));
-            ++replaced;
-          } else {
-            w.bytes(b.data.sliced(m.at, m.next - m.at));
-          }
-        });
-        w.flush();
-        return true;
+      w,
+      [&](const LineBlock& b, const MarkedLine& m) {
+        const QByteArray* newLine = m.tag ? table.take(qint64(m.key)) : nullptr;
+        if (!newLine) {
+          w.bytes(b.lineWithEnd(m));
+          return;
+        }
+        w.bytes(*newLine);
+        w.bytes(b.lineWithEnd(m).sliced(m.length));  // its own line end
+        ++replaced;
       },
-      &readError, kLineBlockSize, [&] { w.settle(); });
+      {}, &readError);
   if (!read) return fail(readError);
   if (notFound) *notFound = table.left();
   if (replaced == 0) {
