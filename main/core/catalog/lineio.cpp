@@ -467,29 +467,12 @@ bool AtomicFileWriter::open(QString* error) {
   return file_->open(error);
 }
 
-bool AtomicFileWriter::flushBuffer() {
-  const bool ok = file_->write(buf_);
-  buf_.resize(0);
-  return ok;
-}
-
 void AtomicFileWriter::write(QByteArrayView bytes) {
-  if (!file_ || file_->failed()) return;
-  constexpr qsizetype kBuffer = 1 << 20;
-  if (buf_.size() + bytes.size() > kBuffer && !flushBuffer()) return;
-  // Large pieces go straight to the file.
-  if (bytes.size() >= kBuffer) {
-    file_->write(bytes);
-    return;
-  }
-  if (buf_.capacity() < kBuffer) buf_.reserve(kBuffer);
-  buf_.append(bytes);
+  if (file_) file_->write(bytes);  // does nothing once anything failed
 }
 
 void AtomicFileWriter::copyFrom(int fd, qint64 start, qint64 length) {
-  if (!file_ || file_->failed()) return;
-  if (!buf_.isEmpty() && !flushBuffer()) return;
-  file_->copyFrom(fd, start, length);
+  if (file_) file_->copyFrom(fd, start, length);
 }
 
 bool AtomicFileWriter::commit(QString* error) {
@@ -497,17 +480,14 @@ bool AtomicFileWriter::commit(QString* error) {
     if (error) *error = QStringLiteral("the file was not opened");
     return false;
   }
-  if (!buf_.isEmpty()) flushBuffer();
   const bool ok = file_->commit(error, durable_);
   file_.reset();
-  buf_ = QByteArray();
   return ok;
 }
 
 void AtomicFileWriter::abandon() {
   if (file_) file_->cancel();
   file_.reset();
-  buf_ = QByteArray();
 }
 
 bool ReplaceFile(const QString& src, const QString& dst, QString* error) {

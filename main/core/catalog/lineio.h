@@ -154,7 +154,7 @@ class AtomicFileWriter {
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
   bool open(QString* error = nullptr);
-  // Buffered; a failure shows at commit().
+  // Gathered into large writes; a failure shows at commit().
   void write(QByteArrayView bytes);
   // Appends bytes [start, start + length) of an open file descriptor, in the
   // kernel where it can; a failure shows at commit().
@@ -164,11 +164,9 @@ class AtomicFileWriter {
   void abandon();
 
  private:
-  bool flushBuffer();
   QString target_;
   bool durable_;
   std::unique_ptr<AtomicFile> file_;
-  QByteArray buf_;
 };
 
 // Renames src over dst in one step (same file system), replacing dst.

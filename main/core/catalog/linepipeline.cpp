@@ -326,15 +326,6 @@ void GatherWriter::piece(const char* p, qsizetype n) {
 
 void GatherWriter::bytes(QByteArrayView v) { piece(v.data(), v.size()); }
 
-qint64 GatherWriter::line(QByteArrayView head, QByteArrayView rest) {
-  static const char kCrLf[] = "\r\n";
-  const qint64 where = outAt_;
-  piece(head.data(), head.size());
-  piece(rest.data(), rest.size());
-  piece(kCrLf, 2);
-  return where;
-}
-
 qint64 GatherWriter::line(const LineBlock& block, const MarkedLine& m, QByteArrayView head, qsizetype replaced) {
   const qint64 where = outAt_;
   replaced = std::clamp<qsizetype>(replaced, 0, qsizetype(m.length));
@@ -346,11 +337,6 @@ qint64 GatherWriter::line(const LineBlock& block, const MarkedLine& m, QByteArra
     bytes("\r\n");
   }
   return where;
-}
-
-QByteArrayView GatherWriter::own(QByteArrayView v) {
-  owned_.emplace_back(v.toByteArray());
-  return owned_.back();
 }
 
 GatherWriter::~GatherWriter() {
@@ -367,10 +353,7 @@ GatherWriter::~GatherWriter() {
 }
 
 void GatherWriter::flush() {
-  if (pieces_.empty()) {
-    owned_.clear();
-    return;
-  }
+  if (pieces_.empty()) return;
   if (background_ && !thread_.joinable()) {
     try {
       thread_ = std::thread([this] { writeLoop(); });
@@ -381,19 +364,16 @@ void GatherWriter::flush() {
   if (!background_) {
     out_.writeVector(pieces_.data(), int(pieces_.size()));
     pieces_.clear();
-    owned_.clear();
     return;
   }
   settle();
   {
     std::lock_guard lock(m_);
     writing_.swap(pieces_);
-    writingOwned_.swap(owned_);
     busy_ = true;
   }
   cv_.notify_all();
   pieces_.clear();
-  owned_.clear();
 }
 
 void GatherWriter::settle() {
@@ -411,7 +391,6 @@ void GatherWriter::writeLoop() {
       out_.writeVector(writing_.data(), int(writing_.size()));
       lock.lock();
       writing_.clear();
-      writingOwned_.clear();
       busy_ = false;
       cv_.notify_all();
     } else {

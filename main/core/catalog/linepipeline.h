@@ -8,7 +8,6 @@
 #include <QString>
 
 #include <condition_variable>
-#include <deque>
 #include <mutex>
 #include <thread>
 #include <functional>
@@ -78,8 +77,8 @@ void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(
 
 // Gathers what goes into a rewritten entry section as pieces and hands them
 // to the rewriter in large vectored writes: bytes of a block are not copied
-// through this program on their way. Pieces must stay valid until flush();
-// own() keeps a copy of bytes that would not.
+// through this program on their way. Pieces must stay valid until they are
+// written (see flush() and settle()).
 //
 // background: the writes run on a thread of their own while the caller goes
 // on; flush() hands the pieces over (after the previous ones are written) and
@@ -93,14 +92,10 @@ class GatherWriter {
   GatherWriter& operator=(const GatherWriter&) = delete;
   // Bytes as they stand.
   void bytes(QByteArrayView v);
-  // A line and CR LF; returns where it starts in the new file.
-  qint64 line(QByteArrayView head, QByteArrayView rest = {});
   // A marked line of the block with CR LF, its first 'replaced' bytes
   // replaced by head; returns where it starts in the new file. Its own CR LF
   // goes with it where it has one, so that it joins the bytes around it.
   qint64 line(const LineBlock& block, const MarkedLine& m, QByteArrayView head = {}, qsizetype replaced = 0);
-  // Copies bytes that would not live until the next flush.
-  QByteArrayView own(QByteArrayView v);
   // Writes everything gathered: before the block that holds the pieces goes
   // (in the background: hands it to the writer, see settle()).
   void flush();
@@ -128,7 +123,6 @@ class GatherWriter {
   void writeLoop();
   CatalogRewriter& out_;
   std::vector<iovec> pieces_;
-  std::deque<QByteArray> owned_;
   qint64 outAt_;
   bool background_;
   // The background writer: one batch at a time.
@@ -136,7 +130,6 @@ class GatherWriter {
   std::mutex m_;
   std::condition_variable cv_;
   std::vector<iovec> writing_;
-  std::deque<QByteArray> writingOwned_;
   bool busy_ = false, quit_ = false;
 };
 
