@@ -603,13 +603,7 @@ void DocumentView::movfolder_Click() {
     status(QString());
     return;
   }
-  status(QStringLiteral("Moving Folder..."));
-  const FolderCommandResult r =
-      rewriteFolders([&] { return MoveFolder(core_, workingFile_, source, CopyMoveTarget); }, true);
-  status(QString());
-  if (!folderCommandDone(r)) return;
-  if (CopyMoveTarget == QLatin1String("\\")) CopyMoveTarget.clear();
-  plugStart(QStringLiteral("ZUVFOLDERMOVE"));
+  if (!moveFolderTo(source)) return;
   // Rebuilt from nothing: the first folder, then the target, is selected.
   treeModel_->clear();
   RefreshFolderView(workingFile_);
@@ -617,18 +611,22 @@ void DocumentView::movfolder_Click() {
   ShowEntries();
 }
 
-void DocumentView::extrememoving() {
-  // The dragged folder by its record: the tree may show it elsewhere.
-  const int node = nodeOfFullPath(MoveSourcePath);
-  const QString source = node >= 0 ? recordPathOfNode(node) : FolderPathWithSlash(MoveSourcePath);
-  if (CopyMoveTarget.isEmpty()) return;
+bool DocumentView::moveFolderTo(const QString& source) {
   status(QStringLiteral("Moving Folder..."));
   const FolderCommandResult r =
       rewriteFolders([&] { return MoveFolder(core_, workingFile_, source, CopyMoveTarget); }, true);
   status(QString());
-  if (!folderCommandDone(r)) return;
+  if (!folderCommandDone(r)) return false;
   if (CopyMoveTarget == QLatin1String("\\")) CopyMoveTarget.clear();
   plugStart(QStringLiteral("ZUVFOLDERMOVE"));
+  return true;
+}
+
+void DocumentView::extrememoving() {
+  // The dragged folder by its record: the tree may show it elsewhere.
+  const int node = nodeOfFullPath(MoveSourcePath);
+  const QString source = node >= 0 ? recordPathOfNode(node) : FolderPathWithSlash(MoveSourcePath);
+  if (CopyMoveTarget.isEmpty() || !moveFolderTo(source)) return;
   MovedFolderPath = CopyMoveTarget;
   // The tree is never left empty for the end of the drag to refill: it is
   // rebuilt here, with the target selected.

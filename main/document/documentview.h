@@ -236,6 +236,9 @@ class DocumentView : public QWidget {
   FolderProperties askFolderProperties(bool neu, const QString& name, const QString& text, int icon);
   // Tells a refused or failed folder command; true when it was done.
   bool folderCommandDone(const FolderCommandResult& result);
+  // Moves the folder with that record path to CopyMoveTarget ("\\" for the
+  // top level, cleared then) and raises ZUVFOLDERMOVE; false when it did not.
+  bool moveFolderTo(const QString& source);
   // The node the tree selects once a node and its sub-tree are removed.
   int nodeAfterRemoval(int node) const;
 
