@@ -19,6 +19,8 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListView>
+#include <QScrollBar>
 #include <QTableView>
 
 #include <benchmark/benchmark.h>
@@ -141,6 +143,43 @@ void BM_SelectByRule(benchmark::State& state) {
   state.counters["selected"] = double(selected);
 }
 BENCHMARK(BM_SelectByRule)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The list with every third row selected, shown in style range(0) (3 report,
+// 0 large icons, 1 small icons, 2 list): one repaint of the whole list, and
+// one scroll by a page (the new rows painted), each the best of five.
+void BM_RepaintScattered(benchmark::State& state) {
+  Env& e = env();
+  zuv::EntryListView* list = e.view->listView();
+  const int mode = int(state.range(0));
+  list->setViewMode(mode);
+  list->selectionModel()->clearSelection();
+  QList<QPair<int, int>> every3rd;
+  for (int r = 0; r < list->rowCount(); r += 3) every3rd.append({r, r});
+  list->selectRowIntervals(every3rd);
+  QApplication::processEvents();
+  QAbstractItemView* v = list->currentView();
+  QScrollBar* bar = v->verticalScrollBar()->maximum() > 0 ? v->verticalScrollBar() : v->horizontalScrollBar();
+  double repaint = 1e18, scroll = 1e18;
+  for (auto _ : state) {
+    for (int k = 0; k < 5; ++k) {
+      QElapsedTimer t;
+      t.start();
+      v->viewport()->repaint();
+      repaint = std::min(repaint, Ms(t));
+      t.restart();
+      bar->setValue(bar->value() + bar->pageStep());
+      QApplication::processEvents();
+      scroll = std::min(scroll, Ms(t));
+    }
+  }
+  state.counters["repaint_ms"] = repaint;
+  state.counters["scroll_ms"] = scroll;
+  bar->setValue(0);
+  list->setViewMode(3);
+  list->selectionModel()->clearSelection();
+  QApplication::processEvents();
+}
+BENCHMARK(BM_RepaintScattered)->Arg(3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

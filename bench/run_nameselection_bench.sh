@@ -6,7 +6,9 @@
 # for three rules on an unselected list and one on a list where every third
 # row is selected already.
 # with the three parts on their own: opening, the rule (filter and selection
-# list shown), closing (the selection put on the document's list and shown).
+# list shown), closing (the selection put on the document's list and shown);
+# and, with every third row selected, one repaint and one scroll by a page of
+# the list in each of its four styles.
 # usage: bench/run_nameselection_bench.sh [build-folder]   (a Release or RelWithDebInfo build)
 # Each figure is the best of several runs, for ours and for grep alike: the
 # machine may be busy with other work.
@@ -39,4 +41,12 @@ for arg, label in (("0", "Contains winter over <ANYTHING>"), ("1", "Contains a w
     print(f"select by rule, {label}: {t:.0f} ms (open {best['open_ms']:.0f}, rule {best['filter_ms']:.0f}, "
           f"close {best['apply_ms']:.0f}, of it the list shown {best['apply_paint_ms']:.0f}) for {int(best['rows'])} rows, {int(best['selected'])} selected, "
           f"{t / grep:.1f}x grep (target < 2000 ms)")
+for arg, label in (("3", "report"), ("0", "large icons"), ("1", "small icons"), ("2", "list")):
+    r = [b for b in runs if b["name"].startswith(f"BM_RepaintScattered/{arg}/")]
+    if not r:
+        continue
+    repaint = min(b["repaint_ms"] for b in r)
+    scroll = min(b["scroll_ms"] for b in r)
+    print(f"every third row selected, {label} style: one repaint of the list {repaint:.1f} ms, "
+          f"one scroll by a page {scroll:.1f} ms ({repaint / grep:.2f}x grep)")
 PY

@@ -8,7 +8,9 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QListView>
+#include <QHoverEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QStyledItemDelegate>
@@ -52,6 +54,10 @@ QList<QPair<int, int>> Merge(QList<QPair<int, int>> v) {
 }
 
 // The two views hand a drag of rows to the list's owner.
+// The report view paints its cells as a table view does, but takes each
+// cell's selected state from the list's selected cells instead of asking the
+// selection model, whose answer costs a scan of every selected range: with a
+// scattered selection of a long list one repaint took a second.
 class ReportView : public QTableView {
  public:
   explicit ReportView(EntryListView* list) : QTableView(list), list_(list) {}
@@ -61,8 +67,129 @@ class ReportView : public QTableView {
     if (list_->dragStarter) list_->dragStarter();
   }
 
+  bool viewportEvent(QEvent* event) override {
+    // The cell under the mouse, followed as the view follows it.
+    switch (event->type()) {
+      case QEvent::HoverEnter:
+      case QEvent::HoverMove:
+        hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        break;
+      case QEvent::HoverLeave:
+        hover_ = QPersistentModelIndex();
+        break;
+      default:
+        break;
+    }
+    return QTableView::viewportEvent(event);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    // A drop indicator is drawn only by the table's own painting; the list
+    // sets no spans and no cell widgets.
+    if (!model() || model() != list_->model() || selectionModel() != list_->selectionModel() ||
+        state() == DraggingState || !itemDelegate()) {
+      QTableView::paintEvent(event);
+      return;
+    }
+    const QHeaderView* rowsHeader = verticalHeader();
+    const QHeaderView* columnsHeader = horizontalHeader();
+    if (rowsHeader->count() == 0 || columnsHeader->count() == 0) return;
+
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    const bool grid = showGrid();
+    const int gridSize = grid ? 1 : 0;
+    const bool rtl = isRightToLeft();
+    const bool alternate = alternatingRowColors();
+    const QRect area = event->region().boundingRect();
+    const int viewWidth = viewport()->width();
+
+    // The part of the viewport the table covers.
+    const int tableBottom = rowsHeader->length() - rowsHeader->offset() - 1;
+    const int tableWidth = columnsHeader->length() - columnsHeader->offset();
+    const int tableLeft = rtl ? viewWidth - tableWidth : 0;
+    const int tableRight = rtl ? viewWidth - 1 : tableWidth - 1;
+
+    // Visual rows touched by the area.
+    int firstRow = rowsHeader->visualIndexAt(std::max(area.top(), 0));
+    int lastRow = rowsHeader->visualIndexAt(area.bottom());
+    if (firstRow < 0) return;
+    if (lastRow < 0) lastRow = rowsHeader->count() - 1;
+
+    // Visible columns in visual order that meet the area: [logical, x, width].
+    struct Column {
+      int logical, x, width;
+    };
+    std::vector<Column> columns;
+    for (int v = 0; v < columnsHeader->count(); ++v) {
+      const int logical = columnsHeader->logicalIndex(v);
+      if (columnsHeader->isSectionHidden(logical)) continue;
+      const int x = columnViewportPosition(logical);
+      const int width = columnWidth(logical);
+      if (x + width <= area.left() || x > area.right()) continue;
+      columns.push_back({logical, x, width});
+    }
+
+    QPainter painter(viewport());
+    const QModelIndex root = rootIndex();
+    const QModelIndex current = currentIndex();
+    const bool focused = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const QStyle::State state = option.state;
+    for (int v = firstRow; v <= lastRow; ++v) {
+      const int row = rowsHeader->logicalIndex(v);
+      if (rowsHeader->isSectionHidden(row)) continue;
+      const int y = rowViewportPosition(row);
+      const int height = rowHeight(row) - gridSize;
+      if (alternate) {
+        if (v & 1)
+          option.features |= QStyleOptionViewItem::Alternate;
+        else
+          option.features &= ~QStyleOptionViewItem::Alternate;
+      }
+      for (const Column& c : columns) {
+        const QModelIndex index = model()->index(row, c.logical, root);
+        if (!index.isValid()) continue;
+        QStyleOptionViewItem cell(option);
+        cell.state = state;
+        cell.rect = QRect(c.x + (grid && rtl ? 1 : 0), y, c.width - gridSize, height);
+        if (list_->isCellSelected(index)) cell.state |= QStyle::State_Selected;
+        if (index == hover_) cell.state |= QStyle::State_MouseOver;
+        if (cell.state & QStyle::State_Enabled) {
+          if (model()->flags(index) & Qt::ItemIsEnabled) {
+            cell.palette.setCurrentColorGroup(QPalette::Normal);
+          } else {
+            cell.state &= ~QStyle::State_Enabled;
+            cell.palette.setCurrentColorGroup(QPalette::Disabled);
+          }
+        }
+        if (focused && index == current) cell.state |= QStyle::State_HasFocus;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
+        itemDelegateForIndex(index)->paint(&painter, cell, index);
+      }
+    }
+
+    if (!grid) return;
+    const QColor gridColor = QColor::fromRgba(QRgb(style()->styleHint(QStyle::SH_Table_GridLineColor, &option, this)));
+    painter.setPen(QPen(gridColor, 1, gridStyle()));
+    const int left = std::max(area.left(), tableLeft);
+    const int right = std::min(area.right(), tableRight);
+    const int bottom = std::min(area.bottom(), tableBottom);
+    // A line under each row and at the end of each column.
+    for (int v = firstRow; v <= lastRow; ++v) {
+      const int row = rowsHeader->logicalIndex(v);
+      if (rowsHeader->isSectionHidden(row)) continue;
+      const int y = rowViewportPosition(row) + rowHeight(row) - gridSize;
+      painter.drawLine(left, y, right, y);
+    }
+    for (const Column& c : columns) {
+      const int x = rtl ? c.x : c.x + c.width - gridSize;
+      painter.drawLine(x, area.top(), x, bottom);
+    }
+  }
+
  private:
   EntryListView* list_;
+  QPersistentModelIndex hover_;
 };
 
 class IconView : public QListView {
@@ -79,6 +206,40 @@ class IconView : public QListView {
 };
 
 }  // namespace
+
+void SelectedCells::assign(const QItemSelection& selection) {
+  spans_.clear();
+  for (const QItemSelectionRange& r : selection) {
+    if (!r.isValid()) continue;
+    const int left = r.left(), right = r.right();
+    auto span = std::find_if(spans_.begin(), spans_.end(), [&](const Span& s) { return s.left == left && s.right == right; });
+    if (span == spans_.end()) span = spans_.insert(spans_.end(), Span{left, right, {}});
+    span->rows.emplace_back(r.top(), r.bottom());
+  }
+  for (Span& s : spans_) {
+    std::sort(s.rows.begin(), s.rows.end());
+    std::vector<std::pair<int, int>> merged;
+    merged.reserve(s.rows.size());
+    for (const auto& iv : s.rows) {
+      if (!merged.empty() && iv.first <= merged.back().second + 1)
+        merged.back().second = std::max(merged.back().second, iv.second);
+      else
+        merged.push_back(iv);
+    }
+    s.rows = std::move(merged);
+  }
+}
+
+bool SelectedCells::contains(int row, int column) const {
+  for (const Span& s : spans_) {
+    if (column < s.left || column > s.right) continue;
+    // The first interval ending at or after the row.
+    auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row,
+                               [](const std::pair<int, int>& iv, int r) { return iv.second < r; });
+    if (it != s.rows.end() && it->first <= row) return true;
+  }
+  return false;
+}
 
 EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
   auto* stack = new QStackedLayout(this);
@@ -135,6 +296,9 @@ EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
 }
 
 void EntryListView::setModel(QAbstractItemModel* model) {
+  for (const QMetaObject::Connection& c : watch_) disconnect(c);
+  watch_.clear();
+  forgetSelectedCells();
   model_ = model;
   report_->setModel(model);
   selection_ = report_->selectionModel();
@@ -142,6 +306,24 @@ void EntryListView::setModel(QAbstractItemModel* model) {
   QItemSelectionModel* own = icons_->selectionModel();
   icons_->setSelectionModel(selection_);
   if (own != selection_) delete own;
+  // The selected cells are taken again after any change of the selection or
+  // of the rows and columns its ranges point at.
+  if (selection_)
+    watch_.append(connect(selection_, &QItemSelectionModel::selectionChanged, this, &EntryListView::forgetSelectedCells));
+  if (model_) {
+    for (auto signal : {&QAbstractItemModel::modelAboutToBeReset, &QAbstractItemModel::modelReset})
+      watch_.append(connect(model_, signal, this, &EntryListView::forgetSelectedCells));
+    for (auto signal : {&QAbstractItemModel::layoutAboutToBeChanged, &QAbstractItemModel::layoutChanged})
+      watch_.append(connect(model_, signal, this, &EntryListView::forgetSelectedCells));
+    for (auto signal : {&QAbstractItemModel::rowsAboutToBeInserted, &QAbstractItemModel::rowsInserted,
+                        &QAbstractItemModel::rowsAboutToBeRemoved, &QAbstractItemModel::rowsRemoved,
+                        &QAbstractItemModel::columnsAboutToBeInserted, &QAbstractItemModel::columnsInserted,
+                        &QAbstractItemModel::columnsAboutToBeRemoved, &QAbstractItemModel::columnsRemoved})
+      watch_.append(connect(model_, signal, this, &EntryListView::forgetSelectedCells));
+    for (auto signal : {&QAbstractItemModel::rowsAboutToBeMoved, &QAbstractItemModel::rowsMoved,
+                        &QAbstractItemModel::columnsAboutToBeMoved, &QAbstractItemModel::columnsMoved})
+      watch_.append(connect(model_, signal, this, &EntryListView::forgetSelectedCells));
+  }
   applySort();
 }
 
@@ -313,6 +495,18 @@ void EntryListView::invertRowSelection() {
     selection_->clearSelection();
   else
     selectRowIntervals(inverse);
+}
+
+bool EntryListView::isCellSelected(const QModelIndex& index) const {
+  if (!selection_ || !model_ || index.model() != model_ || !index.isValid()) return false;
+  if (!cellsTaken_) {
+    cells_.assign(selection_->selection());
+    cellsTaken_ = true;
+  }
+  if (!cells_.contains(index.row(), index.column())) return false;
+  // As the selection model: only a selectable, enabled item counts.
+  const Qt::ItemFlags flags = model_->flags(index);
+  return (flags & Qt::ItemIsSelectable) && (flags & Qt::ItemIsEnabled);
 }
 
 bool EntryListView::eventFilter(QObject* watched, QEvent* event) {

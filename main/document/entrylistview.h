@@ -6,6 +6,8 @@
 #include <QWidget>
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 class QAbstractItemModel;
 class QAbstractItemView;
@@ -18,6 +20,28 @@ class QTableView;
 namespace zuv {
 
 class Core;
+
+// The selected cells of a flat list, taken from a selection's ranges once and
+// then asked per cell: a binary search over row intervals, where the
+// selection model tests every range it holds (a third of a million ranges
+// when every third row of a million is selected) for every cell painted.
+// Ranges are kept per column span; lists select whole rows, or the first
+// column only when chosen in an icon view.
+class SelectedCells {
+ public:
+  void assign(const QItemSelection& selection);
+  void clear() { spans_.clear(); }
+  bool contains(int row, int column) const;
+
+ private:
+  struct Span {
+    int left = 0;
+    int right = 0;
+    // Sorted, disjoint [first, last] row intervals.
+    std::vector<std::pair<int, int>> rows;
+  };
+  std::vector<Span> spans_;
+};
 
 // A list of entries in one of the four list-view styles: a report view with
 // movable, resizable columns, or a list view showing large icons, small
@@ -68,6 +92,9 @@ class EntryListView : public QWidget {
   void selectRowIntervals(const QList<QPair<int, int>>& intervals);
   void selectAllRows();
   void invertRowSelection();
+  // Whether the cell is selected, as the selection model answers it, from
+  // the selected cells taken once per change of the selection or the rows.
+  bool isCellSelected(const QModelIndex& index) const;
 
   // A drag of the selected rows is the owner's own (its payload); without a
   // starter the views make none.
@@ -82,6 +109,7 @@ class EntryListView : public QWidget {
 
  private:
   void applySort();
+  void forgetSelectedCells() { cellsTaken_ = false; }
   QAbstractItemModel* model_ = nullptr;
   QItemSelectionModel* selection_ = nullptr;
   QTableView* report_ = nullptr;
@@ -92,6 +120,9 @@ class EntryListView : public QWidget {
   int sortKey_ = 0;
   int sortOrder_ = 0;
   ListLooks looks_;
+  mutable SelectedCells cells_;
+  mutable bool cellsTaken_ = false;
+  QList<QMetaObject::Connection> watch_;
 };
 
 // The list look routines on an entry list.
