@@ -497,8 +497,8 @@ void EntryEditor::EditorRefresh() {
     shownLine_ = line;
     if (!buffer_.isEmpty()) {
       label21_->setText(ChangedCountText(buffer_.count()));
-      if (const QByteArray* edited = buffer_.editedLine(line)) {
-        shownLine_ = *edited;
+      if (QByteArray edited = buffer_.editedLine(line); !edited.isNull()) {
+        shownLine_ = std::move(edited);
         changed = true;
       }
     } else {

@@ -84,18 +84,19 @@ QByteArray EntryListModel::entryLine(int row) const {
 }
 
 QList<QByteArray> EntryListModel::entryLines(const std::vector<int>& rows) const {
-  QList<QByteArray> out(qsizetype(rows.size()));
-  if (!snapshot_) return out;
-  std::vector<std::pair<quint32, size_t>> order;
-  order.reserve(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i)
-    if (rows[i] >= 0 && rows[i] < int(rows_.size())) order.push_back({rows_[size_t(rows[i])], i});
-  std::sort(order.begin(), order.end());
+  if (!snapshot_) return QList<QByteArray>(qsizetype(rows.size()));
   std::vector<quint32> entries;
-  entries.reserve(order.size());
-  for (const auto& o : order) entries.push_back(o.first);
-  size_t k = 0;
-  snapshot_->forEachLine(entries, [&](quint32, QByteArrayView line) { out[qsizetype(order[k++].second)] = line.toByteArray(); });
+  entries.reserve(rows.size());
+  std::vector<size_t> kept;  // rows outside the list get an empty line
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i] < 0 || rows[i] >= int(rows_.size())) continue;
+    entries.push_back(rows_[size_t(rows[i])]);
+    kept.push_back(i);
+  }
+  QList<QByteArray> lines = snapshot_->linesOf(entries);
+  if (kept.size() == rows.size()) return lines;
+  QList<QByteArray> out(qsizetype(rows.size()));
+  for (size_t k = 0; k < kept.size(); ++k) out[qsizetype(kept[k])] = std::move(lines[qsizetype(k)]);
   return out;
 }
 

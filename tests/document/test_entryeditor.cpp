@@ -283,7 +283,7 @@ TEST_F(EntryEditorTest, BufferedEditsShowAndCount) {
   text(FieldTitle)->setText("Edited again");
   ed().nextClicked();
   EXPECT_EQ(ed().buffer().count(), 2);
-  EXPECT_EQ(*ed().buffer().editedLine(lines[0]), withField(lines[0], FieldTitle, "Edited again"));
+  EXPECT_EQ(ed().buffer().editedLine(lines[0]), withField(lines[0], FieldTitle, "Edited again"));
 }
 
 // Moving an entry (or any other rewrite by an Entries or Folder command)
@@ -356,7 +356,7 @@ TEST_F(EntryEditorTest, LockedFieldsKeepTheirValueAndReachOnlyEditedEntries) {
   text(FieldComment)->setText("seen");
   ed().backClicked();
   ASSERT_TRUE(ed().buffer().contains(lines[2]));
-  EXPECT_EQ(*ed().buffer().editedLine(lines[2]),
+  EXPECT_EQ(ed().buffer().editedLine(lines[2]),
             withField(withField(lines[2], FieldAlbum, "Locked album"), FieldComment, "seen"));
 }
 
@@ -526,7 +526,7 @@ TEST_F(EntryEditorTest, YearAndTrackRules) {
   // A year typed and not left yet is put right when the entry is buffered.
   text(FieldYear)->setText("8");
   ed().nextClicked();
-  EXPECT_EQ(*ed().buffer().editedLine(lines[0]),
+  EXPECT_EQ(ed().buffer().editedLine(lines[0]),
             withField(withField(lines[0], FieldYear, "1998"), FieldTrack, "06"));
 }
 

@@ -3,6 +3,8 @@
 #include "catalog/catalog.h"
 #include "scanning/contenttypes.h"
 #include "catalog/entrydisplay.h"
+#include "catalog/largearray.h"
+#include "catalog/linepipeline.h"
 #include "catalog/lineio.h"
 #include "settings/options.h"
 #include "text/lineends.h"
@@ -661,11 +663,56 @@ void CatalogSnapshot::forEachLine(const quint32* first, const quint32* last,
   forEachSpan(first, last, kBlock, [&f](quint32 e, QByteArrayView span) { f(e, CutAtLineEnd(span)); });
 }
 
+QList<QByteArray> CatalogSnapshot::linesOf(const std::vector<quint32>& entries) const {
+  const size_t n = entries.size();
+  QList<QByteArray> out(static_cast<qsizetype>(n));
+  if (n == 0) return out;
+  // In file order, each remembering its place in the result.
+  std::vector<quint32> sorted;
+  std::vector<quint32> place;
+  if (std::is_sorted(entries.begin(), entries.end())) {
+    sorted = entries;
+  } else {
+    std::vector<std::pair<quint32, quint32>> order(n);
+    for (size_t k = 0; k < n; ++k) order[k] = {entries[k], quint32(k)};
+    std::sort(order.begin(), order.end());
+    sorted.resize(n);
+    place.resize(n);
+    for (size_t k = 0; k < n; ++k) {
+      sorted[k] = order[k].first;
+      place[k] = order[k].second;
+    }
+  }
+  QByteArray* slots = out.data();
+  // Each thread reads its own stretch of the file into its own buffer.
+  ForEachSlice(qsizetype(n), 8192, [&](qsizetype from, qsizetype to) {
+    qsizetype k = from;
+    forEachLine(sorted.data() + from, sorted.data() + to, [&](quint32, QByteArrayView line) {
+      slots[place.empty() ? k : place[size_t(k)]] = line.toByteArray();
+      ++k;
+    });
+  });
+  return out;
+}
+
 void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qint64 block,
                                   const std::function<void(quint32, QByteArrayView)>& f) const {
   const size_t count = size_t(last - first);
   auto entries = [first](size_t k) { return first[k]; };
-  std::unique_ptr<char[]> buf;
+  // Fresh memory faults page by page; a large buffer asks for huge pages.
+  struct Buf {
+    char* p = nullptr;
+    size_t size = 0;
+    ~Buf() { FreeLarge(p, size); }
+    char* get() const { return p; }
+    void reset(size_t n) {
+      FreeLarge(p, size);
+      p = nullptr;
+      size = 0;
+      p = static_cast<char*>(AllocateLarge(n));
+      size = n;
+    }
+  } buf;
   qint64 capacity = 0;
   size_t i = 0;
   while (i < count) {
@@ -680,7 +727,7 @@ void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qin
     }
     if (to - from > capacity) {
       capacity = std::max(to - from, std::min<qint64>(block, size_));
-      buf.reset(new char[size_t(capacity)]);
+      buf.reset(size_t(capacity));
     }
     const qint64 n = std::max<qint64>(readAt(from, buf.get(), to - from), 0);
     for (size_t k = i; k <= j; ++k) {

@@ -112,6 +112,9 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   void forEachLine(const std::vector<quint32>& entries, const std::function<void(quint32, QByteArrayView)>& f) const;
   void forEachLine(const quint32* first, const quint32* last,
                    const std::function<void(quint32, QByteArrayView)>& f) const;
+  // The lines of the entries (in any order, each a valid number), in that
+  // order; read in blocks on worker threads.
+  QList<QByteArray> linesOf(const std::vector<quint32>& entries) const;
 
   // The entries whose folder ID is the key, in file order.
   std::vector<quint32> entriesOf(FolderKey key) const;

@@ -2,16 +2,20 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
+#include "catalog/largearray.h"
 #include "catalog/lineio.h"
 #include "catalog/linepipeline.h"
 #include "text/text.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <algorithm>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace zuv {
@@ -28,10 +32,6 @@ PreparedFieldValues PrepareFieldValues(const FieldValues& values, int renumberin
     p.any = true;
   }
   return p;
-}
-
-QByteArray RebuildEntryLine(QByteArrayView line, const FieldValues& values, int renumberingLevel) {
-  return RebuildEntryLine(line, PrepareFieldValues(values, renumberingLevel));
 }
 
 namespace {
@@ -55,7 +55,7 @@ QByteArray RebuildDecoded(QByteArrayView line, const PreparedFieldValues& p) {
     changed[size_t(k)] = true;
     last = k;
   }
-  if (last == 0) return line.toByteArray();
+  if (last == 0) return QByteArray();  // unchanged
   const QByteArrayView rest = Sub(line, kFolderIdLength);
   QByteArray out = Sub(line, 0, kFolderIdLength).toByteArray();
   QList<QByteArray> pieces = EncodeLine(DecodeWindows1252(rest)).split(kFieldSeparator);
@@ -66,12 +66,17 @@ QByteArray RebuildDecoded(QByteArrayView line, const PreparedFieldValues& p) {
   return out;
 }
 
-}  // namespace
-
-QByteArray RebuildEntryLine(QByteArrayView line, const PreparedFieldValues& p) {
-  if (!p.any) return line.toByteArray();
+// Makes the entry line with the values into 'out' (its memory reused);
+// false, and 'out' left alone, when the line stays as it is.
+bool RebuildInto(QByteArrayView line, const PreparedFieldValues& p, QByteArray& out) {
+  if (!p.any) return false;
   const QByteArrayView rest = Sub(line, kFolderIdLength);
-  if (!IsUtf8(rest)) return RebuildDecoded(line, p);
+  if (!IsUtf8(rest)) {
+    QByteArray made = RebuildDecoded(line, p);
+    if (made.isNull()) return false;
+    out = std::move(made);
+    return true;
+  }
 
   // Pieces 0..22 of the part after the folder ID; what follows a 23rd
   // separator is kept as it stands.
@@ -105,9 +110,9 @@ QByteArray RebuildEntryLine(QByteArrayView line, const PreparedFieldValues& p) {
     changed[size_t(k)] = true;
     last = k;
   }
-  if (last == 0) return line.toByteArray();
+  if (last == 0) return false;
   const int count = std::max(present, last + 1);
-  QByteArray out;
+  out.resize(0);
   out.reserve(line.size() + 64);
   out.append(Sub(line, 0, kFolderIdLength));
   for (int k = 0; k < count; ++k) {
@@ -115,151 +120,268 @@ QByteArray RebuildEntryLine(QByteArrayView line, const PreparedFieldValues& p) {
     out.append(changed[size_t(k)] ? QByteArrayView(*p.utf8[size_t(k)]) : piece[size_t(k)]);
   }
   if (tail >= 0) out.append(rest.sliced(tail));
-  return out;
+  return true;
 }
+
+}  // namespace
+
+QByteArray RebuildEntryLine(QByteArrayView line, const PreparedFieldValues& p) {
+  QByteArray out;
+  return RebuildInto(line, p, out) ? out : line.toByteArray();
+}
+
+QByteArray RebuildEntryLine(QByteArrayView line, const FieldValues& values, int renumberingLevel) {
+  return RebuildEntryLine(line, PrepareFieldValues(values, renumberingLevel));
+}
+
 
 // --- the buffer ----------------------------------------------------------------
 
-void EntryEditBuffer::record(const QByteArray& oldLine, const QByteArray& newLine) {
-  if (newLine == oldLine) {
-    pairs_.remove(oldLine);
-  } else {
-    pairs_.insert(oldLine, newLine);
-  }
-}
-
-const QByteArray* EntryEditBuffer::editedLine(QByteArrayView oldLine) const {
-  if (pairs_.isEmpty()) return nullptr;
-  const QByteArray key = QByteArray::fromRawData(oldLine.data(), oldLine.size());
-  auto it = pairs_.constFind(key);
-  return it == pairs_.constEnd() ? nullptr : &it.value();
-}
-
-void EntryEditBuffer::clear() { pairs_.clear(); }
-
 namespace {
 
-// A cheap fingerprint of a line: its length and three 8-byte words from its
-// start, middle and end. Lines with equal fingerprints are compared in full.
-inline quint64 Fingerprint(const char* p, qsizetype n) {
-  auto word = [&](qsizetype at) {
-    quint64 w = 0;
-    const qsizetype k = std::min<qsizetype>(8, n - at);
-    if (k > 0) memcpy(&w, p + at, size_t(k));
-    return w;
-  };
-  quint64 h = quint64(n) * 0x9E3779B97F4A7C15ULL;
-  for (qsizetype at : {qsizetype(8), n / 2, n - 8}) {
-    h ^= word(std::max<qsizetype>(0, at));
-    h *= 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 29;
+// Memory for lines in blocks that never move: a line once added stays where
+// it is until the arena goes. Blocks of a megabyte or more ask for huge
+// pages, so a run over many entries does not fault page by page.
+class LineArena {
+ public:
+  LineArena() = default;
+  LineArena(LineArena&& o) noexcept : blocks_(std::move(o.blocks_)), total_(o.total_) {
+    o.blocks_.clear();
+    o.total_ = 0;
   }
-  // Every bit of the result depends on every input bit.
-  h ^= h >> 31;
-  h *= 0x94D049BB133111EBULL;
-  h ^= h >> 32;
-  return h;
+  LineArena& operator=(LineArena&&) = delete;
+  ~LineArena() { release(); }
+
+  QByteArrayView add(QByteArrayView v) {
+    if (v.isEmpty()) return QByteArrayView("", 0);
+    char* p = room(size_t(v.size()));
+    std::memcpy(p, v.data(), size_t(v.size()));
+    return QByteArrayView(p, v.size());
+  }
+  // Takes over the other arena's blocks; what lies in them stays valid.
+  void adopt(LineArena& other) {
+    blocks_.insert(blocks_.end(), other.blocks_.begin(), other.blocks_.end());
+    total_ += other.total_;
+    other.blocks_.clear();
+    other.total_ = 0;
+  }
+  size_t bytes() const { return total_; }
+  void release() {
+    for (const Block& b : blocks_) FreeLarge(b.p, b.capacity);
+    blocks_.clear();
+    total_ = 0;
+  }
+
+ private:
+  struct Block {
+    char* p;
+    size_t capacity, used;
+  };
+  char* room(size_t n) {
+    if (blocks_.empty() || blocks_.back().capacity - blocks_.back().used < n) {
+      // Growing with what is held: a single edit takes little, a long run
+      // gets blocks of a few megabytes.
+      const size_t capacity = std::max(n, std::clamp<size_t>(total_, 64 << 10, 4 << 20));
+      blocks_.push_back({static_cast<char*>(AllocateLarge(capacity)), capacity, 0});
+      total_ += capacity;
+    }
+    Block& b = blocks_.back();
+    char* p = b.p + b.used;
+    b.used += n;
+    return p;
+  }
+  std::vector<Block> blocks_;
+  size_t total_ = 0;
+};
+
+inline quint64 LineHash(QByteArrayView line) { return quint64(qHash(line, 0)); }
+
+inline bool Same(QByteArrayView a, QByteArrayView b) {
+  return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
 }
 
-// The old lines of the pairs in an open-addressed table of fingerprints, so
-// that looking at a line of the file costs a few loads, not a hash of the
-// whole line.
-class OldLineTable {
- public:
-  explicit OldLineTable(const QHash<QByteArray, QByteArray>& pairs) {
-    lines_.reserve(size_t(pairs.size()));
-    for (auto it = pairs.cbegin(); it != pairs.cend(); ++it) lines_.push_back({&it.key(), &it.value()});
-    size_t cap = 16;
-    while (cap < lines_.size() * 2) cap <<= 1;
-    mask_ = cap - 1;
-    slots_.assign(cap, Slot{});
-    // A small bit filter in front of the table: most lines of the file have
-    // no pair and are told so without touching the table.
-    size_t bits = 1024;
-    while (bits < lines_.size() * 16) bits <<= 1;
-    filterMask_ = bits - 1;
-    filter_.assign(bits / 64, 0);
-    // The fingerprints on threads (the lines lie all over memory), the
-    // table filled in one go.
-    std::vector<quint64> fps(lines_.size());
-    ForEachSlice(qsizetype(lines_.size()), 8192, [&](qsizetype from, qsizetype to) {
-      for (qsizetype k = from; k < to; ++k) {
-        const QByteArray& old = *lines_[size_t(k)].oldLine;
-        fps[size_t(k)] = Fingerprint(old.constData(), old.size());
-      }
-    });
-    for (quint32 k = 0; k < quint32(lines_.size()); ++k) {
-      const quint64 fp = fps[k];
-      size_t i = size_t(fp) & mask_;
-      while (slots_[i].line) i = (i + 1) & mask_;
-      slots_[i] = Slot{fp, k + 1};
-      setBit(fp >> 20);
-      setBit(fp >> 42);
-    }
-    left_ = qint64(lines_.size());
-    used_.assign(lines_.size(), 0);
-  }
-  // The pair whose old line equals the bytes (used up or not), or -1. Reads
-  // nothing that take() changes, so worker threads may ask while take() runs.
-  qint64 find(const char* p, qsizetype n) const {
-    const quint64 fp = Fingerprint(p, n);
-    if (!hasBit(fp >> 20) || !hasBit(fp >> 42)) return -1;
-    for (size_t i = size_t(fp) & mask_; slots_[i].line; i = (i + 1) & mask_) {
-      const Slot& s = slots_[i];
-      if (s.fp != fp) continue;
-      const Pair& pair = lines_[s.line - 1];
-      if (pair.oldLine->size() == n && memcmp(pair.oldLine->constData(), p, size_t(n)) == 0) return s.line - 1;
+}  // namespace
+
+// The pairs in the order they were first recorded, their lines in an arena,
+// and an open-addressed table from an old line's hash to its pair. A pair
+// edited back to its old line is kept, marked not live, so that the table
+// never has to forget an entry.
+struct EntryEditBuffer::Store {
+  struct Pair {
+    const char* oldData;
+    const char* newData;
+    qsizetype oldSize, newSize;
+    quint64 hash;
+    bool live;
+    QByteArrayView oldLine() const { return QByteArrayView(oldData, oldSize); }
+    QByteArrayView newLine() const { return QByteArrayView(newData, newSize); }
+  };
+  struct Slot {
+    quint64 hash = 0;
+    quint32 pair = 0;  // 1-based, 0 for an empty slot
+  };
+  LineArena arena;
+  std::vector<Pair> pairs;
+  std::vector<Slot> slots;
+  size_t mask = 0;
+  qint64 live = 0;
+
+  // The pair of the old line (live or not), or -1. Only reads: worker
+  // threads may ask at once while nothing is recorded.
+  qint64 find(QByteArrayView line, quint64 hash) const {
+    if (slots.empty()) return -1;
+    for (size_t i = size_t(hash) & mask; slots[i].pair; i = (i + 1) & mask) {
+      if (slots[i].hash != hash) continue;
+      const Pair& p = pairs[slots[i].pair - 1];
+      if (Same(p.oldLine(), line)) return qint64(slots[i].pair - 1);
     }
     return -1;
   }
+  void reserve(size_t n) {
+    pairs.reserve(n);
+    if (n * 2 > slots.size()) rehash(n * 2);
+  }
+  void rehash(size_t atLeast) {
+    size_t capacity = 16;
+    while (capacity < atLeast) capacity <<= 1;
+    slots.assign(capacity, Slot{});
+    mask = capacity - 1;
+    for (size_t k = 0; k < pairs.size(); ++k) place(k);
+  }
+  void place(size_t k) {
+    size_t i = size_t(pairs[k].hash) & mask;
+    while (slots[i].pair) i = (i + 1) & mask;
+    slots[i] = Slot{pairs[k].hash, quint32(k + 1)};
+  }
+  // A new pair of lines that lie in the arena already.
+  void add(QByteArrayView oldLine, QByteArrayView newLine, quint64 hash) {
+    if ((pairs.size() + 1) * 2 > slots.size()) rehash(std::max<size_t>(slots.size() * 2, 16));
+    pairs.push_back({oldLine.data(), newLine.data(), oldLine.size(), newLine.size(), hash, true});
+    place(pairs.size() - 1);
+    ++live;
+  }
+  void setNew(qint64 k, QByteArrayView newLine) {
+    Pair& p = pairs[size_t(k)];
+    p.newData = newLine.data();
+    p.newSize = newLine.size();
+    if (!p.live) {
+      p.live = true;
+      ++live;
+    }
+  }
+  void kill(qint64 k) {
+    Pair& p = pairs[size_t(k)];
+    if (p.live) {
+      p.live = false;
+      --live;
+    }
+  }
+};
+
+EntryEditBuffer::EntryEditBuffer() : store_(std::make_unique<Store>()) {}
+EntryEditBuffer::~EntryEditBuffer() = default;
+
+void EntryEditBuffer::record(QByteArrayView oldLine, QByteArrayView newLine) {
+  Store& st = *store_;
+  const quint64 hash = LineHash(oldLine);
+  const qint64 k = st.find(oldLine, hash);
+  if (Same(newLine, oldLine)) {
+    if (k >= 0) st.kill(k);
+    return;
+  }
+  const QByteArrayView stored = st.arena.add(newLine);
+  if (k >= 0)
+    st.setNew(k, stored);
+  else
+    st.add(st.arena.add(oldLine), stored, hash);
+}
+
+QByteArray EntryEditBuffer::editedLine(QByteArrayView oldLine) const {
+  if (store_->live == 0) return QByteArray();
+  const qint64 k = store_->find(oldLine, LineHash(oldLine));
+  if (k < 0 || !store_->pairs[size_t(k)].live) return QByteArray();
+  const QByteArrayView v = store_->pairs[size_t(k)].newLine();
+  return QByteArray(v.isEmpty() ? "" : v.data(), v.size());
+}
+
+bool EntryEditBuffer::contains(QByteArrayView oldLine) const {
+  if (store_->live == 0) return false;
+  const qint64 k = store_->find(oldLine, LineHash(oldLine));
+  return k >= 0 && store_->pairs[size_t(k)].live;
+}
+
+qint64 EntryEditBuffer::count() const { return store_->live; }
+
+void EntryEditBuffer::reserve(qint64 pairs) { store_->reserve(size_t(std::max<qint64>(pairs, 0))); }
+
+namespace {
+// A buffer of many pairs takes a while to free; the user need not wait.
+void ReleaseInBackground(std::unique_ptr<EntryEditBuffer::Store> store) {
+  if (store->pairs.size() < 10000) return;
+  try {
+    std::thread([s = std::move(store)]() mutable { s.reset(); }).detach();
+  } catch (const std::system_error&) {
+    // freed here then
+  }
+}
+
+// The flush's view of the pairs: a small bit filter in front of the table
+// (most lines of the file have no pair and are told so without touching
+// the table), and which pairs the file has used up.
+class FlushTable {
+ public:
+  explicit FlushTable(const EntryEditBuffer::Store& st) : st_(st) {
+    size_t bits = 1024;
+    while (bits < size_t(st.live) * 16) bits <<= 1;
+    filterMask_ = bits - 1;
+    filter_.assign(bits / 64, 0);
+    for (const auto& p : st.pairs) {
+      if (!p.live) continue;
+      setBit(p.hash >> 20);
+      setBit(p.hash >> 42);
+    }
+    used_.assign(st.pairs.size(), 0);
+    left_ = st.live;
+  }
+  // The live pair whose old line equals the bytes (used up or not), or -1.
+  // Reads nothing that take() changes, so worker threads may ask while
+  // take() runs.
+  qint64 find(QByteArrayView line) const {
+    const quint64 hash = LineHash(line);
+    if (!hasBit(hash >> 20) || !hasBit(hash >> 42)) return -1;
+    const qint64 k = st_.find(line, hash);
+    return k >= 0 && st_.pairs[size_t(k)].live ? k : -1;
+  }
   // The new line of a pair find() gave, used up by the first line of the
-  // file that has it; null after that.
-  const QByteArray* take(qint64 pair) {
-    if (used_[size_t(pair)]) return nullptr;
+  // file that has it; nothing after that.
+  std::optional<QByteArrayView> take(qint64 pair) {
+    if (used_[size_t(pair)]) return std::nullopt;
     used_[size_t(pair)] = 1;
     --left_;
-    return lines_[size_t(pair)].newLine;
+    return st_.pairs[size_t(pair)].newLine();
   }
   qint64 left() const { return left_; }
 
  private:
-  struct Pair {
-    const QByteArray* oldLine;
-    const QByteArray* newLine;
-  };
-  struct Slot {
-    quint64 fp = 0;
-    quint32 line = 0;  // 1-based index into lines_, 0 for an empty slot
-  };
   void setBit(quint64 h) { filter_[(h & filterMask_) >> 6] |= quint64(1) << (h & 63); }
   bool hasBit(quint64 h) const { return filter_[(h & filterMask_) >> 6] & (quint64(1) << (h & 63)); }
-  std::vector<Pair> lines_;
-  std::vector<Slot> slots_;
-  std::vector<quint8> used_;  // by pair
-  size_t mask_ = 0;
+  const EntryEditBuffer::Store& st_;
   std::vector<quint64> filter_;
   size_t filterMask_ = 0;
+  std::vector<quint8> used_;
   qint64 left_ = 0;
 };
 
 }  // namespace
 
-namespace {
-// A buffer of many pairs takes a while to free; the user need not wait.
-void ReleaseInBackground(QHash<QByteArray, QByteArray>&& pairs) {
-  if (pairs.size() < 10000) return;
-  try {
-    std::thread([p = std::move(pairs)]() mutable { p.clear(); }).detach();
-  } catch (const std::system_error&) {
-    // freed here then, by the caller
-  }
+void EntryEditBuffer::clear() {
+  ReleaseInBackground(std::exchange(store_, std::make_unique<Store>()));
 }
-}  // namespace
 
 EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& workingFile, QString* error,
                                                     qint64* notFound) {
   if (notFound) *notFound = 0;
-  if (pairs_.isEmpty()) return FlushResult::Nothing;
+  if (isEmpty()) return FlushResult::Nothing;
   auto fail = [&](const QString& why) {
     if (error) *error = why;
     return FlushResult::Failed;
@@ -295,19 +417,20 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
   // lines some old line equals; here, in file order, the first of them gets
   // its new line (keeping its own line end) and everything else is copied
   // as it stands.
-  OldLineTable table(pairs_);
+  FlushTable table(*store_);
   GatherWriter w(out, 0, /*background=*/true);
   qint64 replaced = 0;
   QString readError;
   const bool read = RewriteTaggedBlocks(
       workingFile, entriesFrom, size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
-        const qint64 pair = table.find(line.data(), line.size());
+        const qint64 pair = table.find(line);
         return pair >= 0 ? LineTag(1, quint64(pair)) : LineTag();
       },
       w,
       [&](const LineBlock& b, const MarkedLine& m) {
-        const QByteArray* newLine = m.tag ? table.take(qint64(m.key)) : nullptr;
+        const std::optional<QByteArrayView> newLine =
+            m.tag ? table.take(qint64(m.key)) : std::optional<QByteArrayView>();
         if (!newLine) {
           w.bytes(b.lineWithEnd(m));
           return;
@@ -322,12 +445,11 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
   if (replaced == 0) {
     // None of the old lines is in the file any more: nothing to write.
     out.abandon();
-    pairs_.clear();
+    clear();
     return FlushResult::Nothing;
   }
   if (!out.commit(error)) return FlushResult::Failed;
-  ReleaseInBackground(std::move(pairs_));
-  pairs_.clear();
+  clear();
   return FlushResult::Written;
 }
 
@@ -336,36 +458,58 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
 void ApplyLockedValues(EntryEditBuffer& buffer, const QList<QByteArray>& oldLines, const FieldValues& locked,
                        int renumberingLevel, const std::function<void(qint64)>& progress) {
   const PreparedFieldValues prepared = PrepareFieldValues(locked, renumberingLevel);
-  buffer.reserve(buffer.count() + oldLines.size());
-  // The new lines are made on threads, each from the entry's version as the
-  // buffer holds it now; they are recorded here in the list's order. An
-  // entry listed twice finds its first result recorded and is made again
-  // from that.
+  EntryEditBuffer::Store& st = *buffer.store_;
   const qsizetype n = oldLines.size();
-  std::vector<QByteArray> bases(static_cast<size_t>(n)), results(static_cast<size_t>(n));
+  st.reserve(st.pairs.size() + size_t(n));
+  // The new lines are made on threads, each from the entry's version as the
+  // buffer holds it now, into arenas of their own; they are recorded here in
+  // the list's order.
+  struct Made {
+    quint64 hash;
+    QByteArrayView base;     // what the new line was made from
+    QByteArrayView result;   // the new line (the base when nothing changed)
+    QByteArrayView oldCopy;  // the old line in an arena, for a pair not yet there
+  };
+  std::vector<Made> made(static_cast<size_t>(n));
+  std::mutex arenasLock;
+  std::vector<LineArena> arenas;
   ForEachSlice(n, 4096, [&](qsizetype from, qsizetype to) {
+    LineArena arena;
+    QByteArray scratch;
     for (qsizetype i = from; i < to; ++i) {
-      const QByteArray* edited = buffer.editedLine(oldLines[i]);
-      bases[size_t(i)] = edited ? *edited : oldLines[i];
-      results[size_t(i)] = RebuildEntryLine(bases[size_t(i)], prepared);
+      const QByteArray& oldLine = oldLines[i];
+      Made& x = made[size_t(i)];
+      x.hash = LineHash(oldLine);
+      const qint64 k = st.find(oldLine, x.hash);
+      x.base = k >= 0 && st.pairs[size_t(k)].live ? st.pairs[size_t(k)].newLine() : QByteArrayView(oldLine);
+      x.result = RebuildInto(x.base, prepared, scratch) ? arena.add(scratch) : x.base;
+      if (k < 0) x.oldCopy = arena.add(oldLine);
     }
+    std::lock_guard lock(arenasLock);
+    arenas.push_back(std::move(arena));
   });
-  // One hash lookup per entry: the pair's slot, made empty when missing.
-  // A slot that no longer holds what the line was made from belongs to an
+  for (LineArena& a : arenas) st.arena.adopt(a);
+
+  // A pair that no longer holds what the line was made from belongs to an
   // entry listed twice: its line is made again from the first result.
+  QByteArray scratch;
   qint64 done = 0;
-  auto& pairs = buffer.pairs_;
   for (qsizetype i = 0; i < n; ++i) {
     const QByteArray& oldLine = oldLines[i];
-    const QByteArray& base = bases[size_t(i)];
-    QByteArray& slot = pairs[oldLine];
-    const bool fresh = slot.isNull() ? base.constData() == oldLine.constData() || base == oldLine
-                                     : slot.constData() == base.constData() || slot == base;
-    QByteArray made = fresh ? results[size_t(i)] : RebuildEntryLine(slot.isNull() ? oldLine : slot, prepared);
-    if (made == oldLine)
-      pairs.remove(oldLine);  // edited back to what the file holds
-    else
-      slot = std::move(made);
+    const Made& x = made[size_t(i)];
+    const qint64 k = st.find(oldLine, x.hash);
+    const QByteArrayView now =
+        k >= 0 && st.pairs[size_t(k)].live ? st.pairs[size_t(k)].newLine() : QByteArrayView(oldLine);
+    const bool fresh = (now.data() == x.base.data() && now.size() == x.base.size()) || Same(now, x.base);
+    QByteArrayView result = x.result;
+    if (!fresh) result = RebuildInto(now, prepared, scratch) ? st.arena.add(scratch) : now;
+    if (Same(result, oldLine)) {
+      if (k >= 0) st.kill(k);  // edited back to what the file holds
+    } else if (k >= 0) {
+      st.setNew(k, result);
+    } else {
+      st.add(x.oldCopy, result, x.hash);
+    }
     ++done;
     if (progress && (done & 0x3FFF) == 0) progress(done);
   }

@@ -3,12 +3,12 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QHash>
 #include <QList>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zuv {
@@ -40,20 +40,26 @@ QByteArray RebuildEntryLine(QByteArrayView line, const PreparedFieldValues& valu
 
 // The editor's pending changes: pairs of an entry line as it stands in the
 // working file and the same entry as edited. At most one pair per old line;
-// a pair exists only while the lines differ. The old line finds its pair
-// through a hash, so a run over many entries and the flush stay linear.
+// a pair exists only while the lines differ. The lines are kept in large
+// blocks of memory and the old line finds its pair through a table of
+// fingerprints, so a run over many entries and the flush stay linear.
 class EntryEditBuffer {
  public:
+  EntryEditBuffer();
+  ~EntryEditBuffer();
+  EntryEditBuffer(const EntryEditBuffer&) = delete;
+  EntryEditBuffer& operator=(const EntryEditBuffer&) = delete;
+
   // Records the entry's new version; an entry edited back to its old line
   // loses its pair.
-  void record(const QByteArray& oldLine, const QByteArray& newLine);
-  // The edited version of an old line, or null.
-  const QByteArray* editedLine(QByteArrayView oldLine) const;
-  bool contains(QByteArrayView oldLine) const { return editedLine(oldLine) != nullptr; }
-  qint64 count() const { return pairs_.size(); }
-  bool isEmpty() const { return pairs_.isEmpty(); }
+  void record(QByteArrayView oldLine, QByteArrayView newLine);
+  // The edited version of an old line, or a null array.
+  QByteArray editedLine(QByteArrayView oldLine) const;
+  bool contains(QByteArrayView oldLine) const;
+  qint64 count() const;
+  bool isEmpty() const { return count() == 0; }
   void clear();
-  void reserve(qint64 pairs) { pairs_.reserve(qsizetype(pairs)); }
+  void reserve(qint64 pairs);
 
   enum class FlushResult { Nothing, Written, Failed };
   // Writes every pair into the working file in one rewrite: the header and
@@ -65,10 +71,12 @@ class EntryEditBuffer {
   // file (they are dropped).
   FlushResult flush(Core& core, const QString& workingFile, QString* error = nullptr, qint64* notFound = nullptr);
 
+  struct Store;
+
  private:
   friend void ApplyLockedValues(EntryEditBuffer&, const QList<QByteArray>&, const FieldValues&, int,
                                 const std::function<void(qint64)>&);
-  QHash<QByteArray, QByteArray> pairs_;
+  std::unique_ptr<Store> store_;
 };
 
 // The locked-field run over entries (their lines as the list holds them):

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -383,6 +386,20 @@ TEST(CatalogIndex, ReadsLinesAcrossBlockBoundariesWithEveryLineEnd) {
     ++seen;
   });
   EXPECT_EQ(seen, s->entryCount());
+  // Gathered on threads: in file order, and in any order with a number
+  // asked for twice, each line lands in its place, from the file or from
+  // memory alike.
+  std::vector<quint32> shuffled = every;
+  std::mt19937 random(7);
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+  shuffled.push_back(shuffled[5]);
+  for (const auto* snapshot : {s.get(), inMemory.get()}) {
+    for (const std::vector<quint32>* asked : {&every, &shuffled}) {
+      const QList<QByteArray> got = snapshot->linesOf(*asked);
+      ASSERT_EQ(got.size(), qsizetype(asked->size()));
+      for (size_t k = 0; k < asked->size(); ++k) ASSERT_EQ(got[qsizetype(k)], lines[qsizetype((*asked)[k])]) << k;
+    }
+  }
 }
 
 TEST(CatalogSnapshot, LargeSortsInSlicesGiveTheOneOrder) {

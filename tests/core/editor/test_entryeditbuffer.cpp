@@ -113,8 +113,8 @@ TEST(EntryEditBuffer, PairsAreKeptReplacedAndDropped) {
   EXPECT_EQ(b.count(), 2);
   b.record("a", "a3");  // the same entry again: one pair, the latest line
   EXPECT_EQ(b.count(), 2);
-  ASSERT_NE(b.editedLine("a"), nullptr);
-  EXPECT_EQ(*b.editedLine("a"), "a3");
+  ASSERT_FALSE(b.editedLine("a").isNull());
+  EXPECT_EQ(b.editedLine("a"), "a3");
   b.record("a", "a");  // edited back
   EXPECT_EQ(b.count(), 1);
   EXPECT_FALSE(b.contains("a"));
@@ -267,16 +267,16 @@ TEST(LockedRun, LockedValuesGoToTheEntriesOfTheirKind) {
   ASSERT_TRUE(b.contains(d));
   QStringList ed = DocumentFields();
   ed[FieldComment - 1] = "all";
-  EXPECT_EQ(*b.editedLine(d), MakeEntry("00000002", ed));
+  EXPECT_EQ(b.editedLine(d), MakeEntry("00000002", ed));
   QStringList ea = AudioFields();
   ea[FieldArtist - 1] = "Locked";
   ea[FieldComment - 1] = "all";
-  EXPECT_EQ(*b.editedLine(a), MakeEntry("00000001", ea));
+  EXPECT_EQ(b.editedLine(a), MakeEntry("00000001", ea));
   QStringList e2 = other;
   e2[FieldArtist - 1] = "Locked";
   e2[FieldComment - 1] = "all";
   e2[FieldTitle - 1] = "Edited";
-  EXPECT_EQ(*b.editedLine(a2), MakeEntry("00000001", e2));
+  EXPECT_EQ(b.editedLine(a2), MakeEntry("00000001", e2));
   // Locked values an entry already has leave it without a pair.
   EntryEditBuffer same;
   ApplyLockedValues(same, {a}, Values({{FieldArtist, "Artist"}}), 1);
@@ -310,16 +310,16 @@ TEST(LockedRun, ALongRunActsAsOneEntryAfterTheOther) {
   prepare(got);
   const PreparedFieldValues prepared = PrepareFieldValues(locked, 1);
   for (const QByteArray& l : run) {
-    const QByteArray* edited = want.editedLine(l);
-    want.record(l, RebuildEntryLine(edited ? *edited : l, prepared));
+    const QByteArray edited = want.editedLine(l);
+    want.record(l, RebuildEntryLine(edited.isNull() ? l : edited, prepared));
   }
   ApplyLockedValues(got, run, locked, 1);
   ASSERT_EQ(got.count(), want.count());
   for (const QByteArray& l : lines) {
-    const QByteArray* w = want.editedLine(l);
-    const QByteArray* g = got.editedLine(l);
-    ASSERT_EQ(w == nullptr, g == nullptr);
-    if (w) ASSERT_EQ(*g, *w);
+    const QByteArray w = want.editedLine(l);
+    const QByteArray g = got.editedLine(l);
+    ASSERT_EQ(w.isNull(), g.isNull());
+    ASSERT_EQ(g, w);
   }
 }
 
