@@ -4,9 +4,9 @@
 // iteration (the least any whole-file rewrite costs; both then find the
 // machine's memory and disk in the same state). bench/run_editor_bench.sh
 // prints the figures. The selected lines are read as the entry list reads
-// them (through the catalog snapshot, in blocks on worker threads); each
-// rebuilt line is a pair in the edit buffer, and the rewrite looks each entry
-// line up once.
+// them for the run (through the catalog snapshot, by the threads that make
+// the new lines); each rebuilt line is a pair in the edit buffer, and the
+// rewrite looks each entry line up once.
 #include "benchfiles.h"
 
 #include "catalog/catalog.h"
@@ -67,8 +67,7 @@ void BM_LockedRun100kOf1mAndRewrite(benchmark::State& state) {
     QElapsedTimer t;
     t.start();
     zuv::EntryEditBuffer buffer;
-    const QList<QByteArray> lines = snapshot->linesOf(selected);
-    zuv::ApplyLockedValues(buffer, lines, locked, program.core.options.RENUMBERINGLEVEL);
+    zuv::ApplyLockedValues(buffer, *snapshot, selected, locked, program.core.options.RENUMBERINGLEVEL);
     pairs = buffer.count();
     runMs += t.nsecsElapsed() / 1e6;
     t.restart();

@@ -3,6 +3,7 @@
 // /tmp/zuv-bench). Missing files are generated once and then reused, so the
 // timings and bench/run_core_bench.sh's wc and cat runs see the same bytes.
 #include "catalog_generator.h"
+#include "catalog/largearray.h"
 #include "program/activewindow.h"
 #include "program/core.h"
 
@@ -15,6 +16,9 @@
 #include <cstdlib>
 
 namespace zuvbench {
+
+// The benchmarks treat memory as the program does.
+inline const bool kMemoryKeptForReuse = (zuv::KeepFreedMemoryForReuse(), true);
 
 // The active document of a benchmark run: just its working file.
 class BenchWindow : public zuv::ActiveWindow {

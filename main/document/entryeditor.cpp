@@ -711,7 +711,7 @@ void EntryEditor::ApplyLockedToAll() {
   core_.ProgressMax = qint64(rows) + 1;
   core_.ProgressValue = 0;
   if (dirty_ && EditorLastRealFile != 0) {
-    // The rows in list order, read from the file in blocks.
+    // The rows in list order.
     std::vector<int> walked;
     if (check15_->isChecked()) {
       for (const auto& iv : list->selectedRowIntervals())
@@ -720,17 +720,14 @@ void EntryEditor::ApplyLockedToAll() {
       walked.resize(size_t(rows));
       for (int r = 0; r < rows; ++r) walked[size_t(r)] = r;
     }
-    constexpr size_t kChunk = 65536;
-    qint64 done = 0;
-    for (size_t from = 0; from < walked.size(); from += kChunk) {
-      const std::vector<int> part(walked.begin() + qsizetype(from),
-                                  walked.begin() + qsizetype(std::min(walked.size(), from + kChunk)));
-      const QList<QByteArray> lines = view_.entryModel()->entryLines(part);
-      ApplyLockedValues(buffer_, lines, values, core_.options.RENUMBERINGLEVEL, [&](qint64 n) {
-        core_.ProgressValue = std::min<qint64>(done + n, rows);
-        core_.eStimaToR();
-      });
-      done += qint64(part.size());
+    // Read from the file by the threads that make the new lines.
+    const EntryListModel* model = view_.entryModel();
+    if (const auto& snapshot = model->snapshot()) {
+      ApplyLockedValues(buffer_, *snapshot, model->entriesOfRows(walked), values, core_.options.RENUMBERINGLEVEL,
+                        [&](qint64 n) {
+                          core_.ProgressValue = std::min<qint64>(n, rows);
+                          core_.eStimaToR();
+                        });
     }
     MarkEditorDirty();
   }

@@ -83,6 +83,14 @@ QByteArray EntryListModel::entryLine(int row) const {
   return snapshot_->entryLine(rows_[size_t(row)]);
 }
 
+std::vector<quint32> EntryListModel::entriesOfRows(const std::vector<int>& rows) const {
+  std::vector<quint32> entries;
+  entries.reserve(rows.size());
+  for (int r : rows)
+    if (r >= 0 && r < int(rows_.size())) entries.push_back(rows_[size_t(r)]);
+  return entries;
+}
+
 QList<QByteArray> EntryListModel::entryLines(const std::vector<int>& rows) const {
   if (!snapshot_) return QList<QByteArray>(qsizetype(rows.size()));
   std::vector<quint32> entries;

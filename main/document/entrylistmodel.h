@@ -42,6 +42,9 @@ class EntryListModel : public QAbstractTableModel {
   QByteArray entryLine(int row) const;
   // The lines of the given rows, in that order, read in file order.
   QList<QByteArray> entryLines(const std::vector<int>& rows) const;
+  // The entry numbers of the rows in the snapshot (rows outside the list
+  // left out).
+  std::vector<quint32> entriesOfRows(const std::vector<int>& rows) const;
   quint32 entryOf(int row) const { return rows_[size_t(row)]; }
   const std::vector<quint32>& rows() const { return rows_; }
   // The display texts and icon of a row.

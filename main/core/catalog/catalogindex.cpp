@@ -3,7 +3,6 @@
 #include "catalog/catalog.h"
 #include "scanning/contenttypes.h"
 #include "catalog/entrydisplay.h"
-#include "catalog/largearray.h"
 #include "catalog/linepipeline.h"
 #include "catalog/lineio.h"
 #include "settings/options.h"
@@ -699,20 +698,7 @@ void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qin
                                   const std::function<void(quint32, QByteArrayView)>& f) const {
   const size_t count = size_t(last - first);
   auto entries = [first](size_t k) { return first[k]; };
-  // Fresh memory faults page by page; a large buffer asks for huge pages.
-  struct Buf {
-    char* p = nullptr;
-    size_t size = 0;
-    ~Buf() { FreeLarge(p, size); }
-    char* get() const { return p; }
-    void reset(size_t n) {
-      FreeLarge(p, size);
-      p = nullptr;
-      size = 0;
-      p = static_cast<char*>(AllocateLarge(n));
-      size = n;
-    }
-  } buf;
+  std::unique_ptr<char[]> buf;
   qint64 capacity = 0;
   size_t i = 0;
   while (i < count) {
@@ -727,7 +713,7 @@ void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qin
     }
     if (to - from > capacity) {
       capacity = std::max(to - from, std::min<qint64>(block, size_));
-      buf.reset(size_t(capacity));
+      buf.reset(new char[size_t(capacity)]);
     }
     const qint64 n = std::max<qint64>(readAt(from, buf.get(), to - from), 0);
     for (size_t k = i; k <= j; ++k) {

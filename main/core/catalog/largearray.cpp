@@ -5,6 +5,9 @@
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace zuv {
 
@@ -44,6 +47,16 @@ void FreeLarge(void* p, std::size_t bytes) noexcept {
   }
 #endif
   std::free(p);
+}
+
+void KeepFreedMemoryForReuse() {
+#if defined(__GLIBC__)
+  // Blocks of up to 32 MiB come from the heap, where a freed one is reused;
+  // up to 256 MiB free at the heap's top stay with the program. (The large
+  // arrays above are mapped on their own and always go back.)
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
 }
 
 }  // namespace zuv

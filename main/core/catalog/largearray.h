@@ -16,6 +16,13 @@ void* AllocateLarge(std::size_t bytes);
 // Frees what AllocateLarge gave for the same size.
 void FreeLarge(void* p, std::size_t bytes) noexcept;
 
+// Freed memory is kept for the next large command instead of going back to
+// the system at once: on machines where a page's first touch costs more
+// than filling it, a rewrite of a big catalog would otherwise spend most of
+// its time faulting in tens of megabytes of fresh scratch memory every time.
+// Called once, at the start of the program.
+void KeepFreedMemoryForReuse();
+
 template <typename T>
 struct LargeAllocator {
   using value_type = T;

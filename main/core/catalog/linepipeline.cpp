@@ -366,6 +366,7 @@ void GatherWriter::flush() {
     pieces_.clear();
     return;
   }
+  compact();
   settle();
   {
     std::lock_guard lock(m_);
@@ -374,6 +375,31 @@ void GatherWriter::flush() {
   }
   cv_.notify_all();
   pieces_.clear();
+}
+
+void GatherWriter::compact() {
+  // The kernel spends more on each piece of a gathered write than copying a
+  // small piece costs here; many small pieces (lines replaced all over a
+  // block) are therefore joined into one, while the writer is still busy
+  // with the batch before. Large pieces go as they are.
+  constexpr size_t kSmallPiece = 16 << 10;
+  if (pieces_.size() < 16) return;
+  size_t total = 0;
+  for (const iovec& v : pieces_) total += v.iov_len;
+  if (total / pieces_.size() >= kSmallPiece) return;
+  Stage& st = stage_[stageTurn_];
+  stageTurn_ ^= 1;  // the writer may still be reading the other one
+  if (st.capacity < total) {
+    st.bytes.reset(new char[total]);
+    st.capacity = total;
+  }
+  char* at = st.bytes.get();
+  for (const iovec& v : pieces_) {
+    std::memcpy(at, v.iov_base, v.iov_len);
+    at += v.iov_len;
+  }
+  pieces_.clear();
+  pieces_.push_back({st.bytes.get(), total});
 }
 
 void GatherWriter::settle() {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <functional>
@@ -131,6 +132,14 @@ class GatherWriter {
   std::condition_variable cv_;
   std::vector<iovec> writing_;
   bool busy_ = false, quit_ = false;
+  // Two buffers that small pieces are joined in, used in turn.
+  void compact();
+  struct Stage {
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
+  };
+  Stage stage_[2];
+  int stageTurn_ = 0;
 };
 
 // The usual rewrite of an entry section through ForEachTaggedBlock: each

@@ -2,7 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
-#include "catalog/largearray.h"
+#include "catalog/catalogindex.h"
 #include "catalog/lineio.h"
 #include "catalog/linepipeline.h"
 #include "text/text.h"
@@ -11,6 +11,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <cstdlib>
+#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -140,8 +142,8 @@ QByteArray RebuildEntryLine(QByteArrayView line, const FieldValues& values, int 
 namespace {
 
 // Memory for lines in blocks that never move: a line once added stays where
-// it is until the arena goes. Blocks of a megabyte or more ask for huge
-// pages, so a run over many entries does not fault page by page.
+// it is until the arena goes. One allocation per block of up to a few
+// megabytes instead of one per line.
 class LineArena {
  public:
   LineArena() = default;
@@ -167,7 +169,7 @@ class LineArena {
   }
   size_t bytes() const { return total_; }
   void release() {
-    for (const Block& b : blocks_) FreeLarge(b.p, b.capacity);
+    for (const Block& b : blocks_) std::free(b.p);
     blocks_.clear();
     total_ = 0;
   }
@@ -182,7 +184,9 @@ class LineArena {
       // Growing with what is held: a single edit takes little, a long run
       // gets blocks of a few megabytes.
       const size_t capacity = std::max(n, std::clamp<size_t>(total_, 64 << 10, 4 << 20));
-      blocks_.push_back({static_cast<char*>(AllocateLarge(capacity)), capacity, 0});
+      char* p = static_cast<char*>(std::malloc(capacity));
+      if (!p) throw std::bad_alloc();
+      blocks_.push_back({p, capacity, 0});
       total_ += capacity;
     }
     Block& b = blocks_.back();
@@ -455,65 +459,109 @@ EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& w
 
 // --- the locked-field run ----------------------------------------------------------
 
+// The locked-field run: the lines come from a source that hands each worker
+// thread the lines of its stretch [from, to) in turn.
+class LockedRun {
+ public:
+  using Lines = std::function<void(qsizetype from, qsizetype to, const std::function<void(qsizetype, QByteArrayView)>&)>;
+
+  static void run(EntryEditBuffer& buffer, qsizetype n, const Lines& lines, const FieldValues& locked,
+                  int renumberingLevel, const std::function<void(qint64)>& progress) {
+      const PreparedFieldValues prepared = PrepareFieldValues(locked, renumberingLevel);
+    EntryEditBuffer::Store& st = *buffer.store_;
+    // The new lines are made on threads, each from the entry's version as
+    // the buffer holds it now, into arenas of their own; they are recorded
+    // here in turn.
+    struct Made {
+      quint64 hash = 0;
+      qint64 pair = -1;        // the entry's pair when the line was made
+      QByteArrayView base;     // what the new line was made from (in an arena)
+      QByteArrayView result;   // the new line (the base when nothing changed)
+      QByteArrayView oldCopy;  // the old line in an arena, for a pair not yet there
+      bool skip = false;       // no pair and nothing changes
+    };
+    std::vector<Made> made(static_cast<size_t>(n));
+    std::mutex arenasLock;
+    std::vector<LineArena> arenas;
+    ForEachSlice(n, 4096, [&](qsizetype from, qsizetype to) {
+      LineArena arena;
+      QByteArray scratch;
+      lines(from, to, [&](qsizetype i, QByteArrayView oldLine) {
+        Made& x = made[size_t(i)];
+        x.hash = LineHash(oldLine);
+        x.pair = st.find(oldLine, x.hash);
+        if (x.pair >= 0) {
+          const auto& p = st.pairs[size_t(x.pair)];
+          x.base = p.live ? p.newLine() : p.oldLine();
+          x.result = RebuildInto(x.base, prepared, scratch) ? arena.add(scratch) : x.base;
+        } else if (RebuildInto(oldLine, prepared, scratch)) {
+          x.oldCopy = arena.add(oldLine);
+          x.base = x.oldCopy;
+          x.result = arena.add(scratch);
+        } else {
+          // Equal lines give equal results: no entry of this line can have
+          // gained a pair by the time it is recorded.
+          x.skip = true;
+        }
+      });
+      std::lock_guard lock(arenasLock);
+      arenas.push_back(std::move(arena));
+    });
+    for (LineArena& a : arenas) st.arena.adopt(a);
+
+    // A pair that no longer holds what the line was made from belongs to an
+    // entry listed twice: its line is made again from the first result.
+    QByteArray scratch;
+    qint64 done = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      const Made& x = made[size_t(i)];
+      if (!x.skip) {
+        const QByteArrayView oldLine = x.pair >= 0 ? st.pairs[size_t(x.pair)].oldLine() : x.oldCopy;
+        const qint64 k = x.pair >= 0 ? x.pair : st.find(oldLine, x.hash);
+        const QByteArrayView now = k >= 0 && st.pairs[size_t(k)].live ? st.pairs[size_t(k)].newLine() : oldLine;
+        const bool fresh = (now.data() == x.base.data() && now.size() == x.base.size()) || Same(now, x.base);
+        QByteArrayView result = x.result;
+        if (!fresh) result = RebuildInto(now, prepared, scratch) ? st.arena.add(scratch) : now;
+        if (Same(result, oldLine)) {
+          if (k >= 0) st.kill(k);  // edited back to what the file holds
+        } else if (k >= 0) {
+          st.setNew(k, result);
+        } else {
+          st.add(oldLine, result, x.hash);
+        }
+      }
+      ++done;
+      if (progress && (done & 0x3FFF) == 0) progress(done);
+    }
+    if (progress) progress(done);
+  }
+};
+
 void ApplyLockedValues(EntryEditBuffer& buffer, const QList<QByteArray>& oldLines, const FieldValues& locked,
                        int renumberingLevel, const std::function<void(qint64)>& progress) {
-  const PreparedFieldValues prepared = PrepareFieldValues(locked, renumberingLevel);
-  EntryEditBuffer::Store& st = *buffer.store_;
-  const qsizetype n = oldLines.size();
-  st.reserve(st.pairs.size() + size_t(n));
-  // The new lines are made on threads, each from the entry's version as the
-  // buffer holds it now, into arenas of their own; they are recorded here in
-  // the list's order.
-  struct Made {
-    quint64 hash;
-    QByteArrayView base;     // what the new line was made from
-    QByteArrayView result;   // the new line (the base when nothing changed)
-    QByteArrayView oldCopy;  // the old line in an arena, for a pair not yet there
-  };
-  std::vector<Made> made(static_cast<size_t>(n));
-  std::mutex arenasLock;
-  std::vector<LineArena> arenas;
-  ForEachSlice(n, 4096, [&](qsizetype from, qsizetype to) {
-    LineArena arena;
-    QByteArray scratch;
-    for (qsizetype i = from; i < to; ++i) {
-      const QByteArray& oldLine = oldLines[i];
-      Made& x = made[size_t(i)];
-      x.hash = LineHash(oldLine);
-      const qint64 k = st.find(oldLine, x.hash);
-      x.base = k >= 0 && st.pairs[size_t(k)].live ? st.pairs[size_t(k)].newLine() : QByteArrayView(oldLine);
-      x.result = RebuildInto(x.base, prepared, scratch) ? arena.add(scratch) : x.base;
-      if (k < 0) x.oldCopy = arena.add(oldLine);
-    }
-    std::lock_guard lock(arenasLock);
-    arenas.push_back(std::move(arena));
-  });
-  for (LineArena& a : arenas) st.arena.adopt(a);
+  LockedRun::run(
+      buffer, oldLines.size(),
+      [&](qsizetype from, qsizetype to, const std::function<void(qsizetype, QByteArrayView)>& f) {
+        for (qsizetype i = from; i < to; ++i) f(i, oldLines[i]);
+      },
+      locked, renumberingLevel, progress);
+}
 
-  // A pair that no longer holds what the line was made from belongs to an
-  // entry listed twice: its line is made again from the first result.
-  QByteArray scratch;
-  qint64 done = 0;
-  for (qsizetype i = 0; i < n; ++i) {
-    const QByteArray& oldLine = oldLines[i];
-    const Made& x = made[size_t(i)];
-    const qint64 k = st.find(oldLine, x.hash);
-    const QByteArrayView now =
-        k >= 0 && st.pairs[size_t(k)].live ? st.pairs[size_t(k)].newLine() : QByteArrayView(oldLine);
-    const bool fresh = (now.data() == x.base.data() && now.size() == x.base.size()) || Same(now, x.base);
-    QByteArrayView result = x.result;
-    if (!fresh) result = RebuildInto(now, prepared, scratch) ? st.arena.add(scratch) : now;
-    if (Same(result, oldLine)) {
-      if (k >= 0) st.kill(k);  // edited back to what the file holds
-    } else if (k >= 0) {
-      st.setNew(k, result);
-    } else {
-      st.add(x.oldCopy, result, x.hash);
-    }
-    ++done;
-    if (progress && (done & 0x3FFF) == 0) progress(done);
-  }
-  if (progress) progress(done);
+void ApplyLockedValues(EntryEditBuffer& buffer, const CatalogSnapshot& snapshot, std::vector<quint32> entries,
+                       const FieldValues& locked, int renumberingLevel, const std::function<void(qint64)>& progress) {
+  entries.erase(std::remove_if(entries.begin(), entries.end(),
+                               [&](quint32 e) { return e >= snapshot.entryCount(); }),
+                entries.end());
+  // In file order, so that each thread reads one stretch of the file.
+  if (!std::is_sorted(entries.begin(), entries.end())) std::sort(entries.begin(), entries.end());
+  LockedRun::run(
+      buffer, qsizetype(entries.size()),
+      [&](qsizetype from, qsizetype to, const std::function<void(qsizetype, QByteArrayView)>& f) {
+        qsizetype i = from;
+        snapshot.forEachLine(entries.data() + from, entries.data() + to,
+                             [&](quint32, QByteArrayView line) { f(i++, line); });
+      },
+      locked, renumberingLevel, progress);
 }
 
 }  // namespace zuv

@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zuv {
 
+class CatalogSnapshot;
 class Core;
 
 // Values to put into an entry line, by field number (index 0 unused): the
@@ -74,8 +76,7 @@ class EntryEditBuffer {
   struct Store;
 
  private:
-  friend void ApplyLockedValues(EntryEditBuffer&, const QList<QByteArray>&, const FieldValues&, int,
-                                const std::function<void(qint64)>&);
+  friend class LockedRun;
   std::unique_ptr<Store> store_;
 };
 
@@ -85,5 +86,11 @@ class EntryEditBuffer {
 // progress(i) is called now and then with the number of entries done.
 void ApplyLockedValues(EntryEditBuffer& buffer, const QList<QByteArray>& oldLines, const FieldValues& locked,
                        int renumberingLevel, const std::function<void(qint64)>& progress = {});
+// The same over entries of a catalog snapshot (the list's rows), their lines
+// read from the file by the threads that make the new lines. Entries with
+// equal lines get equal results, so the order they come in does not matter.
+void ApplyLockedValues(EntryEditBuffer& buffer, const CatalogSnapshot& snapshot, std::vector<quint32> entries,
+                       const FieldValues& locked, int renumberingLevel,
+                       const std::function<void(qint64)>& progress = {});
 
 }  // namespace zuv

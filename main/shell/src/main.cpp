@@ -9,6 +9,7 @@
 #include "splashwindow.h"
 
 #include "settings/columnlayouts.h"
+#include "catalog/largearray.h"
 #include "program/core.h"
 #include "program/startup.h"
 #include "extensions/extensionlists.h"
@@ -89,6 +90,7 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  zuv::KeepFreedMemoryForReuse();
   previousHandler = qInstallMessageHandler(StartupMessageHandler);
   connectingDisplay = true;
   QApplication app(argc, argv);

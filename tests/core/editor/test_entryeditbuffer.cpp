@@ -1,4 +1,5 @@
 #include "editor/entryeditbuffer.h"
+#include "catalog/catalogindex.h"
 
 #include "catalog/catalog.h"
 #include "program/core.h"
@@ -9,6 +10,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using namespace zuv;
 using zuvtest::MakeCatalog;
@@ -180,36 +184,41 @@ TEST_F(FlushTest, KeepsTheLineEndsOfLinesItDoesNotChange) {
 
 TEST_F(FlushTest, LinesAcrossTheReadBlocksOfALargeFile) {
   // About 10 MB of entries: the file is read in several blocks, and lines
-  // lie across their edges.
+  // lie across their edges. A few lines replaced leave long stretches to
+  // write as they stand; every third line replaced leaves many small pieces,
+  // which are joined before they are written.
   QList<QByteArray> entries;
   for (int i = 0; i < 64000; ++i) {
     QStringList f = AudioFields();
     f[0] = QStringLiteral("song %1.mp3").arg(i, 6, 10, QLatin1Char('0'));
     entries << MakeEntry("00000001", f);
   }
-  const QString file = catalog(entries);
-  const QByteArray before = zuvtest::ReadFile(file);
-  ASSERT_GT(before.size(), 9 << 20);
-  EntryEditBuffer b;
-  QByteArray expected;
-  qsizetype at = before.indexOf(entries[0]);
-  expected = before.left(at);
-  for (int i = 0; i < entries.size(); ++i) {
-    const qsizetype edge = 8 << 20;
-    // Every 997th line, and each line within a few lines of the first edge.
-    QByteArray line = entries[i];
-    if (i % 997 == 0 || std::abs(at - edge) < 1000) {
-      line = RebuildEntryLine(entries[i], Values({{FieldComment, QStringLiteral("line %1").arg(i)}}), 1);
-      b.record(entries[i], line);
+  for (const int every : {997, 3}) {
+    SCOPED_TRACE(every);
+    const QString file = catalog(entries);
+    const QByteArray before = zuvtest::ReadFile(file);
+    ASSERT_GT(before.size(), 9 << 20);
+    EntryEditBuffer b;
+    QByteArray expected;
+    qsizetype at = before.indexOf(entries[0]);
+    expected = before.left(at);
+    for (int i = 0; i < entries.size(); ++i) {
+      const qsizetype edge = 8 << 20;
+      // Every so many lines, and each line within a few lines of the first edge.
+      QByteArray line = entries[i];
+      if (i % every == 0 || std::abs(at - edge) < 1000) {
+        line = RebuildEntryLine(entries[i], Values({{FieldComment, QStringLiteral("line %1").arg(i)}}), 1);
+        b.record(entries[i], line);
+      }
+      expected += line + "\r\n";
+      at += entries[i].size() + 2;
     }
-    expected += line + "\r\n";
-    at += entries[i].size() + 2;
+    ASSERT_GT(b.count(), 50);
+    qint64 notFound = -1;
+    ASSERT_EQ(b.flush(*fx.core, file, nullptr, &notFound), EntryEditBuffer::FlushResult::Written);
+    EXPECT_EQ(notFound, 0);
+    EXPECT_TRUE(zuvtest::ReadFile(file) == expected);
   }
-  ASSERT_GT(b.count(), 50);
-  qint64 notFound = -1;
-  ASSERT_EQ(b.flush(*fx.core, file, nullptr, &notFound), EntryEditBuffer::FlushResult::Written);
-  EXPECT_EQ(notFound, 0);
-  EXPECT_TRUE(zuvtest::ReadFile(file) == expected);
 }
 
 TEST_F(FlushTest, NothingToWriteLeavesTheFileAlone) {
@@ -321,6 +330,44 @@ TEST(LockedRun, ALongRunActsAsOneEntryAfterTheOther) {
     ASSERT_EQ(w.isNull(), g.isNull());
     ASSERT_EQ(g, w);
   }
+}
+
+// The run over a catalog's entries, read from the file by its threads, ends
+// as the run over the same lines held in a list: whatever order the entries
+// come in, with entries of equal lines, edits made before, and numbers the
+// file does not have.
+TEST(LockedRun, ARunOverTheFileEndsAsARunOverTheLines) {
+  zuvtest::CoreFixture fx;
+  QList<QByteArray> lines;
+  for (int i = 0; i < 20000; ++i) {
+    QStringList f = AudioFields();
+    f[0] = QStringLiteral("song %1.mp3").arg(i % 15000);  // the last 5,000 repeat earlier lines
+    if (i % 4 == 0) f[FieldArtist - 1] = QStringLiteral("Locked");
+    lines << MakeEntry("00000001", f);
+  }
+  const QString file = fx.write("Document 1.tmp", MakeCatalog({{"Music\\", "", "10", "00000001"}}, lines));
+  const auto snapshot = CatalogSnapshot::load(file);
+  ASSERT_TRUE(snapshot);
+  ASSERT_EQ(snapshot->entryCount(), quint32(lines.size()));
+  std::vector<quint32> entries;
+  for (quint32 e = 0; e < quint32(lines.size()); e += 2) entries.push_back(e);
+  std::mt19937 random(11);
+  std::shuffle(entries.begin(), entries.end(), random);
+  QList<QByteArray> listed;
+  for (quint32 e : entries) listed << lines[qsizetype(e)];
+  entries.push_back(quint32(lines.size()) + 5);  // not in the file
+
+  const FieldValues locked = Values({{FieldArtist, "Locked"}, {FieldComment, "run"}});
+  EntryEditBuffer fromFile, fromList;
+  for (EntryEditBuffer* b : {&fromFile, &fromList})
+    for (int i = 0; i < 20000; i += 9) b->record(lines[i], RebuildEntryLine(lines[i], Values({{FieldTitle, "Edited"}}), 1));
+  qint64 lastProgress = -1;
+  ApplyLockedValues(fromFile, *snapshot, entries, locked, 1, [&](qint64 n) { lastProgress = n; });
+  ApplyLockedValues(fromList, listed, locked, 1);
+  EXPECT_EQ(lastProgress, qint64(listed.size()));
+  ASSERT_GT(fromList.count(), 5000);
+  ASSERT_EQ(fromFile.count(), fromList.count());
+  for (const QByteArray& l : lines) ASSERT_EQ(fromFile.editedLine(l), fromList.editedLine(l));
 }
 
 }  // namespace
