@@ -53,14 +53,15 @@ QList<QPair<int, int>> Merge(QList<QPair<int, int>> v) {
   return out;
 }
 
-// The two views hand a drag of rows to the list's owner.
-// The report view paints its cells as a table view does, but takes each
-// cell's selected state from the list's selected cells instead of asking the
-// selection model, whose answer costs a scan of every selected range: with a
-// scattered selection of a long list one repaint took a second.
-class ReportView : public QTableView {
+// What the two views share: a drag of rows goes to the list's owner, and
+// items are painted with their selected state taken from the list's own
+// record of the selection instead of from the selection model, whose answer
+// costs a scan of every selected range: with a scattered selection of a long
+// list one repaint took a second.
+template <class View>
+class ListPart : public View {
  public:
-  explicit ReportView(EntryListView* list) : QTableView(list), list_(list) {}
+  explicit ListPart(EntryListView* list) : View(list), list_(list) {}
 
  protected:
   void startDrag(Qt::DropActions) override {
@@ -68,11 +69,11 @@ class ReportView : public QTableView {
   }
 
   bool viewportEvent(QEvent* event) override {
-    // The cell under the mouse, followed as the view follows it.
+    // The item under the mouse, followed as the view follows it.
     switch (event->type()) {
       case QEvent::HoverEnter:
       case QEvent::HoverMove:
-        hover_ = indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        hover_ = this->indexAt(static_cast<QHoverEvent*>(event)->position().toPoint());
         break;
       case QEvent::HoverLeave:
         hover_ = QPersistentModelIndex();
@@ -80,14 +81,46 @@ class ReportView : public QTableView {
       default:
         break;
     }
-    return QTableView::viewportEvent(event);
+    return View::viewportEvent(event);
   }
 
+  // Whether this view may paint from the list's record: it shows the list's
+  // model with the list's selection.
+  bool paintsFromList() const {
+    return this->model() && this->model() == list_->model() && this->selectionModel() == list_->selectionModel() &&
+           this->itemDelegate();
+  }
+
+  // The state of one item as the view gives it: selected, under the mouse,
+  // disabled (with the disabled colours), the current one with the focus.
+  void markItem(QStyleOptionViewItem& item, const QModelIndex& index, bool focusedCurrent) const {
+    if (list_->isCellSelected(index)) item.state |= QStyle::State_Selected;
+    if (index == hover_) item.state |= QStyle::State_MouseOver;
+    if (item.state & QStyle::State_Enabled) {
+      if (this->model()->flags(index) & Qt::ItemIsEnabled) {
+        item.palette.setCurrentColorGroup(QPalette::Normal);
+      } else {
+        item.state &= ~QStyle::State_Enabled;
+        item.palette.setCurrentColorGroup(QPalette::Disabled);
+      }
+    }
+    if (focusedCurrent) item.state |= QStyle::State_HasFocus;
+  }
+
+  EntryListView* list_;
+  QPersistentModelIndex hover_;
+};
+
+// The report view paints as a table view does, the list's way.
+class ReportView : public ListPart<QTableView> {
+ public:
+  explicit ReportView(EntryListView* list) : ListPart(list) {}
+
+ protected:
   void paintEvent(QPaintEvent* event) override {
     // A drop indicator is drawn only by the table's own painting; the list
     // sets no spans and no cell widgets.
-    if (!model() || model() != list_->model() || selectionModel() != list_->selectionModel() ||
-        state() == DraggingState || !itemDelegate()) {
+    if (!paintsFromList() || state() == DraggingState) {
       QTableView::paintEvent(event);
       return;
     }
@@ -152,17 +185,7 @@ class ReportView : public QTableView {
         QStyleOptionViewItem cell(option);
         cell.state = state;
         cell.rect = QRect(c.x + (grid && rtl ? 1 : 0), y, c.width - gridSize, height);
-        if (list_->isCellSelected(index)) cell.state |= QStyle::State_Selected;
-        if (index == hover_) cell.state |= QStyle::State_MouseOver;
-        if (cell.state & QStyle::State_Enabled) {
-          if (model()->flags(index) & Qt::ItemIsEnabled) {
-            cell.palette.setCurrentColorGroup(QPalette::Normal);
-          } else {
-            cell.state &= ~QStyle::State_Enabled;
-            cell.palette.setCurrentColorGroup(QPalette::Disabled);
-          }
-        }
-        if (focused && index == current) cell.state |= QStyle::State_HasFocus;
+        markItem(cell, index, focused && index == current);
         style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &cell, &painter, this);
         itemDelegateForIndex(index)->paint(&painter, cell, index);
       }
@@ -186,23 +209,86 @@ class ReportView : public QTableView {
       painter.drawLine(x, area.top(), x, bottom);
     }
   }
-
- private:
-  EntryListView* list_;
-  QPersistentModelIndex hover_;
 };
 
-class IconView : public QListView {
+// The icon and list styles paint as a list view does, the list's way. The
+// list lays its items out in lines (wrapping, uniform sizes, no free
+// placement, no hidden rows), so the items in view are one run of rows,
+// found by a binary search over their places.
+class IconView : public ListPart<QListView> {
  public:
-  explicit IconView(EntryListView* list) : QListView(list), list_(list) {}
+  explicit IconView(EntryListView* list) : ListPart(list) {}
 
  protected:
-  void startDrag(Qt::DropActions) override {
-    if (list_->dragStarter) list_->dragStarter();
-  }
+  void paintEvent(QPaintEvent* event) override {
+    // The drop indicator and the selection rectangle are drawn only by the
+    // list view's own painting.
+    if (!paintsFromList() || !isWrapping() || !uniformItemSizes() || movement() != Static ||
+        state() == DraggingState || (state() == DragSelectingState && isSelectionRectVisible())) {
+      QListView::paintEvent(event);
+      return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const QModelIndex root = rootIndex();
+    const int column = modelColumn();
+    const int rows = model()->rowCount(root);
+    const bool across = flow() == LeftToRight;
+    const bool rtl = isRightToLeft();
+    // Lines run across (one under the other) or down (side by side, from
+    // the right when right to left); an item not laid out yet comes last.
+    auto before = [&](const QRect& r) {
+      if (!r.isValid()) return false;
+      if (across) return r.bottom() < area.top();
+      return rtl ? r.left() > area.right() : r.right() < area.left();
+    };
+    auto beyond = [&](const QRect& r) {
+      if (!r.isValid()) return true;
+      if (across) return r.top() > area.bottom();
+      return rtl ? r.right() < area.left() : r.left() > area.right();
+    };
+    auto place = [&](int row) { return visualRect(model()->index(row, column, root)); };
+    int lo = 0, hi = rows;  // the first row not before the area
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (before(place(mid))) lo = mid + 1; else hi = mid;
+    }
+    const int first = lo;
+    hi = rows;  // the first row beyond the area
+    while (lo < hi) {
+      const int mid = lo + (hi - lo) / 2;
+      if (beyond(place(mid))) hi = mid; else lo = mid + 1;
+    }
+    const int end = lo;
 
- private:
-  EntryListView* list_;
+    const QModelIndex current = currentIndex();
+    const bool focused = (hasFocus() || viewport()->hasFocus()) && current.isValid();
+    const bool editing = state() == EditingState;
+    const QStyle::State state = option.state;
+    for (int row = first; row < end; ++row) {
+      const QModelIndex index = model()->index(row, column, root);
+      QStyleOptionViewItem item(option);
+      item.rect = visualRect(index);
+      // Wrapped lines are never longer than the list is wide (high), so no
+      // item rectangle needs shortening.
+      if (!item.rect.intersects(area)) continue;
+      item.state = state;
+      const bool focusedCurrent = focused && index == current;
+      markItem(item, index, focusedCurrent);
+      if (focusedCurrent && editing) item.state |= QStyle::State_Editing;
+      if (alternatingRowColors()) {
+        // Only the alternate background comes from the view; the rest is the
+        // delegate's.
+        item.features.setFlag(QStyleOptionViewItem::Alternate, row & 1);
+        QStyleOptionViewItem row(item);
+        row.state &= ~QStyle::State_Selected;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, &painter, this);
+      }
+      itemDelegateForIndex(index)->paint(&painter, item, index);
+    }
+  }
 };
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHoverEvent>
+#include <QIcon>
 #include <QImage>
+#include <QListView>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
@@ -42,6 +44,11 @@ class TableModel : public QAbstractTableModel {
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
   QVariant data(const QModelIndex& index, int role) const override {
     if (!index.isValid()) return {};
+    if (role == Qt::DecorationRole && index.column() == 0) {
+      QPixmap icon(16, 16);
+      icon.fill(QColor::fromHsv((ids_[size_t(index.row())] * 37) % 360, 200, 220));
+      return QIcon(icon);
+    }
     if (role == Qt::DisplayRole)
       return QStringLiteral("r%1 c%2 %3").arg(ids_[size_t(index.row())]).arg(index.column()).arg(QString(index.column() + 1, QChar('x')));
     return {};
@@ -126,7 +133,9 @@ class StateProbe : public QStyledItemDelegate {
                                          QStyle::State_Enabled | QStyle::State_Active));
     const int alternate = option.features & QStyleOptionViewItem::Alternate ? 1 : 0;
     const uint key = qHash(bits) ^ (uint(alternate) << 3) ^ (uint(option.palette.currentColorGroup()) << 5);
-    painter->fillRect(option.rect, QColor::fromRgb(QRgb(0xff000000u | (key * 2654435761u >> 8))));
+    // Two thirds only: what the view drew beneath stays in sight.
+    painter->fillRect(option.rect.adjusted(0, 0, -option.rect.width() / 3, 0),
+                      QColor::fromRgb(QRgb(0xff000000u | (key * 2654435761u >> 8))));
     painter->drawText(option.rect, Qt::AlignLeft | Qt::AlignVCenter, index.data().toString());
   }
 };
@@ -213,10 +222,11 @@ class ListPainting : public ::testing::Test {
   }
 
   // Both views grabbed, each with the focus when the look asks for it.
-  void expectSamePixels(const Look& look, const char* step) {
+  void expectSamePixels(const Look& look, const char* step) { expectSamePixels(ours(), plain, look, step); }
+  void expectSamePixels(QAbstractItemView* ourView, QAbstractItemView* plainView, const Look& look, const char* step) {
     QApplication::processEvents();
     QImage images[2];
-    QTableView* views[2] = {ours(), plain};
+    QAbstractItemView* views[2] = {ourView, plainView};
     for (int k = 0; k < 2; ++k) {
       if (look.focus) {
         views[k]->setFocus();
@@ -414,6 +424,119 @@ INSTANTIATE_TEST_SUITE_P(Changes, FollowingTest, ::testing::ValuesIn(kChanges),
                          [](const ::testing::TestParamInfo<Change>& i) { return std::string(i.param.name); });
 
 // Another model put on the list: its cells are read afresh.
+// The icon and list styles paint as a list view does.
+struct IconLook {
+  const char* name;
+  int mode;  // 0 large icons, 1 small icons, 2 list
+  bool focus = false;
+  int scroll = 0;  // 0 at the start, 1 part of the way, 2 at the end
+  bool rtl = false;
+  bool probe = false;
+  bool alternate = false;
+  bool firstColumnOnly = false;
+};
+void PrintTo(const IconLook& l, std::ostream* os) { *os << l.name; }
+
+class IconPaintingTest : public ListPainting, public ::testing::WithParamInterface<IconLook> {
+ protected:
+  QListView* icons() const { return list->iconView(); }
+  // A list view arranged as the list arranges its icon view.
+  void mirrorIcons(QListView* to) {
+    QListView* from = icons();
+    to->setItemDelegate(from->itemDelegate());
+    to->setSelectionMode(from->selectionMode());
+    to->setUniformItemSizes(from->uniformItemSizes());
+    to->setLayoutMode(from->layoutMode());
+    to->setBatchSize(from->batchSize());
+    to->setViewMode(from->viewMode());
+    to->setIconSize(from->iconSize());
+    to->setGridSize(from->gridSize());
+    to->setFlow(from->flow());
+    to->setWordWrap(from->wordWrap());
+    to->setMovement(from->movement());
+    to->setWrapping(from->isWrapping());
+    to->setResizeMode(from->resizeMode());
+    to->setSpacing(from->spacing());
+    to->setAlternatingRowColors(from->alternatingRowColors());
+    to->setMouseTracking(from->hasMouseTracking());
+    to->viewport()->setAttribute(Qt::WA_Hover, from->viewport()->testAttribute(Qt::WA_Hover));
+    to->viewport()->setPalette(from->viewport()->palette());
+    to->setLayoutDirection(from->layoutDirection());
+  }
+};
+
+TEST_P(IconPaintingTest, PaintsAsAListView) {
+  const IconLook look = GetParam();
+  model->reset(300);
+  model->disabled = {1006, 1010};
+  model->unselectable = {1012};
+  ListLooks looks;
+  looks.hotTracking = true;
+  list->setLooks(looks);
+  list->setViewMode(look.mode);
+  icons()->setAlternatingRowColors(look.alternate);
+  icons()->setLayoutDirection(look.rtl ? Qt::RightToLeft : Qt::LeftToRight);
+  if (look.probe) icons()->setItemDelegate(new StateProbe(icons()));
+  auto* other = new QListView(window.get());
+  other->setModel(model.get());
+  other->setFixedSize(460, 360);
+  window->layout()->replaceWidget(plain, other);
+  plain->hide();
+  mirrorIcons(other);
+  activate();
+  QApplication::processEvents();
+  const int right = look.firstColumnOnly ? 0 : model->columnCount() - 1;
+  const QItemSelection sel =
+      Rows(model.get(), {{0, 2}, {5, 5}, {7, 7}, {9, 15}, {18, 18}, {30, 39}, {60, 120}, {200, 200}, {260, 299}}, 0, right);
+  for (QItemSelectionModel* s : {list->selectionModel(), other->selectionModel()}) s->select(sel, QItemSelectionModel::Select);
+  for (QListView* v : {icons(), other}) {
+    QScrollBar* bar = v->verticalScrollBar()->maximum() > 0 ? v->verticalScrollBar() : v->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the fixture fills more than the view";
+    if (look.scroll == 1) bar->setValue(bar->maximum() / 3 + 7);
+    if (look.scroll == 2) bar->setValue(bar->maximum());
+  }
+  QApplication::processEvents();
+  // The current item and the one under the mouse in sight.
+  QList<int> inSight;
+  for (int r = 0; r < model->rowCount(); ++r)
+    if (icons()->viewport()->rect().contains(icons()->visualRect(model->index(r, 0)))) inSight.append(r);
+  ASSERT_GT(inSight.size(), 4);
+  const QModelIndex current = model->index(inSight[inSight.size() / 2], 0);
+  const QModelIndex hovered = model->index(inSight[inSight.size() / 2 + 2], 0);
+  for (QListView* v : {icons(), other}) {
+    v->selectionModel()->setCurrentIndex(current, QItemSelectionModel::NoUpdate);
+    const QPoint at = v->visualRect(hovered).center();
+    QHoverEvent enter(QEvent::HoverEnter, at, v->viewport()->mapToGlobal(at), QPoint(-1, -1));
+    QApplication::sendEvent(v->viewport(), &enter);
+  }
+  const Look asLook{look.name, false, false, look.focus};
+  expectSamePixels(icons(), other, asLook, "painted");
+  for (QListView* v : {icons(), other}) {
+    QScrollBar* bar = v->verticalScrollBar()->maximum() > 0 ? v->verticalScrollBar() : v->horizontalScrollBar();
+    bar->setValue(bar->value() + (look.scroll == 2 ? -3 : 3));
+  }
+  expectSamePixels(icons(), other, asLook, "scrolled a little");
+}
+
+const IconLook kIconLooks[] = {
+    {"large_icons", 0},
+    {"large_icons_focus_part_way", 0, true, 1},
+    {"large_icons_at_the_end", 0, false, 2},
+    {"large_icons_right_to_left_probed", 0, true, 1, true, true},
+    {"small_icons", 1},
+    {"small_icons_focus_part_way_probed", 1, true, 1, false, true},
+    {"small_icons_at_the_end_alternating", 1, false, 2, false, false, true},
+    {"small_icons_right_to_left_first_column", 1, true, 1, true, false, false, true},
+    {"list", 2},
+    {"list_focus_part_way_probed", 2, true, 1, false, true},
+    {"list_at_the_end", 2, true, 2},
+    {"list_right_to_left_probed", 2, true, 1, true, true},
+    {"list_alternating_first_column_probed", 2, false, 1, false, true, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Styles, IconPaintingTest, ::testing::ValuesIn(kIconLooks),
+                         [](const ::testing::TestParamInfo<IconLook>& i) { return std::string(i.param.name); });
+
 TEST_F(ListPainting, AnotherModelIsReadAfresh) {
   list->selectRowIntervals({{0, 39}});
   EXPECT_TRUE(list->isCellSelected(model->index(20, 1)));
