@@ -39,6 +39,7 @@ class TableModel : public QAbstractTableModel {
     for (int r = 0; r < rows; ++r) ids_.push_back(r);
   }
   std::set<int> disabled, unselectable;  // by id
+  bool longNames = false;
 
   int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : int(ids_.size()); }
   int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : columns_; }
@@ -49,6 +50,8 @@ class TableModel : public QAbstractTableModel {
       icon.fill(QColor::fromHsv((ids_[size_t(index.row())] * 37) % 360, 200, 220));
       return QIcon(icon);
     }
+    if (role == Qt::DisplayRole && longNames && index.column() == 0)
+      return QStringLiteral("%1 - a name longer than any item of the icon styles is wide").arg(ids_[size_t(index.row())]);
     if (role == Qt::DisplayRole)
       return QStringLiteral("r%1 c%2 %3").arg(ids_[size_t(index.row())]).arg(index.column()).arg(QString(index.column() + 1, QChar('x')));
     return {};
@@ -468,6 +471,7 @@ class IconPaintingTest : public ListPainting, public ::testing::WithParamInterfa
 TEST_P(IconPaintingTest, PaintsAsAListView) {
   const IconLook look = GetParam();
   model->reset(300);
+  model->longNames = true;
   model->disabled = {1006, 1010};
   model->unselectable = {1012};
   ListLooks looks;
