@@ -117,6 +117,21 @@ class ReportView : public ListPart<QTableView> {
   explicit ReportView(EntryListView* list) : ListPart(list) {}
 
  protected:
+  // The changed rows in sight only: the table view works out a rectangle
+  // for every range, which for a scattered selection of a long list took
+  // longer than painting it.
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+    if (!model() || verticalHeader()->sectionsMoved()) return QTableView::visualRegionForSelection(selection);
+    const int first = rowAt(0);
+    if (first < 0) return QRegion();
+    const int bottom = rowAt(viewport()->height() - 1);
+    const int last = bottom < 0 ? model()->rowCount(rootIndex()) - 1 : bottom;
+    QItemSelection inSight;
+    for (const QItemSelectionRange& r : selection)
+      if (r.bottom() >= first && r.top() <= last) inSight.append(r);
+    return QTableView::visualRegionForSelection(inSight);
+  }
+
   void paintEvent(QPaintEvent* event) override {
     // A drop indicator is drawn only by the table's own painting; the list
     // sets no spans and no cell widgets.
@@ -220,25 +235,19 @@ class IconView : public ListPart<QListView> {
   explicit IconView(EntryListView* list) : ListPart(list) {}
 
  protected:
-  void paintEvent(QPaintEvent* event) override {
-    // The drop indicator and the selection rectangle are drawn only by the
-    // list view's own painting.
-    if (!paintsFromList() || !isWrapping() || !uniformItemSizes() || movement() != Static ||
-        state() == DraggingState || (state() == DragSelectingState && isSelectionRectVisible())) {
-      QListView::paintEvent(event);
-      return;
-    }
-    QStyleOptionViewItem option;
-    initViewItemOption(&option);
-    QPainter painter(viewport());
-    const QRect area = event->rect();
+  // Only the list's own arrangement is searched; any other falls back to the
+  // list view's own ways.
+  bool ownLayout() const { return isWrapping() && uniformItemSizes() && movement() == Static; }
+
+  // The run of rows [first, end) whose items may meet the area: lines run
+  // across (one under the other) or down (side by side, from the right when
+  // right to left); an item not laid out yet comes last.
+  std::pair<int, int> rowsMeeting(const QRect& area) const {
     const QModelIndex root = rootIndex();
     const int column = modelColumn();
     const int rows = model()->rowCount(root);
     const bool across = flow() == LeftToRight;
     const bool rtl = isRightToLeft();
-    // Lines run across (one under the other) or down (side by side, from
-    // the right when right to left); an item not laid out yet comes last.
     auto before = [&](const QRect& r) {
       if (!r.isValid()) return false;
       if (across) return r.bottom() < area.top();
@@ -261,8 +270,36 @@ class IconView : public ListPart<QListView> {
       const int mid = lo + (hi - lo) / 2;
       if (beyond(place(mid))) hi = mid; else lo = mid + 1;
     }
-    const int end = lo;
+    return {first, lo};
+  }
 
+  // The changed items in sight only: the list view works out a rectangle
+  // for every selected item, which for a large selection took longer than
+  // painting the list.
+  QRegion visualRegionForSelection(const QItemSelection& selection) const override {
+    if (!model() || !ownLayout()) return QListView::visualRegionForSelection(selection);
+    const auto [first, end] = rowsMeeting(viewport()->rect());
+    QItemSelection inSight;
+    for (const QItemSelectionRange& r : selection)
+      if (r.bottom() >= first && r.top() < end) inSight.append(r);
+    return QListView::visualRegionForSelection(inSight);
+  }
+
+  void paintEvent(QPaintEvent* event) override {
+    // The drop indicator and the selection rectangle are drawn only by the
+    // list view's own painting.
+    if (!paintsFromList() || !ownLayout() || state() == DraggingState ||
+        (state() == DragSelectingState && isSelectionRectVisible())) {
+      QListView::paintEvent(event);
+      return;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    const QModelIndex root = rootIndex();
+    const int column = modelColumn();
+    const auto [first, end] = rowsMeeting(area);
     const QModelIndex current = currentIndex();
     const bool focused = (hasFocus() || viewport()->hasFocus()) && current.isValid();
     const bool editing = state() == EditingState;
@@ -282,9 +319,9 @@ class IconView : public ListPart<QListView> {
         // Only the alternate background comes from the view; the rest is the
         // delegate's.
         item.features.setFlag(QStyleOptionViewItem::Alternate, row & 1);
-        QStyleOptionViewItem row(item);
-        row.state &= ~QStyle::State_Selected;
-        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &row, &painter, this);
+        QStyleOptionViewItem background(item);
+        background.state &= ~QStyle::State_Selected;
+        style()->drawPrimitive(QStyle::PE_PanelItemViewRow, &background, &painter, this);
       }
       itemDelegateForIndex(index)->paint(&painter, item, index);
     }

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -443,9 +444,11 @@ void PrintTo(const IconLook& l, std::ostream* os) { *os << l.name; }
 class IconPaintingTest : public ListPainting, public ::testing::WithParamInterface<IconLook> {
  protected:
   QListView* icons() const { return list->iconView(); }
+  void mirrorIcons(QListView* to) { Mirror(icons(), to); }
+
+ public:
   // A list view arranged as the list arranges its icon view.
-  void mirrorIcons(QListView* to) {
-    QListView* from = icons();
+  static void Mirror(QListView* from, QListView* to) {
     to->setItemDelegate(from->itemDelegate());
     to->setSelectionMode(from->selectionMode());
     to->setUniformItemSizes(from->uniformItemSizes());
@@ -540,6 +543,62 @@ const IconLook kIconLooks[] = {
 
 INSTANTIATE_TEST_SUITE_P(Styles, IconPaintingTest, ::testing::ValuesIn(kIconLooks),
                          [](const ::testing::TestParamInfo<IconLook>& i) { return std::string(i.param.name); });
+
+// After a change of a large selection only what the views mark for
+// repainting is painted again: what shows on screen (not a fresh rendering)
+// must match the table and list views'.
+TEST_F(ListPainting, RepaintsWhatTheSelectionChanged) {
+  model->reset(400);
+  model->longNames = true;
+  auto* other = new QListView(window.get());
+  other->setModel(model.get());
+  other->setFixedSize(460, 360);
+  window->layout()->addWidget(other);
+  for (int mode : {3, 1, 0}) {
+    SCOPED_TRACE(mode);
+    list->setViewMode(mode);
+    QAbstractItemView* ourView = list->currentView();
+    QAbstractItemView* plainView = plain;
+    if (mode != 3) {
+      IconPaintingTest::Mirror(list->iconView(), other);
+      plainView = other;
+    }
+    plain->setVisible(mode == 3);
+    other->setVisible(mode != 3);
+    if (mode == 3) mirror();
+    activate();
+    edit->setFocus();
+    for (QAbstractItemView* v : {ourView, plainView}) {
+      v->selectionModel()->clearSelection();
+      QScrollBar* bar = v->verticalScrollBar();
+      bar->setValue(bar->maximum() / 2);
+    }
+    QApplication::processEvents();
+    // Every third row, then every other one, then a few rows only.
+    const QList<QList<QPair<int, int>>> steps = [] {
+      QList<QPair<int, int>> third, second;
+      for (int r = 0; r < 400; r += 3) third.append({r, r});
+      for (int r = 1; r < 400; r += 2) second.append({r, r});
+      return QList<QList<QPair<int, int>>>{third, second, {{190, 192}, {399, 399}}};
+    }();
+    for (int k = 0; k < steps.size(); ++k) {
+      for (QAbstractItemView* v : {ourView, plainView}) {
+        v->selectionModel()->clearSelection();
+        v->selectionModel()->select(Rows(model.get(), steps[k], 0, model->columnCount() - 1), QItemSelectionModel::Select);
+      }
+      QApplication::processEvents();
+      const QImage screen = window->screen()->grabWindow(window->winId()).toImage().convertToFormat(QImage::Format_ARGB32);
+      const QImage a = screen.copy(QRect(ourView->mapTo(window.get(), QPoint()), ourView->size()));
+      const QImage b = screen.copy(QRect(plainView->mapTo(window.get(), QPoint()), plainView->size()));
+      ASSERT_FALSE(a.isNull());
+      EXPECT_TRUE(a == b) << "step " << k;
+      if (a != b) {
+        a.save(QStringLiteral("/tmp/entrylistpainting-ours.png"));
+        b.save(QStringLiteral("/tmp/entrylistpainting-plain.png"));
+      }
+    }
+  }
+}
 
 TEST_F(ListPainting, AnotherModelIsReadAfresh) {
   list->selectRowIntervals({{0, 39}});
