@@ -158,6 +158,12 @@ void BM_RepaintScattered(benchmark::State& state) {
   list->selectRowIntervals(every3rd);
   QApplication::processEvents();
   QAbstractItemView* v = list->currentView();
+  // The icon styles lay a long list out in batches: timed once all is laid out.
+  QElapsedTimer layout;
+  layout.start();
+  const QModelIndex lastRow = list->model()->index(list->rowCount() - 1, 0);
+  while (!v->visualRect(lastRow).isValid() && layout.elapsed() < 60000) QApplication::processEvents();
+  QApplication::processEvents();
   QScrollBar* bar = v->verticalScrollBar()->maximum() > 0 ? v->verticalScrollBar() : v->horizontalScrollBar();
   double repaint = 1e18, scroll = 1e18;
   for (auto _ : state) {
