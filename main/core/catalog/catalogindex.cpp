@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "scanning/contenttypes.h"
 #include "catalog/entrydisplay.h"
+#include "catalog/largearray.h"
 #include "catalog/linepipeline.h"
 #include "catalog/lineio.h"
 #include "settings/options.h"
@@ -698,7 +699,7 @@ void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qin
                                   const std::function<void(quint32, QByteArrayView)>& f) const {
   const size_t count = size_t(last - first);
   auto entries = [first](size_t k) { return first[k]; };
-  std::unique_ptr<char[]> buf;
+  LargeBuffer buf;  // used again by the next command that reads blocks
   qint64 capacity = 0;
   size_t i = 0;
   while (i < count) {
@@ -713,13 +714,13 @@ void CatalogSnapshot::forEachSpan(const quint32* first, const quint32* last, qin
     }
     if (to - from > capacity) {
       capacity = std::max(to - from, std::min<qint64>(block, size_));
-      buf.reset(new char[size_t(capacity)]);
+      buf = LargeBuffer(size_t(capacity));
     }
-    const qint64 n = std::max<qint64>(readAt(from, buf.get(), to - from), 0);
+    const qint64 n = std::max<qint64>(readAt(from, buf.data(), to - from), 0);
     for (size_t k = i; k <= j; ++k) {
       const qint64 a = entryPosition(entries(k)) - from;
       const qint64 b = std::min(entryEndBound(entries(k)) - from, n);
-      f(entries(k), a < b ? QByteArrayView(buf.get() + a, b - a) : QByteArrayView());
+      f(entries(k), a < b ? QByteArrayView(buf.data() + a, b - a) : QByteArrayView());
     }
     i = j + 1;
   }

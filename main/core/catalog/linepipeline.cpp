@@ -1,6 +1,7 @@
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
+#include "catalog/largearray.h"
 #include "text/lineends.h"
 
 #include <algorithm>
@@ -27,14 +28,15 @@ constexpr int kShorter = -1;
 // One block's bytes: [base, base + have) of the file, read on demand. The
 // memory is never cleared: only what was read is looked at.
 struct Buffer {
-  std::unique_ptr<char[]> bytes;
+  LargeBuffer memory;
   qint64 capacity = 0, base = 0, have = 0;
+  char* bytes() const { return memory.data(); }
   void reserve(qint64 n) {
     if (n <= capacity) return;
     n = std::max(n, capacity * 2);
-    std::unique_ptr<char[]> more(new char[size_t(n)]);
-    if (have) std::memcpy(more.get(), bytes.get(), size_t(have));
-    bytes = std::move(more);
+    LargeBuffer more(static_cast<size_t>(n));
+    if (have) std::memcpy(more.data(), memory.data(), size_t(have));
+    memory = std::move(more);
     capacity = n;
   }
 };
@@ -52,7 +54,7 @@ class BlockReader {
       qint64 want = std::max<qint64>(pos - (b.base + b.have), 64 << 10);
       want = std::min(want, end_ - (b.base + b.have));
       b.reserve(b.have + want);
-      const ssize_t n = ::pread(fd_, b.bytes.get() + b.have, size_t(want), off_t(b.base + b.have));
+      const ssize_t n = ::pread(fd_, b.bytes() + b.have, size_t(want), off_t(b.base + b.have));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         *err = errno;
@@ -72,7 +74,7 @@ class BlockReader {
     for (;;) {
       const qint64 bufEnd = b.base + b.have;
       if (pos < bufEnd) {
-        const char* data = b.bytes.get();
+        const char* data = b.bytes();
         const char* hit = FindLineEnd(data + (pos - b.base), data + b.have);
         if (hit < data + b.have) {
           *e = b.base + (hit - data);
@@ -95,13 +97,13 @@ class BlockReader {
       *next = end_;
       return true;
     }
-    const char c = b.bytes[size_t(e - b.base)];
+    const char c = b.bytes()[size_t(e - b.base)];
     if (c == '\n') {
       *next = e + 1;
       return true;
     }
     if (!reach(b, e + 2, err)) return false;
-    *plain = e + 1 < end_ && b.bytes[size_t(e + 1 - b.base)] == '\n';
+    *plain = e + 1 < end_ && b.bytes()[size_t(e + 1 - b.base)] == '\n';
     *next = *plain ? e + 2 : e + 1;
     return true;
   }
@@ -115,9 +117,9 @@ class BlockReader {
     qint64 s = from;
     bool plain = false;
     if (from > start_) {
-      const char prev = b.bytes[0];
+      const char prev = b.bytes()[0];
       if (prev == '\r') {
-        if (b.bytes[1] == '\n') s = from + 1;  // the LF of the line before
+        if (b.bytes()[1] == '\n') s = from + 1;  // the LF of the line before
       } else if (prev != '\n') {
         // Inside a line that an earlier block holds: ours start after it.
         qint64 e;
@@ -129,9 +131,9 @@ class BlockReader {
     while (p < to) {
       qint64 e, next;
       if (!breakFrom(b, p, &e, err) || !pastBreak(b, e, &next, &plain, err)) return false;
-      const QByteArrayView line(b.bytes.get() + (p - b.base), e - p);
+      const QByteArrayView line(b.bytes() + (p - b.base), e - p);
       const QByteArrayView previous =
-          prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes.get() + (prevAt - b.base), prevLength);
+          prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes() + (prevAt - b.base), prevLength);
       const LineTag t = tag(line, p, previous);
       prevAt = p;
       prevLength = e - p;
@@ -139,7 +141,7 @@ class BlockReader {
       p = next;
     }
     block.offset = s;
-    block.data = s < p ? QByteArrayView(b.bytes.get() + (s - b.base), p - s) : QByteArrayView();
+    block.data = s < p ? QByteArrayView(b.bytes() + (s - b.base), p - s) : QByteArrayView();
     return true;
   }
 
@@ -387,19 +389,16 @@ void GatherWriter::compact() {
   size_t total = 0;
   for (const iovec& v : pieces_) total += v.iov_len;
   if (total / pieces_.size() >= kSmallPiece) return;
-  Stage& st = stage_[stageTurn_];
+  LargeBuffer& st = stage_[stageTurn_];
   stageTurn_ ^= 1;  // the writer may still be reading the other one
-  if (st.capacity < total) {
-    st.bytes.reset(new char[total]);
-    st.capacity = total;
-  }
-  char* at = st.bytes.get();
+  if (st.size() < total) st = LargeBuffer(total);
+  char* at = st.data();
   for (const iovec& v : pieces_) {
     std::memcpy(at, v.iov_base, v.iov_len);
     at += v.iov_len;
   }
   pieces_.clear();
-  pieces_.push_back({st.bytes.get(), total});
+  pieces_.push_back({st.data(), total});
 }
 
 void GatherWriter::settle() {

@@ -7,6 +7,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include "catalog/largearray.h"
+
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -66,7 +68,8 @@ using LineTagger = std::function<LineTag(QByteArrayView line, qint64 at, QByteAr
 // background writer, say); it must return only once nothing refers to any
 // block handed over. It is called before a block's memory is used again or
 // goes; a block stays until the next one has been taken.
-constexpr qint64 kLineBlockSize = 2 << 20;
+// A block and the room for its last line's end fill one huge page.
+constexpr qint64 kLineBlockSize = (2 << 20) - (128 << 10);
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
                         const std::function<bool(const LineBlock&)>& take, QString* error,
                         qint64 blockSize = kLineBlockSize, const std::function<void()>& settle = {});
@@ -134,11 +137,7 @@ class GatherWriter {
   bool busy_ = false, quit_ = false;
   // Two buffers that small pieces are joined in, used in turn.
   void compact();
-  struct Stage {
-    std::unique_ptr<char[]> bytes;
-    size_t capacity = 0;
-  };
-  Stage stage_[2];
+  LargeBuffer stage_[2];
   int stageTurn_ = 0;
 };
 

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
 #include "catalog/catalogindex.h"
+#include "catalog/largearray.h"
 #include "catalog/lineio.h"
 #include "catalog/linepipeline.h"
 #include "text/text.h"
@@ -169,7 +170,7 @@ class LineArena {
   }
   size_t bytes() const { return total_; }
   void release() {
-    for (const Block& b : blocks_) std::free(b.p);
+    for (const Block& b : blocks_) FreeLarge(b.p, b.capacity);
     blocks_.clear();
     total_ = 0;
   }
@@ -184,9 +185,7 @@ class LineArena {
       // Growing with what is held: a single edit takes little, a long run
       // gets blocks of a few megabytes.
       const size_t capacity = std::max(n, std::clamp<size_t>(total_, 64 << 10, 4 << 20));
-      char* p = static_cast<char*>(std::malloc(capacity));
-      if (!p) throw std::bad_alloc();
-      blocks_.push_back({p, capacity, 0});
+      blocks_.push_back({static_cast<char*>(AllocateLarge(capacity)), capacity, 0});
       total_ += capacity;
     }
     Block& b = blocks_.back();
@@ -225,8 +224,8 @@ struct EntryEditBuffer::Store {
     quint32 pair = 0;  // 1-based, 0 for an empty slot
   };
   LineArena arena;
-  std::vector<Pair> pairs;
-  std::vector<Slot> slots;
+  LargeVector<Pair> pairs;
+  LargeVector<Slot> slots;
   size_t mask = 0;
   qint64 live = 0;
 
@@ -480,7 +479,7 @@ class LockedRun {
       QByteArrayView oldCopy;  // the old line in an arena, for a pair not yet there
       bool skip = false;       // no pair and nothing changes
     };
-    std::vector<Made> made(static_cast<size_t>(n));
+    LargeVector<Made> made(static_cast<size_t>(n));
     std::mutex arenasLock;
     std::vector<LineArena> arenas;
     ForEachSlice(n, 4096, [&](qsizetype from, qsizetype to) {
