@@ -464,6 +464,9 @@ void EntryListView::setViewMode(int mode) {
     stack->setCurrentWidget(report_);
     return;
   }
+  // The list view's own view mode and movement switch dragging and dropping
+  // with them; the list's owner decides on those.
+  const bool drops = icons_->viewport()->acceptDrops();
   if (mode == 0) {
     icons_->setViewMode(QListView::IconMode);
     icons_->setIconSize(QSize(32, 32));
@@ -480,6 +483,8 @@ void EntryListView::setViewMode(int mode) {
   // Items stay where the layout puts them: free placement would keep a
   // position per item.
   icons_->setMovement(QListView::Static);
+  icons_->setDragEnabled(true);
+  icons_->viewport()->setAcceptDrops(drops);
   icons_->setWrapping(true);
   icons_->setResizeMode(QListView::Adjust);
   stack->setCurrentWidget(icons_);

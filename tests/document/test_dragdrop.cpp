@@ -20,6 +20,8 @@
 #include <QTreeView>
 #include <QUrl>
 
+#include <QMouseEvent>
+
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -347,6 +349,39 @@ TEST_F(DragDropTest, ADropOnEmptySpaceOfTheTreeDoesNothing) {
 }
 
 // --- files from the desktop ------------------------------------------------------
+
+// Each list style takes drops and starts a drag of the selected rows by
+// the mouse, the icon and list styles too (the list view's own modes would
+// switch both off).
+TEST_F(DragDropTest, EveryListStyleTakesDropsAndStartsDrags) {
+  open(Catalog({A}));
+  int started = 0;
+  view().listView()->dragStarter = [&] { ++started; };
+  for (int mode : {0, 1, 2, 3, 0}) {
+    SCOPED_TRACE(mode);
+    view().setListViewMode(mode);
+    QApplication::processEvents();
+    QAbstractItemView* v = view().listView()->currentView();
+    EXPECT_TRUE(v->viewport()->acceptDrops());
+    selectRow(0);
+    const QPoint from = v->visualRect(v->model()->index(0, 0)).center();
+    ASSERT_TRUE(v->viewport()->rect().contains(from));
+    const QPoint to = from + QPoint(QApplication::startDragDistance() + 10, 0);
+    const int before = started;
+    QMouseEvent press(QEvent::MouseButtonPress, from, v->viewport()->mapToGlobal(from), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &press);
+    for (int k = 0; k < 2; ++k) {  // the first move begins the drag, the second starts it
+      QMouseEvent move(QEvent::MouseMove, to, v->viewport()->mapToGlobal(to), Qt::NoButton, Qt::LeftButton,
+                       Qt::NoModifier);
+      QApplication::sendEvent(v->viewport(), &move);
+    }
+    QMouseEvent release(QEvent::MouseButtonRelease, to, v->viewport()->mapToGlobal(to), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(v->viewport(), &release);
+    EXPECT_EQ(started, before + 1);
+  }
+}
 
 TEST_F(DragDropTest, DesktopFilesDroppedOnTheListGoToTheFileAddingList) {
   open(Catalog({A}));
