@@ -337,20 +337,9 @@ void SelectedCells::assign(const QItemSelection& selection) {
     const int left = r.left(), right = r.right();
     auto span = std::find_if(spans_.begin(), spans_.end(), [&](const Span& s) { return s.left == left && s.right == right; });
     if (span == spans_.end()) span = spans_.insert(spans_.end(), Span{left, right, {}});
-    span->rows.emplace_back(r.top(), r.bottom());
+    span->rows.append({r.top(), r.bottom()});
   }
-  for (Span& s : spans_) {
-    std::sort(s.rows.begin(), s.rows.end());
-    std::vector<std::pair<int, int>> merged;
-    merged.reserve(s.rows.size());
-    for (const auto& iv : s.rows) {
-      if (!merged.empty() && iv.first <= merged.back().second + 1)
-        merged.back().second = std::max(merged.back().second, iv.second);
-      else
-        merged.push_back(iv);
-    }
-    s.rows = std::move(merged);
-  }
+  for (Span& s : spans_) s.rows = Merge(std::move(s.rows));
 }
 
 bool SelectedCells::contains(int row, int column) const {
@@ -358,7 +347,7 @@ bool SelectedCells::contains(int row, int column) const {
     if (column < s.left || column > s.right) continue;
     // The first interval ending at or after the row.
     auto it = std::lower_bound(s.rows.begin(), s.rows.end(), row,
-                               [](const std::pair<int, int>& iv, int r) { return iv.second < r; });
+                               [](const QPair<int, int>& iv, int r) { return iv.second < r; });
     if (it != s.rows.end() && it->first <= row) return true;
   }
   return false;

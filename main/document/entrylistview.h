@@ -30,7 +30,6 @@ class Core;
 class SelectedCells {
  public:
   void assign(const QItemSelection& selection);
-  void clear() { spans_.clear(); }
   bool contains(int row, int column) const;
 
  private:
@@ -38,7 +37,7 @@ class SelectedCells {
     int left = 0;
     int right = 0;
     // Sorted, disjoint [first, last] row intervals.
-    std::vector<std::pair<int, int>> rows;
+    QList<QPair<int, int>> rows;
   };
   std::vector<Span> spans_;
 };

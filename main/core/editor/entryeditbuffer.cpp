@@ -12,8 +12,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -168,7 +166,6 @@ class LineArena {
     other.blocks_.clear();
     other.total_ = 0;
   }
-  size_t bytes() const { return total_; }
   void release() {
     for (const Block& b : blocks_) FreeLarge(b.p, b.capacity);
     blocks_.clear();
@@ -198,10 +195,6 @@ class LineArena {
 };
 
 inline quint64 LineHash(QByteArrayView line) { return quint64(qHash(line, 0)); }
-
-inline bool Same(QByteArrayView a, QByteArrayView b) {
-  return a.size() == b.size() && (a.size() == 0 || std::memcmp(a.data(), b.data(), size_t(a.size())) == 0);
-}
 
 }  // namespace
 
@@ -236,7 +229,7 @@ struct EntryEditBuffer::Store {
     for (size_t i = size_t(hash) & mask; slots[i].pair; i = (i + 1) & mask) {
       if (slots[i].hash != hash) continue;
       const Pair& p = pairs[slots[i].pair - 1];
-      if (Same(p.oldLine(), line)) return qint64(slots[i].pair - 1);
+      if (p.oldLine() == line) return qint64(slots[i].pair - 1);
     }
     return -1;
   }
@@ -288,7 +281,7 @@ void EntryEditBuffer::record(QByteArrayView oldLine, QByteArrayView newLine) {
   Store& st = *store_;
   const quint64 hash = LineHash(oldLine);
   const qint64 k = st.find(oldLine, hash);
-  if (Same(newLine, oldLine)) {
+  if (newLine == oldLine) {
     if (k >= 0) st.kill(k);
     return;
   }
@@ -518,10 +511,10 @@ class LockedRun {
         const QByteArrayView oldLine = x.pair >= 0 ? st.pairs[size_t(x.pair)].oldLine() : x.oldCopy;
         const qint64 k = x.pair >= 0 ? x.pair : st.find(oldLine, x.hash);
         const QByteArrayView now = k >= 0 && st.pairs[size_t(k)].live ? st.pairs[size_t(k)].newLine() : oldLine;
-        const bool fresh = (now.data() == x.base.data() && now.size() == x.base.size()) || Same(now, x.base);
+        const bool fresh = (now.data() == x.base.data() && now.size() == x.base.size()) || now == x.base;
         QByteArrayView result = x.result;
         if (!fresh) result = RebuildInto(now, prepared, scratch) ? st.arena.add(scratch) : now;
-        if (Same(result, oldLine)) {
+        if (result == oldLine) {
           if (k >= 0) st.kill(k);  // edited back to what the file holds
         } else if (k >= 0) {
           st.setNew(k, result);
