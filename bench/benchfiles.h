@@ -3,7 +3,7 @@
 // /tmp/zuv-bench). Missing files are generated once and then reused, so the
 // timings and bench/run_core_bench.sh's wc and cat runs see the same bytes.
 #include "catalog_generator.h"
-#include "catalog/largearray.h"
+#include "memory/largememory.h"
 #include "program/activewindow.h"
 #include "program/core.h"
 

@@ -36,8 +36,15 @@ case "$mode" in
     exec build/bin/zuv "${@:2}"
     ;;
   test)
-    cd build
-    QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600
+    (cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"$(nproc)" --timeout 600)
+    # The catalog core and its tests once more under the thread checker: every
+    # routine that works on several threads is run by them, and a reported
+    # race fails the run.
+    cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZUV_CORE_ONLY=ON -DZUV_SANITIZE=thread
+    cmake --build build-tsan -j"$(nproc)"
+    cd build-tsan
+    TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" QT_QPA_PLATFORM=offscreen \
+      ctest --output-on-failure -j"$(nproc)" --timeout 900
     ;;
   *)
     echo "usage: $0 run|test" >&2

@@ -203,26 +203,28 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
 DocumentView::~DocumentView() { stopPreparing(); }
 
 void DocumentView::stopPreparing() {
-  if (!preparing_.joinable()) return;
-  prepareCancel_->store(true);
-  preparing_.join();
+  if (!preparing_) return;
+  prepareAbort_.raise();
+  try {
+    preparing_->wait();
+  } catch (const std::exception&) {
+    // Not made ahead: it is made when it is first needed.
+  }
+  preparing_.reset();
 }
 
 void DocumentView::prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot) {
   stopPreparing();
   constexpr quint32 kWorthPreparing = 200000;
   if (!snapshot || snapshot->entryCount() < kWorthPreparing) return;
-  prepareCancel_ = std::make_shared<std::atomic<bool>>(false);
   const int column = list_->sortKey();
   const bool descending = list_->sortOrder() == 1;
   const Options options = core_.options;
-  try {
-    preparing_ = std::thread([snapshot, column, descending, options, cancel = prepareCancel_] {
-      snapshot->prepareOrder(column, descending, options, cancel.get());
-    });
-  } catch (const std::system_error&) {
-    // No thread: the order is made when it is first needed.
-  }
+  prepareAbort_.clear();
+  preparing_ = std::make_unique<TaskGroup>(&prepareAbort_);
+  preparing_->run([this, snapshot, column, descending, options] {
+    snapshot->prepareOrder(column, descending, options, &prepareAbort_);
+  });
 }
 
 // The list's part of the window's load: looks, column layout, sub-view and

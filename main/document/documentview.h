@@ -3,6 +3,7 @@
 #include "selectionstate.h"
 #include "foldertreemodel.h"
 #include "catalog/catalogindex.h"
+#include "parallel/threadpool.h"
 #include "program/core.h"
 
 #include <QByteArray>
@@ -13,7 +14,6 @@
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <thread>
 
 class QAbstractItemView;
 class QPushButton;
@@ -247,8 +247,9 @@ class DocumentView : public QWidget {
   // Works out the list's sort order of all entries of a large catalog while
   // the user looks at the first folder, so that listing many entries later
   // only filters it.
-  std::thread preparing_;
-  std::shared_ptr<std::atomic<bool>> prepareCancel_;
+  // The order of all entries by the list's sort column, made ahead on the pool.
+  std::unique_ptr<TaskGroup> preparing_;
+  AbortFlag prepareAbort_;
   std::shared_ptr<const CatalogSnapshot> preparePending_;
   FolderTreeModel* treeModel_ = nullptr;
   EntryListModel* listModel_ = nullptr;

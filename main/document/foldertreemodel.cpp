@@ -2,12 +2,11 @@
 
 #include "entryicons.h"
 #include "catalog/catalog.h"
+#include "parallel/threadpool.h"
 #include "text/paths.h"
 #include "text/text.h"
 
 #include <algorithm>
-#include <system_error>
-#include <thread>
 
 namespace zuv {
 
@@ -79,17 +78,6 @@ bool StartsWithNoCase(QByteArrayView path, QByteArrayView prefix) {
   return true;
 }
 
-// Lets go of what the tree showed before. The last hold on a large
-// catalog's snapshot takes milliseconds to give its memory back, which the
-// window need not wait for: a thread of its own does it.
-void ReleaseElsewhere(std::shared_ptr<const void> owner) {
-  if (!owner || owner.use_count() > 1) return;
-  try {
-    std::thread([last = std::move(owner)]() mutable { last.reset(); }).detach();
-  } catch (const std::system_error&) {
-    // No thread to be had: released here.
-  }
-}
 
 }  // namespace
 
@@ -233,7 +221,7 @@ void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& 
   bytes_ = bytes;
   tree_ = BuildFolderNodes(records);
   std::swap(owner_, owner);
-  ReleaseElsewhere(std::move(owner));
+  ReleaseInBackground(std::move(owner));  // the window need not wait for its memory to go
   pruned_ = -1;
   endResetModel();
 }
@@ -243,7 +231,7 @@ void FolderTreeModel::rebuild(FolderTree tree, const QByteArray& bytes, std::sha
   bytes_ = bytes;
   tree_ = std::move(tree);
   std::swap(owner_, owner);
-  ReleaseElsewhere(std::move(owner));
+  ReleaseInBackground(std::move(owner));  // the window need not wait for its memory to go
   pruned_ = -1;
   endResetModel();
 }
@@ -253,7 +241,7 @@ void FolderTreeModel::clear() {
   tree_ = FolderTree();
   tree_.childStart.assign(1, 0);
   bytes_.clear();
-  ReleaseElsewhere(std::move(owner_));
+  ReleaseInBackground(std::move(owner_));
   owner_.reset();
   pruned_ = -1;
   endResetModel();

@@ -1,6 +1,7 @@
 #pragma once
 #include "catalog/filestamp.h"
-#include "catalog/largearray.h"
+#include "memory/largememory.h"
+#include "parallel/threadpool.h"
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
@@ -130,9 +131,13 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   std::vector<quint32> sorted(const std::vector<quint32>& entries, int column, bool descending,
                               const Options& options) const;
   // Makes and keeps the order of all entries by a column ahead of time (for
-  // a worker thread right after loading); stops early when cancel is set.
-  void prepareOrder(int column, bool descending, const Options& options,
-                    const std::atomic<bool>* cancel = nullptr) const;
+  // a worker thread right after loading); stops early when abort is raised.
+  void prepareOrder(int column, bool descending, const Options& options, const AbortFlag* abort = nullptr) const;
+
+  // As forEachLine, reading blocks of about the given size; each span begins
+  // with the entry's line but may run on past its end.
+  void forEachSpan(const quint32* first, const quint32* last, qint64 block,
+                   const std::function<void(quint32, QByteArrayView)>& f) const;
 
  private:
   CatalogSnapshot() = default;
@@ -145,15 +150,9 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   void clearEntries();
   qint64 readAt(qint64 pos, char* into, qint64 n) const;
   qint64 entryEndBound(quint32 e) const;
-  // As forEachLine, reading blocks of about the given size; each span begins
-  // with the entry's line but may run on past its end.
-  void forEachSpan(const quint32* first, const quint32* last, qint64 block,
-                   const std::function<void(quint32, QByteArrayView)>& f) const;
-  std::vector<quint32> sortDirect(const std::vector<quint32>& entries, int column, bool descending,
-                                  const Options& options, const std::atomic<bool>* cancel) const;
-  // Null only when cancelled.
+  // Null only when aborted.
   const std::vector<quint32>* fullOrder(int column, bool descending, const Options& options,
-                                        const std::atomic<bool>* cancel) const;
+                                        const AbortFlag* abort) const;
 
   QString file_;
   FileStamp stamp_;

@@ -1,5 +1,8 @@
 #include "catalog/lineio.h"
 
+#include "parallel/threadpool.h"
+
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -11,7 +14,6 @@
 #include <sys/uio.h>
 #include <climits>
 #include <unistd.h>
-#include <thread>
 #include <vector>
 #include <cstdio>
 #include <cstring>
@@ -281,13 +283,7 @@ bool RenameOver(const QByteArray& from, const QByteArray& to) {
     old = ::open(to.constData(), O_RDONLY | O_CLOEXEC);
   const bool ok = ::rename(from.constData(), to.constData()) == 0;
   const int err = errno;
-  if (old >= 0) {
-    try {
-      std::thread([old] { ::close(old); }).detach();
-    } catch (const std::system_error&) {
-      ::close(old);
-    }
-  }
+  if (old >= 0) ThreadPool::shared().detach([old] { ::close(old); });
   errno = err;
   return ok;
 }

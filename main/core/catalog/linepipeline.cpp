@@ -1,18 +1,15 @@
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
-#include "catalog/largearray.h"
+#include "memory/largememory.h"
 #include "text/lineends.h"
 
 #include <algorithm>
 #include <atomic>
-#include <memory>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 #include <fcntl.h>
 #include <limits.h>
@@ -120,10 +117,11 @@ class BlockReader {
       const char prev = b.bytes()[0];
       if (prev == '\r') {
         if (b.bytes()[1] == '\n') s = from + 1;  // the LF of the line before
-      } else if (prev != '\n') {
+      } else if (prev != '\n' && !knownLineStart(from, &s)) {
         // Inside a line that an earlier block holds: ours start after it.
         qint64 e;
         if (!breakFrom(b, from, &e, err) || !pastBreak(b, e, &s, &plain, err)) return false;
+        rememberLine(from - 1, s);
       }
     }
     qint64 p = s;
@@ -138,6 +136,7 @@ class BlockReader {
       prevAt = p;
       prevLength = e - p;
       if (t.tag || !plain) block.marks.push_back({p - s, e - p, next - s, t.tag, t.key});
+      if (next > to) rememberLine(p, next);
       p = next;
     }
     block.offset = s;
@@ -146,15 +145,47 @@ class BlockReader {
   }
 
  private:
+  // A line longer than a block runs over the starts of the blocks after it.
+  // Whoever finds where such a line ends tells the readers of those blocks,
+  // so that it is scanned once and not again by every block inside it.
+  // (inside, next): every position after 'inside' and before 'next' lies in
+  // one line, and the next line starts at 'next'.
+  bool knownLineStart(qint64 pos, qint64* s) const {
+    std::lock_guard lock(longLine_.m);
+    if (longLine_.inside < pos && pos < longLine_.next) {
+      *s = longLine_.next;
+      return true;
+    }
+    return false;
+  }
+  void rememberLine(qint64 inside, qint64 next) const {
+    std::lock_guard lock(longLine_.m);
+    longLine_.inside = inside;
+    longLine_.next = next;
+  }
   int fd_;
   qint64 start_, end_;
+  mutable struct {
+    std::mutex m;
+    qint64 inside = -1, next = -1;
+  } longLine_;
 };
 
 }  // namespace
 
+namespace {
+std::atomic<qint64> g_blockSize{kLineBlockSize};
+}  // namespace
+
+qint64 LineBlockSize() { return g_blockSize.load(std::memory_order_relaxed); }
+
+ScopedLineBlockSize::ScopedLineBlockSize(qint64 bytes) : previous_(g_blockSize.exchange(std::max<qint64>(bytes, 1))) {}
+
+ScopedLineBlockSize::~ScopedLineBlockSize() { g_blockSize.store(previous_); }
+
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
                         const std::function<bool(const LineBlock&)>& take, QString* error, qint64 blockSize,
-                        const std::function<void()>& settle) {
+                        BlockUser* user, const AbortFlag* abort) {
   const qint64 step = std::max<qint64>(blockSize, 1);
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -176,139 +207,134 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
                                : QString::fromLocal8Bit(std::strerror(err));
     return false;
   };
-  const int hardware = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  const int workers = int(std::min<qint64>(hardware - 1, blocks - 1));
-  // Without threads: read, tag and hand over each block in turn.
-  const auto alone = [&] {
-    Buffer b;
-    LineBlock block;
-    for (qint64 k = 0; k < blocks; ++k) {
-      int err = 0;
-      if (!reader.read(b, block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err))
-        return fail(err);
-      const bool more = take(block);
-      if (settle) settle();  // the buffer is read into again next
-      if (!more) return true;
-    }
-    return true;
-  };
-  if (workers <= 0) return alone();
 
-  // Workers take the next block number and fill a slot of a ring; the ring
-  // bounds the memory held at once. The calling thread hands the slots over
-  // in order.
-  const qint64 window = qint64(workers) * 2;
+  // Blocks are read into the slots of a ring, which bounds the memory held
+  // at once: by pool threads that take the next block number, and by the
+  // calling thread itself when the block it needs next has not been taken
+  // (no free core, no thread to be had). The calling thread hands the
+  // blocks over in order. A slot is free again once its block has been
+  // handed over and the user is done with it (its ticket); even with no
+  // worker, two slots let the user's writing of one block go on while the
+  // next is read.
+  ThreadPool& pool = ThreadPool::shared();
+  const int helpers = pool.helpersNow(int(std::min<qint64>(blocks - 1, 7)));
+  const qint64 window = std::max<qint64>(2, 2 * qint64(helpers));
   struct Slot {
     Buffer buffer;
     LineBlock block;
-    qint64 number = -1;  // the block it holds once ready
+    qint64 number = -1;  // the block it holds once read
     int err = 0;
+    quint64 ticket = 0;  // what the user took of it
   };
   std::vector<Slot> slots(static_cast<size_t>(window));
-  // Whatever still refers to a block is done with it before the blocks go.
-  struct Settled {
-    const std::function<void()>& settle;
-    ~Settled() {
-      if (settle) settle();
-    }
-  } settled{settle};
-  // With settle, a block's slot is given back only once the next block has
-  // been handed over: what was made of it may still be in use until then.
-  const bool lag = bool(settle);
   std::mutex m;
   std::condition_variable ready, freed;
-  qint64 nextNumber = 0;  // the next block a worker takes
-  qint64 handed = 0;      // blocks handed over (their slots free again)
+  qint64 nextNumber = 0;  // the next block to be read
+  qint64 released = 0;    // blocks whose slots are free again
+  qint64 lastTaken = -1;  // the last block handed over
   bool stop = false;
 
+  const auto readInto = [&](qint64 k) {
+    Slot& slot = slots[size_t(k % window)];
+    int err = 0;
+    reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+    {
+      std::lock_guard lock(m);
+      slot.err = err;
+      slot.number = k;
+    }
+    ready.notify_one();  // only the calling thread waits for blocks
+  };
   const auto work = [&] {
     for (;;) {
       qint64 k;
       {
         std::unique_lock lock(m);
-        freed.wait(lock, [&] { return stop || nextNumber >= blocks || nextNumber < handed + window; });
+        freed.wait(lock, [&] { return stop || nextNumber >= blocks || nextNumber < released + window; });
         if (stop || nextNumber >= blocks) return;
         k = nextNumber++;
       }
-      Slot& slot = slots[size_t(k % window)];
-      int err = 0;
-      reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+      readInto(k);
+    }
+  };
+  TaskGroup group(nullptr, pool);
+  // However the run ends (also by an exception of take's), the workers stop
+  // and the user is done with every block before the slots' memory goes.
+  struct Finish {
+    std::mutex& m;
+    std::condition_variable& freed;
+    bool& stop;
+    TaskGroup& group;
+    BlockUser* user;
+    std::vector<Slot>& slots;
+    const qint64& lastTaken;
+    const qint64 window;
+    ~Finish() {
       {
         std::lock_guard lock(m);
-        slot.err = err;
-        slot.number = k;
+        stop = true;
       }
-      ready.notify_all();
+      freed.notify_all();
+      try {
+        group.wait();
+      } catch (...) {
+        // A reader cannot throw but for memory; the run has failed already.
+      }
+      if (user && lastTaken >= 0) user->waitFor(slots[size_t(lastTaken % window)].ticket);
     }
-  };
-  std::vector<std::thread> pool;
-  pool.reserve(size_t(workers));
-  for (int i = 0; i < workers; ++i) {
-    try {
-      pool.emplace_back(work);
-    } catch (const std::system_error&) {
-      break;  // fewer threads to be had: those that started do the work
-    }
-  }
-  const auto finish = [&] {
-    {
-      std::lock_guard lock(m);
-      stop = true;
-    }
-    freed.notify_all();
-    for (std::thread& t : pool) t.join();
-  };
-  if (pool.empty()) {
-    finish();
-    return alone();
-  }
+  } finish{m, freed, stop, group, user, slots, lastTaken, window};
+  for (int i = 0; i < helpers; ++i) group.run(work);
+
   for (qint64 k = 0; k < blocks; ++k) {
     Slot& slot = slots[size_t(k % window)];
+    // Block k needs the slot of block k - window.
+    while (k >= released + window) {
+      const qint64 r = released;
+      if (user) user->waitFor(slots[size_t(r % window)].ticket);
+      {
+        std::lock_guard lock(m);
+        slots[size_t(r % window)].number = -1;
+        released = r + 1;
+      }
+      freed.notify_one();
+    }
+    bool mine = false;
     {
+      std::lock_guard lock(m);
+      if (nextNumber == k) {
+        ++nextNumber;
+        mine = true;
+      }
+    }
+    if (mine) {
+      readInto(k);
+    } else {
       std::unique_lock lock(m);
       ready.wait(lock, [&] { return slot.number == k; });
     }
-    if (slot.err) {
-      const int err = slot.err;
-      finish();
-      return fail(err);
+    if (slot.err) return fail(slot.err);
+    if (Raised(abort)) {
+      if (error) *error = QStringLiteral("the command was stopped");
+      return false;
     }
     const bool more = take(slot.block);
+    slot.ticket = user ? user->handOver() : 0;
+    lastTaken = k;
+    // Slots whose blocks are done with are free again, in order; a worker
+    // for each.
+    int freedNow = 0;
     {
       std::lock_guard lock(m);
-      if (!lag) {
-        slot.number = -1;
-        handed = k + 1;
-      } else if (k > 0) {
-        slots[size_t((k - 1) % window)].number = -1;
-        handed = k;
+      while (released <= k && (!user || user->doneWith(slots[size_t(released % window)].ticket))) {
+        slots[size_t(released % window)].number = -1;
+        ++released;
+        ++freedNow;
       }
     }
-    freed.notify_all();
+    for (int i = 0; i < freedNow; ++i) freed.notify_one();
     if (!more) break;
   }
-  finish();
   return true;
-}
-
-void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(qsizetype, qsizetype)>& work) {
-  if (n <= 0) return;
-  const qsizetype hardware = qsizetype(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  const qsizetype slices = std::clamp<qsizetype>(n / std::max<qsizetype>(minPerThread, 1), 1, hardware);
-  std::vector<std::thread> running;
-  qsizetype done = 0;  // slices [0, done) are taken by threads
-  for (qsizetype k = 1; k < slices; ++k) {
-    try {
-      running.emplace_back(work, n * k / slices, n * (k + 1) / slices);
-      done = k;
-    } catch (const std::system_error&) {
-      break;
-    }
-  }
-  work(0, n / slices);
-  // Slices no thread could be had for run here too.
-  if (done + 1 < slices) work(n * (done + 1) / slices, n);
-  for (std::thread& t : running) t.join();
 }
 
 void GatherWriter::piece(const char* p, qsizetype n) {
@@ -344,53 +370,50 @@ qint64 GatherWriter::line(const LineBlock& block, const MarkedLine& m, QByteArra
 GatherWriter::~GatherWriter() {
   flush();
   settle();
-  if (thread_.joinable()) {
-    {
-      std::lock_guard lock(m_);
-      quit_ = true;
-    }
-    cv_.notify_all();
-    thread_.join();
-  }
+}
+
+quint64 GatherWriter::handOver() {
+  flush();
+  return handed_;
+}
+
+void GatherWriter::waitFor(quint64 ticket) {
+  if (!doneWith(ticket)) settle();
 }
 
 void GatherWriter::flush() {
   if (pieces_.empty()) return;
-  if (background_ && !thread_.joinable()) {
-    try {
-      thread_ = std::thread([this] { writeLoop(); });
-    } catch (const std::system_error&) {
-      background_ = false;  // no thread to be had: written here
-    }
-  }
   if (!background_) {
     out_.writeVector(pieces_.data(), int(pieces_.size()));
     pieces_.clear();
+    written_.store(++handed_, std::memory_order_release);
     return;
   }
-  compact();
+  // Joined while the writer may still be busy with the batch before.
+  const int stage = compact();
   settle();
-  {
-    std::lock_guard lock(m_);
-    writing_.swap(pieces_);
-    busy_ = true;
-  }
-  cv_.notify_all();
+  writing_.swap(pieces_);
   pieces_.clear();
+  inFlightStage_ = stage;
+  const quint64 ticket = ++handed_;
+  if (!writer_) writer_ = std::make_unique<TaskGroup>();
+  writer_->run([this, ticket] {
+    out_.writeVector(writing_.data(), int(writing_.size()));
+    written_.store(ticket, std::memory_order_release);
+  });
 }
 
-void GatherWriter::compact() {
+int GatherWriter::compact() {
   // The kernel spends more on each piece of a gathered write than copying a
   // small piece costs here; many small pieces (lines replaced all over a
-  // block) are therefore joined into one, while the writer is still busy
-  // with the batch before. Large pieces go as they are.
+  // block) are therefore joined into one. Large pieces go as they are.
   constexpr size_t kSmallPiece = 16 << 10;
-  if (pieces_.size() < 16) return;
+  if (pieces_.size() < 16) return -1;
   size_t total = 0;
   for (const iovec& v : pieces_) total += v.iov_len;
-  if (total / pieces_.size() >= kSmallPiece) return;
-  LargeBuffer& st = stage_[stageTurn_];
-  stageTurn_ ^= 1;  // the writer may still be reading the other one
+  if (total / pieces_.size() >= kSmallPiece) return -1;
+  const int turn = inFlightStage_ == 0 ? 1 : 0;  // not the one being written from
+  LargeBuffer& st = stage_[turn];
   if (st.size() < total) st = LargeBuffer(total);
   char* at = st.data();
   for (const iovec& v : pieces_) {
@@ -399,29 +422,12 @@ void GatherWriter::compact() {
   }
   pieces_.clear();
   pieces_.push_back({st.data(), total});
+  return turn;
 }
 
 void GatherWriter::settle() {
-  if (!thread_.joinable()) return;
-  std::unique_lock lock(m_);
-  cv_.wait(lock, [this] { return !busy_; });
-}
-
-void GatherWriter::writeLoop() {
-  std::unique_lock lock(m_);
-  for (;;) {
-    cv_.wait(lock, [this] { return busy_ || quit_; });
-    if (busy_) {
-      lock.unlock();
-      out_.writeVector(writing_.data(), int(writing_.size()));
-      lock.lock();
-      writing_.clear();
-      busy_ = false;
-      cv_.notify_all();
-    } else {
-      return;
-    }
-  }
+  if (writer_) writer_->wait();
+  inFlightStage_ = -1;
 }
 
 bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
@@ -432,10 +438,9 @@ bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const Li
       [&](const LineBlock& b) {
         if (atBlock) atBlock(b);
         w.copyBlock(b, [&](const MarkedLine& m) { each(b, m); });
-        w.flush();
         return true;
       },
-      error, kLineBlockSize, [&w] { w.settle(); });
+      error, LineBlockSize(), &w);
 }
 
 }  // namespace zuv

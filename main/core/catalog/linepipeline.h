@@ -3,17 +3,20 @@
 // whole lines by worker threads, which find the few lines a command cares
 // about; the calling thread then gets the blocks in file order and writes the
 // new file, copying everything between those lines as it stands.
+//
+// The pipeline owns every block's memory: it is read into again only when
+// nobody (the taker, or the writer it handed pieces to) still reads it,
+// whatever the lengths of the lines.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include "catalog/largearray.h"
+#include "memory/largememory.h"
+#include "parallel/threadpool.h"
 
-#include <condition_variable>
-#include <memory>
-#include <mutex>
-#include <thread>
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include <sys/uio.h>
@@ -58,40 +61,65 @@ struct LineTag {
 // line). Runs on worker threads, several at once.
 using LineTagger = std::function<LineTag(QByteArrayView line, qint64 at, QByteArrayView previous)>;
 
-// Reads [start, end) of the file at path, start being the start of a line.
-// The blocks reach 'take' in file order on the calling thread; a block's data
-// is valid until take returns. take returns false to stop early. 'end' is
-// the file's size when it is read first; bytes another program appends later
-// are not read. False with the reason when the file cannot be read.
-// blockSize: the bytes each block starts out with (lines make it longer).
-// settle: for a taker that keeps using a block after take returns (a
-// background writer, say); it must return only once nothing refers to any
-// block handed over. It is called before a block's memory is used again or
-// goes; a block stays until the next one has been taken.
-// A block and the room for its last line's end fill one huge page.
+// What keeps using the bytes of blocks after 'take' has returned: a writer
+// that writes them out on another thread. The pipeline owns the blocks'
+// memory and gives a block's memory back for the next read only once its
+// user is done with everything taken from it.
+class BlockUser {
+ public:
+  virtual ~BlockUser() = default;
+  // Hands on everything taken from the blocks so far; the ticket names it.
+  virtual quint64 handOver() = 0;
+  // Everything up to the ticket is done with (asked without waiting).
+  virtual bool doneWith(quint64 ticket) = 0;
+  // Returns once everything up to the ticket is done with.
+  virtual void waitFor(quint64 ticket) = 0;
+};
+
+// The bytes each block starts out with (lines make it longer). A block and
+// the room for its last line's end fill one huge page.
 constexpr qint64 kLineBlockSize = (2 << 20) - (128 << 10);
+// The block size rewrites use: kLineBlockSize, unless a test asked for
+// small blocks (to get many of them) with ScopedLineBlockSize.
+qint64 LineBlockSize();
+class ScopedLineBlockSize {
+ public:
+  explicit ScopedLineBlockSize(qint64 bytes);
+  ~ScopedLineBlockSize();
+  ScopedLineBlockSize(const ScopedLineBlockSize&) = delete;
+  ScopedLineBlockSize& operator=(const ScopedLineBlockSize&) = delete;
+
+ private:
+  qint64 previous_;
+};
+
+// Reads [start, end) of the file at path, start being the start of a line,
+// in blocks of whole lines: blocks are read and tagged on the pool's threads
+// (and on the calling thread when it would otherwise wait) while the calling
+// thread hands them to 'take' in file order. take returns false to stop
+// early. 'end' is the file's size when it is read first; bytes another
+// program appends later are not read. False with the reason when the file
+// cannot be read, or when abort was raised.
+// A block's bytes are valid until take returns, or, with a user, until the
+// user is done with what it took of them (see BlockUser).
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
                         const std::function<bool(const LineBlock&)>& take, QString* error,
-                        qint64 blockSize = kLineBlockSize, const std::function<void()>& settle = {});
-
-// Runs work(from, to) over [0, n) in slices on threads of their own (at
-// least minPerThread items each), the first on the calling thread, and waits
-// for all of them.
-void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(qsizetype, qsizetype)>& work);
+                        qint64 blockSize = LineBlockSize(), BlockUser* user = nullptr,
+                        const AbortFlag* abort = nullptr);
 
 // Gathers what goes into a rewritten entry section as pieces and hands them
 // to the rewriter in large vectored writes: bytes of a block are not copied
-// through this program on their way. Pieces must stay valid until they are
-// written (see flush() and settle()).
+// through this program on their way. Pieces stay valid until they are
+// written: as the pipeline's block user it tells when that is.
 //
-// background: the writes run on a thread of their own while the caller goes
-// on; flush() hands the pieces over (after the previous ones are written) and
-// settle() waits until they are. Used with ForEachTaggedBlock's settle.
-class GatherWriter {
+// background: the writes run on a pool thread while the caller goes on, one
+// batch at a time; flush() hands the pieces gathered so far over (after the
+// batch before is written) and settle() waits until they are written.
+class GatherWriter : public BlockUser {
  public:
   GatherWriter(CatalogRewriter& out, qint64 outAt, bool background = false)
       : out_(out), outAt_(outAt), background_(background) {}
-  ~GatherWriter();
+  ~GatherWriter() override;
   GatherWriter(const GatherWriter&) = delete;
   GatherWriter& operator=(const GatherWriter&) = delete;
   // Bytes as they stand.
@@ -100,13 +128,16 @@ class GatherWriter {
   // replaced by head; returns where it starts in the new file. Its own CR LF
   // goes with it where it has one, so that it joins the bytes around it.
   qint64 line(const LineBlock& block, const MarkedLine& m, QByteArrayView head = {}, qsizetype replaced = 0);
-  // Writes everything gathered: before the block that holds the pieces goes
-  // (in the background: hands it to the writer, see settle()).
+  // Writes everything gathered (in the background: hands it to the writer).
   void flush();
   // Returns once everything handed to the background writer is written.
   void settle();
   // Where the next byte goes in the new file.
   qint64 outAt() const { return outAt_; }
+
+  quint64 handOver() override;
+  bool doneWith(quint64 ticket) override { return written_.load(std::memory_order_acquire) >= ticket; }
+  void waitFor(quint64 ticket) override;
 
   // The bytes of a block between its marked lines, as they stand; 'each'
   // decides on every marked line (it may write it, a changed line, or
@@ -124,21 +155,22 @@ class GatherWriter {
 
  private:
   void piece(const char* p, qsizetype n);
-  void writeLoop();
+  // Joins many small pieces into one of the stage buffers; returns which (-1: none).
+  int compact();
   CatalogRewriter& out_;
   std::vector<iovec> pieces_;
   qint64 outAt_;
   bool background_;
-  // The background writer: one batch at a time.
-  std::thread thread_;
-  std::mutex m_;
-  std::condition_variable cv_;
+  // Batches handed over, and batches written; a ticket is a batch count.
+  quint64 handed_ = 0;
+  std::atomic<quint64> written_{0};
+  // The background writer: the batch being written, and its pieces.
+  std::unique_ptr<TaskGroup> writer_;
   std::vector<iovec> writing_;
-  bool busy_ = false, quit_ = false;
-  // Two buffers that small pieces are joined in, used in turn.
-  void compact();
+  // Two buffers that small pieces are joined in: the batch being written
+  // may use one of them (inFlightStage_), the next batch takes the other.
   LargeBuffer stage_[2];
-  int stageTurn_ = 0;
+  int inFlightStage_ = -1;
 };
 
 // The usual rewrite of an entry section through ForEachTaggedBlock: each

@@ -3,9 +3,10 @@
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
 #include "catalog/catalogindex.h"
-#include "catalog/largearray.h"
+#include "memory/largememory.h"
 #include "catalog/lineio.h"
 #include "catalog/linepipeline.h"
+#include "parallel/threadpool.h"
 #include "text/text.h"
 
 #include <QFile>
@@ -13,8 +14,6 @@
 
 #include <algorithm>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -312,13 +311,9 @@ void EntryEditBuffer::reserve(qint64 pairs) { store_->reserve(size_t(std::max<qi
 
 namespace {
 // A buffer of many pairs takes a while to free; the user need not wait.
-void ReleaseInBackground(std::unique_ptr<EntryEditBuffer::Store> store) {
+void LetGo(std::unique_ptr<EntryEditBuffer::Store> store) {
   if (store->pairs.size() < 10000) return;
-  try {
-    std::thread([s = std::move(store)]() mutable { s.reset(); }).detach();
-  } catch (const std::system_error&) {
-    // freed here then
-  }
+  ReleaseInBackground(std::move(store));
 }
 
 // The flush's view of the pairs: a small bit filter in front of the table
@@ -371,7 +366,7 @@ class FlushTable {
 }  // namespace
 
 void EntryEditBuffer::clear() {
-  ReleaseInBackground(std::exchange(store_, std::make_unique<Store>()));
+  LetGo(std::exchange(store_, std::make_unique<Store>()));
 }
 
 EntryEditBuffer::FlushResult EntryEditBuffer::flush(Core& core, const QString& workingFile, QString* error,

@@ -4,6 +4,7 @@
 #include "catalog/entryreader.h"
 #include "catalog/lineio.h"
 #include "catalog/linepipeline.h"
+#include "parallel/threadpool.h"
 #include "program/core.h"
 #include "search/progressthrottle.h"
 #include "text/text.h"
@@ -17,8 +18,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <cstring>
 #include <unordered_set>
 #include <vector>
@@ -194,24 +193,13 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   // The folders' paths are indexed on a thread of their own while the entries
   // are read.
   std::optional<FolderParents> parents;
-  std::thread indexer;
-  const auto indexFolders = [&] {
+  TaskGroup indexer;
+  indexer.run([&] {
     QList<FolderPathId> folders;
     folders.reserve(qsizetype(layout.folders.size()));
     for (const RawFolder& f : layout.folders) folders.append({DecodeLine(f.path), f.id});
     parents.emplace(std::move(folders));
-  };
-  try {
-    indexer = std::thread(indexFolders);
-  } catch (const std::system_error&) {
-    indexFolders();  // no thread to be had
-  }
-  struct Joined {
-    std::thread& t;
-    ~Joined() {
-      if (t.joinable()) t.join();
-    }
-  } joined{indexer};
+  });
 
   // Used folders: the IDs the entries carry, in the order of first use. The
   // blocks are read on worker threads, which pick out the lines whose folder
@@ -242,7 +230,7 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   if (!scanned) return false;
 
   core.status(QStringLiteral("Optimizing Exported TOC (Searching For Parental Folders)..."));
-  if (indexer.joinable()) indexer.join();
+  indexer.wait();
   const QList<QByteArray> keep = parents->keepList(used);
 
   // The new folder section: for each kept ID the first record that has it.

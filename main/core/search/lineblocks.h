@@ -5,22 +5,26 @@
 #include <QString>
 
 #include <algorithm>
-#include <array>
-#include <mutex>
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
-#include <sys/mman.h>
 
+#include "memory/largememory.h"
 #include "text/lineends.h"
 
 namespace zuv::lineblocks {
 
 using zuv::FindLineEnd;
+using zuv::AllocateLarge;
+using zuv::FreeLarge;
+using zuv::LargeLength;
+using zuv::ResizeLarge;
 
 // Past the line end at le: CR LF, LF or a lone CR.
 inline const char* SkipLineEnd(const char* le, const char* end) {
@@ -119,24 +123,29 @@ inline void AppendLine(QByteArray& buf, QByteArrayView line) {
 }
 
 // A growing block of memory for a large result built line by line. It is
-// mapped in large pages where the system offers them, grows by remapping
-// (no copy), and when it is no longer needed its memory is kept for the next
-// one: the first touch of fresh memory is what a large result costs most
-// (each small page mapped anew), and a search is usually followed by another.
+// large memory (see memory/largememory.h): mapped in large pages where the
+// system offers them, grown by remapping (no copy), and kept for the next
+// result when it goes; the first touch of fresh memory is what a large
+// result costs most, and a search is usually followed by another.
+//
+// Another thread may read what was written while more is appended, as long
+// as it is attached as a reader: the block then must not move, and an append
+// that would move it throws std::logic_error instead of unmapping the memory
+// under the reader. Whoever attaches a reader reserves room first.
 class GrowingBuffer {
  public:
   GrowingBuffer() = default;
-  ~GrowingBuffer() { Recycle(data_, capacity_); }
+  ~GrowingBuffer() { FreeLarge(data_, capacity_); }
   GrowingBuffer(const GrowingBuffer&) = delete;
   GrowingBuffer& operator=(const GrowingBuffer&) = delete;
 
   const char* data() const { return data_; }
   char* data() { return data_; }
   size_t size() const { return size_; }
+  size_t capacity() const { return capacity_; }
   QByteArrayView view() const { return QByteArrayView(data_, qsizetype(size_)); }
 
-  // Room for n bytes in all: until they are used up the block stays where it
-  // is, so another thread may read what was written before.
+  // Room for n bytes in all: until they are used up the block stays where it is.
   void reserve(size_t n) {
     if (n > capacity_) grow(n, true);
   }
@@ -153,67 +162,22 @@ class GrowingBuffer {
     data_[size_++] = '\n';
   }
 
+  void attachReader() { readers_.fetch_add(1, std::memory_order_acq_rel); }
+  void detachReader() { readers_.fetch_sub(1, std::memory_order_acq_rel); }
+
  private:
   static constexpr size_t kLargePage = 2u << 20;
-  struct Spare {
-    char* data = nullptr;
-    size_t capacity = 0;
-  };
-  // A few blocks given back, at most this much memory in all.
-  static constexpr size_t kSpares = 4;
-  static constexpr size_t kSpareMemory = size_t(1) << 30;
-  static std::mutex& spareLock() {
-    static std::mutex m;
-    return m;
-  }
-  static std::array<Spare, kSpares>& spares() {
-    static std::array<Spare, kSpares> s;
-    return s;
-  }
-  static void Recycle(char* data, size_t capacity) {
-    if (!data) return;
-    {
-      std::lock_guard<std::mutex> lock(spareLock());
-      size_t held = 0;
-      for (const Spare& s : spares()) held += s.capacity;
-      for (Spare& s : spares())
-        if (!s.data && held + capacity <= kSpareMemory) {
-          s = Spare{data, capacity};
-          return;
-        }
-    }
-    ::munmap(data, capacity);
-  }
-  // The largest spare block, or nothing.
-  static Spare TakeSpare() {
-    std::lock_guard<std::mutex> lock(spareLock());
-    Spare* best = nullptr;
-    for (Spare& s : spares())
-      if (s.data && (!best || s.capacity > best->capacity)) best = &s;
-    if (!best) return {};
-    const Spare taken = *best;
-    *best = Spare{};
-    return taken;
-  }
   void grow(size_t need, bool exact = false) {
-    if (!data_) {
-      const Spare s = TakeSpare();
-      data_ = s.data;
-      capacity_ = s.capacity;
-      if (need <= capacity_) return;
-    }
-    size_t cap = exact ? std::max(need, kLargePage) : std::max({need, capacity_ * 2, kLargePage});
-    cap = (cap + kLargePage - 1) / kLargePage * kLargePage;
-    void* p = data_ ? ::mremap(data_, capacity_, cap, MREMAP_MAYMOVE)
-                    : ::mmap(nullptr, cap, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(p, cap, MADV_HUGEPAGE);
-    data_ = static_cast<char*>(p);
+    if (readers_.load(std::memory_order_acquire) > 0)
+      throw std::logic_error("a growing buffer would move while another thread reads it");
+    const size_t cap = LargeLength(exact ? std::max(need, kLargePage) : std::max({need, capacity_ * 2, kLargePage}));
+    data_ = static_cast<char*>(data_ ? ResizeLarge(data_, capacity_, cap) : AllocateLarge(cap));
     capacity_ = cap;
   }
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t capacity_ = 0;
+  std::atomic<int> readers_{0};
 };
 
 // A growing array of plain values in such memory.

@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogindex.h"
 #include "catalog/entrydisplay.h"
+#include "parallel/threadpool.h"
 #include "program/core.h"
 #include "scanning/contenttypes.h"
 #include "search/progressthrottle.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <utility>
 
 namespace zuv {
@@ -233,20 +233,19 @@ std::vector<char> NameSelectionRows::match(const DisplayRowMatcher& matcher, con
         if (matcher.matches(line)) hit[order[k].second] = 1;
     });
   };
-  constexpr size_t kRowsPerThread = 20000;
-  size_t parts = threads > 0 ? size_t(threads)
-                             : std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
-  parts = std::max<size_t>(1, std::min(parts, threads > 0 ? order.size() : order.size() / kRowsPerThread));
-  if (parts == 1) {
-    run(0, order.size());
-    return hit;
+  constexpr qsizetype kRowsPerThread = 20000;
+  if (threads > 0) {
+    // A given number of slices, whatever the load.
+    const size_t parts = std::max<size_t>(1, std::min<size_t>(size_t(threads), order.size()));
+    TaskGroup group;
+    for (size_t t = 1; t < parts; ++t)
+      group.run([&, t] { run(order.size() * t / parts, order.size() * (t + 1) / parts); });
+    run(0, order.size() / parts);
+    group.wait();
+  } else {
+    ForEachSlice(qsizetype(order.size()), kRowsPerThread,
+                 [&](qsizetype from, qsizetype to) { run(size_t(from), size_t(to)); });
   }
-  std::vector<std::thread> pool;
-  pool.reserve(parts - 1);
-  for (size_t t = 1; t < parts; ++t)
-    pool.emplace_back(run, order.size() * t / parts, order.size() * (t + 1) / parts);
-  run(0, order.size() / parts);
-  for (std::thread& t : pool) t.join();
   return hit;
 }
 

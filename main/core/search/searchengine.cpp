@@ -3,6 +3,7 @@
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
 #include "catalog/lineio.h"
+#include "parallel/threadpool.h"
 #include "program/core.h"
 #include "search/lineblocks.h"
 #include "search/linematcher.h"
@@ -16,8 +17,6 @@
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +151,13 @@ void SearchResult::reserve(qint64 lineBytes) {
     rows_->bytes.append(kRowsHead.constData(), size_t(kRowsHead.size()));
   }
   rows_->bytes.reserve(size_t(kRowsHead.size() + lineBytes));
+}
+
+std::shared_ptr<const void> SearchResult::attachReader() {
+  if (!rows_) reserve(0);
+  rows_->bytes.attachReader();
+  std::shared_ptr<SearchRows> rows = rows_;
+  return std::shared_ptr<const void>(rows.get(), [rows](const void*) { rows->bytes.detachReader(); });
 }
 
 void SearchResult::append(QByteArrayView line) {
@@ -455,36 +461,34 @@ bool SearchEngine::SelFiltering(SelAction action, const SearchCriteria& criteria
     qint64 published = 0;
     bool done = false;
   } pipe;
-  const char* base = rows.body().data();
   bool ended = false;
   FolderSectionEnd(head, &ended);
-  std::thread writer;
+  // The writer reads the rows while more are appended: attached as their
+  // reader, they cannot move under it.
+  std::shared_ptr<const void> reading;
+  TaskGroup writer;
   if (ended) {
     SetHeadEntriesOffset(head);
     out.write(head);
-    try {
-      writer = std::thread([&pipe, &out, base] {
-        qint64 written = 0;
-        for (;;) {
-          std::unique_lock<std::mutex> lock(pipe.m);
-          pipe.cv.wait(lock, [&] { return pipe.published > written || pipe.done; });
-          const qint64 upto = pipe.published;
-          const bool last = pipe.done;
-          lock.unlock();
-          if (upto > written) out.write(QByteArrayView(base + written, upto - written));
-          written = upto;
-          if (last) return;
-        }
-      });
-    } catch (const std::system_error&) {
-      ended = false;  // no thread: written at the end
-      out.abandon();
-      if (!out.open(&why)) return failed(resultFile(), why);
-    }
+    reading = rows.attachReader();
+    const char* base = rows.body().data();
+    writer.run([&pipe, &out, base] {
+      qint64 written = 0;
+      for (;;) {
+        std::unique_lock<std::mutex> lock(pipe.m);
+        pipe.cv.wait(lock, [&] { return pipe.published > written || pipe.done; });
+        const qint64 upto = pipe.published;
+        const bool last = pipe.done;
+        lock.unlock();
+        if (upto > written) out.write(QByteArrayView(base + written, upto - written));
+        written = upto;
+        if (last) return;
+      }
+    });
   }
   qint64 published = 0;
   auto publish = [&](bool last) {
-    if (!writer.joinable()) return;
+    if (!reading) return;
     {
       std::lock_guard<std::mutex> lock(pipe.m);
       pipe.published = qint64(rows.body().size());
@@ -492,16 +496,33 @@ bool SearchEngine::SelFiltering(SelAction action, const SearchCriteria& criteria
     }
     pipe.cv.notify_one();
     published = qint64(rows.body().size());
-    if (last) writer.join();
+    if (last) {
+      writer.wait();
+      reading.reset();
+    }
   };
+  // Should the search end by an exception, the writer is told to finish
+  // before it is waited for.
+  struct EndWriter {
+    decltype(publish)& end;
+    ~EndWriter() {
+      try {
+        end(true);
+      } catch (...) {
+        // The search has failed already.
+      }
+    }
+  } endWriter{publish};
 
   qint64 kept = 0;
+  bool asked = false;  // the question of many hits is asked once per search
   auto keep = [&](QByteArrayView line) {
     rows.append(line);
     ++kept;
     if (qint64(rows.body().size()) - published >= (1 << 20)) publish(false);
-    return removing || kept <= searchmsg::kHitQuestionLimit ||
-           !core_.prompter().askYesNo(kTitle, searchmsg::HitQuestion(), MsgIcon::None);
+    if (removing || kept <= searchmsg::kHitQuestionLimit || asked) return true;
+    asked = true;
+    return !core_.prompter().askYesNo(kTitle, searchmsg::HitQuestion(), MsgIcon::None);
   };
   ProgressThrottle progress(core_);
   progress.start(in.size() - start);

@@ -69,6 +69,10 @@ class SearchResult {
   void setFolderPaths(QStringList paths);
   // The lines, each with CR LF, as they go into sresult.tmp.
   QByteArrayView body() const;
+  // While the returned hold lives, another thread may read body() as it was
+  // when it read it: the lines stay where they are (reserve room first), and
+  // an append that would move them throws std::logic_error.
+  std::shared_ptr<const void> attachReader();
 
  private:
   std::shared_ptr<SearchRows> rows_;

@@ -1,5 +1,6 @@
 #pragma once
 // Finding line ends fast: catalogs are read a line at a time by many routines.
+#include <QByteArrayView>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -22,6 +23,11 @@ inline const char* FindLineEnd(const char* p, const char* end) {
   for (; p < end; ++p)
     if (*p == '\r' || *p == '\n') return p;
   return end;
+}
+
+// The first line of a span that may run on into further lines.
+inline QByteArrayView CutAtLineEnd(QByteArrayView span) {
+  return span.first(FindLineEnd(span.data(), span.data() + span.size()) - span.data());
 }
 
 }  // namespace zuv

@@ -9,7 +9,7 @@
 #include "splashwindow.h"
 
 #include "settings/columnlayouts.h"
-#include "catalog/largearray.h"
+#include "memory/largememory.h"
 #include "program/core.h"
 #include "program/startup.h"
 #include "extensions/extensionlists.h"

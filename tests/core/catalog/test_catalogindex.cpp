@@ -508,7 +508,11 @@ TEST(CatalogSnapshot, AHugeLineCostsNoMoreThanTheCap) {
   const QStringList problems = CatalogProblems(*s);
   ASSERT_EQ(problems.size(), 1);
   EXPECT_EQ(problems[0], QStringLiteral("1 of its lines are longer than 8 MB: only their first 8 MB are shown"));
+#if !defined(__SANITIZE_THREAD__)  // the thread checker's own memory for what is touched counts as ours
   EXPECT_LT(PeakMegabytes() - before, 64.0);
+#else
+  (void)before;
+#endif
 }
 
 // --- a rewritten folder section ----------------------------------------------------

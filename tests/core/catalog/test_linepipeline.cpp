@@ -174,29 +174,18 @@ TEST(LinePipeline, StopsWhenAskedAndReportsWhatCannotBeRead) {
 
 namespace {
 
-TEST(LinePipeline, SlicesCoverEveryItemOnce) {
-  for (qsizetype n : {0, 1, 7, 100, 8191, 100000}) {
-    for (qsizetype min : {1, 10, 8192}) {
-      std::vector<std::atomic<int>> seen(size_t(std::max<qsizetype>(n, 1)));
-      zuv::ForEachSlice(n, min, [&](qsizetype from, qsizetype to) {
-        for (qsizetype i = from; i < to; ++i) seen[size_t(i)]++;
-      });
-      for (qsizetype i = 0; i < n; ++i) ASSERT_EQ(seen[size_t(i)].load(), 1) << "n " << n << " min " << min << " item " << i;
-    }
-  }
-}
-
-}  // namespace
-
-namespace {
-
 // A rewrite through the background writer: blocks stay until what was made
 // of them is written, whatever the block size; lines are dropped, mended and
 // kept exactly as asked.
+// Now and then a line longer than the largest block leaves the blocks after
+// it without a line start of their own.
 TEST(LinePipeline, BackgroundWriterRewritesEveryBlockInOrder) {
   QByteArray text;
-  for (int i = 0; i < 20000; ++i)
-    text += "line " + QByteArray::number(i) + (i % 5 == 0 ? " x" : "") + (i % 13 == 0 ? "\n" : "\r\n");
+  for (int i = 0; i < 20000; ++i) {
+    text += "line " + QByteArray::number(i) + (i % 5 == 0 ? " x" : "");
+    if (i % 6007 == 3) text += QByteArray(zuv::kLineBlockSize + (1 << 20), char('a' + i % 26));
+    text += i % 13 == 0 ? "\n" : "\r\n";
+  }
   zuvtest::CoreFixture fx;
   const QString source = fx.write(QStringLiteral("source.txt"), text);
   QByteArray want = zuv::EncodeCatalogHeader(8) + "\r\n";
@@ -209,6 +198,9 @@ TEST(LinePipeline, BackgroundWriterRewritesEveryBlockInOrder) {
     out.endFolders();
     QString error;
     {
+      zuv::ThreadPool pool(4);
+      pool.setFixedHelpers(3);
+      zuv::ThreadPool::Use use(pool);
       zuv::GatherWriter w(out, 0, /*background=*/true);
       ASSERT_TRUE(zuv::ForEachTaggedBlock(
           source, 0, text.size(),
@@ -217,10 +209,9 @@ TEST(LinePipeline, BackgroundWriterRewritesEveryBlockInOrder) {
             w.copyBlock(b, [&](const zuv::MarkedLine& m) {
               if (!m.tag) w.line(b, m);
             });
-            w.flush();
             return true;
           },
-          &error, block, [&] { w.settle(); }))
+          &error, block, &w))
           << error.toStdString();
     }
     ASSERT_TRUE(out.commit(&error)) << error.toStdString();

@@ -208,17 +208,19 @@ TEST_F(SearchEngineTest, TheHitQuestion) {
   EXPECT_EQ(fx.read("sresult.tmp"), MakeCatalog(Folders(), many.mid(0, 2001)));
   EXPECT_EQ(r.folderText(2000), "CD1\\");
 
+  // Answered No, the question is not asked again: the search runs to its end.
   fx.prompter.asked.clear();
-  fx.prompter.yesNoAnswers = {false, true};
+  fx.prompter.yesNoAnswers = {false, true, true};
   ASSERT_TRUE(engine.NewSearchResult(all, SearchSource::EntireCatalog, r));
-  EXPECT_EQ(r.count(), 2002u);
-  EXPECT_EQ(fx.prompter.asked.size(), 2);
+  EXPECT_EQ(r.count(), 2005u);
+  EXPECT_EQ(fx.prompter.asked.size(), 1);
+  EXPECT_EQ(fx.read("sresult.tmp"), MakeCatalog(Folders(), many));
 
   // Removing never asks.
   fx.prompter.asked.clear();
   ASSERT_TRUE(engine.RemoveFromResult(C(1, SearchOperator::Is, WordMode::ExactPhrase, false, "none"),
                                       SearchSource::EntireCatalog, r));
-  EXPECT_EQ(r.count(), 2002u);
+  EXPECT_EQ(r.count(), 2005u);
   EXPECT_TRUE(fx.prompter.asked.isEmpty());
 }
 

@@ -1,0 +1,232 @@
+#include "parallel/threadpool.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+
+namespace zuv {
+
+namespace pooldetail {
+
+struct Task {
+  std::function<void()> work;
+  // Set by whoever runs the task: a pool thread or the waiting one.
+  std::atomic<bool> claimed{false};
+  // The group's state; null for a detached task.
+  std::shared_ptr<GroupState> group;
+  AbortFlag* failed = nullptr;
+};
+
+struct GroupState {
+  std::mutex m;
+  std::condition_variable done;
+  int running = 0;  // claimed by pool threads and not yet finished
+  std::exception_ptr error;
+};
+
+}  // namespace pooldetail
+
+using pooldetail::GroupState;
+using pooldetail::Task;
+
+namespace {
+
+int Cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Threads that are running or ready to run on the whole machine right now,
+// this one among them; -1 when the system does not say.
+int RunnableThreads() {
+  // The fourth field of /proc/loadavg: "running/total".
+  std::FILE* f = std::fopen("/proc/loadavg", "re");
+  if (!f) return -1;
+  double a, b, c;
+  int running = -1, total = 0;
+  if (std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5) running = -1;
+  std::fclose(f);
+  return running;
+}
+
+std::atomic<ThreadPool*> g_current{nullptr};
+
+// Runs a claimed task and tells its group.
+void RunClaimed(const std::shared_ptr<Task>& t, bool onPoolThread);
+
+}  // namespace
+
+ThreadPool& ThreadPool::shared() {
+  if (ThreadPool* p = g_current.load(std::memory_order_acquire)) return *p;
+  // One worker per core at most: the calling thread of a routine makes one
+  // more. Never destroyed: work may still be let go of while the program ends.
+  static ThreadPool* const pool = new ThreadPool(std::min(Cores(), 16));
+  ThreadPool* expected = nullptr;
+  g_current.compare_exchange_strong(expected, pool, std::memory_order_acq_rel);
+  return *g_current.load(std::memory_order_acquire);
+}
+
+ThreadPool::Use::Use(ThreadPool& pool) : previous_(&ThreadPool::shared()) {
+  g_current.store(&pool, std::memory_order_release);
+}
+
+ThreadPool::Use::~Use() { g_current.store(previous_, std::memory_order_release); }
+
+ThreadPool::ThreadPool(int threads) : capacity_(std::max(threads, 0)) {}
+
+ThreadPool::~ThreadPool() {
+  {
+    std::lock_guard lock(m_);
+    quit_ = true;
+  }
+  cv_.notify_all();
+  for (std::thread& t : threads_) t.join();
+  // Tasks no thread took: only detached ones can be left (a group waits for
+  // its own), and they still run.
+  for (auto& t : queue_)
+    if (!t->claimed.exchange(true)) RunClaimed(t, false);
+  if (g_current.load() == this) g_current.store(nullptr);
+}
+
+int ThreadPool::helpersNow(int wanted) const {
+  wanted = std::min(wanted, capacity_);
+  if (wanted <= 0) return 0;
+  const int fixed = fixedHelpers_.load();
+  if (fixed >= 0) return std::min(wanted, fixed);
+  const int runnable = RunnableThreads();
+  if (runnable < 0) return wanted;
+  // The calling thread keeps a core, and so does everything else that runs.
+  const int free = Cores() - std::max(runnable, 1);
+  return std::clamp(free, 0, wanted);
+}
+
+bool ThreadPool::post(std::shared_ptr<Task> task) {
+  {
+    std::lock_guard lock(m_);
+    if (quit_) return false;
+    if (idle_ == 0 && !startFailed_ && int(threads_.size()) < capacity_) {
+      try {
+        threads_.emplace_back([this] { workerLoop(); });
+      } catch (const std::system_error&) {
+        // No more threads to be had: those there are (or the waiting
+        // threads) do the work.
+        startFailed_ = true;
+      }
+    }
+    if (threads_.empty()) return false;
+    queue_.push_back(std::move(task));
+  }
+  cv_.notify_one();
+  return true;
+}
+
+void ThreadPool::workerLoop() {
+  std::unique_lock lock(m_);
+  for (;;) {
+    ++idle_;
+    cv_.wait(lock, [this] { return quit_ || !queue_.empty(); });
+    --idle_;
+    if (queue_.empty()) return;  // quit_, and nothing left to do
+    std::shared_ptr<Task> t = std::move(queue_.front());
+    queue_.pop_front();
+    lock.unlock();
+    if (!t->claimed.exchange(true)) RunClaimed(t, true);
+    t.reset();
+    lock.lock();
+  }
+}
+
+void ThreadPool::detach(std::function<void()> work) {
+  auto t = std::make_shared<Task>();
+  t->work = std::move(work);
+  if (post(t)) return;
+  t->claimed = true;
+  RunClaimed(t, false);
+}
+
+namespace {
+
+void RunClaimed(const std::shared_ptr<Task>& t, bool onPoolThread) {
+  std::exception_ptr error;
+  try {
+    t->work();
+  } catch (...) {
+    error = std::current_exception();
+  }
+  t->work = nullptr;  // what it held goes here, on the thread that ran it
+  const std::shared_ptr<GroupState> g = t->group;
+  if (!g) return;  // detached: nobody to tell
+  std::lock_guard lock(g->m);
+  if (error) {
+    if (!g->error) g->error = error;
+    t->failed->raise();
+  }
+  if (onPoolThread) {
+    --g->running;
+    g->done.notify_all();
+  }
+}
+
+}  // namespace
+
+TaskGroup::TaskGroup(const AbortFlag* outer, ThreadPool& pool)
+    : pool_(pool), outer_(outer), state_(std::make_shared<State>()) {}
+
+TaskGroup::~TaskGroup() {
+  try {
+    wait();
+  } catch (...) {
+    // Uncollected: the caller left by an exception of its own already.
+  }
+}
+
+void TaskGroup::run(std::function<void()> work) {
+  auto t = std::make_shared<Task>();
+  t->work = std::move(work);
+  t->group = state_;
+  t->failed = &failed_;
+  tasks_.push_back(t);
+  // Counted as running before any thread can take it; the waiting thread
+  // uncounts the tasks it runs itself.
+  {
+    std::lock_guard lock(state_->m);
+    ++state_->running;
+  }
+  pool_.post(std::move(t));  // or, without a thread, it runs in wait()
+}
+
+void TaskGroup::wait() {
+  for (const auto& t : tasks_) {
+    if (t->claimed.exchange(true)) continue;
+    {
+      std::lock_guard lock(state_->m);
+      --state_->running;
+    }
+    RunClaimed(t, false);
+  }
+  tasks_.clear();
+  std::exception_ptr error;
+  {
+    std::unique_lock lock(state_->m);
+    state_->done.wait(lock, [this] { return state_->running == 0; });
+    std::swap(error, state_->error);
+  }
+  if (error) std::rethrow_exception(error);
+}
+
+void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(qsizetype, qsizetype)>& work,
+                  const AbortFlag* abort) {
+  if (n <= 0) return;
+  ThreadPool& pool = ThreadPool::shared();
+  const qsizetype most = std::max<qsizetype>(n / std::max<qsizetype>(minPerThread, 1), 1);
+  const qsizetype slices = 1 + pool.helpersNow(int(std::min<qsizetype>(most - 1, 64)));
+  TaskGroup group(abort, pool);
+  for (qsizetype k = 1; k < slices; ++k)
+    group.run([&, k] {
+      if (!group.aborted()) work(n * k / slices, n * (k + 1) / slices);
+    });
+  // Should this throw, the group still waits for the others before it goes.
+  if (!group.aborted()) work(0, n / slices);
+  group.wait();
+}
+
+}  // namespace zuv
