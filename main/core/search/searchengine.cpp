@@ -162,8 +162,9 @@ std::shared_ptr<const void> SearchResult::attachReader() {
 
 void SearchResult::append(QByteArrayView line) {
   if (!rows_) reserve(0);
-  rows_->starts.push_back(qint64(rows_->bytes.size()));
-  rows_->bytes.appendLine(line);
+  const qint64 at = qint64(rows_->bytes.size());
+  rows_->bytes.appendLine(line);  // first: should it fail, the row is not counted
+  rows_->starts.push_back(at);
   totalSize_ += EntrySizeValue(line);
   // Rows of one folder come one after another: the folder is looked up
   // when its 8 bytes change.

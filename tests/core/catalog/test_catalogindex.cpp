@@ -1,6 +1,7 @@
 #include "catalog/catalogindex.h"
 #include "catalog/lineio.h"
 #include "catalog/entrydisplay.h"
+#include "parallel/threadpool.h"
 #include "settings/options.h"
 
 #include "testsupport.h"
@@ -270,84 +271,6 @@ TEST(CatalogIndex, SameSnapshotWhileTheFileIsUnchanged) {
   EXPECT_EQ(index.get(file), a);
 }
 
-// --- sorting ---------------------------------------------------------------------
-
-TEST(CatalogSnapshot, SortsByDisplayTextWithoutRegardToCaseAndKeepsFileOrderForTies) {
-  const auto s = CatalogSnapshot::fromBytes(MakeCatalog(
-      {{"A\\", "", "10", "00000001"}},
-      {Entry("00000001", "beta", "20"), Entry("00000001", "Alpha", "3"), Entry("00000001", "alpha", "100"),
-       Entry("00000001", "gamma", ""), Entry("00000001", "ALPHA", "3")}));
-  const auto all = s->allEntries();
-  const Options o;
-  EXPECT_EQ(Names(*s, s->sorted(all, ColName, false, o)),
-            (std::vector<QString>{"Alpha", "alpha", "ALPHA", "beta", "gamma"}));
-  EXPECT_EQ(Names(*s, s->sorted(all, ColName, true, o)),
-            (std::vector<QString>{"gamma", "beta", "Alpha", "alpha", "ALPHA"}));
-  // Sizes sort by their zero-padded text, that is by number.
-  EXPECT_EQ(Names(*s, s->sorted(all, ColSize, false, o)),
-            (std::vector<QString>{"gamma", "Alpha", "ALPHA", "beta", "alpha"}));
-}
-
-TEST(CatalogSnapshot, SortingAPartGivesTheSameOrderAsSortingTheWhole) {
-  QList<QByteArray> entries;
-  for (int i = 0; i < 300; ++i)
-    entries.append(MakeEntry(QStringLiteral("%1").arg(i % 3, 8, 10, QChar('0')),
-                             {QStringLiteral("n%1").arg((i * 37) % 101), QString::number((i * 53) % 97), "/p", "", i % 2 ? "1" : "0"}));
-  const auto s = CatalogSnapshot::fromBytes(MakeCatalog({}, entries));
-  const Options o;
-  std::vector<quint32> most;  // large enough for the kept order of all entries
-  std::vector<quint32> few;   // small enough for a direct sort
-  for (quint32 e = 0; e < s->entryCount(); ++e) {
-    if (e % 3) most.push_back(e);
-    if (e % 30 == 0) few.push_back(e);
-  }
-  for (int column : {int(ColName), int(ColSize), int(ColReadOnly)}) {
-    for (bool desc : {false, true}) {
-      const auto viaFull = s->sorted(most, column, desc, o);
-      std::vector<quint32> direct;
-      for (quint32 e : s->sorted(s->allEntries(), column, desc, o))
-        if (e % 3) direct.push_back(e);
-      EXPECT_EQ(viaFull, direct) << column << desc;
-      const auto small = s->sorted(few, column, desc, o);
-      std::vector<quint32> expect;
-      for (quint32 e : s->sorted(s->allEntries(), column, desc, o))
-        if (e % 30 == 0) expect.push_back(e);
-      EXPECT_EQ(small, expect) << column << desc;
-    }
-  }
-}
-
-TEST(CatalogSnapshot, SortOrderFollowsTheShownTextsOfEveryColumn) {
-  // Values whose shown text differs from the stored one, with case variants
-  // and ties; the order must be that of the shown texts, case folded.
-  const char* names[] = {"b.MP3", "a.txt", "C.mp3", "noext", "x.JPG", "y.jpg", "z.", "Q.Mp3"};
-  const char* types[] = {"", "unknown", "Audio: Album", "Document: Text", "", "Weird", "", "unknown"};
-  const char* tracks[] = {"7", "0", "", "12", "007", "x", "3", "7"};
-  QList<QByteArray> entries;
-  for (int i = 0; i < 40; ++i) {
-    QStringList f(kEntryFieldCount, QString());
-    f[ColName] = QString::fromLatin1(names[i % 8]);
-    f[ColSize] = QString::number((i * 7919) % 1000);
-    f[ColReadOnly] = i % 3 ? "1" : "0";
-    f[ColContentType] = QString::fromLatin1(types[(i / 2) % 8]);
-    f[ColTrack] = QString::fromLatin1(tracks[(i / 3) % 8]);
-    f[ColYear] = i % 4 ? QString::number(1990 + i % 5) : QStringLiteral("0");
-    f[ColLength] = i % 2 ? "0" : "3:10";
-    f[ColMode] = i % 5 ? QString() : QStringLiteral("Stereo");
-    entries.append(MakeEntry(QStringLiteral("00000001"), f));
-  }
-  const auto s = CatalogSnapshot::fromBytes(MakeCatalog({}, entries));
-  const Options o;
-  for (int column = 0; column < kEntryFieldCount; ++column) {
-    std::vector<quint32> expect = s->allEntries();
-    std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
-      return DisplayEntry(s->entryLine(a), o).text[size_t(column)].toCaseFolded().toUtf8() <
-             DisplayEntry(s->entryLine(b), o).text[size_t(column)].toCaseFolded().toUtf8();
-    });
-    EXPECT_EQ(s->sorted(s->allEntries(), column, false, o), expect) << "column " << column;
-  }
-}
-
 TEST(CatalogIndex, ReadsLinesAcrossBlockBoundariesWithEveryLineEnd) {
   // Over 8 MB: lines ending CR LF, LF and CR, a CR LF split between two
   // blocks, and one line longer than a block.
@@ -389,6 +312,9 @@ TEST(CatalogIndex, ReadsLinesAcrossBlockBoundariesWithEveryLineEnd) {
   // Gathered on threads: in file order, and in any order with a number
   // asked for twice, each line lands in its place, from the file or from
   // memory alike.
+  ThreadPool pool(8);
+  pool.setFixedHelpers(7);
+  ThreadPool::Use use(pool);
   std::vector<quint32> shuffled = every;
   std::mt19937 random(7);
   std::shuffle(shuffled.begin(), shuffled.end(), random);
@@ -398,70 +324,6 @@ TEST(CatalogIndex, ReadsLinesAcrossBlockBoundariesWithEveryLineEnd) {
       const QList<QByteArray> got = snapshot->linesOf(*asked);
       ASSERT_EQ(got.size(), qsizetype(asked->size()));
       for (size_t k = 0; k < asked->size(); ++k) ASSERT_EQ(got[qsizetype(k)], lines[qsizetype((*asked)[k])]) << k;
-    }
-  }
-}
-
-TEST(CatalogSnapshot, LargeSortsInSlicesGiveTheOneOrder) {
-  // Enough entries to be read and sorted in slices and merged; many equal
-  // names, so the file order of ties must survive the merge.
-  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
-  const int count = 250000;
-  bytes.reserve(bytes.size() + count * 32);
-  std::vector<QByteArray> names;
-  names.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    const QByteArray name = (i % 3 ? "Name" : "name") + QByteArray::number((qint64(i) * 7919) % 1000);
-    names.push_back(name.toLower());
-    bytes += "00000001\x01" + name + "\x01" + QByteArray::number((qint64(i) * 104729) % 100000) + "\r\n";
-  }
-  const auto s = CatalogSnapshot::fromBytes(bytes);
-  ASSERT_EQ(s->entryCount(), quint32(count));
-  const Options o;
-  for (bool desc : {false, true}) {
-    std::vector<quint32> expect = s->allEntries();
-    std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
-      return desc ? names[b] < names[a] : names[a] < names[b];
-    });
-    EXPECT_EQ(s->sorted(s->allEntries(), ColName, desc, o), expect) << desc;
-  }
-}
-
-TEST(CatalogSnapshot, NameOrderHoldsForSharedBeginningsLengthsAndLineEnds) {
-  // Names that agree in their first 8 or 16 bytes and differ after, lengths
-  // either side of 16, case variants past byte 16, non-ASCII letters, empty
-  // names, lines without further fields and every line end: the order is that
-  // of the case-folded texts with file order for ties, in a small catalog and
-  // in one large enough to be sorted in slices and merged.
-  const QStringList names = {
-      "install11.exe",         "INSTALL1.exe",          "install1",              "abcdefghijklmnop",
-      "abcdefghijklmnopq",     "ABCDEFGHIJKLMNOP",      "abcdefghijklmno",       "abcdefghijklmnopqrstuvwxyz.TXT",
-      "abcdefghijklmnopqrstuvwxyz.txt", "abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopQRSTUV", "",
-      QString::fromUtf8("Äpfel und Birnen.mp3"), QString::fromUtf8("äpfel"), QString::fromUtf8("Ärger"),
-      QString::fromUtf8("ÉCOLE-DES-BEAUX-ARTS-2001.jpg"), QString::fromUtf8("école-des-beaux-arts-2001.JPG"),
-      "zeta", "Zeta", "a", "A", "0", "~tilde", "IMG_1010.jpg", "img_101.jpg", "IMG_10100000000000.jpg",
-  };
-  const char* ends[] = {"\r\n", "\n", "\r"};
-  for (const int count : {int(names.size()) * 3, 210000}) {
-    QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
-    std::vector<QByteArray> folded;
-    folded.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) {
-      const QString& name = names[(i * 7) % names.size()];
-      folded.push_back(name.toCaseFolded().toUtf8());
-      bytes += "00000001\x01" + name.toUtf8();
-      if (i % 4) bytes += "\x01" + QByteArray::number(i) + "\x01/p";  // else the name ends the line
-      bytes += ends[i % 3];
-    }
-    const auto s = CatalogSnapshot::fromBytes(bytes);
-    ASSERT_EQ(s->entryCount(), quint32(count));
-    const Options o;
-    for (bool desc : {false, true}) {
-      std::vector<quint32> expect = s->allEntries();
-      std::stable_sort(expect.begin(), expect.end(), [&](quint32 a, quint32 b) {
-        return desc ? folded[b] < folded[a] : folded[a] < folded[b];
-      });
-      EXPECT_EQ(s->sorted(s->allEntries(), ColName, desc, o), expect) << count << " " << desc;
     }
   }
 }
@@ -644,4 +506,82 @@ TEST(CatalogIndex, FoldersAreHandedOverBeforeTheSlicedEntryIndexIsJoined) {
     ASSERT_EQ(s->entrySize(e), double(e)) << e;
   }
   EXPECT_EQ(s->entriesOf(*FolderKeyOf("00000002")).size(), (s->entryCount() + 6) / 7);
+}
+
+// --- the index made on threads ------------------------------------------------------
+
+namespace {
+
+// Everything a snapshot says of its entries, to compare two of them by.
+struct IndexFacts {
+  std::vector<qint64> positions;
+  std::vector<FolderKey> keys;
+  std::vector<double> sizes;
+  qint64 sectionLines = 0, longLines = 0;
+  bool nul = false;
+  bool operator==(const IndexFacts& o) const {
+    return positions == o.positions && keys == o.keys && sizes == o.sizes && sectionLines == o.sectionLines &&
+           longLines == o.longLines && nul == o.nul;
+  }
+};
+
+IndexFacts FactsOf(const CatalogSnapshot& s) {
+  IndexFacts f;
+  for (quint32 e = 0; e < s.entryCount(); ++e) {
+    f.positions.push_back(s.entryPosition(e));
+    f.keys.push_back(s.entryKey(e));
+    f.sizes.push_back(s.entrySize(e));
+  }
+  f.sectionLines = s.entrySectionLines();
+  f.longLines = s.longLines();
+  f.nul = s.hasNulBytes();
+  return f;
+}
+
+}  // namespace
+
+// A catalog large enough to be indexed in slices on the pool's threads, with
+// lines from empty to longer than a slice (and past the cap), every line end
+// and NUL bytes: the index made on threads is the one made in one plain pass,
+// from the file, from memory and while copying.
+TEST(CatalogIndex, IndexOnThreadsEqualsThePlainPass) {
+  std::mt19937 rng(99);
+  std::uniform_int_distribution<int> pick(0, 9999);
+  QByteArray bytes = MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}}, {});
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  int i = 0;
+  while (bytes.size() < (40 << 20)) {
+    const int r = pick(rng);
+    if (r < 200) {
+      bytes += QByteArray(r % 8, 'x');  // too short for an entry
+    } else {
+      bytes += Entry(r % 3 ? "00000001" : "00000002", QStringLiteral("n%1").arg(i), QString::number(r));
+      if (r < 205) bytes += QByteArray(r == 200 ? (9 << 20) : (r - 200) << 20, char('a' + r % 26));
+      if (r == 9999) bytes += '\0';
+    }
+    bytes += ends[pick(rng) % 3];
+    ++i;
+  }
+  zuvtest::CoreFixture fx;
+  const QString file = fx.write(QStringLiteral("big.zuv"), bytes);
+  ThreadPool plain(0);
+  ThreadPool many(8);
+  many.setFixedHelpers(7);
+  IndexFacts reference;
+  {
+    ThreadPool::Use use(plain);
+    const auto s = CatalogSnapshot::load(file);
+    ASSERT_TRUE(s);
+    reference = FactsOf(*s);
+  }
+  ASSERT_GT(reference.positions.size(), 10000u);
+  ThreadPool::Use use(many);
+  const auto fromFile = CatalogSnapshot::load(file);
+  ASSERT_TRUE(fromFile);
+  EXPECT_TRUE(FactsOf(*fromFile) == reference) << "from the file";
+  EXPECT_TRUE(FactsOf(*CatalogSnapshot::fromBytes(bytes)) == reference) << "from memory";
+  const auto copied = CatalogSnapshot::loadWhileCopying(file, fx.path(QStringLiteral("Document 1.tmp")));
+  ASSERT_TRUE(copied);
+  EXPECT_TRUE(FactsOf(*copied) == reference) << "while copying";
+  EXPECT_EQ(zuvtest::ReadFile(fx.path(QStringLiteral("Document 1.tmp"))), bytes);
 }

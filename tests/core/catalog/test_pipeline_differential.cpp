@@ -33,7 +33,8 @@ QByteArray WithFolders(const QByteArray& entries) {
 // has no record), twins under several names, fields from empty to several
 // blocks long, lines too short for an entry, empty lines, and CR LF, LF and
 // lone CR line ends, the last line sometimes without one.
-QByteArray RandomEntries(std::mt19937& rng, int lines, qint64 block) {
+// variety: how many names each of the few base names comes in.
+QByteArray RandomEntries(std::mt19937& rng, int lines, qint64 block, int variety = 1) {
   static const char* const kIds[] = {"00000001", "00000002", "00000003", "00000009"};
   static const char* const kNames[] = {"a.mp3", "b.mp3", "c.ogg", "A.mp3", "d.txt"};
   std::uniform_int_distribution<int> pct(0, 99);
@@ -46,6 +47,7 @@ QByteArray RandomEntries(std::mt19937& rng, int lines, qint64 block) {
       QByteArray line = kIds[pct(rng) % 4];
       line += '\x01';
       line += kNames[pct(rng) % 5];
+      if (variety > 1) line += QByteArray::number(i % variety);
       line += "\x01" + QByteArray::number(pct(rng)) + "\x01/media/DISC\x01";
       line += pct(rng) < 50 ? "DISC1" : "DISC2";
       line += "\x01" "0\x01";
@@ -90,6 +92,15 @@ TEST(PipelineDifferential, OddShapes) {
       const QString broken = zuvfuzz::RunPipelineCase(WithFolders(entries), block, 1, QStringLiteral("delall"));
       ASSERT_TRUE(broken.isEmpty()) << broken.toStdString();
     }
+}
+
+// Selections large enough that their identities are worked out in slices
+// on the pool's threads too.
+TEST(PipelineDifferential, LargeSelections) {
+  std::mt19937 rng(5);
+  const QByteArray catalog = WithFolders(RandomEntries(rng, 40000, 16, 5000));  // short lines, few twins
+  const QString broken = zuvfuzz::RunPipelineCase(catalog, 4096, 2, QStringLiteral("delall"));
+  EXPECT_TRUE(broken.isEmpty()) << broken.toStdString();
 }
 
 // At the real block size, entry lines longer than a block leave the blocks

@@ -1,4 +1,5 @@
 #include "editor/entryeditbuffer.h"
+#include "parallel/threadpool.h"
 #include "catalog/catalogindex.h"
 
 #include "catalog/catalog.h"
@@ -358,16 +359,31 @@ TEST(LockedRun, ARunOverTheFileEndsAsARunOverTheLines) {
   entries.push_back(quint32(lines.size()) + 5);  // not in the file
 
   const FieldValues locked = Values({{FieldArtist, "Locked"}, {FieldComment, "run"}});
-  EntryEditBuffer fromFile, fromList;
-  for (EntryEditBuffer* b : {&fromFile, &fromList})
+  // The run over the file on seven helpers, and in one plain pass.
+  EntryEditBuffer fromFile, fromList, plainRun;
+  for (EntryEditBuffer* b : {&fromFile, &fromList, &plainRun})
     for (int i = 0; i < 20000; i += 9) b->record(lines[i], RebuildEntryLine(lines[i], Values({{FieldTitle, "Edited"}}), 1));
   qint64 lastProgress = -1;
-  ApplyLockedValues(fromFile, *snapshot, entries, locked, 1, [&](qint64 n) { lastProgress = n; });
+  {
+    ThreadPool pool(8);
+    pool.setFixedHelpers(7);
+    ThreadPool::Use use(pool);
+    ApplyLockedValues(fromFile, *snapshot, entries, locked, 1, [&](qint64 n) { lastProgress = n; });
+  }
+  {
+    ThreadPool none(0);
+    ThreadPool::Use use(none);
+    ApplyLockedValues(plainRun, *snapshot, entries, locked, 1);
+  }
   ApplyLockedValues(fromList, listed, locked, 1);
   EXPECT_EQ(lastProgress, qint64(listed.size()));
   ASSERT_GT(fromList.count(), 5000);
   ASSERT_EQ(fromFile.count(), fromList.count());
-  for (const QByteArray& l : lines) ASSERT_EQ(fromFile.editedLine(l), fromList.editedLine(l));
+  ASSERT_EQ(plainRun.count(), fromList.count());
+  for (const QByteArray& l : lines) {
+    ASSERT_EQ(fromFile.editedLine(l), fromList.editedLine(l));
+    ASSERT_EQ(plainRun.editedLine(l), fromList.editedLine(l));
+  }
 }
 
 }  // namespace

@@ -307,3 +307,31 @@ TEST_F(SearchEngineTest, SourceGrowingWhileReadIsReadAsItWas) {
 }
 
 }  // namespace
+
+namespace {
+
+// The result's lines are read by the writing thread while the search
+// appends: with a reader attached they cannot move, and an append that would
+// move them fails loudly instead of unmapping them under the reader. Once
+// the reader lets go, the result grows again and keeps every line.
+TEST(SearchResultBuffer, RefusesToMoveWhileAReaderIsAttached) {
+  SearchResult rows;
+  rows.reserve(100);
+  const QByteArray line = MakeEntry("00000001", {QStringLiteral("a.mp3"), "1"});
+  {
+    const auto hold = rows.attachReader();
+    const char* before = rows.body().data();
+    for (int i = 0; i < 1000 && rows.body().size() + line.size() + 2 <= 2 << 20; ++i) rows.append(line);
+    EXPECT_EQ(rows.body().data(), before);
+    EXPECT_THROW(
+        for (int i = 0; i < 100000; ++i) rows.append(line), std::logic_error);
+    EXPECT_EQ(rows.body().data(), before);
+  }
+  const quint32 count = rows.count();
+  EXPECT_EQ(qsizetype(count) * (line.size() + 2), rows.body().size()) << "the refused line was counted";
+  for (int i = 0; i < 100000; ++i) rows.append(line);
+  EXPECT_EQ(rows.count(), count + 100000);
+  for (quint32 r = 0; r < rows.count(); ++r) ASSERT_EQ(rows.line(r), line) << r;
+}
+
+}  // namespace
