@@ -7,7 +7,7 @@
 // during the runs).
 #include "benchfiles.h"
 #include "catalog_generator.h"
-#include "treeadding.h"
+#include "adding/treeadding.h"
 
 #include "catalog/catalog.h"
 #include "program/core.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "audiocdadding.h"
+#include "adding/audiocdadding.h"
 
 #include <QDialog>
 #include <QStringList>

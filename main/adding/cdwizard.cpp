@@ -6,7 +6,7 @@
 
 #include "activedocument.h"
 #include "flatlook.h"
-#include "foldertypes.h"
+#include "adding/foldertypes.h"
 
 #include "catalog/catalog.h"
 #include "program/core.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "drives.h"
-#include "filepattern.h"
-#include "treeadding.h"
+#include "adding/drives.h"
+#include "adding/filepattern.h"
+#include "adding/treeadding.h"
 
 #include <QDialog>
 

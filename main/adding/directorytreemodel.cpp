@@ -1,6 +1,6 @@
 #include "directorytreemodel.h"
 
-#include "directorylister.h"
+#include "adding/directorylister.h"
 
 #include <QApplication>
 #include <QDir>

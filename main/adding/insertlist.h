@@ -1,5 +1,5 @@
 #pragma once
-#include "fileadding.h"
+#include "adding/fileadding.h"
 
 #include <QDialog>
 

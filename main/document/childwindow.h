@@ -3,6 +3,8 @@
 #include "search/folderfinder.h"
 
 #include <QByteArray>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include <vector>
@@ -11,6 +13,7 @@ class QWidget;
 
 namespace zuv {
 
+class EntryListModel;
 class EntryListView;
 
 // A child window of the main window: a document window or the search window.
@@ -73,6 +76,15 @@ class ChildWindow : public ActiveWindow {
   virtual bool editorShown() const { return false; }
   // Check15 = 1 (edit the selected entries only), then EditorRefresh.
   virtual void editSelectedEntries() {}
+
+  // What the name selection needs of a document window's entry list: its
+  // rows with their texts and pictures (nullptr without entry rows), the
+  // selected rows as sorted, disjoint [first, last] intervals, and replacing
+  // the selection with other rows in one change (the list then takes the
+  // focus unless the entry editor is in front).
+  virtual const EntryListModel* entryRows() { return nullptr; }
+  virtual QList<QPair<int, int>> selectedEntryRowIntervals() { return {}; }
+  virtual void replaceEntrySelection(const QList<QPair<int, int>>& rows) { (void)rows; }
 };
 
 }  // namespace zuv

@@ -16,6 +16,7 @@
 #include "search/searchengine.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QCloseEvent>
 #include <QFile>
 #include <QMdiArea>
@@ -330,6 +331,19 @@ void DocumentWindow::selectFolderNode(int node) { view_->selectFolderNode(node);
 int DocumentWindow::selectEntryRows(const QByteArray& line) { return view_->selectEntryRows(line); }
 
 bool DocumentWindow::editorShown() const { return view_->currentTab() == 1; }
+
+const EntryListModel* DocumentWindow::entryRows() { return view_->entryModel(); }
+
+QList<QPair<int, int>> DocumentWindow::selectedEntryRowIntervals() { return view_->listView()->selectedRowIntervals(); }
+
+void DocumentWindow::replaceEntrySelection(const QList<QPair<int, int>>& rows) {
+  EntryListView* list = view_->listView();
+  list->setEnabled(false);
+  list->selectRowIntervals(rows);
+  list->setEnabled(true);
+  // Behind the entry editor the list cannot take the focus; that is all right.
+  if (!editorShown() && list->currentView()) list->currentView()->setFocus();
+}
 
 void DocumentWindow::editSelectedEntries() {
   if (view_->hooks.editSelected)

@@ -102,6 +102,9 @@ class DocumentWindow : public QWidget, public ChildWindow {
   int selectEntryRows(const QByteArray& line) override;
   bool editorShown() const override;
   void editSelectedEntries() override;
+  const EntryListModel* entryRows() override;
+  QList<QPair<int, int>> selectedEntryRowIntervals() override;
+  void replaceEntrySelection(const QList<QPair<int, int>>& rows) override;
 
   // Search and export preparation: ExportInit writes the folder copies
   // searcht.tmp and searchf.tmp; the three export commands put the whole

@@ -1,5 +1,5 @@
 #pragma once
-#include "drives.h"
+#include "adding/drives.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 
 #include "entryicons.h"
 #include "flatlook.h"
-#include "foldertypes.h"
+#include "adding/foldertypes.h"
 
 #include "program/core.h"
 #include "settings/options.h"

@@ -153,8 +153,7 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   setObjectName(QStringLiteral("NameSelection"));
   setWindowTitle(QStringLiteral("Entry Name Selection"));
   setModal(true);
-  docList_ = document_.entryListView();
-  docModel_ = docList_ ? qobject_cast<EntryListModel*>(docList_->model()) : nullptr;
+  docModel_ = document_.entryRows();
   // Without a list (not expected: the command checks for rows) the dialog shows nothing.
   const EntryListModel& doc = docModel_ ? *docModel_ : *new EntryListModel(this);
   rows_ = NameSelectionRows(doc.snapshot(), doc.rows(), core_.options);
@@ -309,8 +308,8 @@ void NameSelectionDialog::ListLoaD() {
   core_.ProgressMax = n;
   model1_->setPositions(rows_.allPositions());
   // The rows selected in the document, in its order.
-  if (docList_) {
-    for (const auto& iv : docList_->selectedRowIntervals())
+  if (docModel_) {
+    for (const auto& iv : document_.selectedEntryRowIntervals())
       for (int r = iv.first; r <= iv.second; ++r) selection_.FileSelAdd(quint32(r) + 1);
   }
   refreshSelectionList();
@@ -455,19 +454,15 @@ void NameSelectionDialog::keepHighlightWhileSorting(EntryListView* list, NameSel
 }
 
 void NameSelectionDialog::apply() {
-  if (!docList_) return;
-  docList_->setEnabled(false);
+  if (!docModel_) return;
   core_.status(QStringLiteral("Applying new selection..."));
   core_.ProgressMax = qint64(selection_.count()) + rows_.rowCount();
   // Unselects every row and selects those of the selection list, a run of
   // neighbouring rows at a time.
   QList<QPair<int, int>> rows;
   for (const auto& [first, last] : selection_.runs()) rows.append({int(first) - 1, int(last) - 1});
-  docList_->selectRowIntervals(rows);
+  document_.replaceEntrySelection(rows);
   core_.ProgressValue = 0;
-  docList_->setEnabled(true);
-  // Behind the entry editor the list cannot take the focus; that is all right.
-  if (!document_.editorShown() && docList_->currentView()) docList_->currentView()->setFocus();
   core_.status(QString());
 }
 
@@ -481,8 +476,8 @@ void NameSelectionDialog::done(int result) {
 }
 
 void ShowNameSelection(Core& core, ChildWindow& document, QWidget* owner) {
-  EntryListView* list = document.entryListView();
-  if (!list || list->rowCount() < 1) return;
+  const EntryListModel* rows = document.entryRows();
+  if (!rows || rows->rowCount() < 1) return;
   NameSelectionDialog dlg(core, document, owner);
   dlg.exec();
 }

@@ -112,8 +112,7 @@ class NameSelectionDialog : public QDialog {
 
   Core& core_;
   ChildWindow& document_;
-  EntryListView* docList_ = nullptr;
-  EntryListModel* docModel_ = nullptr;
+  const EntryListModel* docModel_ = nullptr;
   NameSelectionRows rows_;
   SelectionSet selection_;
   NameSelectionListModel* model1_ = nullptr;

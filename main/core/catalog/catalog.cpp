@@ -10,7 +10,6 @@
 #include "text/paths.h"
 #include "text/text.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
@@ -321,38 +320,6 @@ bool UpdateEntriesOffset(Core& core, const QString& file) {
                          QStringLiteral("Unable to update the header of \"%1\": %2").arg(file, why), MsgIcon::Critical);
   }
   return ok;
-}
-
-bool ResetTempFile(Core& core) {
-  QFile f(core.file(QStringLiteral("tempfile.tmp")));
-  return f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-}
-
-bool CopyHeaderToTempFile(Core& core, const QString& file) {
-  QFile in(file);
-  if (!in.open(QIODevice::ReadOnly)) return false;
-  QByteArray h = in.read(kHeaderSize);
-  QFile out(core.file(QStringLiteral("tempfile.tmp")));
-  if (!out.open(QIODevice::ReadWrite)) return false;
-  QByteArray rest = out.readAll();
-  if (rest.size() < kHeaderSize) rest.resize(kHeaderSize, '\0');
-  rest.replace(0, h.size(), h);
-  return out.seek(0) && out.write(rest) == rest.size();
-}
-
-bool ReplaceWithTempFile(Core& core, const QString& file, QString* error) {
-  const QString tmp = core.file(QStringLiteral("tempfile.tmp"));
-  if (!QFileInfo::exists(tmp)) {
-    if (error) *error = QStringLiteral("the scratch file is missing");
-    return false;
-  }
-  // A link keeps being a link: its target is replaced.
-  if (!ReplaceFile(tmp, ResolveSymbolicLinks(file), error)) {
-    QFile::remove(tmp);
-    return false;
-  }
-  core.entryIndexes().invalidate(file);
-  return true;
 }
 
 CatalogRewriter::CatalogRewriter(Core& core, QString target, const QString& scratchName)

@@ -130,12 +130,6 @@ bool UpdateEntriesOffset(Core& core, const QString& file);
 // Writes the entry offset into header bytes 2-5 of the file, nothing else.
 bool WriteEntriesOffset(const QString& file, qint64 offset, QString* error = nullptr);
 
-// The rewrite cycle through tempfile.tmp: the scratch file is filled
-// completely and then renamed over the catalog in one step.
-bool ResetTempFile(Core& core);
-bool CopyHeaderToTempFile(Core& core, const QString& file);
-bool ReplaceWithTempFile(Core& core, const QString& file, QString* error = nullptr);
-
 // Streams a new version of a catalog into a scratch file (the named one in
 // the program folder when it lies on the target's file system, else one
 // beside the target)

@@ -166,37 +166,6 @@ bool ReadLineAt(QFile& file, qint64 at, QByteArray& line, qint64* next) {
   }
 }
 
-bool CopyFileRange(QFile& from, qint64 start, qint64 length, QFile& to, QString* error) {
-  if (length <= 0) return true;
-  if (!to.flush()) {
-    if (error) *error = to.errorString();
-    return false;
-  }
-  // In the kernel where it can: no trip of the bytes through this program.
-  loff_t in = start;
-  qint64 left = length;
-  while (left > 0) {
-    const ssize_t n = ::copy_file_range(from.handle(), &in, to.handle(), nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
-    if (n <= 0) break;
-    left -= n;
-  }
-  if (left == 0) return to.seek(to.size());
-  // Fallback: through a buffer.
-  if (!from.seek(in) || !to.seek(to.size())) {
-    if (error) *error = from.errorString();
-    return false;
-  }
-  while (left > 0) {
-    const QByteArray block = from.read(std::min<qint64>(left, 1 << 20));
-    if (block.isEmpty() || to.write(block) != block.size()) {
-      if (error) *error = block.isEmpty() ? QStringLiteral("the file ended early") : to.errorString();
-      return false;
-    }
-    left -= block.size();
-  }
-  return true;
-}
-
 bool ReadEntryLines(const QString& path, const std::function<bool(QByteArrayView, qint64)>& f, QString* error) {
   QByteArray header;
   {
@@ -212,20 +181,6 @@ bool ReadEntryLines(const QString& path, const std::function<bool(QByteArrayView
   return ForEachFileLine(path, start, [&](QByteArrayView line, qint64 at) {
     return line.size() < kFolderIdLength || f(line, at);
   }, error);
-}
-
-QByteArrayView LineAt(QByteArrayView data, qint64 at, qint64* next) {
-  if (at < 0 || at > data.size()) {
-    if (next) *next = data.size();
-    return {};
-  }
-  QByteArrayView line;
-  const qsizetype after = ForEachLine(data, qsizetype(at), [&](QByteArrayView l, qsizetype) {
-    line = l;
-    return false;
-  });
-  if (next) *next = after;
-  return line;
 }
 
 bool IsValidUtf8(QByteArrayView bytes) {

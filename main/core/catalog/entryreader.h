@@ -69,13 +69,6 @@ bool ReadEntryLines(const QString& path, const std::function<bool(QByteArrayView
 // terminator); *next gets the offset just past the terminator.
 bool ReadLineAt(QFile& file, qint64 at, QByteArray& line, qint64* next = nullptr);
 
-// Appends bytes [start, start + length) of one open file to another.
-bool CopyFileRange(QFile& from, qint64 start, qint64 length, QFile& to, QString* error = nullptr);
-
-// The line that starts at byte 'at' of data, without its terminator; *next
-// (when given) receives the offset just past the terminator.
-QByteArrayView LineAt(QByteArrayView data, qint64 at, qint64* next = nullptr);
-
 // True when the bytes are valid UTF-8 (what DecodeLine accepts as UTF-8).
 bool IsValidUtf8(QByteArrayView bytes);
 

@@ -109,13 +109,6 @@ std::vector<Caller> Callers() {
                  return RemoveEntryLine(*fx.core, t, at, MakeEntry("00000001", {"a.mp3", "1", "/m", "D"}), r);
                },
                {}});
-  c.push_back({"ReplaceWithTempFile",
-               [](CoreFixture& fx) {
-                 fx.write("tempfile.tmp", NewCatalogBytes());
-                 return fx.write("Document 1.tmp", kOldCatalog);
-               },
-               [](CoreFixture& fx, const QString& t, QString* r) { return ReplaceWithTempFile(*fx.core, t, r); },
-               {FileStep::Create, FileStep::Write, FileStep::Flush, FileStep::Close}});
   c.push_back({"zuv.ini (WriteIni)",
                [](CoreFixture& fx) {
                  EXPECT_TRUE(fx.core->WriteIni("SOMEKEY", IniValue(QStringLiteral("old"))));

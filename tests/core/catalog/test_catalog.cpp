@@ -286,26 +286,6 @@ TEST_F(CatalogTest, RewriterFailureKeepsOldFile) {
   EXPECT_FALSE(QFile::exists(fx.path("tempfile.tmp")));
 }
 
-TEST_F(CatalogTest, SpecRewritePrimitivesCycle) {
-  const QByteArray old = MakeCatalog({{"A\\", "a", "1", "00000000"}}, {MakeEntry("00000000", {"x"})});
-  const QString p = fx.write("Document 1.tmp", old);
-  ASSERT_TRUE(ResetTempFile(core()));
-  EXPECT_EQ(fx.read("tempfile.tmp"), "");
-  ASSERT_TRUE(CopyHeaderToTempFile(core(), p));
-  EXPECT_EQ(fx.read("tempfile.tmp"), old.left(5));
-  {
-    QFile t(fx.path("tempfile.tmp"));
-    ASSERT_TRUE(t.open(QIODevice::Append));
-    t.write(old.mid(5));
-  }
-  ASSERT_TRUE(ReplaceWithTempFile(core(), p));
-  EXPECT_EQ(fx.read("Document 1.tmp"), old);
-  EXPECT_FALSE(QFile::exists(fx.path("tempfile.tmp")));
-  QString why;
-  EXPECT_FALSE(ReplaceWithTempFile(core(), p, &why));
-  EXPECT_EQ(fx.read("Document 1.tmp"), old);
-}
-
 TEST_F(CatalogTest, FolderNamesAndIds) {
   EXPECT_EQ(CheckFolderName("Music", fx.prompter), "Music");
   EXPECT_TRUE(fx.prompter.told.isEmpty());

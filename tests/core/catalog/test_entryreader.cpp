@@ -107,21 +107,6 @@ TEST(EntryReader, FilesMappedOrRead) {
   EXPECT_TRUE(m.bytes().isEmpty());
 }
 
-TEST(EntryReader, LineAt) {
-  const QByteArray d = "ab\r\ncd\ref\ngh";
-  qint64 next = 0;
-  EXPECT_EQ(LineAt(d, 0, &next), "ab");
-  EXPECT_EQ(next, 4);
-  EXPECT_EQ(LineAt(d, 4, &next), "cd");
-  EXPECT_EQ(next, 7);
-  EXPECT_EQ(LineAt(d, 7, &next), "ef");
-  EXPECT_EQ(LineAt(d, 10, &next), "gh");
-  EXPECT_EQ(next, d.size());
-  EXPECT_TRUE(LineAt(d, d.size(), &next).isEmpty());
-  EXPECT_TRUE(LineAt(d, 99, &next).isEmpty());
-  EXPECT_TRUE(LineAt(d, -1, &next).isEmpty());
-}
-
 TEST(EntryReader, Utf8ValidityMatchesTheLineDecoder) {
   const struct {
     QByteArray bytes;

@@ -1,6 +1,6 @@
-#include "audiocdadding.h"
+#include "adding/audiocdadding.h"
 
-#include "treeadding.h"
+#include "adding/treeadding.h"
 
 #include "catalog/catalog.h"
 #include "program/core.h"

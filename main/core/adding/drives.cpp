@@ -1,4 +1,4 @@
-#include "drives.h"
+#include "adding/drives.h"
 
 #include <QSet>
 #include <QStorageInfo>

@@ -1,4 +1,4 @@
-#include "filepattern.h"
+#include "adding/filepattern.h"
 
 namespace zuv {
 namespace {

@@ -1,4 +1,4 @@
-#include "foldertypes.h"
+#include "adding/foldertypes.h"
 
 namespace zuv {
 

@@ -1,5 +1,5 @@
-#include "drives.h"
-#include "fileadding.h"
+#include "adding/drives.h"
+#include "adding/fileadding.h"
 
 #include "filesizelimit.h"
 #include "testsupport.h"

@@ -1,4 +1,4 @@
-#include "fileadding.h"
+#include "adding/fileadding.h"
 
 #include "catalog/catalog.h"
 #include "program/core.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "treeadding.h"
+#include "adding/treeadding.h"
 
 #include <QList>
 #include <QString>

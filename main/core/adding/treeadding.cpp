@@ -1,6 +1,6 @@
-#include "treeadding.h"
+#include "adding/treeadding.h"
 
-#include "directorylister.h"
+#include "adding/directorylister.h"
 
 #include "catalog/catalog.h"
 #include "catalog/lineio.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "directorylister.h"
-#include "filepattern.h"
+#include "adding/directorylister.h"
+#include "adding/filepattern.h"
 
 #include "scanning/addingrun.h"
 #include "scanning/entrybatch.h"

@@ -1,4 +1,4 @@
-#include "treeadding.h"
+#include "adding/treeadding.h"
 
 #include "filesizelimit.h"
 #include "testsupport.h"

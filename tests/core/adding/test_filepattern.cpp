@@ -1,6 +1,6 @@
-#include "directorylister.h"
-#include "filepattern.h"
-#include "foldertypes.h"
+#include "adding/directorylister.h"
+#include "adding/filepattern.h"
+#include "adding/foldertypes.h"
 #include "testsupport.h"
 
 #include <QDir>

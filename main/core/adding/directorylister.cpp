@@ -1,6 +1,6 @@
-#include "directorylister.h"
+#include "adding/directorylister.h"
 
-#include "filepattern.h"
+#include "adding/filepattern.h"
 
 #include <QFile>
 

@@ -3,7 +3,7 @@
 // text, list, combo, drive, up-down, image-combo, tree and scroll-bar
 // controls, and flat column dividers on list headers.
 //
-// How a window opts in: link `zuvflatlook`, include "flatlook.h" and make one
+// How a window opts in: link `zuvwidgets`, include "flatlook.h" and make one
 // call at the end of its load (its constructor, once its controls exist):
 //
 //   zuv::Flattener(this, zuv::FlatWindow::Search, core.options.FLATTENCONTROLS);
