@@ -373,16 +373,15 @@ class WrittenTargetLines {
  public:
   struct Item {
     qint64 at;      // its line in the old file
-    qint64 outAt;   // where it went in the new one
+    qint32 newIndex;  // a new line: its place among the new lines written, else -1
     const char* pieces;  // name, path, medium ID in the store, each with its length first
     qint32 older;   // the item written before it with the same identity key
-    bool isNew;     // the old line with the target's ID
     bool gone = false;
   };
   explicit WrittenTargetLines(qsizetype expected) : newest_(expected) { items_.reserve(size_t(expected)); }
-  void add(quint64 id, qint64 at, qint64 outAt, bool isNew, const Pieces& p) {
+  void add(quint64 id, qint64 at, qint32 newIndex, const Pieces& p) {
     const qint32 i = qint32(items_.size());
-    items_.push_back({at, outAt, store(p), newest_.head(id), isNew});
+    items_.push_back({at, newIndex, store(p), newest_.head(id)});
     newest_.setHead(id, i);
   }
   // The items with the key, oldest first.
@@ -432,50 +431,6 @@ class WrittenTargetLines {
   std::vector<qint32> found_;
 };
 
-// Copies a finished catalog without the lines at the given offsets (sorted)
-// into the file, through the usual scratch file.
-bool dropLines(Core& core, const QString& from, qint64 entryStart, const std::vector<qint64>& drop, const QString& file,
-               QString* error) {
-  QFile in(from);
-  if (!in.open(QIODevice::ReadOnly)) {
-    if (error) *error = in.errorString();
-    return false;
-  }
-  CatalogRewriter out(core, file);
-  if (!out.begin(error)) return false;
-  // The folder section, up to the empty line that ends it, as it is.
-  if (!in.seek(kHeaderSize)) {
-    if (error) *error = in.errorString();
-    out.abandon();
-    return false;
-  }
-  const QByteArray folders = in.read(entryStart - kHeaderSize - 2);
-  if (folders.size() != entryStart - kHeaderSize - 2) {
-    if (error) *error = in.errorString();
-    out.abandon();
-    return false;
-  }
-  if (!folders.isEmpty()) out.writeEntryLine(QByteArrayView(folders).chopped(2));
-  out.endFolders();
-  in.close();
-  GatherWriter w(out, entryStart, /*background=*/true);
-  const bool read = RewriteTaggedBlocks(
-      from, entryStart, QFileInfo(from).size(),
-      [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
-        return std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0;
-      },
-      w,
-      [&](const LineBlock& b, const MarkedLine& m) {
-        if (m.tag != kPicked) w.line(b, m);
-      },
-      {}, error);
-  if (!read) {
-    out.abandon();
-    return false;
-  }
-  return out.commit(error);
-}
-
 }  // namespace
 
 EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<QByteArray>& selected,
@@ -490,12 +445,12 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   }
   const bool copy = action == EntryAction::Copy;
   const SelectedIdentities rows(selected);
-  // The pass writes every line it decides to keep at once. An older duplicate
-  // that the user has overwritten may already be written by then: such lines
-  // are noted and left out afterwards, in a second pass over the result that
-  // only runs when there are any.
-  const QString firstResult = core.file(QStringLiteral("tempfil2.tmp"));
-  Rewrite rw(core, file, firstResult);
+  // The pass decides every line in file order, asking about duplicates as it
+  // meets them, and writes what it keeps at once. Should an older duplicate
+  // that is written already be overwritten, what was written is given up:
+  // the pass goes on deciding without writing, and a second pass writes the
+  // file from the decisions. A target without such twins costs one pass.
+  Rewrite rw(core, file);
   if (!rw.begin(&res.error)) return res;
   Progress progress(core, rw.size, 1);
   QFile lookup(file);  // reads older lines back when the user is asked about them
@@ -506,11 +461,22 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   }
 
   WrittenTargetLines written(selected.size() + 1024);
-  std::vector<qint64> dropped;  // offsets in the first result of older duplicates that go
+  // The decisions the second pass writes by: the selected lines whose new
+  // line stays (in file order), and the older target lines that go.
+  struct NewLine {
+    qint64 at;
+    bool gone;
+  };
+  std::vector<NewLine> newLines;
+  std::vector<qint64> droppedTargetLines;
+  // Every line the pass tagged, by offset with its tag: the second pass
+  // finds them again by offset instead of working the identities out anew.
+  std::vector<std::pair<qint64, quint32>> tagged;
+  bool writing = true;
   auto lineOf = [&](const WrittenTargetLines::Item& item) {
     QByteArray l;
     ReadLineAt(lookup, item.at, l);
-    if (item.isNew) l.replace(0, kFolderIdLength, target);
+    if (item.newIndex >= 0) l.replace(0, kFolderIdLength, target);
     return l;
   };
   // The duplicate check of one new line (the source line with the target's
@@ -534,9 +500,14 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
       const QString act = SettleDuplicate(core, oldLine, newLine);
       if (act == kDelOld || act == kDelAll) {
         item.gone = true;
-        dropped.push_back(item.outAt);
+        writing = false;  // it may stand in the new file already
+        if (item.newIndex >= 0) {
+          newLines[size_t(item.newIndex)].gone = true;
+          --res.newLines;
+        } else {
+          droppedTargetLines.push_back(item.at);
+        }
         ++res.oldRemoved;
-        if (item.isNew) --res.newLines;
         return true;  // one older duplicate at most goes per new line
       }
       answer = false;
@@ -546,60 +517,98 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   };
 
   enum : quint32 { kSelected = 1, kInTarget = 2 };
-  GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
-  const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
-    const QByteArrayView line = b.line(m);
-    const qint64 at = b.offset + m.at;
-    if (m.tag == 0) {
-      w.line(b, m);  // only its line end changes
-      return;
-    }
-    const bool matched = m.tag & kSelected;
-    const bool inTarget = m.tag & kInTarget;
-    if (matched) ++res.matched;
-    const Pieces pieces = piecesOf(line);
-    const quint64 id = m.key;
-    if (!matched || inTarget) {
-      // An entry of the target stays where it is: unselected, or copied
-      // or moved into its own folder.
-      written.add(id, at, w.line(b, m), false, pieces);
-      return;
-    }
-    if (copy) w.line(b, m);
-    if (check(line, pieces, id)) {
-      written.add(id, at, w.line(b, m, target, kFolderIdLength), true, pieces);
-      ++res.newLines;
-    } else {
-      ++res.refused;
-    }
+  const LineTagger tagger = [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
+    if (line.size() < kFolderIdLength) return 0;
+    const FolderKey folder = keyOfLine(line);
+    const quint32 tag =
+        (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
+    // The identity it has in the target: the duplicate check's key.
+    return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
   };
-  const bool read = RewriteTaggedBlocks(
-      file, rw.entryStart, rw.size,
-      [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
-        if (line.size() < kFolderIdLength) return 0;
-        const FolderKey folder = keyOfLine(line);
-        const quint32 tag =
-            (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
-        // The identity it has in the target: the duplicate check's key.
-        return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
-      },
-      w, decide, [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
-  if (!read) {
-    rw.abandon();
-    return res;
+  {
+    GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
+    const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
+      if (m.tag == 0) {
+        if (writing) w.line(b, m);  // only its line end changes
+        return;
+      }
+      const QByteArrayView line = b.line(m);
+      const qint64 at = b.offset + m.at;
+      tagged.emplace_back(at, m.tag);
+      const bool matched = m.tag & kSelected;
+      const bool inTarget = m.tag & kInTarget;
+      if (matched) ++res.matched;
+      const Pieces pieces = piecesOf(line);
+      const quint64 id = m.key;
+      if (!matched || inTarget) {
+        // An entry of the target stays where it is: unselected, or copied
+        // or moved into its own folder.
+        if (writing) w.line(b, m);
+        written.add(id, at, -1, pieces);
+        return;
+      }
+      if (copy && writing) w.line(b, m);
+      if (check(line, pieces, id)) {
+        if (writing) w.line(b, m, target, kFolderIdLength);
+        written.add(id, at, qint32(newLines.size()), pieces);
+        newLines.push_back({at, false});
+        ++res.newLines;
+      } else {
+        ++res.refused;
+      }
+    };
+    const bool read = RewriteTaggedBlocks(file, rw.entryStart, rw.size, tagger, w, decide,
+                                          [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
+    if (!read) {
+      rw.abandon();
+      return res;
+    }
   }
   lookup.close();
   core.ProgressValue = 0;
-  if (!rw.commit(&res.error)) return res;
-  if (dropped.empty()) {
-    res.ok = ReplaceFile(firstResult, file, &res.error);
-  } else {
-    std::sort(dropped.begin(), dropped.end());
-    res.ok = dropLines(core, firstResult, rw.outEntryStart, dropped, file, &res.error);
+  if (writing) {
+    res.ok = rw.finish(&res.error);
+    return res;
   }
-  QFile::remove(firstResult);
-  core.entryIndexes().invalidate(file);
-  if (res.ok) UpdateEntriesOffset(core, file);
+
+  // The second pass: every line as decided, nothing asked.
+  rw.abandon();
+  std::sort(droppedTargetLines.begin(), droppedTargetLines.end());
+  Rewrite again(core, file);
+  if (!again.begin(&res.error)) return res;
+  Progress second(core, again.size, 1);
+  size_t nextNew = 0, nextDropped = 0;
+  GatherWriter w(again.out, again.outEntryStart, /*background=*/true);
+  const bool read = RewriteTaggedBlocks(
+      file, again.entryStart, again.size,
+      [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
+        const auto it = std::lower_bound(tagged.begin(), tagged.end(), std::make_pair(at, quint32(0)));
+        return it != tagged.end() && it->first == at ? it->second : 0;
+      },
+      w,
+      [&](const LineBlock& b, const MarkedLine& m) {
+        const qint64 at = b.offset + m.at;
+        if (m.tag == 0) {
+          w.line(b, m);
+          return;
+        }
+        if (!(m.tag & kSelected) || (m.tag & kInTarget)) {
+          while (nextDropped < droppedTargetLines.size() && droppedTargetLines[nextDropped] < at) ++nextDropped;
+          if (!(nextDropped < droppedTargetLines.size() && droppedTargetLines[nextDropped] == at)) w.line(b, m);
+          return;
+        }
+        if (copy) w.line(b, m);
+        while (nextNew < newLines.size() && newLines[nextNew].at < at) ++nextNew;
+        if (nextNew < newLines.size() && newLines[nextNew].at == at && !newLines[nextNew].gone)
+          w.line(b, m, target, kFolderIdLength);
+      },
+      [&](const LineBlock& b) { second.at(0, b.offset); }, &res.error);
+  if (!read) {
+    again.abandon();
+    return res;
+  }
+  core.ProgressValue = 0;
+  res.ok = again.finish(&res.error);
   return res;
 }
 
