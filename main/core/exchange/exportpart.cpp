@@ -231,18 +231,15 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
 
   core.status(QStringLiteral("Optimizing Exported TOC (Searching For Parental Folders)..."));
   indexer.wait();
-  const QList<QByteArray> keep = parents->keepList(used);
-
-  // The new folder section: for each kept ID the first record that has it.
+  // The new folder section: for each kept ID the first record that has it
+  // (an ID without a record writes nothing).
+  const std::vector<qsizetype> keep = parents->keptRecords(used);
   core.status(QStringLiteral("Optimizing Exported TOC (Resolving IDs And Generating New TOC)..."));
-  QHash<QByteArray, qsizetype> recordOf;
-  for (size_t i = layout.folders.size(); i-- > 0;) recordOf.insert(layout.folders[i].id, qsizetype(i));
   std::vector<const RawFolder*> kept;
+  kept.reserve(keep.size());
   qint64 offset = kHeaderSize + 2 + 1;
-  for (const QByteArray& id : keep) {
-    const auto it = recordOf.constFind(id);
-    if (it == recordOf.cend()) continue;  // an ID without a record writes nothing
-    kept.push_back(&layout.folders[size_t(*it)]);
+  for (const qsizetype r : keep) {
+    kept.push_back(&layout.folders[size_t(r)]);
     offset += kept.back()->bytes();
   }
   if (!OffsetFits(offset, error)) return false;
@@ -277,73 +274,178 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
 
 }  // namespace
 
+namespace {
+// A hash of a folded path that is worked out a character at a time, so that
+// the hash of every prefix falls out of one pass over the path.
+constexpr quint64 kPathHashStart = 0xcbf29ce484222325ULL;
+inline quint64 PathHashStep(quint64 h, QChar c) { return (h ^ c.unicode()) * 0x100000001b3ULL; }
+quint64 PathHash(QStringView path) {
+  quint64 h = kPathHashStart;
+  for (QChar c : path) h = PathHashStep(h, c);
+  return h;
+}
+// Folded for comparing without regard to case; plain ASCII (most paths)
+// without the general rules.
+QString FoldedPath(const QString& path) {
+  const bool ascii = std::all_of(path.cbegin(), path.cend(), [](QChar c) { return c.unicode() < 0x80; });
+  if (!ascii) return path.toCaseFolded();
+  QString out(path.size(), Qt::Uninitialized);
+  QChar* o = out.data();
+  for (QChar c : path) *o++ = (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c;
+  return out;
+}
+
+quint64 IdHash(QByteArrayView id) {
+  quint64 h = 0x9E3779B97F4A7C15ULL ^ quint64(id.size());
+  if (id.size() == 8) {
+    std::memcpy(&h, id.data(), 8);  // a folder ID is 8 bytes as a rule
+  } else {
+    for (char c : id) h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+  }
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  return h;
+}
+}  // namespace
+
+qsizetype FolderParents::firstWithId(QByteArrayView id) const {
+  const quint64 h = IdHash(id);
+  const size_t mask = byId_.size() - 1;
+  for (size_t s = size_t(h) & mask;; s = (s + 1) & mask) {
+    const IdSlot& slot = byId_[s];
+    if (slot.first < 0) return -1;
+    if (slot.hash == h && folders_[slot.first].id == id) return slot.first;
+  }
+}
+
 FolderParents::FolderParents(QList<FolderPathId> folders) : folders_(std::move(folders)) {
   // resolva: the path of the first record with an ID. The parent test looks
   // only at the records before the first one whose path is blank.
-  firstWithId_.reserve(folders_.size());
-  for (qsizetype i = folders_.size(); i-- > 0;) firstWithId_.insert(folders_[i].id, i);
-  qsizetype parentLimit = folders_.size();
+  const qsizetype n = folders_.size();
+  size_t idSlots = 16;
+  while (idSlots < size_t(n) * 2) idSlots <<= 1;
+  byId_.assign(idSlots, IdSlot{0, -1});
+  idNumber_.assign(size_t(n), -1);
+  for (qsizetype i = 0; i < n; ++i) {
+    const QByteArray& id = folders_[i].id;
+    const quint64 h = IdHash(id);
+    for (size_t s = size_t(h) & (idSlots - 1);; s = (s + 1) & (idSlots - 1)) {
+      IdSlot& slot = byId_[s];
+      if (slot.first < 0) {
+        slot = IdSlot{h, i};
+        idNumber_[size_t(i)] = qint32(idCount_++);
+        firstOfId_.push_back(i);
+        break;
+      }
+      if (slot.hash == h && folders_[slot.first].id == id) {
+        idNumber_[size_t(i)] = idNumber_[size_t(slot.first)];
+        break;
+      }
+    }
+  }
+  qsizetype parentLimit = n;
   const auto blank = [](const QString& s) {
     return std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isSpace(); });
   };
-  for (qsizetype i = 0; i < folders_.size(); ++i)
+  for (qsizetype i = 0; i < n; ++i)
     if (blank(folders_[i].path)) {
       parentLimit = i;
       break;
     }
   // Every path folded once.
-  folded_.resize(size_t(folders_.size()));
-  for (qsizetype i = 0; i < folders_.size(); ++i) folded_[size_t(i)] = folders_[i].path.toCaseFolded();
-  // Records by path without regard to case (a chain of record numbers per
-  // path, the views into folded_). A record's path can begin a longer path
+  folded_.resize(size_t(n));
+  for (qsizetype i = 0; i < n; ++i) folded_[size_t(i)] = FoldedPath(folders_[i].path);
+  // Records by path without regard to case: the last record with each path,
+  // and a chain to the earlier ones. A record's path can begin a longer path
   // only where that one has a "\" at the same place, unless the record's own
   // path does not end in "\" (a damaged record): those lengths are tried as
   // well.
-  lastByPath_.reserve(parentLimit);
+  size_t slots = 16;
+  while (slots < size_t(parentLimit) * 2) slots <<= 1;
+  byPath_.assign(slots, PathSlot{0, -1});
   earlier_.assign(size_t(parentLimit), -1);
   for (qsizetype i = 0; i < parentLimit; ++i) {
     const QStringView path(folded_[size_t(i)]);
-    auto it = lastByPath_.find(path);
-    if (it == lastByPath_.end()) {
-      lastByPath_.insert(path, i);
-    } else {
-      earlier_[size_t(i)] = *it;
-      *it = i;
+    const quint64 h = PathHash(path);
+    for (size_t s = size_t(h) & (slots - 1);; s = (s + 1) & (slots - 1)) {
+      PathSlot& slot = byPath_[s];
+      if (slot.last < 0) {
+        slot = PathSlot{h, i};
+        break;
+      }
+      if (slot.hash == h && QStringView(folded_[size_t(slot.last)]) == path) {
+        earlier_[size_t(i)] = slot.last;
+        slot.last = i;
+        break;
+      }
     }
-    if (!path.endsWith(u'\\')) oddLengths_.insert(path.size());
+    if (!path.endsWith(u'\\')) {
+      if (oddLength_.size() <= size_t(path.size())) oddLength_.resize(size_t(path.size()) + 1, 0);
+      oddLength_[size_t(path.size())] = 1;
+    }
+  }
+}
+
+qsizetype FolderParents::lastWithPath(QStringView path, quint64 hash) const {
+  const size_t mask = byPath_.size() - 1;
+  for (size_t s = size_t(hash) & mask;; s = (s + 1) & mask) {
+    const PathSlot& slot = byPath_[s];
+    if (slot.last < 0) return -1;
+    if (slot.hash == hash && QStringView(folded_[size_t(slot.last)]) == path) return slot.last;
+  }
+}
+
+void FolderParents::keep(const QList<QByteArray>& entryFolderIds, QList<QByteArray>* ids,
+                         std::vector<qsizetype>* records) const {
+  // The keep list: each ID once, in the order it was added.
+  std::vector<char> added(size_t(idCount_), 0);
+  QSet<QByteArray> addedWithoutRecord;
+  std::vector<qsizetype> used;  // the records of the IDs the entries use, in order
+  // record: any record with the ID (-1 for none).
+  const auto add = [&](qsizetype record, const QByteArray& id) {
+    if (record >= 0) {
+      const qint32 number = idNumber_[size_t(record)];
+      char& seen = added[size_t(number)];
+      if (seen) return false;
+      seen = 1;
+      if (records) records->push_back(firstOfId_[size_t(number)]);
+    } else {
+      if (addedWithoutRecord.contains(id)) return false;
+      addedWithoutRecord.insert(id);
+    }
+    if (ids) ids->append(id);
+    return true;
+  };
+  for (const QByteArray& id : entryFolderIds) {
+    const qsizetype record = firstWithId(id);
+    if (add(record, id) && record >= 0) used.push_back(record);  // "<???>" matches no record
+  }
+  std::vector<qsizetype> parents;
+  for (const qsizetype r : used) {
+    const QStringView path(folded_[size_t(r)]);
+    parents.clear();
+    quint64 h = kPathHashStart;
+    for (qsizetype k = 1; k <= path.size(); ++k) {
+      h = PathHashStep(h, path[k - 1]);
+      if (path[k - 1] != u'\\' && !(size_t(k) < oddLength_.size() && oddLength_[size_t(k)])) continue;
+      for (qsizetype p = lastWithPath(path.left(k), h); p >= 0; p = earlier_[size_t(p)]) parents.push_back(p);
+    }
+    std::sort(parents.begin(), parents.end());
+    for (qsizetype p : parents) add(p, folders_[p].id);
   }
 }
 
 QList<QByteArray> FolderParents::keepList(const QList<QByteArray>& entryFolderIds) const {
-  // The keep list: each ID once, in the order it was added.
-  QList<QByteArray> keep;
-  QSet<QByteArray> inKeep;
-  inKeep.reserve(entryFolderIds.size() * 2);
-  auto aDDid = [&](const QByteArray& idnumber) {
-    if (!inKeep.contains(idnumber)) {
-      inKeep.insert(idnumber);
-      keep.append(idnumber);
-    }
-  };
-  for (const QByteArray& id : entryFolderIds) aDDid(id);
+  QList<QByteArray> ids;
+  keep(entryFolderIds, &ids, nullptr);
+  return ids;
+}
 
-  const QList<QByteArray> used = keep;  // additions below are not iterated again
-  std::vector<qsizetype> parents;
-  for (const QByteArray& id : used) {
-    const auto it = firstWithId_.constFind(id);
-    if (it == firstWithId_.cend()) continue;  // "<???>" matches no record
-    const QStringView path(folded_[size_t(*it)]);
-    parents.clear();
-    for (qsizetype k = 1; k <= path.size(); ++k) {
-      if (path[k - 1] != u'\\' && (oddLengths_.isEmpty() || !oddLengths_.contains(k))) continue;
-      const auto found = lastByPath_.constFind(path.left(k));
-      if (found == lastByPath_.cend()) continue;
-      for (qsizetype r = *found; r >= 0; r = earlier_[size_t(r)]) parents.push_back(r);
-    }
-    std::sort(parents.begin(), parents.end());
-    for (qsizetype p : parents) aDDid(folders_[p].id);
-  }
-  return keep;
+std::vector<qsizetype> FolderParents::keptRecords(const QList<QByteArray>& entryFolderIds) const {
+  std::vector<qsizetype> records;
+  keep(entryFolderIds, nullptr, &records);
+  return records;
 }
 
 QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds) {

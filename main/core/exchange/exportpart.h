@@ -74,21 +74,44 @@ struct FolderPathId {
 QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds);
 
 // The same in two steps: the folders' paths indexed once, then the keep list
-// for the IDs the entries use.
+// for the IDs the entries use. Paths are found by their prefixes through one
+// table of hashes, so the cost is one pass over each used folder's path.
 class FolderParents {
  public:
   explicit FolderParents(QList<FolderPathId> folders);
   FolderParents(const FolderParents&) = delete;
   FolderParents& operator=(const FolderParents&) = delete;
   QList<QByteArray> keepList(const QList<QByteArray>& entryFolderIds) const;
+  // The records the keep list stands for, in its order: for each kept ID
+  // the first record with it (IDs without a record have none).
+  std::vector<qsizetype> keptRecords(const QList<QByteArray>& entryFolderIds) const;
 
  private:
+  // keepList's work: each kept ID with its first record (-1 for none).
+  void keep(const QList<QByteArray>& entryFolderIds, QList<QByteArray>* ids, std::vector<qsizetype>* records) const;
+  // The last record (before the parent limit) whose folded path is the
+  // text, or -1.
+  qsizetype lastWithPath(QStringView path, quint64 hash) const;
+  // The first record with the ID, or -1.
+  qsizetype firstWithId(QByteArrayView id) const;
+
   QList<FolderPathId> folders_;
-  QHash<QByteArray, qsizetype> firstWithId_;
+  struct IdSlot {
+    quint64 hash;
+    qsizetype first;  // -1: free
+  };
+  std::vector<IdSlot> byId_;       // open addressing by the ID's hash
+  std::vector<qint32> idNumber_;   // per record: its ID among the distinct IDs
+  std::vector<qsizetype> firstOfId_;  // per distinct ID: its first record
+  qsizetype idCount_ = 0;
   std::vector<QString> folded_;
-  QHash<QStringView, qsizetype> lastByPath_;  // views into folded_
-  std::vector<qsizetype> earlier_;            // the record before with the same path
-  QSet<qsizetype> oddLengths_;
+  struct PathSlot {
+    quint64 hash;
+    qsizetype last;  // -1: free
+  };
+  std::vector<PathSlot> byPath_;   // open addressing by the folded path's hash
+  std::vector<qsizetype> earlier_; // the record before with the same path
+  std::vector<char> oddLength_;    // by length: some record's path of that length lacks its "\"
 };
 
 }  // namespace zuv

@@ -9,6 +9,8 @@
 
 #include <QFile>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -161,3 +163,75 @@ TEST(ExportBackup, EveryRunStartsFromThePartAsPrepared) {
 }
 
 }  // namespace
+
+namespace {
+
+// The keep list as worked out plainly: every record's path compared as a
+// prefix of every used folder's path, one by one.
+QList<QByteArray> PlainKeepList(const QList<FolderPathId>& folders, const QList<QByteArray>& used) {
+  QList<QByteArray> keep;
+  const auto add = [&](const QByteArray& id) {
+    if (!keep.contains(id)) keep.append(id);
+  };
+  for (const QByteArray& id : used) add(id);
+  const QList<QByteArray> firstRound = keep;
+  qsizetype limit = folders.size();
+  for (qsizetype i = 0; i < folders.size(); ++i)
+    if (folders[i].path.trimmed().isEmpty()) {
+      limit = i;
+      break;
+    }
+  for (const QByteArray& id : firstRound) {
+    qsizetype own = -1;
+    for (qsizetype i = 0; i < folders.size() && own < 0; ++i)
+      if (folders[i].id == id) own = i;
+    if (own < 0) continue;
+    const QString path = folders[own].path.toCaseFolded();
+    for (qsizetype r = 0; r < limit; ++r) {
+      const QString p = folders[r].path.toCaseFolded();
+      // A record begins the path where the path has a "\" after it, or ends
+      // there, or the record's own path lacks its closing "\".
+      if (path.startsWith(p) && (p.size() == path.size() || path[p.size() - 1] == u'\\' || !p.endsWith(u'\\')))
+        add(folders[r].id);
+    }
+  }
+  return keep;
+}
+
+}  // namespace
+
+// Random folder sections: paths of several levels in any letter case, the
+// same path or ID on several records, records without their closing "\",
+// a blank path that ends the parent search, IDs without a record, and
+// non-ASCII names. The table-driven keep list is the plain one.
+TEST(TocModes, KeepListEqualsThePlainPrefixSearch) {
+  std::mt19937 rng(31);
+  const QStringList names = {"Disc", "disc", "Music", "MUSIC", QString::fromUtf8("Ärger"), QString::fromUtf8("ärger"), "A", "a b"};
+  for (int round = 0; round < 300; ++round) {
+    QList<FolderPathId> folders;
+    const int n = 1 + int(rng() % 40);
+    for (int i = 0; i < n; ++i) {
+      QString path;
+      const int depth = int(rng() % 4);
+      for (int d = 0; d <= depth; ++d) path += names[rng() % names.size()] + "\\";
+      if (rng() % 10 == 0) path.chop(1);           // without its closing "\"
+      if (rng() % 40 == 0) path = QStringLiteral("  ");  // blank
+      folders.append({path, QByteArray::number(int(rng() % (n + 2))).rightJustified(8, '0')});
+    }
+    QList<QByteArray> used;
+    for (int k = int(rng() % 10); k >= 0; --k)
+      used.append(rng() % 6 ? folders[qsizetype(rng() % n)].id : QByteArray("<???>"));
+    const QList<QByteArray> want = PlainKeepList(folders, used);
+    ASSERT_EQ(OptimizedFolderIds(folders, used), want) << "round " << round;
+    // The records for them: the first with each kept ID that has one.
+    const FolderParents parents(folders);
+    std::vector<qsizetype> records;
+    for (const QByteArray& id : want)
+      for (qsizetype i = 0; i < folders.size(); ++i)
+        if (folders[i].id == id) {
+          records.push_back(i);
+          break;
+        }
+    ASSERT_EQ(parents.keptRecords(used), records) << "round " << round;
+  }
+}
