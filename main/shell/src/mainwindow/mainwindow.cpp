@@ -50,7 +50,7 @@ namespace zuv {
 
 namespace {
 
-// Window positions and sizes are stored in twips, as the settings always were.
+// The settings keep window positions and sizes in twips, 15 to a pixel.
 constexpr int kTwipsPerPixel = 15;
 
 enum ItemFlag : unsigned {
