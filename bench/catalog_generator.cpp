@@ -9,10 +9,10 @@ namespace zuvbench {
 namespace {
 
 const char* const kArtists[] = {
-    "The Quiet Rivers", "Anna Kovač",     "Mötley Brass",   "DJ Norte",        "Lena Hartmann",
-    "Blue Harbour",     "Marco Bellini",  "The Paper Kites", "Sofía Reyes",    "Northern Lights Trio",
-    "Jules Moreau",     "Kraftwagen",     "Ella Stone",     "The Night Owls",  "Henrik Ødegaard",
-    "Café Tacuba Band", "Mira Patel",     "Iron Meadow",    "Tomás Ruiz",      "Grey Skies Ensemble",
+    "The Quiet Rivers", "Anna Kovač",     "Rötelbach Brass", "DJ Norte",       "Lena Hartmann",
+    "Blue Harbour",     "Marco Bellini",  "The Tin Lanterns", "Sofía Albareda", "Northern Lights Trio",
+    "Jules Moreau",     "Zinnfeld",       "Ella Stone",     "The Night Owls",  "Henrik Ødegaard",
+    "Café Orilla Band", "Mira Patel",     "Iron Meadow",    "Tomás Ruiz",      "Grey Skies Ensemble",
     "Yuki Tanaka",      "Old Town Choir", "Björn Lindqvist", "Velvet Static",  "Amara Okafor",
 };
 const char* const kWords[] = {

@@ -1,4 +1,4 @@
-// Seeds: fuzz/seeds/scanreaders and the mp3 fixtures in tests/data/mp3.
+// Seeds: tests/data/fuzz/scanreaders and the mp3 fixtures in tests/data/mp3.
 // Feeds arbitrary bytes to the scanner's readers: the MPEG header decoder
 // (with and without an ID3v2 tag in front), the ID3v1 tag parser, the genre
 // and content-type lookups, and the file-name scheme parser with a scheme and

@@ -21,10 +21,10 @@ enum enumDownloadFileTypes : qint32 {
 };
 
 // What is read for a download type.
-enum AsyncReadType : qint32 {
-  vbAsyncTypePicture = 0,
-  vbAsyncTypeFile = 1,
-  vbAsyncTypeByteArray = 2,
+enum class AsyncReadType : qint32 {
+  Picture = 0,
+  File = 1,
+  ByteArray = 2,
 };
 
 // What turns a download into a failed one. Beyond these, an HTTP status of

@@ -71,11 +71,11 @@ ctlAsyncTransfer::~ctlAsyncTransfer() {
 
 AsyncReadType ctlAsyncTransfer::ReadTypeOf(qint32 fileType) {
   switch (fileType) {
-    case dftFile: return vbAsyncTypeFile;
+    case dftFile: return AsyncReadType::File;
     case dftPicture:
     case dftPicture16:
-    case dftPicture32: return vbAsyncTypePicture;
-    default: return vbAsyncTypeByteArray;
+    case dftPicture32: return AsyncReadType::Picture;
+    default: return AsyncReadType::ByteArray;
   }
 }
 
@@ -210,8 +210,8 @@ void ctlAsyncTransfer::complete(const std::shared_ptr<Read>& read) {
 
   if (read->error.isEmpty()) {
     switch (d->readType) {
-      case vbAsyncTypeByteArray: d->value = read->body; break;
-      case vbAsyncTypeFile: {
+      case AsyncReadType::ByteArray: d->value = read->body; break;
+      case AsyncReadType::File: {
         auto file = std::make_shared<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("ferrolink-XXXXXX")));
         if (file->open() && file->write(read->body) == read->body.size() && file->flush()) {
           file->close();
@@ -222,7 +222,7 @@ void ctlAsyncTransfer::complete(const std::shared_ptr<Read>& read) {
         }
         break;
       }
-      case vbAsyncTypePicture: {
+      case AsyncReadType::Picture: {
         QImage image;
         if (!image.loadFromData(read->body)) {
           read->error = QStringLiteral("The download is not a picture.");

@@ -14,7 +14,7 @@ namespace Ferrolink {
 
 struct AsyncProp::Data {
   QString propertyName;
-  AsyncReadType readType = vbAsyncTypeByteArray;
+  AsyncReadType readType = AsyncReadType::ByteArray;
   qint64 bytesRead = 0;
   qint64 bytesMax = -1;
   bool complete = false;

@@ -162,7 +162,7 @@ TEST_F(AudioCdWizardTest, EmptyCatalogForcesANewTopLevelFolder) {
   EXPECT_FALSE(w->Check1->isEnabled());
   EXPECT_TRUE(w->Option2->isChecked());
   EXPECT_FALSE(w->Option1->isEnabled());
-  play("The Band", "First Album", {"Opening", "Middle", "End"});
+  play("The Amber Rooks", "First Album", {"Opening", "Middle", "End"});
   ASSERT_TRUE(lookup(*w));
   w->FlatBttn1->click();
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
@@ -174,12 +174,12 @@ TEST_F(AudioCdWizardTest, EmptyCatalogForcesANewTopLevelFolder) {
 
 TEST_F(AudioCdWizardTest, LookupThenAddWritesFolderAndTracks) {
   auto w = open();
-  play("The Band", "First Album", {"Opening Song", "Middle", "The End"});
+  play("The Amber Rooks", "First Album", {"Opening Song", "Middle", "The End"});
   ASSERT_TRUE(lookup(*w));
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
   EXPECT_EQ(w->Text2->text(), "First Album");
   EXPECT_EQ(column(*w, 0), (QStringList{"01", "02", "03"}));
-  EXPECT_EQ(column(*w, 1), (QStringList{"The Band", "The Band", "The Band"}));
+  EXPECT_EQ(column(*w, 1), (QStringList{"The Amber Rooks", "The Amber Rooks", "The Amber Rooks"}));
   EXPECT_EQ(column(*w, 2), (QStringList{"Opening Song", "Middle", "The End"}));
   for (int i = 0; i < 3; ++i) EXPECT_EQ(w->ListView1->topLevelItem(i)->checkState(0), Qt::Checked);
   EXPECT_FALSE(w->FlatBttn4->isEnabled());
@@ -224,7 +224,7 @@ TEST_F(AudioCdWizardTest, LookupThenAddWritesFolderAndTracks) {
     EXPECT_EQ(f[7], "");
     EXPECT_EQ(f[8], "Audio: Album");
     EXPECT_EQ(f[9], i == 1 ? "Opening Song" : "The End");
-    EXPECT_EQ(f[10], "The Band");
+    EXPECT_EQ(f[10], "The Amber Rooks");
     EXPECT_EQ(f[11], "First Album");  // the trimmed CD title
     EXPECT_EQ(f[15], i == 1 ? "01" : "03");
     EXPECT_EQ(f[20], "0");  // bitrate
@@ -289,11 +289,11 @@ TEST_F(AudioCdWizardTest, VariousArtists) {
 
 TEST_F(AudioCdWizardTest, SwitchArtistAndTitle) {
   auto w = open();
-  play("The Band", "Album", {"One", "Two"});
+  play("The Amber Rooks", "Album", {"One", "Two"});
   ASSERT_TRUE(lookup(*w));
   w->FlatBttn3->click();
   EXPECT_EQ(column(*w, 1), (QStringList{"One", "Two"}));
-  EXPECT_EQ(column(*w, 2), (QStringList{"The Band", "The Band"}));
+  EXPECT_EQ(column(*w, 2), (QStringList{"The Amber Rooks", "The Amber Rooks"}));
 }
 
 TEST_F(AudioCdWizardTest, FailedLookupsSayWhyAndLeaveTheCatalogAlone) {
@@ -396,7 +396,7 @@ TEST_F(AudioCdWizardTest, AnExistingFolderTakesTheTracksAndDuplicatesAreAsked) {
 
 TEST_F(AudioCdWizardTest, WithoutNewFolderTheSelectedFolderTakesTheTracks) {
   auto w = open();
-  play("The Band", "Album", {"One", "Two"});
+  play("The Amber Rooks", "Album", {"One", "Two"});
   ASSERT_TRUE(lookup(*w));
   w->Option2->click();
   EXPECT_TRUE(w->Check1->isChecked());
@@ -419,7 +419,7 @@ TEST_F(AudioCdWizardTest, WithoutNewFolderTheSelectedFolderTakesTheTracks) {
 TEST_F(AudioCdWizardTest, RootFolderAndNoSelection) {
   doc.folderId.clear();
   auto w = open();
-  play("The Band", "Album", {"One"});
+  play("The Amber Rooks", "Album", {"One"});
   ASSERT_TRUE(lookup(*w));
   // Sub-data without a selected folder is refused.
   w->FlatBttn1->click();
@@ -434,7 +434,7 @@ TEST_F(AudioCdWizardTest, RootFolderAndNoSelection) {
 TEST_F(AudioCdWizardTest, CancelWritesNothing) {
   const QByteArray before = ReadFile(doc.cfn);
   auto w = open();
-  play("The Band", "Album", {"One"});
+  play("The Amber Rooks", "Album", {"One"});
   ASSERT_TRUE(lookup(*w));
   w->FlatBttn5->click();
   EXPECT_EQ(w->result(), QDialog::Rejected);

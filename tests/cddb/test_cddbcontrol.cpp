@@ -74,10 +74,10 @@ TEST_F(ControlTest, WholeLookupInSmallPieces) {
   EXPECT_EQ(reader->devicesRead, QStringList{"/dev/sr0"});
   const QByteArray discId = id();
   ASSERT_EQ(discId.size(), 8);
-  server.playDisc(discId, "The Band / First Album", {"Opening", "Middle", "End"}, {1, 2, 3});
+  server.playDisc(discId, "The Amber Rooks / First Album", {"Opening", "Middle", "End"}, {1, 2, 3});
   ASSERT_TRUE(c.Connect(Server1));
   ASSERT_TRUE(waitDone());
-  EXPECT_EQ(events, (QStringList{"DiskLoaded", "Connected", "CDInfo The Band | First Album | rock", "Tracks 1 Opening",
+  EXPECT_EQ(events, (QStringList{"DiskLoaded", "Connected", "CDInfo The Amber Rooks | First Album | rock", "Tracks 1 Opening",
                                  "Tracks 2 Middle", "Tracks 3 End", "Disconnected"}));
   EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
   ASSERT_TRUE(WaitFor([this] { return server.received.size() >= 4; }));

@@ -59,8 +59,8 @@ QByteArray entry(const QByteArray& id, const QList<QByteArray>& lines) {
   return r + ".\r\n";
 }
 QByteArray transcript() {
-  return banner() + hello() + "200 rock 7a0b3c0d The Band / First Album\r\n" +
-         entry("7a0b3c0d", {"DTITLE=The Band / First Album", "TTITLE0=Opening", "TTITLE1=Middle", "TTITLE2=End",
+  return banner() + hello() + "200 rock 7a0b3c0d The Amber Rooks / First Album\r\n" +
+         entry("7a0b3c0d", {"DTITLE=The Amber Rooks / First Album", "TTITLE0=Opening", "TTITLE1=Middle", "TTITLE2=End",
                             "EXTD=", "EXTT0=", "PLAYORDER="});
 }
 
@@ -70,7 +70,7 @@ TEST(CddbDialogue, WholeDialogueHoweverTheBytesAreSplit) {
     ASSERT_EQ(r.finishedCount, 1);
     EXPECT_EQ(r.outcome, Outcome::Done);
     EXPECT_EQ(r.sent, (QList<QByteArray>{kQuery.toLatin1() + "\r\n", "CDDB READ rock 7a0b3c0d\r\n", "QUIT\r\n"}));
-    EXPECT_EQ(r.info, QStringList{"The Band|First Album|rock"});
+    EXPECT_EQ(r.info, QStringList{"The Amber Rooks|First Album|rock"});
     EXPECT_EQ(r.tracks, (QStringList{"1:Opening", "2:Middle", "3:End"}));
   };
   for (int piece : {0, 1, 2, 3, 5, 7, 13, 64}) {

@@ -87,7 +87,7 @@ TEST_F(FerrolinkTest, CompletedDownloadReportsKeyTypeBytesAndData) {
   EXPECT_EQ(e.type, Ferrolink::dftByteArray);
   EXPECT_EQ(e.data, QStringLiteral("stamp"));
   EXPECT_EQ(e.prop.PropertyName(), QStringLiteral("News|5"));
-  EXPECT_EQ(e.prop.AsyncType(), Ferrolink::vbAsyncTypeByteArray);
+  EXPECT_EQ(e.prop.AsyncType(), Ferrolink::AsyncReadType::ByteArray);
   EXPECT_TRUE(e.prop.Complete());
   EXPECT_FALSE(e.prop.Failed());
   EXPECT_EQ(e.prop.HttpStatus(), 200);
@@ -163,7 +163,7 @@ TEST_F(FerrolinkTest, SameKeyWithTwoTypesRunsAsTwoRequests) {
     if (e.type == Ferrolink::dftPicture) {
       EXPECT_EQ(e.key, QStringLiteral("logo"));
       EXPECT_EQ(e.data, QStringLiteral("p"));
-      EXPECT_EQ(e.prop.AsyncType(), Ferrolink::vbAsyncTypePicture);
+      EXPECT_EQ(e.prop.AsyncType(), Ferrolink::AsyncReadType::Picture);
       EXPECT_EQ(e.prop.Value().value<QImage>().size(), QSize(3, 2));
     } else {
       EXPECT_EQ(e.type, Ferrolink::dftByteArray);

@@ -3,6 +3,7 @@
 #include "id3v1writer.h"
 #include "renameengine.h"
 
+#include "filerights.h"
 #include "renamertestsupport.h"
 
 #include <QProcess>
@@ -319,11 +320,16 @@ TEST_F(TagFileTest, AppendCutShortLeavesTheOldLength) {
 }
 
 TEST_F(TagFileTest, ReadOnlyFileIsAGeneralError) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
   const QString p = folder.copyFixture("cbr192_44100_dual.mp3", "ro.mp3");
   const QByteArray before = ReadFile(p);
-  QFile::setPermissions(p, QFileDevice::ReadOwner);
-  EXPECT_EQ(WriteId3v1TagFile(p, texts("x"), TagOptions()), TagWriteResult::Failed);
+  ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::ReadOwner));
+  {
+    zuvtest::WithoutFileRights asEverybody;  // root, too, is refused the write
+    ASSERT_TRUE(asEverybody.ok());
+    QString error;
+    EXPECT_EQ(WriteId3v1TagFile(p, texts("x"), TagOptions(), &error), TagWriteResult::Failed);
+    EXPECT_FALSE(error.isEmpty());
+  }
   EXPECT_EQ(ReadFile(p), before);
 }
 

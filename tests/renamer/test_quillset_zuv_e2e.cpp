@@ -2,11 +2,10 @@
 // selects its entries and starts Quillset from the Entries menu's add-ons,
 // presses START and OK; the files are renamed and tagged on disk and the
 // catalog shows the new names. Needs Xvfb and xdotool (skipped without).
+#include "e2eharness.h"
 #include "renamertestsupport.h"
 
-#include <QDeadlineTimer>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QThread>
 
 #include <taglib/id3v1tag.h>
@@ -18,18 +17,9 @@ using renamertest::Entry;
 using renamertest::EntrySpec;
 using renamertest::ProgramFolder;
 using zuvtest::ReadFile;
+using zuvtest::WaitFor;
 
 namespace {
-
-template <typename F>
-bool WaitFor(F&& condition, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(100);
-  }
-  return true;
-}
 
 QString TagTitle(const QString& path) {
   TagLib::MPEG::File f(QFile::encodeName(path).constData(), false);
@@ -40,69 +30,26 @@ QString TagTitle(const QString& path) {
 class ZuvStartsQuillset : public ::testing::Test {
  protected:
   void SetUp() override {
-    if (QStandardPaths::findExecutable(QStringLiteral("Xvfb")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
-      GTEST_SKIP() << "needs Xvfb and xdotool";
-    // A display of our own: Xvfb picks a free number and tells it.
-    xvfb.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                        QStringLiteral("0"), QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                        QStringLiteral("tcp")});
-    ASSERT_TRUE(xvfb.waitForStarted(10000));
-    ASSERT_TRUE(WaitFor([this]() { return xvfb.canReadLine() || (xvfb.waitForReadyRead(100) && xvfb.canReadLine()); },
-                        20000));
-    display = QStringLiteral(":") + QString::fromLatin1(xvfb.readLine()).trimmed();
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    if (!QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
-      wm.setProcessEnvironment(env);
-      wm.start(QStringLiteral("openbox"), {});
-      wm.waitForStarted(10000);
-      QThread::msleep(500);
-    }
-
+    if (!screen.start(true)) GTEST_SKIP() << "needs Xvfb and xdotool";
     program = folder.program();
     const QString pluginsSource = QFileInfo(QStringLiteral(QUILLSET_BINARY)).absolutePath();
     for (const char* f : {"Quillset", "Quillset.zua"})
       ASSERT_TRUE(QFile::copy(pluginsSource + u'/' + QLatin1String(f), folder.plugins() + u'/' + QLatin1String(f)));
     folder.write("program/zuv.ini", "FIRSTSTART=no\r\nFIRSTSTART2=no\r\n");
-    env.insert(QStringLiteral("ZUV_HOME"), program);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), folder.dir.filePath(QStringLiteral("data")));
+    env = zuvtest::ProgramEnvironment(folder.dir.path(), program);
+    screen.show(env);
   }
 
-  void TearDown() override {
-    if (zuv.state() != QProcess::NotRunning) {
-      zuv.kill();
-      zuv.waitForFinished(5000);
-    }
-    for (QProcess* p : {&wm, &xvfb}) {
-      if (p->state() != QProcess::NotRunning) {
-        p->terminate();
-        if (!p->waitForFinished(5000)) {
-          p->kill();
-          p->waitForFinished(5000);
-        }
-      }
-    }
-  }
+  void TearDown() override { zuvtest::EndProcesses({&zuv}); }
 
-  // xdotool on our display; its output.
-  QString xdo(const QStringList& args) {
-    QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral("xdotool"), args);
-    p.waitForFinished(15000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-  }
+  QString xdo(const QStringList& args) const { return screen.xdo(args); }
   // The first window whose title matches, "" while there is none.
   QString window(const QString& title) { return xdo({"search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0); }
   bool waitForWindow(const QString& title, QString* id) {
     return WaitFor([&]() { return !(*id = window(title)).isEmpty(); }, 30000);
   }
   void focus(const QString& id) {
-    if (wm.state() == QProcess::Running) xdo({"windowactivate", "--sync", id});
+    if (screen.hasWindowManager()) xdo({"windowactivate", "--sync", id});
     else xdo({"windowfocus", "--sync", id});
     QThread::msleep(300);
   }
@@ -114,9 +61,10 @@ class ZuvStartsQuillset : public ::testing::Test {
   }
 
   ProgramFolder folder;
-  QProcess xvfb, wm, zuv;
+  zuvtest::VirtualDisplay screen;
+  QProcess zuv;
   QProcessEnvironment env;
-  QString display, program;
+  QString program;
 };
 
 }  // namespace
@@ -133,10 +81,7 @@ TEST_F(ZuvStartsQuillset, RenamesAndTagsTheSelectionAndTheCatalogFollows) {
                              "00000000");
   const QString catalog = folder.write("music.zuv", zuvtest::MakeCatalog({{"Music\\", "My music", "1", "00000000"}}, {a, b}));
 
-  zuv.setProcessEnvironment(env);
-  zuv.setProcessChannelMode(QProcess::MergedChannels);
-  zuv.start(QStringLiteral(ZUV_BINARY), {catalog});
-  ASSERT_TRUE(zuv.waitForStarted(10000));
+  ASSERT_TRUE(zuvtest::StartProgram(zuv, QStringLiteral(ZUV_BINARY), {catalog}, env));
   const QString workingFile = program + QStringLiteral("/Document 1.tmp");
   ASSERT_TRUE(WaitFor([&]() { return QFileInfo::exists(workingFile); }, 30000)) << zuv.readAll().constData();
 

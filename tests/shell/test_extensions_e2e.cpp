@@ -3,15 +3,14 @@
 // menu runs, is waited for and is followed by its list refresh. The menu is
 // worked with real key presses on a virtual X display (skipped where Xvfb or
 // xdotool is missing).
+#include "e2eharness.h"
 #include "testsupport.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -20,22 +19,13 @@
 #include <csignal>
 
 using zuvtest::ReadFile;
+using zuvtest::WaitFor;
 using zuvtest::WriteFile;
 
 // Readable failures: QString as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 namespace {
-
-template <typename F>
-bool WaitFor(F&& condition, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
 
 class ZuvExtensions : public ::testing::Test {
  protected:
@@ -55,25 +45,10 @@ class ZuvExtensions : public ::testing::Test {
                                                QStringLiteral("00000000")}},
                                              {zuvtest::MakeEntry(QStringLiteral("00000000"),
                                                                  {QStringLiteral("song.mp3"), QStringLiteral("1234")})}));
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZUV_HOME"), program);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    env = zuvtest::ProgramEnvironment(dir.path(), program);
   }
 
-  void TearDown() override {
-    for (QProcess* p : {&zuv, &xvfb}) {
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    }
-  }
+  void TearDown() override { zuvtest::EndProcesses({&zuv}); }
 
   void declare(const QString& name, const QByteArray& text) {
     WriteFile(program + QStringLiteral("/PLUGINS/") + name, text);
@@ -84,10 +59,8 @@ class ZuvExtensions : public ::testing::Test {
   }
 
   void startZuv(const QStringList& args) {
-    zuv.setProcessEnvironment(env);
-    zuv.setProcessChannelMode(QProcess::MergedChannels);
-    zuv.start(QStringLiteral(ZUV_BINARY), args);
-    ASSERT_TRUE(zuv.waitForStarted(10000)) << qPrintable(zuv.errorString());
+    QString why;
+    ASSERT_TRUE(zuvtest::StartProgram(zuv, QStringLiteral(ZUV_BINARY), args, env, &why)) << qPrintable(why);
   }
 
   void quitZuv() {
@@ -97,49 +70,14 @@ class ZuvExtensions : public ::testing::Test {
     EXPECT_EQ(zuv.exitCode(), 0);
   }
 
-  // A virtual X display of our own; false when there is none to be had.
-  bool startXvfb() {
-    const QString xvfbProgram = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
-    xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
-    if (xvfbProgram.isEmpty() || xdotool.isEmpty()) return false;
-    for (int n = 170; n < 260; ++n) {
-      if (QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)) ||
-          QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)))
-        continue;
-      xvfb.start(xvfbProgram, {QStringLiteral(":%1").arg(n), QStringLiteral("-screen"), QStringLiteral("0"),
-                               QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-      if (!xvfb.waitForStarted(5000)) return false;
-      const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(n);
-      if (WaitFor([&] { return QFileInfo::exists(socket) || xvfb.state() == QProcess::NotRunning; }, 10000) &&
-          xvfb.state() == QProcess::Running) {
-        display = QStringLiteral(":%1").arg(n);
-        return true;
-      }
-      xvfb.kill();
-      xvfb.waitForFinished(2000);
-    }
-    return false;
-  }
-
-  // Runs xdotool on our display; its output.
-  QString xdo(const QStringList& args) {
-    QProcess p;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("DISPLAY"), display);
-    p.setProcessEnvironment(e);
-    p.start(xdotool, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-  }
+  QString xdo(const QStringList& args) const { return screen.xdo(args); }
 
   QTemporaryDir dir;
   QString program;
   QString catalog;
   QProcessEnvironment env;
+  zuvtest::VirtualDisplay screen;
   QProcess zuv;
-  QProcess xvfb;
-  QString xdotool;
-  QString display;
 };
 
 }  // namespace
@@ -170,9 +108,8 @@ TEST_F(ZuvExtensions, PlugInsRunOnStartOnOpeningACatalogAndOnQuitting) {
 }
 
 TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAfterIt) {
-  if (!startXvfb()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), display);
+  if (!screen.start()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  screen.show(env);
   declare(QStringLiteral("zap.zua"),
           "<NAME>Zap\r\n<EXE>lockreader.sh 1.5\r\n<MENU>ENTRY\r\n<CAPTION>&Zap Tool\r\n"
           "<EVENTS>\r\nLISTREFRESH\r\n</EVENTS>\r\n");

@@ -1,17 +1,16 @@
 // Runs the real zuv program on a fresh program folder: a first instance, a
 // second start that hands a catalog over, and a clean quit.
+#include "e2eharness.h"
 #include "testsupport.h"
 
 #include "catalog/catalog.h"
 #include "program/version.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -24,20 +23,10 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 #include <sys/stat.h>
 
 using zuvtest::ReadFile;
+using zuvtest::WaitFor;
 using zuvtest::WriteFile;
 
 namespace {
-
-// Waits (bounded) until the condition holds.
-template <typename F>
-bool WaitFor(F&& condition, int ms) {
-  QDeadlineTimer deadline(ms);
-  while (!condition()) {
-    if (deadline.hasExpired()) return false;
-    QThread::msleep(50);
-  }
-  return true;
-}
 
 class ZuvRun : public ::testing::Test {
  protected:
@@ -45,31 +34,14 @@ class ZuvRun : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     program = dir.filePath(QStringLiteral("program"));
     QDir().mkpath(program);
-    env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ZUV_HOME"), program);
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
-    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.filePath(QStringLiteral("runtime")));
-    QDir().mkpath(dir.filePath(QStringLiteral("runtime")));
-    QFile::setPermissions(dir.filePath(QStringLiteral("runtime")), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                      QFileDevice::ExeOwner);
+    env = zuvtest::ProgramEnvironment(dir.path(), program);
   }
 
-  void TearDown() override {
-    for (QProcess* p : {&first, &second, &third}) {
-      if (p->state() != QProcess::NotRunning) {
-        p->kill();
-        p->waitForFinished(5000);
-      }
-    }
-  }
+  void TearDown() override { zuvtest::EndProcesses({&first, &second, &third}); }
 
   void start(QProcess& p, const QStringList& args) {
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral(ZUV_BINARY), args);
-    ASSERT_TRUE(p.waitForStarted(10000)) << qPrintable(p.errorString());
+    QString why;
+    ASSERT_TRUE(zuvtest::StartProgram(p, QStringLiteral(ZUV_BINARY), args, env, &why)) << qPrintable(why);
   }
 
   // Waits until the process has printed the text (its output is collected

@@ -136,7 +136,8 @@ QString DisplayYear(const QString& stored) { return NumericValue(stored) == 0 ? 
 EntryDisplay DisplayEntry(QByteArrayView line, const Options& options) {
   EntryDisplay d;
   const EntryPieces pieces = SplitEntryPieces(line);
-  // A line that is not UTF-8 as a whole was written by the Windows program.
+  // A line that is not UTF-8 as a whole comes from a catalog written on
+  // Windows, in Windows-1252.
   const bool utf8 = IsUtf8(line);
   auto field = [&](int n) -> QString {
     const QByteArrayView b = pieces.field(n);

@@ -44,8 +44,8 @@ struct EntryDisplay {
 };
 EntryDisplay DisplayEntry(QByteArrayView line, const Options& options);
 
-// True when the bytes are valid UTF-8 (a line that is not was written by the
-// Windows program and is read as Windows-1252).
+// True when the bytes are valid UTF-8 (a line that is not comes from a catalog
+// written on Windows and is read as Windows-1252).
 bool IsUtf8(QByteArrayView bytes);
 
 // The number the size column of an entry line stands for (the stored size

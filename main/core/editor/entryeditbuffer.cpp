@@ -41,7 +41,7 @@ bool FieldApplies(int k, bool audio) {
   return !((kind == FieldKind::Audio && !audio) || (kind == FieldKind::Other && audio));
 }
 
-// A line of the Windows program: decoded, compared as text, and written back
+// A line of a catalog written on Windows: decoded, compared as text, and written back
 // in UTF-8 as a whole when a field of it changes, so that it stays one
 // encoding.
 QByteArray RebuildDecoded(QByteArrayView line, const PreparedFieldValues& p) {

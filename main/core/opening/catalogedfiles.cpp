@@ -11,7 +11,8 @@
 namespace zuv {
 namespace {
 
-// VB's Trim: blanks only, tabs and other white space stay.
+// Trims blanks at both ends and nothing else: tabs and other white space
+// belong to the name.
 QString trimBlanks(const QString& s) {
   qsizetype a = 0, b = s.size();
   while (a < b && s[a] == u' ') ++a;
@@ -19,7 +20,7 @@ QString trimBlanks(const QString& s) {
   return s.mid(a, b - a);
 }
 
-// A path written by the Windows program: it does not start with "/".
+// A path catalogued on Windows: it does not start with "/".
 bool isWindowsPath(const QString& path) { return !path.startsWith(u'/'); }
 
 QString joinBelow(const QString& mount, const QStringList& parts) {

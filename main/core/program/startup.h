@@ -18,7 +18,7 @@ inline constexpr const char* kInstanceLockName = "zuvinstance.lck";
 inline constexpr const char* kCommandLockName = "zuvopen.lck";
 
 // True when the program folder is the root of a drive ("/" here; "C:\" for
-// a folder written the Windows way).
+// a folder given in Windows form).
 bool IsRootFolder(const QString& programFolder);
 
 // The whole argument text is one path: the arguments joined by blanks, then

@@ -46,8 +46,8 @@ struct SearchWords {
 // the word it belongs to.
 SearchWords Wordsplitter(const QString& inputtext, WordMode mode);
 
-// Whether an entry line is UTF-8 (else it was written by the Windows program
-// and reads as Windows-1252), worked out the first time it is asked.
+// Whether an entry line is UTF-8 (else it comes from a catalog written on
+// Windows and reads as Windows-1252), worked out the first time it is asked.
 class LineCoding {
  public:
   explicit LineCoding(QByteArrayView line) : line_(line) {}

@@ -13,8 +13,8 @@ inline QByteArrayView Sub(QByteArrayView v, qsizetype pos, qsizetype n = -1) {
   return v.sliced(pos, n);
 }
 
-// Catalog, settings and declaration lines are written as UTF-8. Files written
-// by the Windows program are Windows-1252: a line that is not valid UTF-8 is
+// Catalog, settings and declaration lines are written as UTF-8. Catalogs
+// written on Windows are in Windows-1252: a line that is not valid UTF-8 is
 // decoded as that code page instead.
 QString DecodeLine(QByteArrayView bytes);
 QString DecodeWindows1252(QByteArrayView bytes);

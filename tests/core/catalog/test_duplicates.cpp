@@ -24,7 +24,7 @@ QByteArray Entry(const char* id, const char* name, const char* size = "100", con
                                            QString::fromUtf8(medium), "0", "My disc", date, "Audio: Album"});
 }
 
-// The same line with its text in Windows-1252, as the Windows program wrote it.
+// The same line with its text in Windows-1252, as a catalog written on Windows holds it.
 QByteArray As1252(const QByteArray& utf8Line) { return QString::fromUtf8(utf8Line).toLatin1(); }
 
 QByteArray Catalog(const QList<QByteArray>& entries) {
@@ -71,7 +71,7 @@ TEST_F(DuplicateTest, IdentityTable) {
       {"path with a trailing blank", old, Entry("00000001", "Song.mp3", "100", "/media/DISC1/Music "), false},
       {"other medium", old, Entry("00000001", "Song.mp3", "100", "/media/DISC1/Music", "DISC2"), false},
       {"name moved into the path", Entry("00000001", "a", "1", "bc"), Entry("00000001", "ab", "1", "c"), false},
-      // A line written by the Windows program (Windows-1252) and a new UTF-8
+      // A line of a catalog written on Windows (Windows-1252) and a new UTF-8
       // line with the same text are the same entry.
       {"Windows-1252 old line", As1252(Entry("00000001", "Müller.mp3")), Entry("00000001", "Müller.mp3"), true},
       {"Windows-1252, other text", As1252(Entry("00000001", "Müller.mp3")), Entry("00000001", "Muller.mp3"), false},

@@ -122,7 +122,7 @@ TEST_F(FolderOpsTest, DuplicateNamesAreRefusedInAnyLetterCase) {
 }
 
 TEST_F(FolderOpsTest, LetterCaseBeyondAsciiAndWindowsTextToo) {
-  // "Musik\Ärger\" in UTF-8, "Café\" as the Windows program wrote it.
+  // "Musik\Ärger\" in UTF-8, "Café\" in Windows-1252, as a catalog written on Windows holds it.
   const QByteArray before = Cat(Rec("Musik\\\xc3\x84rger\\", "2", "00000000") + Rec("Caf\xe9\\", "2", "00000001"));
   const QString f = put(before);
   EXPECT_EQ(CreateFolder(core(), f, QStringLiteral("musik\\"), QStringLiteral("ärger"), QString(), 10).outcome,

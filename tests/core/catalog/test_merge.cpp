@@ -278,7 +278,7 @@ TEST_F(MergeTest, LineEndsAndUnfinishedFiles) {
 }
 
 TEST_F(MergeTest, WindowsTextIsMergedAsUtf8) {
-  // A folder of a catalog written by the Windows program, merged below a
+  // A folder of a catalog written on Windows (Windows-1252), merged below a
   // folder whose name is not plain ASCII.
   const QByteArray imp = EncodeCatalogHeader(0) + QByteArray("M\xfcller\\\r\nB\xe4nde)\r\n00000000\r\n\r\n") +
                          QByteArray("00000000\x01S\xfc\xdf.mp3\x01") + "1\r\n";

@@ -68,7 +68,7 @@ TEST(EditorDisplay, FieldsOfShortLongAndOldLines) {
   longLine += "\x01" "extra";
   f = EditorFieldsOf(longLine);
   EXPECT_EQ(f[FieldMode], "");
-  // Windows-1252 text of the old program.
+  // Windows-1252 text, as catalogs written on Windows hold it.
   const QByteArray old("00000001\x01" "caf\xe9.txt\x01" "1");
   EXPECT_EQ(EditorFieldsOf(old)[FieldName], QString::fromUtf8("café.txt"));
   // What the fields show for an empty entry.

@@ -15,35 +15,42 @@ namespace {
 QString dataFile(const char* name) { return QStringLiteral(ZUV_TEST_DATA "/mp3/") + QLatin1String(name); }
 }  // namespace
 
-TEST(ContentTypeOf, EveryExtensionOfTheTable) {
+TEST(ContentTypeOf, HandPickedExtensions) {
+  // A few rows chosen by hand (not copied from the table): first and later
+  // extensions of a row, look-alikes of neighbouring rows, a type without a
+  // kind, two types of one kind, and extensions the table does not know.
   struct Row {
-    const char* extensions;
+    const char* extension;
     const char* type;
     const char* kind;
   } rows[] = {
       {"zuv", "Document: ZUV DataBase", "zuv"},
-      {"txt doc rtf", "Document: Text", "txt"},
-      {"hlp", "Document: Help File", ""},
-      {"mp3 mpeg3", "Audio: unknown", "mp3"},
-      {"avi mpg mpeg mpeg1 mpeg2 mpeg4 mp1 mp2 mp4 mov", "Document: Video/Animation", "video"},
-      {"jpg jpeg gif png tif tiff iff bmp pcx cdr cmx cgm wmf cga", "Document: Image", "image"},
-      {"ini sys", "Document: System File", "system"},
-      {"nfo diz", "Document: Information File", "info"},
-      {"wav au sun voc smp mod s3m vox", "Audio: unknown", "sound"},
-      {"zip arj gz", "Document: Compressed File", "compressed"},
-      {"htm html", "Document: Html", "html"},
-      {"com exe", "Software: Application", "exe"},
-      {"bat", "Software: unknown", "exe"},
-      {"flac ogg tar mp5 mp 7z", "<Unknown Content Type>", ""},
+      {"doc", "Document: Text", "txt"},
+      {"hlp", "Document: Help File", ""},  // a type without a kind
+      {"mp3", "Audio: unknown", "mp3"},
+      {"mpeg3", "Audio: unknown", "mp3"},
+      {"mpeg", "Document: Video/Animation", "video"},  // not the audio alias above
+      {"mp2", "Document: Video/Animation", "video"},   // nor audio by its name
+      {"tiff", "Document: Image", "image"},
+      {"sys", "Document: System File", "system"},
+      {"diz", "Document: Information File", "info"},
+      {"wav", "Audio: unknown", "sound"},  // the same type as mp3, another kind
+      {"gz", "Document: Compressed File", "compressed"},
+      {"html", "Document: Html", "html"},
+      {"exe", "Software: Application", "exe"},
+      {"bat", "Software: unknown", "exe"},  // same kind, other type
+      // The unknown-extension row.
+      {"flac", "<Unknown Content Type>", ""},
+      {"7z", "<Unknown Content Type>", ""},
+      {"mp", "<Unknown Content Type>", ""},  // a prefix of known ones
+      {"mp33", "<Unknown Content Type>", ""},
   };
   for (const Row& r : rows) {
-    for (const QString& ext : QString::fromLatin1(r.extensions).split(u' ')) {
-      QString arg = ext;
-      const ContentClass c = ContentTypeOf(arg);
-      EXPECT_EQ(c.contentType, r.type) << ext.toStdString();
-      EXPECT_EQ(c.fileKind, r.kind) << ext.toStdString();
-      EXPECT_EQ(arg, ext);
-    }
+    QString arg = QString::fromLatin1(r.extension);
+    const ContentClass c = ContentTypeOf(arg);
+    EXPECT_EQ(c.contentType, r.type) << r.extension;
+    EXPECT_EQ(c.fileKind, r.kind) << r.extension;
+    EXPECT_EQ(arg, QString::fromLatin1(r.extension));
   }
 }
 

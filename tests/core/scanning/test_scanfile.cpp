@@ -4,6 +4,7 @@
 #include "program/core.h"
 #include "scanning/volumelabel.h"
 
+#include "filerights.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -406,9 +407,10 @@ TEST_F(ScanFileTest, ADirectoryIsAnAccessError) {
 }
 
 TEST_F(ScanFileTest, UnreadableFileIsAccessDenied) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const QString p = copy("cbr128_44100_joint.mp3", "locked.mp3");
   ASSERT_TRUE(QFile::setPermissions(p, QFileDevice::WriteOwner));
+  zuvtest::WithoutFileRights asEverybody;  // root, too, is refused the file
+  ASSERT_TRUE(asEverybody.ok());
   EXPECT_EQ(scan(p), ScanResult::NotAdded);
   ASSERT_EQ(prompter2.asked.size(), 1);
   EXPECT_TRUE(prompter2.asked[0].text.contains("\r<Access Denied!>\r"));

@@ -257,7 +257,7 @@ TEST_F(SearchEngineTest, MissingOrDamagedSourceIsReportedAndChangesNothing) {
 }
 
 // Lines cut short, other line ends, lines too short for an entry, and lines
-// written by the Windows program.
+// of a catalog written on Windows (Windows-1252).
 TEST_F(SearchEngineTest, OddLines) {
   QByteArray body = MakeCatalog(Folders(), {});
   body += "00000001\x01short.txt\x01" "42\x01/p\n";         // three pieces, LF

@@ -136,9 +136,25 @@ TEST(RegistryInfo, AMovedProgramUpdatesItsPath) {
 }
 
 TEST(RegistryInfo, FailuresAreIgnored) {
-  zuv::KeyStore store(QStringLiteral("/proc/zuv-no-such-place/registry.ini"));
-  zuv::WriteRegistryInfo(store, QStringLiteral("/opt/zuv"));  // must simply return
-  SUCCEED();
+  // A file where the store's folder should be, and a folder where the store
+  // should be: no write can succeed there, not even as root.
+  QTemporaryDir dir;
+  const QString blocker = dir.filePath(QStringLiteral("blocker"));
+  WriteFile(blocker, "not a folder");
+  ASSERT_TRUE(QDir().mkpath(dir.filePath(QStringLiteral("folder/registry.ini"))));
+  const QString places[] = {blocker + QStringLiteral("/registry.ini"), dir.filePath(QStringLiteral("folder/registry.ini"))};
+  for (const QString& path : places) {
+    zuv::KeyStore store(path);
+    zuv::WriteRegistryInfo(store, QStringLiteral("/opt/zuv"));  // returns without a word
+    QString value;
+    EXPECT_FALSE(store.readValue(kHkcu, kInfo + QStringLiteral("\\ZUVPath"), QString(), &value)) << qPrintable(path);
+    EXPECT_TRUE(value.isEmpty()) << qPrintable(path);
+  }
+  // Nothing was written: the blocker keeps its bytes, no scratch file is left.
+  EXPECT_EQ(ReadFile(blocker), "not a folder");
+  EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+            (QStringList{QStringLiteral("blocker"), QStringLiteral("folder")}));
+  EXPECT_TRUE(QDir(dir.filePath(QStringLiteral("folder/registry.ini"))).isEmpty());
 }
 
 TEST(DesktopExec, ArgumentsSurviveQuotingAndEscaping) {

@@ -50,7 +50,7 @@ namespace zuv {
 
 namespace {
 
-// Window positions and sizes are stored in twips, as the settings always were.
+// The settings keep window positions and sizes in twips, 15 to a pixel.
 constexpr int kTwipsPerPixel = 15;
 
 enum ItemFlag : unsigned {
@@ -165,36 +165,32 @@ const MenuItemSpec kMenuTree[] = {
     {"addselyo", "addni", "&Add/Remove Extension-Shortcut...", 0, 0},
 };
 
-struct ToolButtonSpec {
-  const char* caption;
-  const char* tag;
-  const char* tip;
+struct ToolItemSpec {
+  const char* button;   // "" for a button of the bar, else the caption of the button whose drop-down holds it
+  const char* caption;  // "" for the caption-less button, shown as a separator
+  const char* tag;      // enable mask and command
+  const char* tip;      // a button's tooltip, "" for its caption; entries have none of their own
 };
 
-// Toolbar1's buttons in order; "Folder" and "Add" carry drop-down menus.
-const ToolButtonSpec kToolButtons[] = {
-    {"New", "xxxx_document_new", "Create New ZUV"},
-    {"Load", "xxxx_document_open", "Opens a saved ZUV-Document"},
-    {"Save", "dxxx_document_save", "Saves the current Document"},
-    {"", "xxx_", ""},
-    {"Options", "xxxx_document_options", "Displays the ZUV-Preferences-Dialogue"},
-    {"Find", "dxxx_document_find", "Opens the Find-Entry-Dialgue"},
-    {"Folder", "dxxx_folder_create", "Create New..."},
-    {"Add", "dxxx_entry_add_wizard", "Wizard..."},
-    {"Edit", "dexx_entry_editstart", ""},
-    {"About", "xxxx_zuv_about", "Shows the info-dialogue"},
-};
-
-const ToolButtonSpec kFolderEntries[] = {
-    {"Create New...", "dxxx_folder_create", ""},
-    {"Edit Properties...", "dfxx_folder_properties", ""},
-    {"Delete", "dfxx_folder_delete", ""},
-};
-
-const ToolButtonSpec kAddEntries[] = {
-    {"Wizard...", "dxxx_entry_add_wizard", ""},
-    {"Audio-CD...", "dxxx_entry_add_audiocd", ""},
-    {"Manually...", "dxxx_entry_add_manually", ""},
+// Toolbar1 in order: its buttons and, after them, the entries of their
+// drop-down menus ("Folder" and "Add" have one).
+const ToolItemSpec kToolbar[] = {
+    {"", "New", "xxxx_document_new", "Create New ZUV"},
+    {"", "Load", "xxxx_document_open", "Opens a saved ZUV-Document"},
+    {"", "Save", "dxxx_document_save", "Saves the current Document"},
+    {"", "", "xxx_", ""},
+    {"", "Options", "xxxx_document_options", "Displays the ZUV-Preferences-Dialogue"},
+    {"", "Find", "dxxx_document_find", "Opens the Find-Entry-Dialgue"},
+    {"", "Folder", "dxxx_folder_create", "Create New..."},
+    {"Folder", "Create New...", "dxxx_folder_create", ""},
+    {"Folder", "Edit Properties...", "dfxx_folder_properties", ""},
+    {"Folder", "Delete", "dfxx_folder_delete", ""},
+    {"", "Add", "dxxx_entry_add_wizard", "Wizard..."},
+    {"Add", "Wizard...", "dxxx_entry_add_wizard", ""},
+    {"Add", "Audio-CD...", "dxxx_entry_add_audiocd", ""},
+    {"Add", "Manually...", "dxxx_entry_add_manually", ""},
+    {"", "Edit", "dexx_entry_editstart", ""},
+    {"", "About", "xxxx_zuv_about", "Shows the info-dialogue"},
 };
 
 QString Yes(bool on) { return on ? QStringLiteral("YES") : QStringLiteral("NO"); }
@@ -253,25 +249,29 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
   buildToolbar();
   buildStatusBar();
 
-  timer1_ = new QTimer(this);
-  timer1_->setObjectName(QStringLiteral("Timer1"));
-  timer1_->setInterval(10000);
-  connect(timer1_, &QTimer::timeout, this, &MainWindow::Timer1_Timer);
-  timer2_ = new QTimer(this);
-  timer2_->setObjectName(QStringLiteral("Timer2"));
-  timer2_->setInterval(300);
-  connect(timer2_, &QTimer::timeout, this, &MainWindow::Timer2_Timer);
-  timer5_ = new QTimer(this);
-  timer5_->setObjectName(QStringLiteral("Timer5"));
-  timer5_->setInterval(1);
-  connect(timer5_, &QTimer::timeout, this, &MainWindow::Timer5_Timer);
-  timer6_ = new QTimer(this);
-  timer6_->setObjectName(QStringLiteral("Timer6"));
-  timer6_->setInterval(3000);
-  connect(timer6_, &QTimer::timeout, this, &MainWindow::Timer6_Timer);
-  timer1_->start();
-  timer2_->start();
-  timer5_->start();
+  // The date (Timer1), the command-file poll (Timer2), the progress reset
+  // (Timer5) and the unloading of unused hidden windows (Timer6, not started
+  // here: the settings dialog runs its own).
+  const struct {
+    QTimer** timer;
+    const char* name;
+    int intervalMs;
+    void (MainWindow::*tick)();
+    bool running;
+  } timers[] = {
+      {&timer1_, "Timer1", 10000, &MainWindow::Timer1_Timer, true},
+      {&timer2_, "Timer2", 300, &MainWindow::Timer2_Timer, true},
+      {&timer5_, "Timer5", 1, &MainWindow::Timer5_Timer, true},
+      {&timer6_, "Timer6", 3000, &MainWindow::Timer6_Timer, false},
+  };
+  for (const auto& t : timers) {
+    *t.timer = new QTimer(this);
+    (*t.timer)->setObjectName(QLatin1String(t.name));
+    (*t.timer)->setInterval(t.intervalMs);
+    connect(*t.timer, &QTimer::timeout, this, t.tick);
+  }
+  for (const auto& t : timers)
+    if (t.running) (*t.timer)->start();
 
   setAcceptDrops(true);
   setWindowTitle(captionText());
@@ -342,45 +342,44 @@ void MainWindow::buildToolbar() {
   toolbar_->setMovable(false);
   addToolBar(Qt::TopToolBarArea, toolbar_);
 
-  auto makeMenu = [this](const ToolButtonSpec* entries, int n) {
-    auto* m = new QMenu(this);
-    for (int i = 0; i < n; ++i) {
-      QAction* e = m->addAction(QString::fromLatin1(entries[i].caption));
-      e->setData(QString::fromLatin1(entries[i].tag));
-      connect(e, &QAction::triggered, this, [this, e]() {
-        const QString command = TagCommand(e->data().toString());
-        if (!command.isEmpty()) Q_EMIT commandRequested(command);
-      });
-    }
-    return m;
+  // A button or entry sends the command of its tag.
+  auto sendCommand = [this](QAction* a) {
+    connect(a, &QAction::triggered, this, [this, a]() {
+      const QString command = TagCommand(a->data().toString());
+      if (!command.isEmpty()) Q_EMIT commandRequested(command);
+    });
   };
 
-  for (const ToolButtonSpec& s : kToolButtons) {
+  for (const ToolItemSpec& s : kToolbar) {
     const QString tag = QString::fromLatin1(s.tag);
+    const QString caption = QString::fromLatin1(s.caption);
+    if (s.button[0]) {
+      // An entry of its button's drop-down, made with its first entry.
+      const auto owner = std::find_if(toolbarButtons_.cbegin(), toolbarButtons_.cend(),
+                                      [&](const QAction* b) { return b->text() == QLatin1String(s.button); });
+      Q_ASSERT(owner != toolbarButtons_.cend());
+      QAction* button = *owner;
+      if (!button->menu()) {
+        button->setMenu(new QMenu(this));
+        if (auto* b = qobject_cast<QToolButton*>(toolbar_->widgetForAction(button)))
+          b->setPopupMode(QToolButton::MenuButtonPopup);
+      }
+      QAction* e = button->menu()->addAction(caption);
+      e->setData(tag);
+      sendCommand(e);
+      continue;
+    }
     QAction* a = nullptr;
-    if (!s.caption[0]) {
+    if (caption.isEmpty()) {
       // The caption-less button stands between the file and the tool buttons.
       a = toolbar_->addSeparator();
     } else {
-      a = new QAction(ToolbarIcon(TagCommand(tag)), QString::fromLatin1(s.caption), toolbar_);
-      a->setToolTip(QString::fromLatin1(s.tip));
-      if (!s.tip[0]) a->setToolTip(QString::fromLatin1(s.caption));
+      a = new QAction(ToolbarIcon(TagCommand(tag)), caption, toolbar_);
+      a->setToolTip(s.tip[0] ? QString::fromLatin1(s.tip) : caption);
       toolbar_->addAction(a);
-      connect(a, &QAction::triggered, this, [this, a]() {
-        const QString command = TagCommand(a->data().toString());
-        if (!command.isEmpty()) Q_EMIT commandRequested(command);
-      });
+      sendCommand(a);
     }
     a->setData(tag);
-    const QString caption = QString::fromLatin1(s.caption);
-    QMenu* dropDown = nullptr;
-    if (caption == QLatin1String("Folder")) dropDown = makeMenu(kFolderEntries, 3);
-    if (caption == QLatin1String("Add")) dropDown = makeMenu(kAddEntries, 3);
-    if (dropDown) {
-      a->setMenu(dropDown);
-      if (auto* button = qobject_cast<QToolButton*>(toolbar_->widgetForAction(a)))
-        button->setPopupMode(QToolButton::MenuButtonPopup);
-    }
     toolbarButtons_.append(a);
   }
 
