@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -39,6 +40,14 @@ QTreeWidget* makeList(const char* name, const QStringList& columns, QWidget* par
   list->header()->setMinimumSectionSize(40);
   list->hide();
   return list;
+}
+
+// A tooltip is read as rich text whenever it looks like markup. A server's
+// texts are shown as they are: such a text is escaped into a paragraph that
+// keeps its blanks.
+QString plainToolTip(const QString& text) {
+  if (text.isEmpty() || !Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QPushButton* flatButton(const QString& caption, const char* name, QWidget* parent) {
@@ -212,7 +221,7 @@ void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
     for (const NewsEntry& e : entries) {
       auto* item = new QTreeWidgetItem(target, QStringList(e.text));
       item->setData(0, kAddressRole, e.address);
-      item->setToolTip(0, e.text);
+      item->setToolTip(0, plainToolTip(e.text));
     }
   };
   addRows(lists_[0], list.news);
@@ -220,8 +229,8 @@ void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
   for (const LinkEntry& e : list.links) {
     auto* item = new QTreeWidgetItem(lists_[1], QStringList{e.text, e.description});
     item->setData(0, kAddressRole, e.address);
-    item->setToolTip(0, e.text);
-    item->setToolTip(1, e.description);
+    item->setToolTip(0, plainToolTip(e.text));
+    item->setToolTip(1, plainToolTip(e.description));
   }
   for (const VersionAnnouncement& a : list.announcements) {
     ACT_MAJOR = a.major;

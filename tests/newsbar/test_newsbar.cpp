@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -124,6 +125,28 @@ TEST_F(NewsBarTest, NewsListFillsTheListsAndTheCaptionsCount) {
   EXPECT_EQ(opened, (QStringList{"http://example.org/n1", "http://example.org/forum"}));
   EXPECT_FALSE(bar->retryTimer()->isActive());
   EXPECT_EQ(bar->updateWindow(), nullptr);
+}
+
+// A server's texts are plain text in the tooltips too: markup (a coloured
+// headline, a table, a picture of a local file) reads exactly as it was sent.
+TEST_F(NewsBarTest, TooltipsShowServerTextAsItIs) {
+  const QByteArray headline = "<font color=red>Red</font> <table><tr><td>cell</td></tr></table>";
+  const QByteArray picture = "<img src=\"file:///etc/hostname\"> &amp; more";
+  server.setResponse(kNewsPath, Body("<news>\r\n" + headline + "\r\nhttp://example.org/n1\r\nplain\r\n"
+                                     "http://example.org/n2\r\n</news>\r\n<links>\r\n" + picture +
+                                     "\r\n<b>bold</b> info\r\nhttp://example.org/l\r\n</links>\r\n"));
+  bar->NEWSCLIENT_Init(false, "1", "0", "1085");
+  ASSERT_TRUE(waitForCaption("News (2)"));
+  auto shownAs = [](const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+  };
+  EXPECT_EQ(shownAs(bar->newsList()->topLevelItem(0)->toolTip(0)), QString::fromUtf8(headline));
+  EXPECT_EQ(bar->newsList()->topLevelItem(1)->toolTip(0), QStringLiteral("plain"));
+  EXPECT_EQ(shownAs(bar->linksList()->topLevelItem(0)->toolTip(0)), QString::fromUtf8(picture));
+  EXPECT_EQ(shownAs(bar->linksList()->topLevelItem(0)->toolTip(1)), QStringLiteral("<b>bold</b> info"));
 }
 
 TEST_F(NewsBarTest, WithoutServersTheBarShowsItsWelcomeAndFetchesNothing) {
