@@ -180,6 +180,28 @@ TEST_F(NewsBarTest, FailedDownloadIsRetriedEveryTenSeconds) {
   EXPECT_FALSE(bar->retryTimer()->isActive());
 }
 
+// A news server that sends a byte now and then, never going quiet for the
+// stall time, fails at the request's deadline and is asked again like any
+// other failure.
+TEST_F(NewsBarTest, ADripFeedingServerIsGivenUpAtTheDeadlineAndAskedAgain) {
+  Ferrolink::TransferLimits limits;
+  limits.stallMs = 500;
+  limits.deadlineMs = 1000;
+  Ferrolink::SetTransferLimits(limits);
+  HttpTestServer::Response drip = Body(NewsList());
+  drip.dripMs = 100;
+  server.queueResponse(kNewsPath, drip);
+  server.setResponse(kNewsPath, Body(NewsList()));
+  bar->NEWSCLIENT_Init(false, "1", "0", "1085");
+  const bool retried = WaitUntil([&]() { return bar->retryTimer()->isActive(); }, 5000);
+  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
+  ASSERT_TRUE(retried);
+  EXPECT_EQ(captions().at(0), QStringLiteral("News (0)"));
+  bar->retryTimer()->setInterval(20);
+  ASSERT_TRUE(waitForCaption("News (2)"));
+  EXPECT_EQ(server.requestCount(kNewsPath), 2);
+}
+
 TEST_F(NewsBarTest, ListCutInsideAnEntryKeepsItsRowsAndRetries) {
   server.queueResponse(kNewsPath, Body("<news>\r\nA\r\nhttp://a.org\r\nB\r\n"));
   bar->NEWSCLIENT_Init(false, "1", "0", "1085");
