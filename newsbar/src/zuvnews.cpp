@@ -26,6 +26,7 @@ constexpr int px(int twips) { return twips / ZUVNews::kTwipsPerPixel; }
 constexpr int kStatusHeight = 18;
 constexpr int kProgressWidth = 100;
 constexpr int kAddressRole = Qt::UserRole + 1;
+const QString kWelcomeText = QStringLiteral("Welcome to the ZUV-news client");
 
 QTreeWidget* makeList(const char* name, const QStringList& columns, QWidget* parent) {
   auto* list = new QTreeWidget(parent);
@@ -95,7 +96,7 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   statusText_ = new QLabel(statusRow_);
   statusText_->setObjectName(QStringLiteral("statustext"));
   statusText_->setTextFormat(Qt::PlainText);
-  statusText_->setText(QStringLiteral("Welcome to the ZUV-news client"));
+  statusText_->setText(kWelcomeText);
   statusText_->setIndent(4);
   progress_ = new QProgressBar(statusRow_);
   progress_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -210,8 +211,10 @@ void ZUVNews::objTest_FileReadComplete(const QString& strFileKey, qint32, const 
 void ZUVNews::objTest_FileReadProgress(const QString&, qint32, const Ferrolink::AsyncProp&, const QString&) {}
 
 void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
-  const QVariant content = prop.Value();
+  QString why;
+  const QVariant content = prop.Value(&why);
   if (!content.isValid()) {
+    tellFetchFailed(why);
     armRetry();
     return;
   }
@@ -241,7 +244,27 @@ void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
   }
   // The captions follow the lists also when the list broke off part-way.
   refreshCaptions();
-  if (!list.complete) armRetry();
+  if (!list.complete) {
+    tellFetchFailed(QStringLiteral("the news list it sent could not be read"));
+    armRetry();
+  } else {
+    setStatusText(kWelcomeText);
+  }
+}
+
+void ZUVNews::tellFetchFailed(const QString& why) {
+  QString reason = why.trimmed();
+  while (reason.endsWith(u'.')) reason.chop(1);
+  QString text = QStringLiteral("The news server could not be reached");
+  if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
+  text += QStringLiteral("; the news bar tries again in %1 seconds.").arg(kRetryMs / 1000);
+  setStatusText(text);
+}
+
+void ZUVNews::setStatusText(const QString& text) {
+  statusText_->setText(text);
+  // The line may be cut at the bar's width; the tooltip has it all.
+  statusText_->setToolTip(text == kWelcomeText ? QString() : plainToolTip(text));
 }
 
 void ZUVNews::versionCheck() {

@@ -113,6 +113,9 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void readBuildList(const Ferrolink::AsyncProp& prop);
   void versionCheck();
   void armRetry();
+  // The status line after a failed news fetch, until one succeeds.
+  void tellFetchFailed(const QString& why);
+  void setStatusText(const QString& text);
   void refreshCaptions();
   void layoutBar();
   void setMinimized(bool shrink);

@@ -202,6 +202,58 @@ TEST_F(NewsBarTest, ADripFeedingServerIsGivenUpAtTheDeadlineAndAskedAgain) {
   EXPECT_EQ(server.requestCount(kNewsPath), 2);
 }
 
+// "No news" and "server unreachable" look different: after any failed fetch
+// the status line says the server could not be reached and that the bar
+// tries again, until a fetch succeeds.
+TEST_F(NewsBarTest, AFailedFetchIsToldOnTheStatusLineUntilOneSucceeds) {
+  Ferrolink::TransferLimits limits;
+  limits.stallMs = 300;
+  Ferrolink::SetTransferLimits(limits);
+  HttpTestServer::Response stalled = Body(NewsList());
+  stalled.stallAfter = 5;
+  struct Case {
+    const char* name;
+    bool refused;
+    HttpTestServer::Response answer;
+  } cases[] = {
+      {"refused", true, Body(NewsList())},
+      {"time-out", false, stalled},
+      {"HTTP error", false, Body("gone", 503)},
+      {"unreadable list", false, Body("<news>\r\nA\r\n")},
+  };
+  const QString welcome = QStringLiteral("Welcome to the ZUV-news client");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpTestServer s2;
+    s2.queueResponse(kNewsPath, c.answer);
+    s2.setResponse(kNewsPath, Body(NewsList()));
+    auto b = std::make_unique<ZUVNews>();
+    const QString base = c.refused ? QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::UnusedPort()) : s2.base();
+    b->setAddresses(base, QString(), QString());
+    EXPECT_EQ(b->statusLine()->text(), welcome);
+    b->NEWSCLIENT_Init(false, "1", "0", "1085");
+    ASSERT_TRUE(WaitUntil([&]() { return b->retryTimer()->isActive(); }));
+    const QString failed = b->statusLine()->text();
+    EXPECT_TRUE(failed.contains(QLatin1String("news server could not be reached"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QLatin1String("tries again"))) << failed.toStdString();
+    // A second failure keeps saying so.
+    if (c.refused) {
+      b->retryTimer()->setInterval(20);
+      ASSERT_TRUE(WaitUntil([&]() { return !b->retryTimer()->isActive(); }));
+      ASSERT_TRUE(WaitUntil([&]() { return b->retryTimer()->isActive(); }));
+      EXPECT_TRUE(b->statusLine()->text().contains(QLatin1String("could not be reached")));
+      b->setAddresses(s2.base(), QString(), QString());
+      b->NEWSCLIENT_Init(false, "1", "0", "1085");
+    } else {
+      b->retryTimer()->setInterval(20);
+    }
+    ASSERT_TRUE(WaitUntil([&]() { return b->tabStrip()->tabText(0) == QLatin1String("News (2)"); }));
+    EXPECT_FALSE(b->statusLine()->text().contains(QLatin1String("could not be reached")))
+        << b->statusLine()->text().toStdString();
+  }
+  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
+}
+
 TEST_F(NewsBarTest, ListCutInsideAnEntryKeepsItsRowsAndRetries) {
   server.queueResponse(kNewsPath, Body("<news>\r\nA\r\nhttp://a.org\r\nB\r\n"));
   bar->NEWSCLIENT_Init(false, "1", "0", "1085");
