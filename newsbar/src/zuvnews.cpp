@@ -114,7 +114,7 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   linkButton_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline;"
                                             " border: none; padding: 0 6px; }"
                                             "QPushButton:disabled { color: palette(mid); text-decoration: none; }"));
-  connect(linkButton_, &QPushButton::clicked, this, [this]() { OpenWebAddress(homePage_); });
+  connect(linkButton_, &QPushButton::clicked, this, [this]() { openAddress(homePage_); });
   stripLayout->addWidget(linkButton_);
   const char* const names[3] = {"newsbttn", "linksbttn", "updatesbttn"};
   for (int i = 0; i < 3; ++i) {
@@ -307,7 +307,10 @@ void ZUVNews::showUpdateWindow() {
 }
 
 autoupdate* ZUVNews::ensureUpdateWindow() {
-  if (!autoupdate_) autoupdate_ = new autoupdate(this);
+  if (!autoupdate_) {
+    autoupdate_ = new autoupdate(this);
+    connect(autoupdate_, &autoupdate::OpenFailed, this, &ZUVNews::OpenFailed);
+  }
   return autoupdate_;
 }
 
@@ -346,7 +349,15 @@ void ZUVNews::refreshCaptions() {
 }
 
 void ZUVNews::listClicked(QTreeWidgetItem* item, int) {
-  if (item) OpenWebAddress(item->data(0, kAddressRole).toString());
+  // A row without an address is a headline only: nothing to open.
+  if (!item) return;
+  const QString address = item->data(0, kAddressRole).toString();
+  if (!address.trimmed().isEmpty()) openAddress(address);
+}
+
+void ZUVNews::openAddress(const QString& address) {
+  QString why;
+  if (!OpenWebAddress(address, &why)) Q_EMIT OpenFailed(address, why);
 }
 
 void ZUVNews::closenewsbarbttn_Click() { setMinimized(!minimized); }

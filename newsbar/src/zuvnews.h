@@ -102,6 +102,10 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void Resize();
   // Declared for hosts that listen; the bar never raises it.
   void CommandExecution();
+  // A click meant to open an address (a row, the home page link, the update
+  // window's download button) opened nothing: the address and why. The host
+  // tells the user.
+  void OpenFailed(const QString& address, const QString& why);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -120,6 +124,7 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void layoutBar();
   void setMinimized(bool shrink);
   void listClicked(QTreeWidgetItem* item, int list);
+  void openAddress(const QString& address);
   autoupdate* ensureUpdateWindow();
   void showUpdateWindow();
 

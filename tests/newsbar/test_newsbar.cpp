@@ -67,8 +67,14 @@ struct AppFirst {
 class NewsBarTest : public ::testing::Test, private AppFirst {
  protected:
   void SetUp() override {
-    ZUVNewsClient::SetWebOpener([this](const QUrl& u) { opened.append(u.toString()); });
+    ZUVNewsClient::SetWebOpener([this](const QUrl& u) {
+      opened.append(u.toString());
+      return !unopenable.contains(u.toString());
+    });
     bar = std::make_unique<ZUVNews>();
+    QObject::connect(bar.get(), &ZUVNews::OpenFailed, [this](const QString& address, const QString& why) {
+      failures << address + QStringLiteral(" | ") + why;
+    });
     bar->setAddresses(server.base(), server.base(), server.url("/home"));
   }
   void TearDown() override {
@@ -94,6 +100,8 @@ class NewsBarTest : public ::testing::Test, private AppFirst {
   HttpTestServer server;
   std::unique_ptr<ZUVNews> bar;
   QStringList opened;
+  QStringList unopenable;  // the desktop has no program for these
+  QStringList failures;    // OpenFailed: "address | why"
 };
 
 TEST_F(NewsBarTest, NewsListFillsTheListsAndTheCaptionsCount) {
@@ -147,6 +155,34 @@ TEST_F(NewsBarTest, TooltipsShowServerTextAsItIs) {
   EXPECT_EQ(bar->newsList()->topLevelItem(1)->toolTip(0), QStringLiteral("plain"));
   EXPECT_EQ(shownAs(bar->linksList()->topLevelItem(0)->toolTip(0)), QString::fromUtf8(picture));
   EXPECT_EQ(shownAs(bar->linksList()->topLevelItem(0)->toolTip(1)), QStringLiteral("<b>bold</b> info"));
+}
+
+// A click that opens nothing says so, once: a row whose address is refused,
+// an address the desktop could not take, the update window's download button.
+TEST_F(NewsBarTest, AClickThatOpensNothingSaysWhichAddressAndWhy) {
+  server.setResponse(kNewsPath, Body(NewsList("1086")));
+  server.setResponse(kBuildPath, Body(kBuildList));
+  unopenable = {QStringLiteral("http://example.org/forum"), QStringLiteral("http://example.org/setup-1086")};
+  bar->NEWSCLIENT_Init(false, "1", "0", "1085");
+  ASSERT_TRUE(waitForCaption("News (2)"));
+  Q_EMIT bar->newsList()->itemClicked(bar->newsList()->topLevelItem(0), 0);
+  EXPECT_TRUE(failures.isEmpty());
+  Q_EMIT bar->newsList()->itemClicked(bar->newsList()->topLevelItem(1), 0);
+  Q_EMIT bar->linksList()->itemClicked(bar->linksList()->topLevelItem(0), 1);
+  EXPECT_EQ(failures, (QStringList{"file:///etc/passwd | only http and https addresses are opened",
+                                   "http://example.org/forum | no program of the desktop could be started for it"}));
+  EXPECT_EQ(opened, (QStringList{"http://example.org/n1", "http://example.org/forum"}));
+  ASSERT_TRUE(WaitUntil([&]() { return bar->updateWindow() && bar->updateWindow()->isVisible(); }));
+  failures.clear();
+  bar->updateWindow()->downloadButton()->click();
+  EXPECT_EQ(failures,
+            QStringList{"http://example.org/setup-1086 | no program of the desktop could be started for it"});
+  // The home page link, too.
+  failures.clear();
+  unopenable = {QStringLiteral("https://zuv.example.org/")};
+  bar->setAddresses(QString(), QString(), QStringLiteral("https://zuv.example.org/"));
+  bar->linkButton()->click();
+  EXPECT_EQ(failures, QStringList{"https://zuv.example.org/ | no program of the desktop could be started for it"});
 }
 
 TEST_F(NewsBarTest, WithoutServersTheBarShowsItsWelcomeAndFetchesNothing) {

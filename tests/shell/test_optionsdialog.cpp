@@ -251,7 +251,7 @@ TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
   d.registerFileTypes = [&] { ++registered; };
   d.openAddress = [&](const QString& a) {
     opened << a;
-    return OpenWebAddress(QString());  // nothing really opens in a test
+    return true;  // nothing really opens in a test
   };
   d.Command4->click();
   d.Label4_Click();
@@ -263,7 +263,9 @@ TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
 
   // Only web addresses open; the option off keeps the standard look.
   s.fx.core->WriteIni(QStringLiteral("EXTENSIONSPAGE"), QStringLiteral("file:///etc/passwd"));
-  EXPECT_FALSE(OpenWebAddress(ExtensionsPageAddress(*s.fx.core)));
+  EXPECT_FALSE(OpenWebAddress(ExtensionsPageAddress(*s.fx.core), s.fx.prompter));
+  ASSERT_FALSE(s.fx.prompter.told.isEmpty());
+  EXPECT_TRUE(s.fx.prompter.told.last().text.contains(QLatin1String("only http and https addresses are opened")));
   s.fx.core->options.FLATTENCONTROLS = false;
   OptionsDialog plain(*s.fx.core, *s.main, {});
   EXPECT_FALSE(IsFlattened(plain.Combo1));
