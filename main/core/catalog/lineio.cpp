@@ -167,15 +167,16 @@ int InjectedFault(FileStep step, const QString& path) {
   return hook ? hook(step, path) : 0;
 }
 
-QString WriteErrorText(int err, const QString& folder, qint64 needed) {
+QString WriteErrorText(int err, const QString& folder, qint64 needed, qint64 reclaimable, const QString& qualifier) {
   QString text = QString::fromLocal8Bit(std::strerror(err));
   if ((err == ENOSPC || err == EDQUOT) && needed >= 0) {
+    QStringList parts;
+    if (needed > 0) parts << QStringLiteral("the file needs %1%2").arg(qualifier, formatBytes(needed));
     struct statvfs vfs {};
     if (!folder.isEmpty() && ::statvfs(native(folder).constData(), &vfs) == 0)
-      text += QStringLiteral(": the file needs %1, %2 are free")
-                  .arg(formatBytes(needed), formatBytes(qint64(vfs.f_bavail) * qint64(vfs.f_frsize)));
-    else
-      text += QStringLiteral(": the file needs %1").arg(formatBytes(needed));
+      parts << QStringLiteral("%1 are free")
+                   .arg(formatBytes(qint64(vfs.f_bavail) * qint64(vfs.f_frsize) + std::max<qint64>(reclaimable, 0)));
+    if (!parts.isEmpty()) text += QStringLiteral(": ") + parts.join(QStringLiteral(", "));
   }
   return text;
 }
@@ -189,7 +190,30 @@ bool AtomicFile::fail(int err, const QString& what) {
   if (!failed_) {
     failed_ = true;
     errno_ = err;
-    error_ = what.isEmpty() ? WriteErrorText(err, folderOf(resolved_), std::max(expected_, written_)) : what;
+    if (!what.isEmpty()) {
+      error_ = what;
+    } else {
+      // What the whole file needs: its size when it was given or all of it
+      // was handed over; else a rewrite is about as large as the file it
+      // replaces, and a new file at least as large as what it got so far.
+      qint64 needed = offered_;
+      QString qualifier;
+      if (expected_ >= 0) {
+        needed = std::max(expected_, offered_);
+      } else if (!complete_ && oldSize_ > offered_) {
+        needed = oldSize_;
+        qualifier = QStringLiteral("about ");
+      } else if (!complete_) {
+        qualifier = QStringLiteral("more than ");
+      }
+      // The space the unfinished copy takes is given back when it goes: it
+      // was free for this write.
+      struct stat st {};
+      qint64 held = 0;
+      if (fd_ >= 0 ? ::fstat(fd_, &st) == 0 : (!scratch_.isEmpty() && ::stat(native(scratch_).constData(), &st) == 0))
+        held = qint64(st.st_blocks) * 512;
+      error_ = WriteErrorText(err, folderOf(resolved_), needed, held, qualifier);
+    }
   }
   return false;
 }
@@ -200,6 +224,12 @@ bool AtomicFile::open(QString* error) {
   error_.clear();
   errno_ = 0;
   written_ = 0;
+  offered_ = 0;
+  complete_ = false;
+  {
+    struct stat old {};
+    oldSize_ = ::stat(native(resolved_).constData(), &old) == 0 && S_ISREG(old.st_mode) ? qint64(old.st_size) : -1;
+  }
   const QString folder = folderOf(resolved_);
   if (int e = InjectedFault(FileStep::Create, target_)) {
     fail(e);
@@ -241,6 +271,7 @@ bool AtomicFile::open(QString* error) {
 
 bool AtomicFile::write(QByteArrayView bytes) {
   if (failed_ || fd_ < 0) return false;
+  offered_ += bytes.size();
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
   constexpr qsizetype kGather = 256 << 10;
   if (pending_.size() + bytes.size() <= kGather) {
@@ -295,6 +326,7 @@ bool RenameOver(const QByteArray& from, const QByteArray& to) {
 
 bool AtomicFile::writeVector(const struct iovec* pieces, int count) {
   if (failed_ || fd_ < 0) return false;
+  for (int i = 0; i < count; ++i) offered_ += qint64(pieces[i].iov_len);
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
   if (!drain()) return false;
   std::vector<iovec> left(pieces, pieces + count);
@@ -334,6 +366,7 @@ bool AtomicFile::writeAt(qint64 pos, QByteArrayView bytes) {
 
 bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
   if (failed_ || fd_ < 0) return false;
+  offered_ += std::max<qint64>(length, 0);
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
   if (!drain()) return false;
   loff_t from = start;
@@ -373,6 +406,7 @@ bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
 
 bool AtomicFile::commit(QString* error, bool durable) {
   if (fd_ < 0 && !failed_) fail(EBADF, QStringLiteral("the file was not opened"));
+  complete_ = true;  // every byte of the file has been handed over
   if (!failed_ && fd_ >= 0) drain();
   if (!failed_) {
     if (int e = InjectedFault(FileStep::Flush, target_)) fail(e);

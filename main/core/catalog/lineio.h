@@ -127,6 +127,10 @@ class AtomicFile {
   // Small writes are gathered here and go out in large ones.
   QByteArray pending_;
   qint64 written_ = 0, expected_ = -1;
+  // Bytes handed over so far, and the size of the file being replaced (-1:
+  // none): the measure of what the whole file needs when space runs out.
+  qint64 offered_ = 0, oldSize_ = -1;
+  bool complete_ = false;
   bool failed_ = false;
   QString error_;
   int errno_ = 0;
@@ -183,8 +187,11 @@ QString ResolveSymbolicLinks(const QString& path);
 int RemoveLeftoverCopies(const QString& folder, const QString& fileName = QString());
 
 // The text of an error number, and for a full disk what 'needed' bytes
-// would take against what is free in the folder.
-QString WriteErrorText(int err, const QString& folder = QString(), qint64 needed = -1);
+// ("about" or "more than" them, as qualifier says) would take against what is
+// free in the folder, counting 'reclaimable' bytes (a failed write's own
+// unfinished copy, about to go) as free.
+QString WriteErrorText(int err, const QString& folder = QString(), qint64 needed = -1, qint64 reclaimable = 0,
+                       const QString& qualifier = QString());
 
 // Test seam: a hook asked before each step of the atomic writers; a nonzero
 // answer makes that step fail with that error number (ENOSPC for a full
