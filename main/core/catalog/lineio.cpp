@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <climits>
+#include <ctime>
 #include <unistd.h>
 #include <thread>
 #include <vector>
@@ -245,6 +247,9 @@ bool AtomicFile::open(QString* error) {
     else scratch_ = QFile::decodeName(tmpl);
   }
   if (fd_ >= 0) {
+    // Held while the file is written: whoever cleans up stale scratch files
+    // (another run's start-up) leaves a locked one alone.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     // The target's own permissions; a new file those of its model, else the
     // usual ones. Never wider than the file it replaces or copies.
     struct stat st {};
@@ -475,6 +480,32 @@ bool CopyFileAtomically(const QString& src, const QString& dst, QString* error, 
   return ok;
 }
 
+namespace {
+// Removes a regular file (never through a link) that no writer holds locked.
+// minAgeMs > 0: only when it was not changed for that long either.
+bool removeUnheld(const QString& path, qint64 minAgeMs) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool removed = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    bool oldEnough = true;
+    if (minAgeMs > 0) {
+      struct timespec now {};
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      const qint64 ageMs = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000 +
+                           (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
+      oldEnough = ageMs >= minAgeMs;
+    }
+    removed = oldEnough && ::unlink(native(path).constData()) == 0;
+  }
+  ::close(fd);
+  return removed;
+}
+}  // namespace
+
+bool RemoveStaleScratchFile(const QString& path) { return removeUnheld(path, kStaleScratchAgeMs); }
+
 int RemoveLeftoverCopies(const QString& folder, const QString& fileName) {
   const QString pattern = (fileName.isEmpty() ? QStringLiteral("*") : fileName) + QStringLiteral(".zuvcopy-??????");
   const QFileInfoList found =
@@ -486,7 +517,8 @@ int RemoveLeftoverCopies(const QString& folder, const QString& fileName) {
     const QString tail = fi.fileName().right(6);
     bool ours = true;
     for (QChar c : tail) ours = ours && (c.isLetterOrNumber() && c.unicode() < 128);
-    if (ours && QFile::remove(fi.absoluteFilePath())) ++removed;
+    // One that a writer still holds (another program of ours at work) stays.
+    if (ours && removeUnheld(fi.absoluteFilePath(), 0)) ++removed;
   }
   return removed;
 }

@@ -182,9 +182,17 @@ bool ReplaceFile(const QString& src, const QString& dst, QString* error = nullpt
 QString ResolveSymbolicLinks(const QString& path);
 
 // Removes what killed saves and copies left beside 'file' ("<name>.zuvcopy-
-// XXXXXX"), or every such leftover in 'folder' when file is empty. Returns
-// how many were removed.
+// XXXXXX"), or every such leftover in 'folder' when file is empty. A copy
+// that its writer still holds (every atomic writer locks its scratch file
+// while it writes) is left alone. Returns how many were removed.
 int RemoveLeftoverCopies(const QString& folder, const QString& fileName = QString());
+
+// Removes a named scratch file (qsetzuv.tmp, zuvini.tmp) that a killed run
+// left: only a regular file that no writer holds and that was not changed for
+// kStaleScratchAgeMs (a writer lets go of it just before its rename). True
+// when it was removed.
+inline constexpr qint64 kStaleScratchAgeMs = 10000;
+bool RemoveStaleScratchFile(const QString& path);
 
 // The text of an error number, and for a full disk what 'needed' bytes
 // ("about" or "more than" them, as qualifier says) would take against what is

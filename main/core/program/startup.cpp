@@ -315,9 +315,13 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
   notes << host.ensureConfigFolders();
   host.publishRegistryInfo();
   DropStaleCommandFile(core.programFolder());
-  // Copies that a killed run left half-made (working files, saves) are ours
-  // alone: no other instance is running now.
+  // Copies that a killed run left half-made (working files, saves, the
+  // export part in PLUGINS) are ours alone: no other instance is running now.
+  // The renamer's scratch files in PLUGINS go too once nothing holds them.
   RemoveLeftoverCopies(core.programFolder());
+  RemoveLeftoverCopies(core.pluginsFolder());
+  for (const char* name : {"qsetzuv.tmp", "zuvini.tmp"})
+    RemoveStaleScratchFile(core.pluginsFolder() + u'/' + QLatin1String(name));
 
   const StartupSettings settings = ReadStartupSettings(core);
   core.LoadOptions();

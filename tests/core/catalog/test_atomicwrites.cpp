@@ -24,6 +24,8 @@
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/time.h>
+#include <ctime>
 #include <unistd.h>
 
 using namespace zuv;
@@ -412,4 +414,41 @@ TEST_F(AtomicWriters, LeftoverCopiesAreRemoved) {
   EXPECT_EQ(RemoveLeftoverCopies(fx.dir.path()), 2);
   EXPECT_TRUE(QFile::exists(fx.path("c.zuv")));
   EXPECT_TRUE(QFile::exists(fx.path("notes.zuvcopy-x")));
+}
+
+// A scratch file is stale only when no writer holds it: every atomic writer
+// locks its scratch file while it writes, and a named one must also have been
+// left alone for a while (its writer lets go just before the rename).
+TEST_F(AtomicWriters, OnlyScratchFilesNobodyHoldsAreStale) {
+  CoreFixture fx;
+  const auto backdate = [](const QString& p) {
+    const struct timeval times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ::utimes(QFile::encodeName(p).constData(), times);
+  };
+  // A copy being written stays, also when it looks old.
+  AtomicFile writing(fx.path("c.zuv"));
+  ASSERT_TRUE(writing.open());
+  backdate(writing.scratchPath());
+  EXPECT_EQ(RemoveLeftoverCopies(fx.dir.path()), 0);
+  EXPECT_TRUE(QFile::exists(writing.scratchPath()));
+  AtomicFile staging(fx.path("quilcfg.ini"), fx.path("zuvini.tmp"));
+  ASSERT_TRUE(staging.open());
+  backdate(fx.path("zuvini.tmp"));
+  EXPECT_FALSE(RemoveStaleScratchFile(fx.path("zuvini.tmp")));
+  ASSERT_TRUE(writing.write("done") && writing.commit());
+  ASSERT_TRUE(staging.write("A=1\r\n") && staging.commit());
+  EXPECT_EQ(ReadFile(fx.path("c.zuv")), "done");
+  EXPECT_EQ(ReadFile(fx.path("quilcfg.ini")), "A=1\r\n");
+
+  // A named scratch file: a fresh one stays, an old one goes; a link to one
+  // is never followed.
+  const QString named = fx.write("qsetzuv.tmp", "left by a killed run");
+  EXPECT_FALSE(RemoveStaleScratchFile(named));
+  backdate(named);
+  ASSERT_EQ(::symlink(QFile::encodeName(named).constData(), QFile::encodeName(fx.path("link.tmp")).constData()), 0);
+  EXPECT_FALSE(RemoveStaleScratchFile(fx.path("link.tmp")));
+  EXPECT_TRUE(QFile::exists(named));
+  EXPECT_TRUE(RemoveStaleScratchFile(named));
+  EXPECT_FALSE(QFile::exists(named));
+  EXPECT_FALSE(RemoveStaleScratchFile(fx.path("missing.tmp")));
 }
