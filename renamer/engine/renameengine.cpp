@@ -39,6 +39,14 @@ void RenameEngine::startRun() {
   TaggedCount = 0;
   renamedLines_.clear();
   renamedPaths_.clear();
+  resizedLines_.clear();
+  resizedPaths_.clear();
+}
+
+void RenameEngine::RememberNewSize(const QString& path) {
+  if (RenamedCount() + resizedLines_.size() >= rememberLimit_) return;
+  resizedLines_.append(entry.line);
+  resizedPaths_.append(path);
 }
 
 void RenameEngine::ProcessFile(const QString& path, bool tagMode) {
