@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -225,7 +226,7 @@ QString RunSettingsInput(const QByteArray& data) {
     if (!(ini.ReadIni(QString::fromLatin1(known[i]), IniValue("<default>")) == before[qsizetype(i)]))
       return QStringLiteral("writing one key changed another");
   }
-  if (readFile(ini.scratchPath()) != readFile(ini.path())) return QStringLiteral("the scratch copy differs");
+  if (QFileInfo::exists(ini.scratchPath())) return QStringLiteral("a scratch copy was left behind");
   return QString();
 }
 
