@@ -461,6 +461,22 @@ TEST(PlugStart, AnEventWithoutPlugInReleasesTheLockAndWritesNoContext) {
   EXPECT_EQ(x.s.main->statusPanelText(2), QStringLiteral("State: Ready."));
 }
 
+// A declared argument reaches the program as it was written: a path in it
+// names the file it names. The program itself is still found without regard
+// to case.
+TEST(PlugStart, DeclaredArgumentsKeepTheirCase) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  WriteFile(x.plugins() + QStringLiteral("/args.zup"),
+            "<EXE>NoLock.sh /tmp/MyList.txt \"Two Words\"\r\n<EVENTS>\r\nzuvload\r\n</EVENTS>\r\n");
+  ASSERT_TRUE(LoadPlugins(*x.s.fx.core));
+  EXPECT_EQ(ReadFile(x.s.fx.path(QLatin1String(kPlugListFile))),
+            QByteArray("NOLOCK.SH /tmp/MyList.txt \"Two Words\"\r\nZUVLOAD#\r\nyes\r\n"));
+  x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+  EXPECT_EQ(x.logLines().value(0), QStringLiteral("nolock /tmp/MyList.txt Two Words ZUVLOAD"));
+  EXPECT_TRUE(x.told().isEmpty()) << qPrintable(x.told().join(u'|'));
+}
+
 TEST(PlugStart, MatchingPlugInsRunOneAfterTheOtherInListOrder) {
   Ext x;
   x.install(QStringLiteral("nolock.sh"));

@@ -48,7 +48,7 @@ TEST_F(Lists, PlugInListHoldsThreeLinesPerAcceptedPlugInInFileOrder) {
   declare(QStringLiteral("notes.txt"), "<EXE>n\r\n<EVENTS>\r\nZUVSTART\r\n");
   ASSERT_TRUE(loadPlugins());
   EXPECT_EQ(fx.read(QStringLiteral("pluglist.tmp")),
-            QByteArray("TOOLS\\A.SH /X\r\nZUVSTART#\r\nT500\r\n"
+            QByteArray("TOOLS\\A.SH /x\r\nZUVSTART#\r\nT500\r\n"
                        "Z.SH\r\nZUVLOAD#ZUVCLOSE#\r\nyes\r\n"));
   EXPECT_TRUE(fx.prompter.told.isEmpty());
   EXPECT_EQ(splash, (QStringList{QStringLiteral("Loading Plug-In: Alpha.zup"), QStringLiteral("Loading Plug-In: zeta.zup")}));
