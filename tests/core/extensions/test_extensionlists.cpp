@@ -100,6 +100,27 @@ TEST_F(Lists, RefusedDeclarationsGetTheirMessagesAndLeaveNoTrace) {
   EXPECT_EQ(fx.read(QStringLiteral("pluglist.tmp")), QByteArray("GOOD\r\nZUVLOAD#\r\nyes\r\n"));
 }
 
+// A declaration refused at start is not told again when the list is made
+// again in the same run (the plug-in list after the extension manager); a
+// new fault of it is.
+TEST_F(Lists, ARefusalIsToldOncePerRun) {
+  declare(QStringLiteral("a.zup"), "<REQUIRES>111\r\n<EXE>x\r\n<EVENTS>\r\nA\r\n");
+  declare(QStringLiteral("b.zup"), "<EXE>x\r\n<EVENTS>\r\nZUV#LOAD\r\n");
+  declare(QStringLiteral("c.zua"), "<EXE>x\r\n<MENU>entry\r\n");
+  ASSERT_TRUE(loadPlugins());
+  ASSERT_TRUE(loadAddOns());
+  const QStringList first = messages();
+  ASSERT_EQ(first.size(), 4);
+  ASSERT_TRUE(loadPlugins());
+  ASSERT_TRUE(loadAddOns());
+  EXPECT_EQ(messages(), first);
+  declare(QStringLiteral("b.zup"), "<EXE>x\r\n");
+  ASSERT_TRUE(loadPlugins());
+  ASSERT_EQ(messages().size(), 5);
+  EXPECT_EQ(messages().last(),
+            "Error | Insufficient or illegal Plug-In Declaration in: \"b.zup\" !\rZUV will not load this Plug-In!");
+}
+
 TEST_F(Lists, AddOnMessagesSayAddOn) {
   declare(QStringLiteral("a.zua"), "<EXE>x\r\n<MENU>entry\r\n<CAPTION>A\r\n<EVENTS>\r\nLIST-REFRESH\r\n");
   declare(QStringLiteral("b.zua"), "<EXE>x\r\n<MENU>entry\r\n<CAPTION>B\r\n<EVENTS>\r\n" +
