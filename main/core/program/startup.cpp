@@ -326,10 +326,11 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
   DropStaleCommandFile(core.programFolder());
   // Copies that a killed run left half-made (working files, saves, the
   // export part in PLUGINS) are ours alone: no other instance is running now.
-  // The renamer's scratch files in PLUGINS go too once nothing holds them.
+  // The renamer's scratch files and an import that was never merged go too
+  // once nothing holds them.
   RemoveLeftoverCopies(core.programFolder());
   RemoveLeftoverCopies(core.pluginsFolder());
-  for (const char* name : {"qsetzuv.tmp", "zuvini.tmp"})
+  for (const char* name : {"qsetzuv.tmp", "zuvini.tmp", "imported.tmp"})
     RemoveStaleScratchFile(core.pluginsFolder() + u'/' + QLatin1String(name));
 
   const StartupSettings settings = ReadStartupSettings(core);

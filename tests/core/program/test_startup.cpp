@@ -438,6 +438,7 @@ TEST(StartupSequence, StaleScratchCopiesInPluginsAreRemoved) {
   old("imported.tmp.zuvcopy-zzzzzz");
   old("qsetzuv.tmp");
   old("zuvini.tmp");
+  old("imported.tmp");       // an import that a killed run never merged
   old("export.tmp");         // the export part itself is kept for the filters
   old("extlock.tmp");        // an extension's lock is the extension's
   old("notes.zuvcopy-x");    // not a name of ours
