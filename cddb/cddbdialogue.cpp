@@ -2,6 +2,8 @@
 
 #include "cddbtext.h"
 
+#include <QHash>
+
 namespace tunefetch {
 namespace {
 
@@ -203,35 +205,93 @@ void CddbDialogue::matched(const QString& rawCategory, const QString& discId, co
   QString category = CleanServerText(rawCategory);
   if (!IsUsableCategory(category))
     return finish(Outcome::BadCategory, OutcomeText(Outcome::BadCategory) + QStringLiteral("\n\n") + category, true);
-  // "artist / title": a third piece is dropped; no separator: all artist.
-  const QStringList pieces = discTitle.split(QStringLiteral(" / "));
-  QString artist = CleanServerText(pieces.value(0));
-  QString title = CleanServerText(pieces.value(1));
+  QString artist, title;
+  SplitDiscTitle(discTitle, &artist, &title);
   readDiscId_ = discId.toLower();
+  shownArtist_ = artist;
+  shownTitle_ = title;
   if (cb_.discInfo) cb_.discInfo(artist, title, category);
   if (phase_ == Phase::Finished) return;
   if (!IsUsableCategory(category))
     return finish(Outcome::BadCategory, OutcomeText(Outcome::BadCategory) + QStringLiteral("\n\n") + CleanServerText(category), true);
   phase_ = Phase::Read;
+  readCategory_ = category;
   if (cb_.send) cb_.send("CDDB READ " + category.toLatin1() + ' ' + readDiscId_.toLatin1() + "\r\n");
 }
 
 void CddbDialogue::deliverEntry() {
   const QList<QByteArray> body = std::move(body_);
   body_.clear();
+  const CddbEntry e = ParseCddbEntry(body);
+  // The entry's own disc title is the whole one (a query answer may say
+  // less): when it differs, the disc info is given again. The category read
+  // stays the one read.
+  if (e.hasDiscTitle) {
+    QString artist, title;
+    SplitDiscTitle(e.discTitle, &artist, &title);
+    if ((artist != shownArtist_ || title != shownTitle_) && cb_.discInfo) {
+      shownArtist_ = artist;
+      shownTitle_ = title;
+      QString category = readCategory_;
+      cb_.discInfo(artist, title, category);
+      if (phase_ == Phase::Finished) return;
+    }
+  }
   qint16 counter = 0;
   int reported = 0;
-  for (const QByteArray& raw : body) {
-    if (!raw.contains("TTITLE")) continue;
+  for (const QString& t : e.trackTitles) {
     if (++reported > kMaxTitleLines) break;
-    const qsizetype eq = raw.indexOf('=');
-    QString title = eq < 0 ? QString() : CleanServerText(DecodeServerLine(QByteArrayView(raw).sliced(eq + 1)));
+    QString title = t;
     qint16 number = qint16(counter + 1);
     if (cb_.track) cb_.track(number, title);
     if (phase_ == Phase::Finished) return;
     counter = number;
   }
   finish(Outcome::Done, QString(), true);
+}
+
+void SplitDiscTitle(const QString& discTitle, QString* artist, QString* title) {
+  // "artist / title": the artist ends at the first " / ", everything after
+  // it is the title; without a separator it is all artist.
+  const qsizetype cut = discTitle.indexOf(QStringLiteral(" / "));
+  *artist = CleanServerText(cut < 0 ? discTitle : discTitle.left(cut));
+  *title = cut < 0 ? QString() : CleanServerText(discTitle.mid(cut + 3));
+}
+
+CddbEntry ParseCddbEntry(const QList<QByteArray>& lines) {
+  // A value too long for one line is continued in lines of the same key,
+  // which are joined as they stand (before decoding, so that a character cut
+  // between two lines is whole again). Comments begin with "#".
+  CddbEntry e;
+  QByteArray disc;
+  QList<QByteArray> tracks;
+  QHash<QByteArray, qsizetype> trackIndex;
+  for (const QByteArray& line : lines) {
+    if (line.startsWith('#')) continue;
+    const qsizetype eq = line.indexOf('=');
+    if (eq <= 0) continue;
+    const QByteArrayView key = QByteArrayView(line).first(eq);
+    const QByteArrayView value = QByteArrayView(line).sliced(eq + 1);
+    if (key == "DTITLE") {
+      e.hasDiscTitle = true;
+      disc += value;
+      continue;
+    }
+    if (!key.startsWith("TTITLE") || key.size() == 6) continue;
+    bool digits = true;
+    for (char c : key.sliced(6)) digits = digits && c >= '0' && c <= '9';
+    if (!digits) continue;
+    const QByteArray k = key.toByteArray();
+    auto it = trackIndex.constFind(k);
+    if (it == trackIndex.cend()) {
+      it = trackIndex.insert(k, tracks.size());
+      tracks.append(QByteArray());
+    }
+    tracks[it.value()] += value;
+  }
+  e.discTitle = DecodeServerLine(disc);
+  for (const QByteArray& t : tracks) e.trackTitles << CleanServerText(DecodeServerLine(t));
+  return e;
 }
 
 void CddbDialogue::finish(Outcome outcome, const QString& message, bool quit) {

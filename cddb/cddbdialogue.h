@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -35,10 +36,11 @@ class TUNEFETCH_EXPORT CddbDialogue {
     // A command line, CR LF included.
     std::function<void(const QByteArray& line)> send;
     // The disc's artist, title and category; the category left here is the
-    // one that is read.
+    // one that is read. Given again before the titles when the entry's own
+    // disc title says more than the query answer did.
     std::function<void(QString& artist, QString& title, QString& category)> discInfo;
-    // One title line of the entry; the next number counts on from the one
-    // left here.
+    // One track title of the entry (its continued lines joined); the next
+    // number counts on from the one left here.
     std::function<void(qint16& number, QString& title)> track;
     // The dialogue is over; message is empty for Done.
     std::function<void(Outcome outcome, const QString& message)> finished;
@@ -81,7 +83,9 @@ class TUNEFETCH_EXPORT CddbDialogue {
   bool ignoreBody_ = false;
   bool listTaken_ = false;
   QString listCategory_, listDiscId_, listTitle_;
-  QString readDiscId_;
+  QString readDiscId_, readCategory_;
+  // The disc info given so far (the entry's own disc title may say more).
+  QString shownArtist_, shownTitle_;
   QByteArray pending_;
   qsizetype scanFrom_ = 0;
   QList<QByteArray> body_;
@@ -91,5 +95,21 @@ class TUNEFETCH_EXPORT CddbDialogue {
 
 // A sentence for the user about how a dialogue ended ("" for Done).
 TUNEFETCH_EXPORT QString OutcomeText(CddbDialogue::Outcome outcome);
+
+// The disc title split into artist and title at the first " / " (everything
+// after it is the title); without a separator it is all artist. Both cleaned.
+TUNEFETCH_EXPORT void SplitDiscTitle(const QString& discTitle, QString* artist, QString* title);
+
+// What a CDDB entry (the lines of a read answer) says: the disc title and the
+// track titles in the order of their first line. A value too long for one
+// line goes on in further lines of the same key ("TTITLE3=...", "TTITLE3=..."),
+// which are joined; only "DTITLE" and "TTITLE<n>" lines count here (not EXTD,
+// EXTT<n>, PLAYORDER or a comment that quotes one).
+struct CddbEntry {
+  bool hasDiscTitle = false;
+  QString discTitle;         // decoded, not cleaned
+  QStringList trackTitles;   // cleaned
+};
+TUNEFETCH_EXPORT CddbEntry ParseCddbEntry(const QList<QByteArray>& lines);
 
 }  // namespace tunefetch

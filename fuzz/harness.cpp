@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -225,7 +226,7 @@ QString RunSettingsInput(const QByteArray& data) {
     if (!(ini.ReadIni(QString::fromLatin1(known[i]), IniValue("<default>")) == before[qsizetype(i)]))
       return QStringLiteral("writing one key changed another");
   }
-  if (readFile(ini.scratchPath()) != readFile(ini.path())) return QStringLiteral("the scratch copy differs");
+  if (QFileInfo::exists(ini.scratchPath())) return QStringLiteral("a scratch copy was left behind");
   return QString();
 }
 
@@ -260,7 +261,14 @@ QString RunDeclarationInput(const QByteArray& data) {
     return QStringLiteral("an add-on accepted against the rules");
 
   fx.prompter.told = 0;
+  // Each input is a run of its own: a refusal is told once per run.
+  fx.core = std::make_unique<Core>(fx.dir.path(), &fx.prompter);
   if (!LoadPlugins(*fx.core) || !LoadAddOns(*fx.core)) return QStringLiteral("a list was not written");
+  // Made again in the same run (the extension manager closing), the lists
+  // tell nothing more.
+  const int toldAtStart = fx.prompter.told;
+  if (!LoadPlugins(*fx.core)) return QStringLiteral("a list was not written");
+  if (fx.prompter.told != toldAtStart) return QStringLiteral("a refusal was told twice in one run");
   const int expectedMessages = plugIn.versionMessages + (plugIn.accepted() ? 0 : 1) + addOn.versionMessages +
                                (addOn.accepted() ? 0 : 1);
   if (fx.prompter.told != expectedMessages) return QStringLiteral("another number of messages than refusals");

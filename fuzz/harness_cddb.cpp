@@ -36,8 +36,13 @@ QString runDialogue(const QByteArray& data) {
         broken = QStringLiteral("a read command with an unusable category or disc ID");
     }
   };
+  int infos = 0;
   cb.discInfo = [&](QString& a, QString& t, QString& c) {
-    if (finishes || readSent) broken = QStringLiteral("disc info out of turn");
+    // Once before the read; once more after it (the entry's own disc title),
+    // before any title.
+    if (finishes || tracks > 0 || (readSent && infos != 1) || infos >= 2)
+      broken = QStringLiteral("disc info out of turn");
+    ++infos;
     if (!clean(a) || !clean(t) || !IsUsableCategory(c)) broken = QStringLiteral("uncleaned disc info");
   };
   cb.track = [&](qint16& n, QString& t) {

@@ -31,9 +31,10 @@ enum class AsyncReadType : qint32 {
 // 400 or more and any network error fail it too.
 struct TransferLimits {
   int stallMs = 30000;                      // no data for this long
+  int deadlineMs = 60000;                   // the whole request, however the data trickles in
   qint64 maxBodyBytes = 4 * 1024 * 1024;    // a longer body is cut off
 };
-// Limits for downloads started from now on (tests shorten the stall time).
+// Limits for downloads started from now on (tests shorten the times).
 FERROLINK_EXPORT TransferLimits CurrentTransferLimits();
 FERROLINK_EXPORT void SetTransferLimits(const TransferLimits& limits);
 

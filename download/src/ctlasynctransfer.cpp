@@ -50,6 +50,7 @@ struct ctlAsyncTransfer::Read {
   TransferLimits limits;
   QPointer<QNetworkReply> reply;
   QPointer<QTimer> stall;
+  QPointer<QTimer> deadline;
   QByteArray body;
   QString error;
   bool done = false;
@@ -130,6 +131,17 @@ void ctlAsyncTransfer::startRead(const std::shared_ptr<Read>& read, const QUrl& 
   });
   stall->start();
 
+  // The stall timer alone lets a server that sends a byte now and then hold
+  // a request open for ever: the whole request has a deadline too.
+  auto* deadline = new QTimer(reply);
+  read->deadline = deadline;
+  deadline->setSingleShot(true);
+  deadline->setInterval(read->limits.deadlineMs);
+  connect(deadline, &QTimer::timeout, this, [this, read]() {
+    fail(read, QStringLiteral("The download did not finish within %1 seconds.").arg(read->limits.deadlineMs / 1000.0));
+  });
+  deadline->start();
+
   connect(reply, &QNetworkReply::redirected, this, [this, read](const QUrl& to) {
     if (webAddress(to.toString()).isValid()) {
       if (read->reply) Q_EMIT read->reply->redirectAllowed();
@@ -183,6 +195,7 @@ void ctlAsyncTransfer::complete(const std::shared_ptr<Read>& read) {
   if (read->done) return;
   read->done = true;
   if (read->stall) read->stall->stop();
+  if (read->deadline) read->deadline->stop();
   auto d = QSharedPointer<AsyncProp::Data>::create();
   d->propertyName = read->requestKey;
   d->readType = ReadTypeOf(read->fileType);

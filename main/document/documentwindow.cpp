@@ -387,8 +387,13 @@ bool DocumentWindow::Form_Unload() {
     status(QString());
     return false;
   }
+  bool keepWork = false;
   if (table_.CloseWithoutPrompt) {
     table_.CloseWithoutPrompt = false;
+  } else if (aender && core_.KeepChangedWork) {
+    // Closing on a signal: nobody would answer the question. The work stays
+    // in the working file, which the next start recovers.
+    keepWork = !cfn.isEmpty();
   } else if (aender) {
     if (core_.prompter().askYesNo(QStringLiteral("ZUV"), docmsg::SaveQuestion(caption()), MsgIcon::None)) {
       // Unsaved work is never thrown away: when the save did not happen
@@ -400,7 +405,8 @@ bool DocumentWindow::Form_Unload() {
       }
     }
   }
-  if (!cfn.isEmpty()) QFile::remove(cfn);
+  if (keepWork) core_.KeptWorkingFiles << cfn;
+  else if (!cfn.isEmpty()) QFile::remove(cfn);
   plugStart(QStringLiteral("ZUVCLOSE"));
   table_.release(mynumber);
   unloaded_ = true;

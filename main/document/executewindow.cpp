@@ -181,17 +181,22 @@ void ExecuteWindow::Executa(const QString& file) {
               .arg(file, kind),
           MsgIcon::Exclamation))
     return;
-  // The desktop's answer is not looked at: a file it cannot open is its
-  // own message, if any.
-  env_.fileOpener().open(file);
+  if (!env_.fileOpener().open(file)) failures_.add(file, LocalFileFailure(file));
 }
 
 void ExecuteWindow::finishRun() {
+  if (finished_) return;
   finished_ = true;
   Timer1->stop();
   Timer2->stop();
   enableList();
   if (isVisible()) accept();
+  // One message for the whole run, not one per file.
+  if (!failures_.isEmpty()) {
+    const QString text = failures_.message();
+    failures_.clear();
+    core_.prompter().tell(QLatin1String(kCannotOpenTitle), text, MsgIcon::Exclamation);
+  }
 }
 
 void ExecuteWindow::FlatBttn1_Click() { finishRun(); }

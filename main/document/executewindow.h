@@ -1,6 +1,8 @@
 #pragma once
 #include "fileopener.h"
 
+#include "opening/openfailures.h"
+
 #include <QByteArray>
 #include <QDialog>
 #include <QList>
@@ -80,6 +82,8 @@ class ExecuteWindow : public QDialog {
   QPointer<MissingFileDialog> missing_;
   bool inStep_ = false;
   bool finished_ = false;
+  // Files the desktop could not open in this run: told once, at its end.
+  OpenFailureList failures_;
 };
 
 }  // namespace zuv

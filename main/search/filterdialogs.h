@@ -30,7 +30,7 @@ struct ExchangeHost {
   std::function<bool(const QString& path, const QString& title)> confirmReplace;
   // AddOnStart for a filter (extension runner).
   FilterStarter startFilter;
-  // ShellOpen of a web address.
+  // ShellOpen of a web address (which tells the user when nothing opens).
   std::function<void(const QUrl& address)> openAddress;
   // The main window's active child window (the document receiving an import).
   std::function<ChildWindow*()> activeWindow;

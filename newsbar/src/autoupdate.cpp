@@ -92,6 +92,9 @@ void autoupdate::finishBuilds() {
   tree_->scrollToItem(tree_->topLevelItem(0), QAbstractItemView::PositionAtTop);
 }
 
-void autoupdate::showurl(const QString& theurl) { OpenWebAddress(theurl); }
+void autoupdate::showurl(const QString& theurl) {
+  QString why;
+  if (!OpenWebAddress(theurl, &why)) Q_EMIT OpenFailed(theurl, why);
+}
 
 }  // namespace ZUVNewsClient

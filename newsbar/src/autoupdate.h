@@ -31,13 +31,17 @@ class ZUVNEWS_EXPORT autoupdate : public QDialog {
   void addBuild(const Build& build);
   void finishBuilds();
 
-  // Opens the address in the web browser (http and https only).
+  // Opens the address in the web browser (http and https only); when that
+  // does not happen, OpenFailed says why.
   void showurl(const QString& theurl);
 
   QTreeWidget* buildTree() const { return tree_; }
   QPushButton* downloadButton() const { return download_; }
   QLabel* yourVersionLabel() const { return yours_; }
   QLabel* newVersionLabel() const { return newer_; }
+
+ Q_SIGNALS:
+  void OpenFailed(const QString& address, const QString& why);
 
  private:
   QLabel* yours_ = nullptr;

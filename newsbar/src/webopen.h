@@ -9,12 +9,14 @@
 namespace ZUVNewsClient {
 
 // Opens an address from a list or a setting in the web browser, only when it
-// is an http or https address; anything else is ignored. Nothing is reported
-// either way. False when the address was not handed on.
-ZUVNEWS_EXPORT bool OpenWebAddress(const QString& address);
+// is an http or https address. False when it was not handed on: refused, or
+// the desktop could not take it; why (when given) then says which, for the
+// host to tell the user.
+ZUVNEWS_EXPORT bool OpenWebAddress(const QString& address, QString* why = nullptr);
 
 // Replaces the browser call (QDesktopServices) for every address that passes
-// the check; an empty function restores it. Tests record the addresses.
-ZUVNEWS_EXPORT void SetWebOpener(std::function<void(const QUrl&)> opener);
+// the check; it answers whether the address was taken. An empty function
+// restores it. Tests record the addresses.
+ZUVNEWS_EXPORT void SetWebOpener(std::function<bool(const QUrl&)> opener);
 
 }  // namespace ZUVNewsClient

@@ -15,6 +15,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -25,6 +26,7 @@ constexpr int px(int twips) { return twips / ZUVNews::kTwipsPerPixel; }
 constexpr int kStatusHeight = 18;
 constexpr int kProgressWidth = 100;
 constexpr int kAddressRole = Qt::UserRole + 1;
+const QString kWelcomeText = QStringLiteral("Welcome to the ZUV-news client");
 
 QTreeWidget* makeList(const char* name, const QStringList& columns, QWidget* parent) {
   auto* list = new QTreeWidget(parent);
@@ -39,6 +41,14 @@ QTreeWidget* makeList(const char* name, const QStringList& columns, QWidget* par
   list->header()->setMinimumSectionSize(40);
   list->hide();
   return list;
+}
+
+// A tooltip is read as rich text whenever it looks like markup. A server's
+// texts are shown as they are: such a text is escaped into a paragraph that
+// keeps its blanks.
+QString plainToolTip(const QString& text) {
+  if (text.isEmpty() || !Qt::mightBeRichText(text)) return text;
+  return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 QPushButton* flatButton(const QString& caption, const char* name, QWidget* parent) {
@@ -86,7 +96,7 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   statusText_ = new QLabel(statusRow_);
   statusText_->setObjectName(QStringLiteral("statustext"));
   statusText_->setTextFormat(Qt::PlainText);
-  statusText_->setText(QStringLiteral("Welcome to the ZUV-news client"));
+  statusText_->setText(kWelcomeText);
   statusText_->setIndent(4);
   progress_ = new QProgressBar(statusRow_);
   progress_->setObjectName(QStringLiteral("ProgressBar1"));
@@ -104,7 +114,7 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   linkButton_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline;"
                                             " border: none; padding: 0 6px; }"
                                             "QPushButton:disabled { color: palette(mid); text-decoration: none; }"));
-  connect(linkButton_, &QPushButton::clicked, this, [this]() { OpenWebAddress(homePage_); });
+  connect(linkButton_, &QPushButton::clicked, this, [this]() { openAddress(homePage_); });
   stripLayout->addWidget(linkButton_);
   const char* const names[3] = {"newsbttn", "linksbttn", "updatesbttn"};
   for (int i = 0; i < 3; ++i) {
@@ -201,8 +211,10 @@ void ZUVNews::objTest_FileReadComplete(const QString& strFileKey, qint32, const 
 void ZUVNews::objTest_FileReadProgress(const QString&, qint32, const Ferrolink::AsyncProp&, const QString&) {}
 
 void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
-  const QVariant content = prop.Value();
+  QString why;
+  const QVariant content = prop.Value(&why);
   if (!content.isValid()) {
+    tellFetchFailed(why);
     armRetry();
     return;
   }
@@ -212,7 +224,7 @@ void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
     for (const NewsEntry& e : entries) {
       auto* item = new QTreeWidgetItem(target, QStringList(e.text));
       item->setData(0, kAddressRole, e.address);
-      item->setToolTip(0, e.text);
+      item->setToolTip(0, plainToolTip(e.text));
     }
   };
   addRows(lists_[0], list.news);
@@ -220,8 +232,8 @@ void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
   for (const LinkEntry& e : list.links) {
     auto* item = new QTreeWidgetItem(lists_[1], QStringList{e.text, e.description});
     item->setData(0, kAddressRole, e.address);
-    item->setToolTip(0, e.text);
-    item->setToolTip(1, e.description);
+    item->setToolTip(0, plainToolTip(e.text));
+    item->setToolTip(1, plainToolTip(e.description));
   }
   for (const VersionAnnouncement& a : list.announcements) {
     ACT_MAJOR = a.major;
@@ -232,7 +244,27 @@ void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
   }
   // The captions follow the lists also when the list broke off part-way.
   refreshCaptions();
-  if (!list.complete) armRetry();
+  if (!list.complete) {
+    tellFetchFailed(QStringLiteral("the news list it sent could not be read"));
+    armRetry();
+  } else {
+    setStatusText(kWelcomeText);
+  }
+}
+
+void ZUVNews::tellFetchFailed(const QString& why) {
+  QString reason = why.trimmed();
+  while (reason.endsWith(u'.')) reason.chop(1);
+  QString text = QStringLiteral("The news server could not be reached");
+  if (!reason.isEmpty()) text += QStringLiteral(" (") + reason + u')';
+  text += QStringLiteral("; the news bar tries again in %1 seconds.").arg(kRetryMs / 1000);
+  setStatusText(text);
+}
+
+void ZUVNews::setStatusText(const QString& text) {
+  statusText_->setText(text);
+  // The line may be cut at the bar's width; the tooltip has it all.
+  statusText_->setToolTip(text == kWelcomeText ? QString() : plainToolTip(text));
 }
 
 void ZUVNews::versionCheck() {
@@ -275,7 +307,10 @@ void ZUVNews::showUpdateWindow() {
 }
 
 autoupdate* ZUVNews::ensureUpdateWindow() {
-  if (!autoupdate_) autoupdate_ = new autoupdate(this);
+  if (!autoupdate_) {
+    autoupdate_ = new autoupdate(this);
+    connect(autoupdate_, &autoupdate::OpenFailed, this, &ZUVNews::OpenFailed);
+  }
   return autoupdate_;
 }
 
@@ -314,7 +349,15 @@ void ZUVNews::refreshCaptions() {
 }
 
 void ZUVNews::listClicked(QTreeWidgetItem* item, int) {
-  if (item) OpenWebAddress(item->data(0, kAddressRole).toString());
+  // A row without an address is a headline only: nothing to open.
+  if (!item) return;
+  const QString address = item->data(0, kAddressRole).toString();
+  if (!address.trimmed().isEmpty()) openAddress(address);
+}
+
+void ZUVNews::openAddress(const QString& address) {
+  QString why;
+  if (!OpenWebAddress(address, &why)) Q_EMIT OpenFailed(address, why);
 }
 
 void ZUVNews::closenewsbarbttn_Click() { setMinimized(!minimized); }

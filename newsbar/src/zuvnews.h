@@ -102,6 +102,10 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void Resize();
   // Declared for hosts that listen; the bar never raises it.
   void CommandExecution();
+  // A click meant to open an address (a row, the home page link, the update
+  // window's download button) opened nothing: the address and why. The host
+  // tells the user.
+  void OpenFailed(const QString& address, const QString& why);
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -113,10 +117,14 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void readBuildList(const Ferrolink::AsyncProp& prop);
   void versionCheck();
   void armRetry();
+  // The status line after a failed news fetch, until one succeeds.
+  void tellFetchFailed(const QString& why);
+  void setStatusText(const QString& text);
   void refreshCaptions();
   void layoutBar();
   void setMinimized(bool shrink);
   void listClicked(QTreeWidgetItem* item, int list);
+  void openAddress(const QString& address);
   autoupdate* ensureUpdateWindow();
   void showUpdateWindow();
 

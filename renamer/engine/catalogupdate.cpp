@@ -5,6 +5,7 @@
 #include "catalog/catalog.h"
 #include "catalog/lineio.h"
 #include "program/core.h"
+#include "settings/casemode.h"
 #include "text/text.h"
 
 #include <QFile>
@@ -23,6 +24,21 @@ QByteArrayView trimBlanks(QByteArrayView v) {
   while (b < e && v[b] == ' ') ++b;
   while (e > b && v[e - 1] == ' ') --e;
   return v.sliced(b, e - b);
+}
+
+// The record already names this file: its name, and its folder with or
+// without a trailing "/".
+bool SameFile(const QString& oldName, const QString& oldPath, const QString& name, const QString& folder) {
+  QString path = zuv::TrimAll(oldPath);
+  while (path.size() > 1 && path.endsWith(u'/')) path.chop(1);
+  return zuv::TrimAll(oldName) == name && path == folder;
+}
+
+QByteArray ReplaceEntrySize(const QByteArray& line, const QString& size) {
+  QList<QByteArray> parts = line.split(zuv::kFieldSeparator);
+  if (parts.size() < 3) return line;
+  parts[2] = zuv::EncodeLine(size);
+  return parts.join(zuv::kFieldSeparator);
 }
 
 }  // namespace
@@ -123,11 +139,18 @@ CatalogUpdateResult UpdateWorkingFile(const QString& workingFile, const QString&
       if (v.sizeKnown) v.size = QString::number(fi.size());
       v.done = true;
     }
+    const QString oldName = zuv::DecodeLine(zuv::EntryField(line, 1));
     const QString oldSize = zuv::DecodeLine(zuv::EntryField(line, 2));
     const QString oldPath = zuv::DecodeLine(zuv::EntryField(line, 3));
-    // A file in "/" has no folder text of its own: keep the record's.
-    out.writeEntryLine(RebuildEntryLine(line, v.name, v.sizeKnown ? v.size : oldSize,
-                                        v.folder.isEmpty() ? oldPath : v.folder));
+    if (SameFile(oldName, oldPath, v.name, v.folder)) {
+      // The file kept its name (a tag made it longer): only its size changes,
+      // every other byte of the record stays.
+      out.writeEntryLine(v.sizeKnown ? ReplaceEntrySize(line, v.size) : line);
+    } else {
+      // A file in "/" has no folder text of its own: keep the record's.
+      out.writeEntryLine(RebuildEntryLine(line, v.name, v.sizeKnown ? v.size : oldSize,
+                                          v.folder.isEmpty() ? oldPath : v.folder));
+    }
     ++result.updated;
   }
   if (r.error()) {

@@ -79,6 +79,11 @@ qint64 CountSelectedEntries(const QString& renamerFolder) {
   return count == 0 ? -1 : count;
 }
 
+void RemoveStaleScratchFiles(const QString& renamerFolder) {
+  for (const char* name : {"qsetzuv.tmp", "zuvini.tmp"})
+    zuv::RemoveStaleScratchFile(QDir(renamerFolder).filePath(QLatin1String(name)));
+}
+
 ExtensionLockFile::ExtensionLockFile(const QString& renamerFolder)
     : path_(QDir(renamerFolder).filePath(QStringLiteral("extlock.tmp"))) {}
 

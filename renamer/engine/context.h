@@ -33,6 +33,11 @@ qint64 CountSelectedEntries(const QString& renamerFolder);
 QString CurrentContextPath(const QString& renamerFolder);
 QString SelectedContextPath(const QString& renamerFolder);
 
+// The scratch files a killed run left in the renamer's folder (the catalog
+// update's qsetzuv.tmp, the settings' zuvini.tmp) are removed at its start;
+// one that a running renamer still writes is left alone.
+void RemoveStaleScratchFiles(const QString& renamerFolder);
+
 // extlock.tmp in the renamer's folder. It exists while the renamer runs, so
 // the main program waits; only the run that made it deletes it again.
 class ExtensionLockFile {

@@ -17,6 +17,12 @@ bool isDigits(const QString& text) {
   return true;
 }
 
+bool NameBreakingChar(QChar c) {
+  if (c.unicode() == 0) return false;  // refused below, never made harmless
+  const QChar::Category cat = c.category();
+  return cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph;
+}
+
 // A new name must stay a plain name in its folder.
 bool usableName(const QString& baseName, const QString& fullName) {
   if (baseName.isEmpty()) return false;
@@ -33,6 +39,14 @@ void RenameEngine::startRun() {
   TaggedCount = 0;
   renamedLines_.clear();
   renamedPaths_.clear();
+  resizedLines_.clear();
+  resizedPaths_.clear();
+}
+
+void RenameEngine::RememberNewSize(const QString& path) {
+  if (RenamedCount() + resizedLines_.size() >= rememberLimit_) return;
+  resizedLines_.append(entry.line);
+  resizedPaths_.append(path);
 }
 
 void RenameEngine::ProcessFile(const QString& path, bool tagMode) {
@@ -157,10 +171,12 @@ FileParts RenameEngine::SplitFilePath(const QString& path) {
 
 bool RenameEngine::RenameFile(const QString& oldPath, QString& newName) {
   const FileParts old = SplitFilePath(oldPath);
-  // A control character never reaches a name: the catalog could not hold it.
+  // A control character (C0, DEL, C1) or a line or paragraph separator never
+  // reaches a name: the catalog could not hold it, and a listing or a shell
+  // would show the name broken or as something else.
   QString base;
   base.reserve(newName.size());
-  for (QChar c : newName) base += (c.unicode() > 0 && c.unicode() < 32) ? QChar(u'_') : c;
+  for (QChar c : newName) base += NameBreakingChar(c) ? QChar(u'_') : c;
   QString shown = base;
   if (old.hasExtension) shown += QLatin1Char('.') + old.extension;
   const QString oldName = old.hasExtension ? old.baseName + QLatin1Char('.') + old.extension : old.baseName;

@@ -54,6 +54,11 @@ class RenameEngine {
   const QList<QByteArray>& RenamedLines() const { return renamedLines_; }
   const QStringList& RenamedPaths() const { return renamedPaths_; }
   int RenamedCount() const { return int(renamedLines_.size()); }
+  // Files that were tagged but not renamed: their records are rewritten
+  // with the size the file has now (a new tag made it longer).
+  const QList<QByteArray>& ResizedLines() const { return resizedLines_; }
+  const QStringList& ResizedPaths() const { return resizedPaths_; }
+  void RememberNewSize(const QString& path);
   // How many renames can be remembered (a test makes it small).
   void setRememberLimit(int limit) { rememberLimit_ = limit; }
 
@@ -86,6 +91,8 @@ class RenameEngine {
   std::function<void(const QString&)> log_;
   QList<QByteArray> renamedLines_;
   QStringList renamedPaths_;
+  QList<QByteArray> resizedLines_;
+  QStringList resizedPaths_;
   int rememberLimit_ = std::numeric_limits<int>::max();
 };
 

@@ -127,7 +127,9 @@ void RenamerJob::processLine(const QByteArray& line) {
     return;
   }
   const EntryValues kept = e;
+  const int taggedBefore = engine_.TaggedCount;
   if (engine_.options.tagging) engine_.ProcessFile(full, true);
+  const bool tagged = engine_.TaggedCount > taggedBefore;
   // The renaming pass starts from the record's values again.
   e.artist = kept.artist;
   e.title = kept.title;
@@ -135,7 +137,10 @@ void RenamerJob::processLine(const QByteArray& line) {
   e.genre = kept.genre;
   e.year = kept.year;
   e.comment = kept.comment;
-  if (engine_.options.renaming) engine_.ProcessFile(full, false);
+  if (!engine_.options.renaming) return;
+  // A file that got its tag but kept its name is longer now: its record
+  // gets the new size all the same.
+  if (engine_.RenameByScheme(full).isEmpty() && tagged && zuv::FileExists(full)) engine_.RememberNewSize(full);
 }
 
 void RenamerJob::finish() {
@@ -143,7 +148,7 @@ void RenamerJob::finish() {
   running_ = false;
   finished_ = true;
   selected_.close();
-  if (engine_.RenamedCount() > 0) updateCatalog();
+  if (engine_.RenamedCount() > 0 || !engine_.ResizedLines().isEmpty()) updateCatalog();
   log(QStringLiteral("INFO: %1 Files ID3-Tagged.").arg(engine_.TaggedCount));
   log(QStringLiteral("INFO: %1 Entries Renamed, %2 Entries Updated in ZUV.").arg(engine_.RenamedCount()).arg(updated_));
   log(QStringLiteral("OPERATION COMPLETED!"));
@@ -163,7 +168,8 @@ void RenamerJob::updateCatalog() {
   view_.setCurrent(QStringLiteral("Updating ZUV (creating TempFile)..."));
   bool announced = false;
   const CatalogUpdateResult r = UpdateWorkingFile(
-      workingFile_, scratchPath(), engine_.RenamedLines(), engine_.RenamedPaths(), [&](qint64 pos, qint64 max) {
+      workingFile_, scratchPath(), engine_.RenamedLines() + engine_.ResizedLines(),
+      engine_.RenamedPaths() + engine_.ResizedPaths(), [&](qint64 pos, qint64 max) {
         if (!announced) {
           view_.setCurrent(QStringLiteral("Updating ZUV..."));
           announced = true;

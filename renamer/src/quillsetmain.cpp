@@ -7,6 +7,7 @@
 namespace quillset {
 
 int QuillsetMain(const QStringList& arguments, const QString& renamerFolder, zuv::Prompter& prompter) {
+  RemoveStaleScratchFiles(renamerFolder);
   const QString command = NormalizedCommandLine(arguments);
   if (command == QLatin1String("/st")) {
     InfoBox::zeigma(2000, QStringLiteral("SETTING UP..."));

@@ -188,13 +188,39 @@ TEST(CddbDialogue, AnswersAboutAnotherDiscAreIgnored) {
   EXPECT_EQ(r.tracks, QStringList{"1:ours"});
 }
 
+// The entry as the protocol writes it: a value too long for one line goes on
+// in further lines of the same key, joined as they stand; only TTITLEn lines
+// are track titles (not EXTD, EXTTn or a comment that quotes one); the artist
+// ends at the first " / ".
 TEST(CddbDialogue, TitleLinesAsTheEntryHasThem) {
   Session r;
   r.feed(banner() + hello() + "200 rock 7a0b3c0d Various / Hits / Vol. 2\r\n" +
-         entry("7a0b3c0d", {"TTITLE0=A long title that goes", "TTITLE0= on here", "TTITLE1=x=y", "TTITLE2",
-                            "EXTT1=quoting TTITLE1=inside", "# TTITLE in a comment"}));
-  EXPECT_EQ(r.info, QStringList{"Various|Hits|rock"});
-  EXPECT_EQ(r.tracks, (QStringList{"1:A long title that goes", "2:on here", "3:x=y", "4:", "5:quoting TTITLE1=inside", "6:"}));
+         entry("7a0b3c0d", {"DTITLE=Various / Hits / Vol. 2", "TTITLE0=A long title that goes", "TTITLE0= on here",
+                            "TTITLE1=x=y", "TTITLE2", "EXTD=quoting", "EXTD= TTITLE9=no track",
+                            "EXTT1=quoting TTITLE1=inside", "# TTITLE3=in a comment", "TTITLE2=Third",
+                            "TTITLE3=", "PLAYORDER="}));
+  EXPECT_EQ(r.info, QStringList{"Various|Hits / Vol. 2|rock"});
+  EXPECT_EQ(r.tracks, (QStringList{"1:A long title that goes on here", "2:x=y", "3:Third", "4:"}));
+  EXPECT_EQ(r.outcome, Outcome::Done);
+}
+
+// The disc title of the entry counts: continued over several DTITLE lines it
+// is joined, and when it says more than the query answer did, the disc info
+// is given again, before the titles.
+TEST(CddbDialogue, AContinuedDiscTitleIsJoined) {
+  Session r;
+  r.feed(banner() + hello() + "200 rock 7a0b3c0d The Band / A Very Long Alb\r\n" +
+         entry("7a0b3c0d", {"DTITLE=The Band / A Very Long Alb", "DTITLE=um / Part 2", "TTITLE0=One",
+                            "TTITLE1=Two / Three"}));
+  EXPECT_EQ(r.info, (QStringList{"The Band|A Very Long Alb|rock", "The Band|A Very Long Album / Part 2|rock"}));
+  EXPECT_EQ(r.tracks, (QStringList{"1:One", "2:Two / Three"}));
+  EXPECT_EQ(r.sent.last(), "QUIT\r\n");
+
+  // The same title as the query answer: told once.
+  Session same;
+  same.feed(banner() + hello() + "200 rock 7a0b3c0d Artist Only\r\n" +
+            entry("7a0b3c0d", {"DTITLE=Artist Only", "TTITLE0=x"}));
+  EXPECT_EQ(same.info, QStringList{"Artist Only||rock"});
 }
 
 TEST(CddbDialogue, HandlersSteerCategoryAndNumbers) {

@@ -29,9 +29,10 @@ class FakeOpener : public FileOpener {
  public:
   bool open(const QString& path) override {
     opened << path;
-    return true;
+    return !refuse.contains(path);
   }
   QStringList opened;
+  QStringList refuse;  // the desktop has no program for these
 };
 
 // The active child: a list whose selected rows are given.
@@ -146,6 +147,32 @@ TEST_F(OpeningTest, PresentFilesOpenOneAfterTheOtherThroughTheDesktop) {
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(progress, std::make_pair(3, 4));  // the maximum is one more than the rows
   EXPECT_TRUE(child.list.isEnabled());
+}
+
+// A file the desktop could not open is named with the reason, in one
+// message at the end of the run, however many there were.
+TEST_F(OpeningTest, FilesTheDesktopCouldNotOpenAreToldOnceAtTheEnd) {
+  const QString a = present("a.xyz"), b = present("b.mp3"), c = present("c.xyz");
+  opener.refuse = {a, c};
+  child.selected = {Row("a.xyz", fx.path("here")), Row("b.mp3", fx.path("here")), Row("c.xyz", fx.path("here"))};
+  run();
+  EXPECT_EQ(opener.opened, (QStringList{a, b, c}));
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("Cannot Open"));
+  EXPECT_EQ(fx.prompter.told[0].text,
+            QStringLiteral("2 files could not be opened:\r\"%1\": no program of the desktop could be started for it.\r"
+                           "\"%2\": no program of the desktop could be started for it.")
+                .arg(a, c));
+
+  // One file: one sentence naming it.
+  fx.prompter.told.clear();
+  opener.opened.clear();
+  child.selected = {Row("a.xyz", fx.path("here"))};
+  run();
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].text,
+            QStringLiteral("The file \"%1\" could not be opened: no program of the desktop could be started for it.")
+                .arg(a));
 }
 
 TEST_F(OpeningTest, NothingSelectedOpensNothing) {

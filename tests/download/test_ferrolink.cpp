@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 
@@ -263,6 +264,35 @@ TEST_F(FerrolinkTest, FailedDownloadsCompleteWithoutValueAndFreeTheirKey) {
     ASSERT_TRUE(rec.waitComplete(2));
     EXPECT_EQ(rec.complete.at(1).prop.Value().toByteArray(), QByteArray("fine"));
   }
+}
+
+// A server that is never quite silent (a byte now and then, each one
+// before the stall timer runs out) still fails: every request has an overall
+// deadline. The default is a minute; the key is free again at once.
+TEST_F(FerrolinkTest, ADripFeedingServerFailsAtTheOverallDeadline) {
+  EXPECT_EQ(Ferrolink::TransferLimits{}.deadlineMs, 60000);
+  Ferrolink::TransferLimits limits;
+  limits.stallMs = 600;
+  limits.deadlineMs = 1500;
+  Ferrolink::SetTransferLimits(limits);
+  HttpTestServer::Response drip = Body(QByteArray(1000, 'd'));
+  drip.dripMs = 100;
+  server.setResponse("/drip", drip);
+  server.setResponse("/ok", Body("fine"));
+  Recorder rec;
+  QElapsedTimer clock;
+  clock.start();
+  ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/drip"), Ferrolink::dftByteArray, "d"));
+  ASSERT_TRUE(rec.waitComplete(1, 8000)) << "no end after " << clock.elapsed() << " ms";
+  EXPECT_GE(clock.elapsed(), 1400);
+  EXPECT_LT(clock.elapsed(), 5000);
+  const Event& e = rec.complete.at(0);
+  EXPECT_TRUE(e.prop.Failed());
+  EXPECT_TRUE(e.prop.Error().contains(QLatin1String("1.5 seconds"))) << e.prop.Error().toStdString();
+  EXPECT_FALSE(e.prop.Value().isValid());
+  ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/ok"), Ferrolink::dftByteArray, "next"));
+  ASSERT_TRUE(rec.waitComplete(2));
+  EXPECT_EQ(rec.complete.at(1).prop.Value().toByteArray(), QByteArray("fine"));
 }
 
 TEST_F(FerrolinkTest, BodyOfExactlyFourMebibytesIsAccepted) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -66,8 +67,14 @@ struct AppFirst {
 class NewsBarTest : public ::testing::Test, private AppFirst {
  protected:
   void SetUp() override {
-    ZUVNewsClient::SetWebOpener([this](const QUrl& u) { opened.append(u.toString()); });
+    ZUVNewsClient::SetWebOpener([this](const QUrl& u) {
+      opened.append(u.toString());
+      return !unopenable.contains(u.toString());
+    });
     bar = std::make_unique<ZUVNews>();
+    QObject::connect(bar.get(), &ZUVNews::OpenFailed, [this](const QString& address, const QString& why) {
+      failures << address + QStringLiteral(" | ") + why;
+    });
     bar->setAddresses(server.base(), server.base(), server.url("/home"));
   }
   void TearDown() override {
@@ -93,6 +100,8 @@ class NewsBarTest : public ::testing::Test, private AppFirst {
   HttpTestServer server;
   std::unique_ptr<ZUVNews> bar;
   QStringList opened;
+  QStringList unopenable;  // the desktop has no program for these
+  QStringList failures;    // OpenFailed: "address | why"
 };
 
 TEST_F(NewsBarTest, NewsListFillsTheListsAndTheCaptionsCount) {
@@ -126,6 +135,56 @@ TEST_F(NewsBarTest, NewsListFillsTheListsAndTheCaptionsCount) {
   EXPECT_EQ(bar->updateWindow(), nullptr);
 }
 
+// A server's texts are plain text in the tooltips too: markup (a coloured
+// headline, a table, a picture of a local file) reads exactly as it was sent.
+TEST_F(NewsBarTest, TooltipsShowServerTextAsItIs) {
+  const QByteArray headline = "<font color=red>Red</font> <table><tr><td>cell</td></tr></table>";
+  const QByteArray picture = "<img src=\"file:///etc/hostname\"> &amp; more";
+  server.setResponse(kNewsPath, Body("<news>\r\n" + headline + "\r\nhttp://example.org/n1\r\nplain\r\n"
+                                     "http://example.org/n2\r\n</news>\r\n<links>\r\n" + picture +
+                                     "\r\n<b>bold</b> info\r\nhttp://example.org/l\r\n</links>\r\n"));
+  bar->NEWSCLIENT_Init(false, "1", "0", "1085");
+  ASSERT_TRUE(waitForCaption("News (2)"));
+  auto shownAs = [](const QString& tip) {
+    if (!Qt::mightBeRichText(tip)) return tip;
+    QTextDocument doc;
+    doc.setHtml(tip);
+    return doc.toPlainText();
+  };
+  EXPECT_EQ(shownAs(bar->newsList()->topLevelItem(0)->toolTip(0)), QString::fromUtf8(headline));
+  EXPECT_EQ(bar->newsList()->topLevelItem(1)->toolTip(0), QStringLiteral("plain"));
+  EXPECT_EQ(shownAs(bar->linksList()->topLevelItem(0)->toolTip(0)), QString::fromUtf8(picture));
+  EXPECT_EQ(shownAs(bar->linksList()->topLevelItem(0)->toolTip(1)), QStringLiteral("<b>bold</b> info"));
+}
+
+// A click that opens nothing says so, once: a row whose address is refused,
+// an address the desktop could not take, the update window's download button.
+TEST_F(NewsBarTest, AClickThatOpensNothingSaysWhichAddressAndWhy) {
+  server.setResponse(kNewsPath, Body(NewsList("1086")));
+  server.setResponse(kBuildPath, Body(kBuildList));
+  unopenable = {QStringLiteral("http://example.org/forum"), QStringLiteral("http://example.org/setup-1086")};
+  bar->NEWSCLIENT_Init(false, "1", "0", "1085");
+  ASSERT_TRUE(waitForCaption("News (2)"));
+  Q_EMIT bar->newsList()->itemClicked(bar->newsList()->topLevelItem(0), 0);
+  EXPECT_TRUE(failures.isEmpty());
+  Q_EMIT bar->newsList()->itemClicked(bar->newsList()->topLevelItem(1), 0);
+  Q_EMIT bar->linksList()->itemClicked(bar->linksList()->topLevelItem(0), 1);
+  EXPECT_EQ(failures, (QStringList{"file:///etc/passwd | only http and https addresses are opened",
+                                   "http://example.org/forum | no program of the desktop could be started for it"}));
+  EXPECT_EQ(opened, (QStringList{"http://example.org/n1", "http://example.org/forum"}));
+  ASSERT_TRUE(WaitUntil([&]() { return bar->updateWindow() && bar->updateWindow()->isVisible(); }));
+  failures.clear();
+  bar->updateWindow()->downloadButton()->click();
+  EXPECT_EQ(failures,
+            QStringList{"http://example.org/setup-1086 | no program of the desktop could be started for it"});
+  // The home page link, too.
+  failures.clear();
+  unopenable = {QStringLiteral("https://zuv.example.org/")};
+  bar->setAddresses(QString(), QString(), QStringLiteral("https://zuv.example.org/"));
+  bar->linkButton()->click();
+  EXPECT_EQ(failures, QStringList{"https://zuv.example.org/ | no program of the desktop could be started for it"});
+}
+
 TEST_F(NewsBarTest, WithoutServersTheBarShowsItsWelcomeAndFetchesNothing) {
   bar->setAddresses(QString(), QString(), QString());
   bar->NEWSCLIENT_Init(false, "1", "0", "1085");
@@ -155,6 +214,80 @@ TEST_F(NewsBarTest, FailedDownloadIsRetriedEveryTenSeconds) {
   ASSERT_TRUE(waitForCaption("News (2)"));
   EXPECT_EQ(server.requestCount(kNewsPath), 3);
   EXPECT_FALSE(bar->retryTimer()->isActive());
+}
+
+// A news server that sends a byte now and then, never going quiet for the
+// stall time, fails at the request's deadline and is asked again like any
+// other failure.
+TEST_F(NewsBarTest, ADripFeedingServerIsGivenUpAtTheDeadlineAndAskedAgain) {
+  Ferrolink::TransferLimits limits;
+  limits.stallMs = 500;
+  limits.deadlineMs = 1000;
+  Ferrolink::SetTransferLimits(limits);
+  HttpTestServer::Response drip = Body(NewsList());
+  drip.dripMs = 100;
+  server.queueResponse(kNewsPath, drip);
+  server.setResponse(kNewsPath, Body(NewsList()));
+  bar->NEWSCLIENT_Init(false, "1", "0", "1085");
+  const bool retried = WaitUntil([&]() { return bar->retryTimer()->isActive(); }, 5000);
+  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
+  ASSERT_TRUE(retried);
+  EXPECT_EQ(captions().at(0), QStringLiteral("News (0)"));
+  bar->retryTimer()->setInterval(20);
+  ASSERT_TRUE(waitForCaption("News (2)"));
+  EXPECT_EQ(server.requestCount(kNewsPath), 2);
+}
+
+// "No news" and "server unreachable" look different: after any failed fetch
+// the status line says the server could not be reached and that the bar
+// tries again, until a fetch succeeds.
+TEST_F(NewsBarTest, AFailedFetchIsToldOnTheStatusLineUntilOneSucceeds) {
+  Ferrolink::TransferLimits limits;
+  limits.stallMs = 300;
+  Ferrolink::SetTransferLimits(limits);
+  HttpTestServer::Response stalled = Body(NewsList());
+  stalled.stallAfter = 5;
+  struct Case {
+    const char* name;
+    bool refused;
+    HttpTestServer::Response answer;
+  } cases[] = {
+      {"refused", true, Body(NewsList())},
+      {"time-out", false, stalled},
+      {"HTTP error", false, Body("gone", 503)},
+      {"unreadable list", false, Body("<news>\r\nA\r\n")},
+  };
+  const QString welcome = QStringLiteral("Welcome to the ZUV-news client");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HttpTestServer s2;
+    s2.queueResponse(kNewsPath, c.answer);
+    s2.setResponse(kNewsPath, Body(NewsList()));
+    auto b = std::make_unique<ZUVNews>();
+    const QString base = c.refused ? QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::UnusedPort()) : s2.base();
+    b->setAddresses(base, QString(), QString());
+    EXPECT_EQ(b->statusLine()->text(), welcome);
+    b->NEWSCLIENT_Init(false, "1", "0", "1085");
+    ASSERT_TRUE(WaitUntil([&]() { return b->retryTimer()->isActive(); }));
+    const QString failed = b->statusLine()->text();
+    EXPECT_TRUE(failed.contains(QLatin1String("news server could not be reached"))) << failed.toStdString();
+    EXPECT_TRUE(failed.contains(QLatin1String("tries again"))) << failed.toStdString();
+    // A second failure keeps saying so.
+    if (c.refused) {
+      b->retryTimer()->setInterval(20);
+      ASSERT_TRUE(WaitUntil([&]() { return !b->retryTimer()->isActive(); }));
+      ASSERT_TRUE(WaitUntil([&]() { return b->retryTimer()->isActive(); }));
+      EXPECT_TRUE(b->statusLine()->text().contains(QLatin1String("could not be reached")));
+      b->setAddresses(s2.base(), QString(), QString());
+      b->NEWSCLIENT_Init(false, "1", "0", "1085");
+    } else {
+      b->retryTimer()->setInterval(20);
+    }
+    ASSERT_TRUE(WaitUntil([&]() { return b->tabStrip()->tabText(0) == QLatin1String("News (2)"); }));
+    EXPECT_FALSE(b->statusLine()->text().contains(QLatin1String("could not be reached")))
+        << b->statusLine()->text().toStdString();
+  }
+  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
 }
 
 TEST_F(NewsBarTest, ListCutInsideAnEntryKeepsItsRowsAndRetries) {

@@ -5,6 +5,9 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <sys/time.h>
+#include <ctime>
+
 using renamertest::ProgramFolder;
 using zuvtest::ReadFile;
 
@@ -46,4 +49,33 @@ TEST(QuillsetProgram, SetUpSwitchShowsTheNoteAndEndsWithoutALock) {
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_GE(t.elapsed(), 1900);
   EXPECT_FALSE(QFileInfo::exists(f.plugins() + "/extlock.tmp"));
+}
+
+// What a killed run left in PLUGINS (its catalog update, its settings'
+// scratch copy) goes when the renamer starts again; a file changed moments
+// ago may still be some other run's and stays.
+TEST(QuillsetProgram, ItsStaleScratchFilesGoAtItsStart) {
+  ProgramFolder f;
+  const QString update = f.write(QStringLiteral("program/PLUGINS/qsetzuv.tmp"), "half a catalog");
+  const QString settings = f.write(QStringLiteral("program/PLUGINS/zuvini.tmp"), "A=1\r\n");
+  const struct timeval old[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+  for (const QString& p : {update, settings}) ::utimes(QFile::encodeName(p).constData(), old);
+  const QString other = f.write(QStringLiteral("program/PLUGINS/export.tmp"), "the export part");
+  QProcess p;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("ZUV_HOME"), f.program());
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  p.setProcessEnvironment(env);
+  p.start(QStringLiteral(QUILLSET_BINARY), {QStringLiteral("/ST")});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_FALSE(QFileInfo::exists(update));
+  EXPECT_FALSE(QFileInfo::exists(settings));
+  EXPECT_TRUE(QFileInfo::exists(other));
+
+  const QString fresh = f.write(QStringLiteral("program/PLUGINS/qsetzuv.tmp"), "being written");
+  p.start(QStringLiteral(QUILLSET_BINARY), {QStringLiteral("/ST")});
+  ASSERT_TRUE(p.waitForStarted(10000));
+  ASSERT_TRUE(p.waitForFinished(20000));
+  EXPECT_TRUE(QFileInfo::exists(fresh));
 }

@@ -213,12 +213,34 @@ TEST_F(Engine, TwoEntriesWithOneNameKeepBothFiles) {
   EXPECT_EQ(engine.RenamedCount(), 1);
 }
 
+// No control character (C0, DEL, C1) and no line or paragraph separator ever
+// reaches a new name; other characters stay as they are.
 TEST_F(Engine, ControlCharactersBecomeUnderscores) {
   engine.options.scheme = QStringLiteral("$A");
   engine.options.cleanUps = CleanUpSwitches();
-  setEntry(QStringLiteral("tab\there\r"), "");
-  engine.RenameByScheme(file("x.mp3"));
-  EXPECT_EQ(folder.mediaNames(), QStringList{"tab_here_.mp3"});
+  const struct {
+    QString artist;
+    QString name;
+  } cases[] = {
+      {QStringLiteral("tab\there\r"), QStringLiteral("tab_here_.mp3")},
+      {QStringLiteral("esc\x1b[31m"), QStringLiteral("esc_[31m.mp3")},
+      {QStringLiteral("del") + QChar(0x7f) + QStringLiteral("x"), QStringLiteral("del_x.mp3")},
+      {QStringLiteral("next") + QChar(0x85) + QStringLiteral("line"), QStringLiteral("next_line.mp3")},
+      {QStringLiteral("c1") + QChar(0x9f) + QChar(0x80), QStringLiteral("c1__.mp3")},
+      {QStringLiteral("line") + QChar(0x2028) + QStringLiteral("sep"), QStringLiteral("line_sep.mp3")},
+      {QStringLiteral("para") + QChar(0x2029) + QStringLiteral("sep"), QStringLiteral("para_sep.mp3")},
+      {QString::fromUtf8("Bj\xc3\xb6rk \xe2\x80\x93 S\xc3\xb8ng\xc2\xa0\xe2\x9c\x93"),
+       QString::fromUtf8("Bj\xc3\xb6rk \xe2\x80\x93 S\xc3\xb8ng\xc2\xa0\xe2\x9c\x93.mp3")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.toStdString());
+    ProgramFolder f;
+    const QString old = f.mediaFile(QStringLiteral("x.mp3"), "x");
+    engine.startRun();
+    setEntry(c.artist, "");
+    engine.RenameByScheme(old);
+    EXPECT_EQ(f.mediaNames(), QStringList{c.name});
+  }
 }
 
 TEST_F(Engine, UnchangedNameIsNoFailure) {

@@ -137,6 +137,33 @@ TEST_F(Job, RenamesTagsAndRewritesTheCatalog) {
   EXPECT_TRUE(prompter.told.isEmpty());
 }
 
+// A file that was tagged but could not be renamed (its new name is taken, or
+// it is no audio entry) has grown by its tag: its record gets the size the
+// file has now, and nothing else of it changes.
+TEST_F(Job, ATaggedFileThatWasNotRenamedGetsItsNewSize) {
+  engine.options.scheme = QStringLiteral("$A - $S");
+  const QString a = folder.copyFixture("cbr192_44100_dual.mp3", "a.mp3");
+  const QString b = folder.copyFixture("cbr192_44100_dual.mp3", "b.mp3");
+  folder.mediaFile("Band - Song.mp3", "taken");
+  const qint64 aBefore = QFileInfo(a).size(), bBefore = QFileInfo(b).size();
+  const EntrySpec ea{"a.mp3", media() + "/", "Audio: Album", "song", "band", "", "", "", "", "", "", "4000"};
+  const EntrySpec eb{"b.mp3", media(), "Document: Other", "t", "x", "", "", "", "", "", "", "4128"};
+  const QByteArray la = Entry(ea, "00000002"), lb = Entry(eb, "00000002");
+  writeWorking({la, lb});
+  writeSelected({la, lb});
+  ASSERT_TRUE(run());
+  EXPECT_EQ(folder.mediaNames(), (QStringList{"Band - Song.mp3", "a.mp3", "b.mp3"}));
+  EXPECT_EQ(QFileInfo(a).size(), aBefore + 128);
+  EXPECT_EQ(QFileInfo(b).size(), bBefore + 128);
+  EntrySpec ea2 = ea, eb2 = eb;
+  ea2.size = QString::number(aBefore + 128);
+  eb2.size = QString::number(bBefore + 128);
+  EXPECT_EQ(ReadFile(working), MakeCatalog(kFolders, {Entry(ea2, "00000002"), Entry(eb2, "00000002")}));
+  EXPECT_EQ(updated, 2);
+  EXPECT_TRUE(view.log.contains("INFO: 0 Entries Renamed, 2 Entries Updated in ZUV.")) << qPrintable(view.log.join(u'\n'));
+  EXPECT_FALSE(QFileInfo::exists(folder.plugins() + "/qsetzuv.tmp"));
+}
+
 TEST_F(Job, TaggingOnlyLeavesTheCatalogAlone) {
   engine.options.renaming = false;
   folder.copyFixture("cbr192_44100_dual.mp3", "a.mp3");

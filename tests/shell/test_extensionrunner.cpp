@@ -19,11 +19,15 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 using namespace zuv;
 using zuvtest::ReadFile;
@@ -361,6 +365,87 @@ TEST(AddOnStart, FailuresAndRefusals) {
   }
 }
 
+// An extension's output never reaches the program's own stdout and stderr:
+// it is read, and only a bounded tail is kept for the message about a crash.
+namespace {
+// Points this process's stdout and stderr at files while it lives.
+class CapturedStdio {
+ public:
+  explicit CapturedStdio(const QString& folder) {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd : {1, 2}) {
+      const QByteArray path = QFile::encodeName(folder + QStringLiteral("/fd%1.out").arg(fd));
+      paths_[fd] = path;
+      saved_[fd] = ::dup(fd);
+      const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+      ::dup2(out, fd);
+      ::close(out);
+    }
+  }
+  ~CapturedStdio() { restore(); }
+  void restore() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    for (int fd : {1, 2}) {
+      if (saved_[fd] < 0) continue;
+      ::dup2(saved_[fd], fd);
+      ::close(saved_[fd]);
+      saved_[fd] = -1;
+    }
+  }
+  qint64 size(int fd) const { return QFileInfo(QFile::decodeName(paths_[fd])).size(); }
+
+ private:
+  QByteArray paths_[3];
+  int saved_[3] = {-1, -1, -1};
+};
+}  // namespace
+
+TEST(ExtensionOutput, NeverPassesThroughAndOnlyATailIsKept) {
+  constexpr qint64 kEach = 8 << 20;
+  struct Case {
+    const char* what;
+    bool plugIn;
+    const char* program;
+    bool crashes;
+  } cases[] = {
+      {"an add-on", false, "NOISY.SH 8388608", false},
+      {"a plug-in", true, "NOISY.SH 8388608", false},
+      {"an add-on that crashes", false, "NOISY.SH 8388608 CRASH", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ext x;
+    x.install(QStringLiteral("noisy.sh"));
+    ASSERT_NE(x.openCatalog(), nullptr);
+    QTemporaryDir capture;
+    CapturedStdio io(capture.path());
+    if (c.plugIn) {
+      x.plugInList({{QString::fromLatin1(c.program), "ZUVLOAD#", "yes"}});
+      x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+    } else {
+      x.start(QStringLiteral("yes     LISTREFRESH#-") + QString::fromLatin1(c.program));
+    }
+    SpinUntil([] { return false; }, 200);
+    io.restore();
+    EXPECT_TRUE(x.log().startsWith(QStringLiteral("noisy 8388608"))) << qPrintable(x.log());
+    // What little the program itself writes (its message lines) is all there is.
+    EXPECT_LT(io.size(1), 4096);
+    EXPECT_LT(io.size(2), 4096);
+    if (!c.crashes) {
+      EXPECT_TRUE(x.told().isEmpty()) << qPrintable(x.told().join(u'|'));
+      continue;
+    }
+    ASSERT_EQ(x.told().size(), 1);
+    const QString message = x.told().first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The ZUV-Extension \"NOISY.SH 8388608 CRASH\" ended abnormally.")))
+        << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("last words: the disk is on fire"))) << qPrintable(message);
+    EXPECT_LT(message.size(), 2500);
+  }
+}
+
 // --- PLUGSTART ------------------------------------------------------------------------------
 
 TEST(PlugStart, AnEventWithoutPlugInReleasesTheLockAndWritesNoContext) {
@@ -374,6 +459,22 @@ TEST(PlugStart, AnEventWithoutPlugInReleasesTheLockAndWritesNoContext) {
   EXPECT_FALSE(QFile::exists(x.s.fx.path(QStringLiteral("current.zui"))));
   EXPECT_TRUE(x.log().isEmpty());
   EXPECT_EQ(x.s.main->statusPanelText(2), QStringLiteral("State: Ready."));
+}
+
+// A declared argument reaches the program as it was written: a path in it
+// names the file it names. The program itself is still found without regard
+// to case.
+TEST(PlugStart, DeclaredArgumentsKeepTheirCase) {
+  Ext x;
+  x.install(QStringLiteral("nolock.sh"));
+  WriteFile(x.plugins() + QStringLiteral("/args.zup"),
+            "<EXE>NoLock.sh /tmp/MyList.txt \"Two Words\"\r\n<EVENTS>\r\nzuvload\r\n</EVENTS>\r\n");
+  ASSERT_TRUE(LoadPlugins(*x.s.fx.core));
+  EXPECT_EQ(ReadFile(x.s.fx.path(QLatin1String(kPlugListFile))),
+            QByteArray("NOLOCK.SH /tmp/MyList.txt \"Two Words\"\r\nZUVLOAD#\r\nyes\r\n"));
+  x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+  EXPECT_EQ(x.logLines().value(0), QStringLiteral("nolock /tmp/MyList.txt Two Words ZUVLOAD"));
+  EXPECT_TRUE(x.told().isEmpty()) << qPrintable(x.told().join(u'|'));
 }
 
 TEST(PlugStart, MatchingPlugInsRunOneAfterTheOtherInListOrder) {

@@ -152,3 +152,68 @@ TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAft
   EXPECT_FALSE(QFile::exists(program + QStringLiteral("/PLUGINS/extlock.tmp")));
   quitZuv();
 }
+
+// A signal at the end of a session with a changed catalog open and no
+// question showing: nothing is asked (nobody would answer), the change stays
+// in the working file, the program ends, and the next start offers the work.
+TEST_F(ZuvExtensions, ASignalWithAChangedCatalogKeepsTheWorkWithoutAsking) {
+  if (!startXvfb()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  env.insert(QStringLiteral("DISPLAY"), display);
+  const QByteArray catalogBefore = ReadFile(catalog);
+  const QString working = program + QStringLiteral("/Document 1.tmp");
+  startZuv({catalog});
+  ASSERT_TRUE(WaitFor([&] { return QFile::exists(working); }, 30000)) << zuv.readAll().constData();
+  ASSERT_TRUE(WaitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")})
+                                         .isEmpty(); },
+                      10000));
+  QThread::msleep(1500);  // the splash window closes itself
+  const QString window =
+      xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")}).split(u'\n').first();
+  // Folder > Create (Alt+F opens File, Right moves to Folder), a name, Enter.
+  bool asked = false;
+  for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
+    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
+    QThread::msleep(500 + 400 * attempt);
+    xdo({QStringLiteral("key"), QStringLiteral("Right")});
+    QThread::msleep(300 + 300 * attempt);
+    xdo({QStringLiteral("key"), QStringLiteral("c")});
+    asked = WaitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--name"),
+                                       QStringLiteral("^Create New Folder")}).isEmpty(); },
+                    3000);
+    if (!asked) xdo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
+  }
+  ASSERT_TRUE(asked);
+  QThread::msleep(300);
+  xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Kept Work")});
+  xdo({QStringLiteral("key"), QStringLiteral("Return")});
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(working).contains("Kept Work"); }, 10000));
+  const QByteArray work = ReadFile(working);
+
+  ::kill(pid_t(zuv.processId()), SIGTERM);
+  ASSERT_TRUE(zuv.waitForFinished(30000));
+  const QByteArray said = zuv.readAll();
+  EXPECT_EQ(zuv.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(zuv.exitCode(), 0);
+  EXPECT_FALSE(said.contains("question")) << said.constData();
+  EXPECT_TRUE(said.contains("ended by signal 15; the unsaved work of 1 document(s) stays in the working files"))
+      << said.constData();
+  EXPECT_EQ(ReadFile(working), work);
+  EXPECT_EQ(ReadFile(catalog), catalogBefore);
+  // The rest of the scratch files went as usual.
+  EXPECT_EQ(QDir(program).entryList(QDir::Files), (QStringList{"Document 1.tmp", "zuv.ini"}));
+
+  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+  startZuv({});
+  QByteArray next;
+  ASSERT_TRUE(WaitFor([&] {
+    zuv.waitForReadyRead(50);
+    next += zuv.readAll();
+    return next.contains("ZUV was not closed properly");
+  }, 30000)) << next.constData();
+  const QStringList recovered = QDir(program).entryList({QStringLiteral("recovered-* Document 1.zuv")}, QDir::Files);
+  ASSERT_EQ(recovered.size(), 1) << qPrintable(QDir(program).entryList().join(u' '));
+  EXPECT_EQ(ReadFile(program + u'/' + recovered[0]), work);
+  quitZuv();
+}

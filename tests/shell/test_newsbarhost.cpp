@@ -6,6 +6,7 @@
 
 #include "httptestserver.h"
 #include "testsupport.h"
+#include "webopen.h"
 #include "zuvnews.h"
 
 #include <QApplication>
@@ -118,3 +119,15 @@ TEST_F(NewsBarHostTest, ServersComeFromTheSettings) {
 }
 
 }  // namespace
+
+// A click in the bar that opened nothing is told by the program, once.
+TEST_F(NewsBarHostTest, AnAddressTheBarCouldNotOpenIsTold) {
+  ZUVNewsClient::SetWebOpener([](const QUrl&) { return false; });
+  start("HOMEPAGE=https://zuv.example.org/\r\n");
+  bar->linkButton()->click();
+  ZUVNewsClient::SetWebOpener(nullptr);
+  ASSERT_EQ(f.prompter.told.size(), 1);
+  EXPECT_EQ(f.prompter.told[0].title, QStringLiteral("Cannot Open"));
+  EXPECT_EQ(f.prompter.told[0].text, QStringLiteral("The address \"https://zuv.example.org/\" could not be opened: no "
+                                                    "program of the desktop could be started for it."));
+}

@@ -251,7 +251,7 @@ TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
   d.registerFileTypes = [&] { ++registered; };
   d.openAddress = [&](const QString& a) {
     opened << a;
-    return OpenWebAddress(QString());  // nothing really opens in a test
+    return true;  // nothing really opens in a test
   };
   d.Command4->click();
   d.Label4_Click();
@@ -263,7 +263,9 @@ TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
 
   // Only web addresses open; the option off keeps the standard look.
   s.fx.core->WriteIni(QStringLiteral("EXTENSIONSPAGE"), QStringLiteral("file:///etc/passwd"));
-  EXPECT_FALSE(OpenWebAddress(ExtensionsPageAddress(*s.fx.core)));
+  EXPECT_FALSE(OpenWebAddress(ExtensionsPageAddress(*s.fx.core), s.fx.prompter));
+  ASSERT_FALSE(s.fx.prompter.told.isEmpty());
+  EXPECT_TRUE(s.fx.prompter.told.last().text.contains(QLatin1String("only http and https addresses are opened")));
   s.fx.core->options.FLATTENCONTROLS = false;
   OptionsDialog plain(*s.fx.core, *s.main, {});
   EXPECT_FALSE(IsFlattened(plain.Combo1));
@@ -286,6 +288,25 @@ struct WithExtensions {
   }
   ShellFixture s;
 };
+
+// The plug-in list made again when Options closes after a plug-in was
+// switched does not repeat the refusals the start-up has told.
+TEST(ExtensionManager, ClosingAfterASwitchRepeatsNoStartUpRefusal) {
+  WithExtensions x;
+  x.declare("old.zup", "<REQUIRES>999\r\n<EXE>old.sh\r\n<EVENTS>\r\nZUVLOAD\r\n</EVENTS>\r\n");
+  ASSERT_TRUE(LoadPlugins(*x.s.fx.core));
+  const int atStart = int(x.s.fx.prompter.told.size());
+  ASSERT_EQ(atStart, 3);  // bad.zup; old.zup's version and its refusal
+  OptionsDialog d(*x.s.fx.core, *x.s.main, {});
+  d.show();
+  d.ListView2->setCurrentItem(d.ListView2->topLevelItem(1));
+  d.Command11->click();
+  ASSERT_TRUE(d.PLUGReloadyO);
+  d.Command1->click();
+  EXPECT_FALSE(d.isVisible());
+  EXPECT_EQ(x.s.fx.prompter.told.size(), atStart) << qPrintable(x.s.toldTexts().join(u'|'));
+  EXPECT_TRUE(zuvtest::ReadFile(x.s.fx.path(QStringLiteral("pluglist.tmp"))).contains("BETA.SH"));
+}
 
 TEST(ExtensionManager, ListsTogglesAndTheButtonCaptionFollowTheRow) {
   WithExtensions x;

@@ -6,6 +6,7 @@
 
 #include "settings/options.h"
 
+#include <QFileInfo>
 #include <QDir>
 #include <QFile>
 #include <QMap>
@@ -326,7 +327,7 @@ TEST(OptionsFormWrite, OkWritesAllKeysInOneRewriteThatTheOptionReaderTakes) {
   // Lines of other keys stay where they were; every line of a key is replaced.
   EXPECT_TRUE(bytes.startsWith("MAINLEFT=5\r\nSCANSCHEME=$A - $S\r\nPUBCASEMODE=3\r\nmainleft=1\r\nPUBCASEMODE=3\r\n"))
       << bytes.constData();
-  EXPECT_EQ(fx.read(QStringLiteral("zuvini.tmp")), bytes);
+  EXPECT_FALSE(QFileInfo::exists(fx.path(QStringLiteral("zuvini.tmp"))));
   const Options o = LoadOptions(fx.core->ini());
   EXPECT_EQ(o.PUBCASEMODE, 3);
   EXPECT_EQ(o.DEFAULTLISTSTYLE, QStringLiteral("List"));

@@ -1,6 +1,7 @@
 #include "aboutwindow.h"
 #include "cleanupwindow.h"
 #include "linklabel.h"
+#include "shellopen.h"
 #include "mainwindow.h"
 #include "splashwindow.h"
 #include "startwindow.h"
@@ -14,6 +15,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -235,10 +237,87 @@ TEST_F(SmallWindowsTest, AboutShowsTheSupportAddressFromTheSettings) {
   EXPECT_EQ(about.supportLink()->text(), QStringLiteral("https://zuv.example.org/support/"));
 }
 
-TEST_F(SmallWindowsTest, OnlyWebAddressesAreOpened) {
-  EXPECT_FALSE(zuv::OpenWebAddress(QStringLiteral("file:///etc/passwd")));
-  EXPECT_FALSE(zuv::OpenWebAddress(QStringLiteral("/usr/bin/xterm")));
-  EXPECT_FALSE(zuv::OpenWebAddress(QString()));
+TEST_F(SmallWindowsTest, OnlyWebAddressesAreOpenedAndARefusalIsTold) {
+  QStringList handed;
+  zuv::DesktopUrlOpener() = [&](const QUrl& u) {
+    handed << u.toString();
+    return true;
+  };
+  EXPECT_FALSE(zuv::OpenWebAddress(QStringLiteral("file:///etc/passwd"), f.prompter));
+  EXPECT_FALSE(zuv::OpenWebAddress(QStringLiteral("/usr/bin/xterm"), f.prompter));
+  EXPECT_TRUE(zuv::OpenWebAddress(QStringLiteral("https://zuv.example.org/"), f.prompter));
+  zuv::DesktopUrlOpener() = nullptr;
+  EXPECT_EQ(handed, QStringList{QStringLiteral("https://zuv.example.org/")});
+  ASSERT_EQ(f.prompter.told.size(), 2);
+  EXPECT_EQ(f.prompter.told[0].title, QStringLiteral("Cannot Open"));
+  EXPECT_EQ(f.prompter.told[0].text, QStringLiteral("The address \"file:///etc/passwd\" could not be opened: only http "
+                                                    "and https addresses are opened."));
+}
+
+// ShellOpen takes local paths and web addresses; what it cannot hand on is
+// told with the reason.
+TEST_F(SmallWindowsTest, ShellOpenSaysWhatItCouldNotOpen) {
+  const QString file = f.write(QStringLiteral("song.xyz"), "x");
+  zuv::DesktopUrlOpener() = [](const QUrl&) { return false; };
+  EXPECT_FALSE(zuv::ShellOpen(file, f.prompter));
+  EXPECT_FALSE(zuv::ShellOpen(f.path(QStringLiteral("gone.xyz")), f.prompter));
+  EXPECT_FALSE(zuv::ShellOpen(QStringLiteral("ftp://example.org/x"), f.prompter));
+  zuv::DesktopUrlOpener() = [](const QUrl&) { return true; };
+  EXPECT_TRUE(zuv::ShellOpen(QStringLiteral("https://example.org/x"), f.prompter));
+  zuv::DesktopUrlOpener() = nullptr;
+  ASSERT_EQ(f.prompter.told.size(), 3);
+  EXPECT_EQ(f.prompter.told[0].text,
+            QStringLiteral("The file \"%1\" could not be opened: no program of the desktop could be started for it.")
+                .arg(file));
+  EXPECT_TRUE(f.prompter.told[1].text.contains(QLatin1String("is no longer there")));
+  EXPECT_TRUE(f.prompter.told[2].text.contains(QLatin1String("only http and https")));
+}
+
+// A link the desktop cannot open says which address and why, once per click;
+// without a page set the picture is no link and a click does nothing.
+TEST_F(SmallWindowsTest, AboutAndStartLinksThatOpenNothingSaySo) {
+  f.write(QStringLiteral("zuv.ini"), "HOMEPAGE=https://zuv.example.org/\r\n");
+  QStringList handed;
+  zuv::DesktopUrlOpener() = [&](const QUrl& u) {
+    handed << u.toString();
+    return false;  // no program for web addresses
+  };
+  auto click = [](QWidget* w) {
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), w->mapToGlobal(QPointF(2, 2)), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+  };
+  {
+    zuv::AboutWindow about(*f.core);
+    about.show();
+    click(about.homeLink());
+    click(about.supportLink());
+    zuv::StartWindow start(*f.core, *main);
+    start.show();
+    click(start.homeLink());
+  }
+  EXPECT_EQ(handed, (QStringList{"https://zuv.example.org/", "https://zuv.example.org/support/",
+                                 "https://zuv.example.org/"}));
+  ASSERT_EQ(f.prompter.told.size(), 3);
+  EXPECT_EQ(f.prompter.told[1].text, QStringLiteral("The address \"https://zuv.example.org/support/\" could not be "
+                                                    "opened: no program of the desktop could be started for it."));
+
+  // No home page: nothing looks like a link, nothing happens.
+  f.prompter.told.clear();
+  handed.clear();
+  f.write(QStringLiteral("zuv.ini"), "HOMEPAGE=\r\n");
+  {
+    zuv::AboutWindow about(*f.core);
+    about.show();
+    EXPECT_NE(about.homeLink()->cursor().shape(), Qt::PointingHandCursor);
+    click(about.homeLink());
+  }
+  zuv::DesktopUrlOpener() = nullptr;
+  EXPECT_TRUE(handed.isEmpty());
+  EXPECT_TRUE(f.prompter.told.isEmpty());
 }
 
 // ---------------------------------------------------------------- cleanup

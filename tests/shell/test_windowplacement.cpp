@@ -7,10 +7,12 @@
 #include "splashwindow.h"
 
 #include "program/pathcheck.h"
+#include "program/recovery.h"
 #include "program/version.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -305,6 +307,58 @@ TEST(QuitSignal, WithoutAQuestionOtherModalWindowsAreDismissedAndTheProgramClose
   told.exec();
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(host.quitRequested());
+}
+
+// A signal with a changed catalog open and no question showing never asks:
+// the changed document's working file is kept for the next start, the other
+// documents close the ordinary way, the settings are written and the rest of
+// the scratch files cleaned up, and the program ends.
+TEST(QuitSignal, WithChangedWorkAndNoQuestionItKeepsTheWorkAndEnds) {
+  zuvtest::CoreFixture fx;
+  ProgramHost host(*fx.core, QStringLiteral("/opt/zuv/zuv"));
+  int ended = 0;
+  host.endNow = [&](int) { ++ended; };
+  host.mainWindowCreated = [](MainWindow& w) {
+    auto* docs = new Documents(w);
+    docs->dialogs().show = [](const FileDialogRequest&) { return FileDialogAnswer{}; };
+  };
+  host.loadMainWindow(StartupSettings{});
+  host.showMainWindow();
+  MainWindow* main = host.mainWindow();
+  fx.core->setPrompter(&fx.prompter);  // questions are recorded (and answered No), never left open
+  Documents* docs = main->findChild<Documents*>();
+  ASSERT_NE(docs, nullptr);
+  const QString a = fx.write(QStringLiteral("a.zuv"), ShellFixture::SampleCatalog());
+  const QString b = fx.write(QStringLiteral("b.zuv"), ShellFixture::SampleCatalog());
+  DocumentWindow* unchanged = docs->openPath(a);
+  DocumentWindow* changed = docs->openPath(b);
+  ASSERT_TRUE(unchanged && changed);
+  const QString keptFile = changed->cfn, goneFile = unchanged->cfn;
+  // The change a command made: in the working file, the document marked.
+  const QByteArray work = ShellFixture::SampleCatalog() +
+                          zuvtest::MakeEntry(QStringLiteral("00000000"), {QStringLiteral("new.mp3"), QStringLiteral("1")}) +
+                          "\r\n";
+  zuvtest::WriteFile(keptFile, work);
+  changed->aender = true;
+  fx.write(QStringLiteral("current.zui"), "scratch");
+
+  QTimer::singleShot(0, [&] { host.requestQuit(SIGTERM); });
+  QDeadlineTimer deadline(10000);
+  while (!main->isClosed() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  ASSERT_TRUE(main->isClosed());
+  EXPECT_TRUE(fx.prompter.asked.isEmpty()) << qPrintable(fx.prompter.asked.value(0).text);
+  EXPECT_EQ(ended, 0);
+  EXPECT_TRUE(host.quitRequested());
+  EXPECT_EQ(zuvtest::ReadFile(keptFile), work);
+  EXPECT_FALSE(QFileInfo::exists(goneFile));
+  EXPECT_FALSE(QFileInfo::exists(fx.path(QStringLiteral("current.zui"))));
+  EXPECT_EQ(zuvtest::ReadFile(b), ShellFixture::SampleCatalog());  // never saved without asking
+  EXPECT_TRUE(zuvtest::ReadFile(fx.path(QStringLiteral("zuv.ini"))).contains("SHOWBAR1=")) << zuvtest::ReadFile(fx.path(QStringLiteral("zuv.ini"))).constData();
+
+  // The next start offers the kept work.
+  const RecoveryResult r = RecoverWorkingFiles(fx.dir.path());
+  ASSERT_EQ(r.recovered.size(), 1);
+  EXPECT_EQ(zuvtest::ReadFile(fx.path(r.recovered[0])), work);
 }
 
 ZUV_WIDGET_TEST_MAIN()

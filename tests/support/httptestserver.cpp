@@ -5,6 +5,7 @@
 #include <QEventLoop>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 namespace zuvtest {
 
@@ -83,6 +84,12 @@ void HttpTestServer::answer(QTcpSocket* socket, const Response& r) {
   if (!r.noLength) head += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
   head += "\r\n";
   socket->write(head);
+  if (r.dripMs > 0) {
+    socket->flush();
+    stalled_.append(QPointer<QTcpSocket>(socket));
+    drip(QPointer<QTcpSocket>(socket), r.body, r.dripMs);
+    return;
+  }
   if (r.stallAfter >= 0) {
     socket->write(r.body.left(r.stallAfter));
     socket->flush();
@@ -91,6 +98,19 @@ void HttpTestServer::answer(QTcpSocket* socket, const Response& r) {
   }
   socket->write(r.body);
   socket->disconnectFromHost();
+}
+
+void HttpTestServer::drip(QPointer<QTcpSocket> socket, QByteArray rest, int ms) {
+  QTimer::singleShot(ms, this, [this, socket, rest, ms]() {
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState) return;
+    if (rest.isEmpty()) {
+      socket->disconnectFromHost();
+      return;
+    }
+    socket->write(rest.left(1));
+    socket->flush();
+    drip(socket, rest.mid(1), ms);
+  });
 }
 
 bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {

@@ -34,6 +34,9 @@ class HttpTestServer : public QObject {
     bool hold = false;
     // More header lines, each ending in CR LF ("Location: ...\r\n").
     QByteArray headers;
+    // Send the body one byte at a time, this many milliseconds apart (a
+    // server that is never quite silent). 0: at once.
+    int dripMs = 0;
   };
 
   HttpTestServer();
@@ -70,6 +73,7 @@ class HttpTestServer : public QObject {
   QHash<QTcpSocket*, QByteArray> pending_;
   QList<QPair<QPointer<QTcpSocket>, Response>> held_;
   QList<QPointer<QTcpSocket>> stalled_;
+  void drip(QPointer<QTcpSocket> socket, QByteArray rest, int ms);
 };
 
 // Runs the event loop until the condition holds or the time is up; returns

@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/uio.h>
 #include <climits>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 #include <cstdio>
@@ -169,15 +171,16 @@ int InjectedFault(FileStep step, const QString& path) {
   return hook ? hook(step, path) : 0;
 }
 
-QString WriteErrorText(int err, const QString& folder, qint64 needed) {
+QString WriteErrorText(int err, const QString& folder, qint64 needed, qint64 reclaimable, const QString& qualifier) {
   QString text = QString::fromLocal8Bit(std::strerror(err));
   if ((err == ENOSPC || err == EDQUOT) && needed >= 0) {
+    QStringList parts;
+    if (needed > 0) parts << QStringLiteral("the file needs %1%2").arg(qualifier, formatBytes(needed));
     struct statvfs vfs {};
     if (!folder.isEmpty() && ::statvfs(native(folder).constData(), &vfs) == 0)
-      text += QStringLiteral(": the file needs %1, %2 are free")
-                  .arg(formatBytes(needed), formatBytes(qint64(vfs.f_bavail) * qint64(vfs.f_frsize)));
-    else
-      text += QStringLiteral(": the file needs %1").arg(formatBytes(needed));
+      parts << QStringLiteral("%1 are free")
+                   .arg(formatBytes(qint64(vfs.f_bavail) * qint64(vfs.f_frsize) + std::max<qint64>(reclaimable, 0)));
+    if (!parts.isEmpty()) text += QStringLiteral(": ") + parts.join(QStringLiteral(", "));
   }
   return text;
 }
@@ -191,7 +194,30 @@ bool AtomicFile::fail(int err, const QString& what) {
   if (!failed_) {
     failed_ = true;
     errno_ = err;
-    error_ = what.isEmpty() ? WriteErrorText(err, folderOf(resolved_), std::max(expected_, written_)) : what;
+    if (!what.isEmpty()) {
+      error_ = what;
+    } else {
+      // What the whole file needs: its size when it was given or all of it
+      // was handed over; else a rewrite is about as large as the file it
+      // replaces, and a new file at least as large as what it got so far.
+      qint64 needed = offered_;
+      QString qualifier;
+      if (expected_ >= 0) {
+        needed = std::max(expected_, offered_);
+      } else if (!complete_ && oldSize_ > offered_) {
+        needed = oldSize_;
+        qualifier = QStringLiteral("about ");
+      } else if (!complete_) {
+        qualifier = QStringLiteral("more than ");
+      }
+      // The space the unfinished copy takes is given back when it goes: it
+      // was free for this write.
+      struct stat st {};
+      qint64 held = 0;
+      if (fd_ >= 0 ? ::fstat(fd_, &st) == 0 : (!scratch_.isEmpty() && ::stat(native(scratch_).constData(), &st) == 0))
+        held = qint64(st.st_blocks) * 512;
+      error_ = WriteErrorText(err, folderOf(resolved_), needed, held, qualifier);
+    }
   }
   return false;
 }
@@ -202,6 +228,12 @@ bool AtomicFile::open(QString* error) {
   error_.clear();
   errno_ = 0;
   written_ = 0;
+  offered_ = 0;
+  complete_ = false;
+  {
+    struct stat old {};
+    oldSize_ = ::stat(native(resolved_).constData(), &old) == 0 && S_ISREG(old.st_mode) ? qint64(old.st_size) : -1;
+  }
   const QString folder = folderOf(resolved_);
   if (int e = InjectedFault(FileStep::Create, target_)) {
     fail(e);
@@ -217,6 +249,9 @@ bool AtomicFile::open(QString* error) {
     else scratch_ = QFile::decodeName(tmpl);
   }
   if (fd_ >= 0) {
+    // Held while the file is written: whoever cleans up stale scratch files
+    // (another run's start-up) leaves a locked one alone.
+    ::flock(fd_, LOCK_EX | LOCK_NB);
     // The target's own permissions; a new file those of its model, else the
     // usual ones. Never wider than the file it replaces or copies.
     struct stat st {};
@@ -243,6 +278,7 @@ bool AtomicFile::open(QString* error) {
 
 bool AtomicFile::write(QByteArrayView bytes) {
   if (failed_ || fd_ < 0) return false;
+  offered_ += bytes.size();
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
   constexpr qsizetype kGather = 256 << 10;
   if (pending_.size() + bytes.size() <= kGather) {
@@ -291,6 +327,7 @@ bool RenameOver(const QByteArray& from, const QByteArray& to) {
 
 bool AtomicFile::writeVector(const struct iovec* pieces, int count) {
   if (failed_ || fd_ < 0) return false;
+  for (int i = 0; i < count; ++i) offered_ += qint64(pieces[i].iov_len);
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
   if (!drain()) return false;
   std::vector<iovec> left(pieces, pieces + count);
@@ -330,6 +367,7 @@ bool AtomicFile::writeAt(qint64 pos, QByteArrayView bytes) {
 
 bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
   if (failed_ || fd_ < 0) return false;
+  offered_ += std::max<qint64>(length, 0);
   if (int e = InjectedFault(FileStep::Write, target_)) return fail(e);
   if (!drain()) return false;
   loff_t from = start;
@@ -369,6 +407,7 @@ bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
 
 bool AtomicFile::commit(QString* error, bool durable) {
   if (fd_ < 0 && !failed_) fail(EBADF, QStringLiteral("the file was not opened"));
+  complete_ = true;  // every byte of the file has been handed over
   if (!failed_ && fd_ >= 0) drain();
   if (!failed_) {
     if (int e = InjectedFault(FileStep::Flush, target_)) fail(e);
@@ -437,6 +476,32 @@ bool CopyFileAtomically(const QString& src, const QString& dst, QString* error, 
   return ok;
 }
 
+namespace {
+// Removes a regular file (never through a link) that no writer holds locked.
+// minAgeMs > 0: only when it was not changed for that long either.
+bool removeUnheld(const QString& path, qint64 minAgeMs) {
+  const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st {};
+  bool removed = false;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    bool oldEnough = true;
+    if (minAgeMs > 0) {
+      struct timespec now {};
+      ::clock_gettime(CLOCK_REALTIME, &now);
+      const qint64 ageMs = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000 +
+                           (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
+      oldEnough = ageMs >= minAgeMs;
+    }
+    removed = oldEnough && ::unlink(native(path).constData()) == 0;
+  }
+  ::close(fd);
+  return removed;
+}
+}  // namespace
+
+bool RemoveStaleScratchFile(const QString& path) { return removeUnheld(path, kStaleScratchAgeMs); }
+
 int RemoveLeftoverCopies(const QString& folder, const QString& fileName) {
   const QString pattern = (fileName.isEmpty() ? QStringLiteral("*") : fileName) + QStringLiteral(".zuvcopy-??????");
   const QFileInfoList found =
@@ -448,7 +513,8 @@ int RemoveLeftoverCopies(const QString& folder, const QString& fileName) {
     const QString tail = fi.fileName().right(6);
     bool ours = true;
     for (QChar c : tail) ours = ours && (c.isLetterOrNumber() && c.unicode() < 128);
-    if (ours && QFile::remove(fi.absoluteFilePath())) ++removed;
+    // One that a writer still holds (another program of ours at work) stays.
+    if (ours && removeUnheld(fi.absoluteFilePath(), 0)) ++removed;
   }
   return removed;
 }

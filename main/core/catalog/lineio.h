@@ -127,6 +127,10 @@ class AtomicFile {
   // Small writes are gathered here and go out in large ones.
   QByteArray pending_;
   qint64 written_ = 0, expected_ = -1;
+  // Bytes handed over so far, and the size of the file being replaced (-1:
+  // none): the measure of what the whole file needs when space runs out.
+  qint64 offered_ = 0, oldSize_ = -1;
+  bool complete_ = false;
   bool failed_ = false;
   QString error_;
   int errno_ = 0;
@@ -178,13 +182,24 @@ bool ReplaceFile(const QString& src, const QString& dst, QString* error = nullpt
 QString ResolveSymbolicLinks(const QString& path);
 
 // Removes what killed saves and copies left beside 'file' ("<name>.zuvcopy-
-// XXXXXX"), or every such leftover in 'folder' when file is empty. Returns
-// how many were removed.
+// XXXXXX"), or every such leftover in 'folder' when file is empty. A copy
+// that its writer still holds (every atomic writer locks its scratch file
+// while it writes) is left alone. Returns how many were removed.
 int RemoveLeftoverCopies(const QString& folder, const QString& fileName = QString());
 
+// Removes a named scratch file (qsetzuv.tmp, zuvini.tmp) that a killed run
+// left: only a regular file that no writer holds and that was not changed for
+// kStaleScratchAgeMs (a writer lets go of it just before its rename). True
+// when it was removed.
+inline constexpr qint64 kStaleScratchAgeMs = 10000;
+bool RemoveStaleScratchFile(const QString& path);
+
 // The text of an error number, and for a full disk what 'needed' bytes
-// would take against what is free in the folder.
-QString WriteErrorText(int err, const QString& folder = QString(), qint64 needed = -1);
+// ("about" or "more than" them, as qualifier says) would take against what is
+// free in the folder, counting 'reclaimable' bytes (a failed write's own
+// unfinished copy, about to go) as free.
+QString WriteErrorText(int err, const QString& folder = QString(), qint64 needed = -1, qint64 reclaimable = 0,
+                       const QString& qualifier = QString());
 
 // Test seam: a hook asked before each step of the atomic writers; a nonzero
 // answer makes that step fail with that error number (ENOSPC for a full

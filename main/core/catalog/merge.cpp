@@ -23,60 +23,35 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("Error");
 
-// Output in large blocks: the merge writes one piece per entry line, and a
-// million small writes would cost more than the copying itself.
+// The merged catalog is built in the scratch file and renamed over the
+// working file in one step (AtomicFile): every write is checked, and a
+// failure names its cause (a full disk with what the file needs), leaving the
+// working file as it was and no scratch file behind. Small pieces are
+// gathered into large writes there.
 class BlockWriter {
  public:
-  explicit BlockWriter(const QString& path) : file_(path) {}
-  bool open() {
-    return file_.open(QIODevice::WriteOnly | QIODevice::Truncate);
-  }
+  BlockWriter(const QString& target, const QString& staging) : file_(target, staging) {}
+  bool open(QString* error) { return file_.open(error); }
+  // What the merged file will about need, for the message when space runs out.
+  void setExpectedSize(qint64 bytes) { file_.setExpectedSize(bytes); }
   void put(QByteArrayView v) {
     written_ += v.size();
-    if (failed_) return;
-    if (buf_.size() + v.size() > kBlock) flush();
-    if (v.size() >= kDirect) {
-      flush();
-      writeRaw(v);
-    } else {
-      buf_.append(v.data(), v.size());
-    }
+    file_.write(v);  // does nothing once something failed
   }
-  bool flush() {
-    if (!buf_.isEmpty() && !failed_) writeRaw(buf_);
-    buf_.clear();
-    return !failed_;
+  // Writes the finished header over the placeholder and puts the file in
+  // place of the target.
+  bool finish(QByteArrayView header, QString* error) {
+    file_.writeAt(0, header);
+    // The working file is a scratch copy itself: the rename is what must be
+    // atomic, not the trip to the disk.
+    return file_.commit(error, /*durable=*/false);
   }
-  // Writes the finished header over the placeholder and closes the file.
-  bool finish(QByteArrayView header) {
-    flush();
-    if (!failed_ && (!file_.seek(0) || file_.write(header.data(), header.size()) != header.size() || !file_.flush()))
-      failed_ = true;
-    if (failed_ && error_.isEmpty()) error_ = file_.errorString();
-    file_.close();
-    return !failed_;
-  }
-  void discard() {
-    file_.close();
-    QFile::remove(file_.fileName());
-  }
+  void discard() { file_.cancel(); }
   qint64 written() const { return written_; }
-  QString error() const { return error_.isEmpty() ? file_.errorString() : error_; }
 
  private:
-  static constexpr qsizetype kBlock = 4 << 20;
-  static constexpr qsizetype kDirect = 64 << 10;  // big pieces skip the buffer
-  void writeRaw(QByteArrayView v) {
-    if (file_.write(v.data(), v.size()) != v.size()) {
-      failed_ = true;
-      error_ = file_.errorString();
-    }
-  }
-  QFile file_;
-  QByteArray buf_;
+  AtomicFile file_;
   qint64 written_ = 0;
-  bool failed_ = false;
-  QString error_;
 };
 
 struct FolderLines {
@@ -263,9 +238,9 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
     if (v >= double(nextId)) nextId = v > double(kMaxFolderId) ? kMaxFolderId + 1 : RoundHalfEven(v) + 1;
   }
 
-  const QString scratch = core.file(QStringLiteral("tmpadd.tmp"));
-  BlockWriter out(scratch);
-  if (!out.open()) return fail(QStringLiteral("Unable to write \"%1\": %2").arg(scratch, out.error()));
+  BlockWriter out(target, core.file(QStringLiteral("tmpadd.tmp")));
+  out.setExpectedSize(QFileInfo(target).size() + QFileInfo(imported).size());
+  if (!out.open(&why)) return fail(QStringLiteral("Unable to write \"%1\": %2").arg(target, why));
   out.put(EncodeCatalogHeader(0));
 
   for (const FolderLines& f : targetFolders)
@@ -354,17 +329,8 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
     return fail(QStringLiteral("Unable to read \"%1\": %2").arg(imported, why));
   }
 
-  if (!out.finish(EncodeCatalogHeader(entriesOffset))) {
-    const QString e = out.error();
-    QFile::remove(scratch);
-    return fail(QStringLiteral("Unable to write \"%1\": %2").arg(scratch, e));
-  }
-  if (!ReplaceFile(scratch, target, &why)) {
-    // Another file system: copy in one step instead.
-    const bool copied = CopyFileAtomically(scratch, target, &why);
-    QFile::remove(scratch);
-    if (!copied) return fail(QStringLiteral("Unable to replace \"%1\": %2").arg(target, why));
-  }
+  if (!out.finish(EncodeCatalogHeader(entriesOffset), &why))
+    return fail(QStringLiteral("Unable to write \"%1\": %2").arg(target, why));
   core.entryIndexes().invalidate(target);
   QFile::remove(imported);
   UpdateEntriesOffset(core, target);

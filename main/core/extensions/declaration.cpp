@@ -62,6 +62,37 @@ bool MatchTag(const QString& line, QLatin1StringView tag, QString* value) {
   return true;
 }
 
+QString UpperCaseProgramPart(const QString& commandLine) {
+  // Where the first word ends, counted as QProcess::splitCommand splits: a
+  // blank outside quotes ends a word that has begun; three quotes in a row
+  // stand for one quote character.
+  int quotes = 0;
+  bool inQuote = false;
+  bool begun = false;
+  qsizetype end = commandLine.size();
+  for (qsizetype i = 0; i < commandLine.size(); ++i) {
+    const QChar c = commandLine.at(i);
+    if (c == u'"') {
+      if (++quotes == 3) {
+        quotes = 0;
+        begun = true;
+      }
+      continue;
+    }
+    if (quotes == 1) inQuote = !inQuote;
+    quotes = 0;
+    if (!inQuote && c.isSpace()) {
+      if (begun) {
+        end = i;
+        break;
+      }
+    } else {
+      begun = true;
+    }
+  }
+  return commandLine.left(end).toUpper() + commandLine.mid(end);
+}
+
 ExtensionDeclaration ParseExtensionDeclaration(const QStringList& lines, ExtensionKind kind, int interfaceVersion) {
   using Verdict = ExtensionDeclaration::Verdict;
   const bool addOn = kind == ExtensionKind::AddOn;
@@ -71,7 +102,9 @@ ExtensionDeclaration ParseExtensionDeclaration(const QStringList& lines, Extensi
   for (qsizetype i = 0; i < n; ++i) {
     const QString& line = lines.at(i);
     if (MatchTag(line, QLatin1StringView("<EXE>"), &value)) {
-      d.exe = value.toUpper();
+      // The program is found without regard to case; its arguments (a path,
+      // a name) mean what they say only in the case they were written in.
+      d.exe = UpperCaseProgramPart(value);
     } else if (MatchTag(line, QLatin1StringView("<MODAL>"), &value)) {
       d.modal = value.toUpper();
     } else if (addOn && MatchTag(line, QLatin1StringView("<MENU>"), &value)) {

@@ -48,7 +48,8 @@ struct ExtensionDeclaration {
     TooManyEvents,  // a 31st line in an event block (refused at once)
     Insufficient,   // a rule decided at the end of the file
   };
-  // Upper-cased values, as the lists carry them; the caption keeps its case.
+  // Upper-cased values, as the lists carry them; the caption and the
+  // program's arguments keep their case.
   QString exe;
   QString modal;    // as declared, "" when missing
   QString menu;
@@ -64,6 +65,10 @@ struct ExtensionDeclaration {
   // The wait mode the lists carry: an empty one is "yes".
   QString waitMode() const { return modal.isEmpty() ? QStringLiteral("yes") : modal; }
 };
+
+// A declared command line with its program part (the first word, as
+// QProcess::splitCommand finds it) upper-cased and the arguments as written.
+QString UpperCaseProgramPart(const QString& commandLine);
 
 // Judges a declaration from its trimmed lines (DeclarationLines).
 ExtensionDeclaration ParseExtensionDeclaration(const QStringList& lines, ExtensionKind kind,

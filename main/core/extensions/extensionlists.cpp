@@ -47,7 +47,13 @@ void ReadDeclarations(Core& core, ExtensionKind kind, const std::function<void(c
   const auto show = [&splashStatus](const QString& text) {
     if (splashStatus) splashStatus(text);
   };
-  Prompter& prompter = core.prompter();
+  // A refusal is told once per run: the lists are made again later (the
+  // plug-in list when the extension manager closes), and the user has heard
+  // of every declaration that was refused at start.
+  const auto tell = [&core](const QString& title, const QString& text, int repeat = 0) {
+    if (core.firstReport(QStringLiteral("declaration refused\n%1\n%2\n%3").arg(repeat).arg(title, text)))
+      core.prompter().tell(title, text, MsgIcon::Critical);
+  };
   const QStringList files = ListDeclarationFiles(core.pluginsFolder(), QString::fromLatin1(t.pattern));
   for (const QString& name : files) {
     show(QLatin1String(t.loading) + name);
@@ -62,20 +68,19 @@ void ReadDeclarations(Core& core, ExtensionKind kind, const std::function<void(c
     if (ReadDeclarationBytes(core.pluginsFolder() + u'/' + name, &bytes)) {
       d = ParseExtensionDeclaration(DeclarationLines(bytes), kind, Core::ExtensionInterfaceVersion);
     }
-    for (int i = 0; i < d.versionMessages; ++i)
-      prompter.tell(QStringLiteral("Version Error!"), extmsg::VersionTooNew(name), MsgIcon::Critical);
+    for (int i = 0; i < d.versionMessages; ++i) tell(QStringLiteral("Version Error!"), extmsg::VersionTooNew(name), i);
     switch (d.verdict) {
       case ExtensionDeclaration::Verdict::Accepted:
         accept(d);
         break;
       case ExtensionDeclaration::Verdict::IllegalCall:
-        prompter.tell(kTitleError, extmsg::IllegalCall(kind, name), MsgIcon::Critical);
+        tell(kTitleError, extmsg::IllegalCall(kind, name));
         break;
       case ExtensionDeclaration::Verdict::TooManyEvents:
-        prompter.tell(kTitleError, extmsg::TooManyEvents(kind, name), MsgIcon::Critical);
+        tell(kTitleError, extmsg::TooManyEvents(kind, name));
         break;
       case ExtensionDeclaration::Verdict::Insufficient:
-        prompter.tell(kTitleError, extmsg::Insufficient(kind, name), MsgIcon::Critical);
+        tell(kTitleError, extmsg::Insufficient(kind, name));
         break;
     }
   }

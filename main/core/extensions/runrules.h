@@ -54,8 +54,9 @@ QString NormalizedPostRunCall(const QString& call);
 // (QProcess::splitCommand; quotes group words, nothing is given to a shell).
 // "\" in the program path becomes "/". A path that begins with "/" is taken
 // from the root, one that begins with "\" or has no leading separator lies in
-// the PLUGINS folder. Declarations arrive upper-cased, so every part of the
-// path that does not exist as written is matched without regard to case.
+// the PLUGINS folder. The program part of a declaration arrives upper-cased,
+// so every part of its path that does not exist as written is matched without
+// regard to case; the arguments keep the case they were declared in.
 struct ExtensionCommand {
   QString program;
   QStringList arguments;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -88,6 +89,11 @@ class Core {
   bool SearchSplitMode = false;
   // The value picker's answer: the picked values, each in double quotes.
   QString PickedValue;
+  // The program is closing on a signal: nobody is there to answer a question.
+  // A changed document then keeps its working file (listed here, spared by
+  // the exit cleanup) for the next start to recover, instead of asking.
+  bool KeepChangedWork = false;
+  QStringList KeptWorkingFiles;
 
  private:
   QString programFolder_;

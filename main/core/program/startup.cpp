@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QSet>
 #include <QFile>
 #include <QFileInfo>
 
@@ -229,12 +230,20 @@ bool NewsBarStartsMinimized(const Core& core) {
   return !v.isNumber() && v.toString() == QLatin1String("YES");
 }
 
-CleanupResult CleanupScratchFiles(const QString& programFolder, const std::function<void(int, int)>& progress) {
+CleanupResult CleanupScratchFiles(const QString& programFolder, const std::function<void(int, int)>& progress,
+                                  const QStringList& keep) {
   CleanupResult r;
   const QDir dir(programFolder);
   if (programFolder.isEmpty() || !dir.exists()) return r;
-  const QStringList zui = ScratchFiles(dir, ".zui");
-  r.total = int(ScratchFiles(dir, ".tmp").size() + zui.size());
+  QSet<QString> kept;
+  for (const QString& k : keep) kept.insert(QFileInfo(k).fileName());
+  const auto scratch = [&](const char* suffix) {
+    QStringList names = ScratchFiles(dir, suffix);
+    names.removeIf([&](const QString& n) { return kept.contains(n); });
+    return names;
+  };
+  const QStringList zui = scratch(".zui");
+  r.total = int(scratch(".tmp").size() + zui.size());
   int done = 0;
   if (progress) progress(done, r.total);
   auto remove = [&](const QString& name) {
@@ -247,7 +256,7 @@ CleanupResult CleanupScratchFiles(const QString& programFolder, const std::funct
   for (const QString& n : zui) remove(n);
   // Listed again: the *.zui deletes may have been slow, and a file that came
   // meanwhile is scratch as well.
-  for (const QString& n : ScratchFiles(dir, ".tmp")) remove(n);
+  for (const QString& n : scratch(".tmp")) remove(n);
   return r;
 }
 
@@ -315,9 +324,14 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
   notes << host.ensureConfigFolders();
   host.publishRegistryInfo();
   DropStaleCommandFile(core.programFolder());
-  // Copies that a killed run left half-made (working files, saves) are ours
-  // alone: no other instance is running now.
+  // Copies that a killed run left half-made (working files, saves, the
+  // export part in PLUGINS) are ours alone: no other instance is running now.
+  // The renamer's scratch files and an import that was never merged go too
+  // once nothing holds them.
   RemoveLeftoverCopies(core.programFolder());
+  RemoveLeftoverCopies(core.pluginsFolder());
+  for (const char* name : {"qsetzuv.tmp", "zuvini.tmp", "imported.tmp"})
+    RemoveStaleScratchFile(core.pluginsFolder() + u'/' + QLatin1String(name));
 
   const StartupSettings settings = ReadStartupSettings(core);
   core.LoadOptions();

@@ -108,16 +108,18 @@ StartupSettings ReadStartupSettings(const Core& core);
 bool NewsBarStartsMinimized(const Core& core);
 
 // The exit cleanup: deletes every *.zui and then every *.tmp file of the
-// program folder (not of its sub-folders). progress(done, max) is called
-// before the first delete and after each one. Files that cannot be deleted
-// are listed in the result and skipped.
+// program folder (not of its sub-folders), except the files in keep (working
+// files kept for the next start). progress(done, max) is called before the
+// first delete and after each one. Files that cannot be deleted are listed in
+// the result and skipped.
 struct CleanupResult {
   int total = 0;
   int deleted = 0;
   QStringList failed;
 };
 CleanupResult CleanupScratchFiles(const QString& programFolder,
-                                  const std::function<void(int done, int max)>& progress = {});
+                                  const std::function<void(int done, int max)>& progress = {},
+                                  const QStringList& keep = {});
 
 // What the start-up sequence asks of the windows. The program implements it
 // with the real windows; tests record the calls.

@@ -96,9 +96,17 @@ bool IniFile::WriteIni(const QString& key, const IniValue& value, QString* error
     return true;
   });
   if (!replaced) out += newLine;
-  // The scratch copy stays behind, equal to the settings file.
-  if (!WriteFileAtomically(scratch_, out, error)) return false;
-  return WriteFileAtomically(path_, out, error);
+  return replaceWith(out, error);
+}
+
+bool IniFile::replaceWith(QByteArrayView content, QString* error) const {
+  // The new content is written to the scratch file and renamed over the
+  // settings file: nothing is left behind, and a failure leaves the old file.
+  AtomicFile f(path_, scratch_);
+  f.setExpectedSize(content.size());
+  if (!f.open(error)) return false;
+  f.write(content);
+  return f.commit(error);
 }
 
 bool IniFile::WriteIniKeys(const QList<QPair<QString, IniValue>>& values, QString* error) const {
@@ -133,8 +141,7 @@ bool IniFile::WriteIniKeys(const QList<QPair<QString, IniValue>>& values, QStrin
   });
   for (const Key& k : wanted)
     if (!k.replaced) out += k.line;
-  if (!WriteFileAtomically(scratch_, out, error)) return false;
-  return WriteFileAtomically(path_, out, error);
+  return replaceWith(out, error);
 }
 
 }  // namespace zuv

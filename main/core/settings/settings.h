@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArrayView>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -36,8 +37,9 @@ class IniValue {
 
 // Reads and writes single keys of a settings file in the format of zuv.ini:
 // "KEY=value" lines ending CR LF, keys upper-cased, the first match read, every
-// match replaced. Files: the settings file and its scratch copy (zuvini.tmp
-// for zuv.ini), both in the same folder.
+// match replaced. Files: the settings file and the scratch file a write goes
+// through (zuvini.tmp for zuv.ini), both in the same folder; a finished write
+// leaves no scratch file.
 class IniFile {
  public:
   IniFile(QString path, QString scratchPath);
@@ -60,6 +62,7 @@ class IniFile {
   bool WriteIniKeys(const QList<QPair<QString, IniValue>>& values, QString* error = nullptr) const;
 
  private:
+  bool replaceWith(QByteArrayView content, QString* error) const;
   QString path_;
   QString scratch_;
 };

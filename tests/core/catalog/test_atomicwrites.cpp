@@ -15,12 +15,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <functional>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/time.h>
+#include <ctime>
 #include <unistd.h>
 
 using namespace zuv;
@@ -208,6 +213,117 @@ TEST_F(AtomicWriters, FullDiskSaysWhatTheFileNeeds) {
   EXPECT_TRUE(why.endsWith(" are free")) << why.toStdString();
 }
 
+namespace {
+// "300.0 KB" -> bytes (the writers' own way of giving sizes).
+qint64 ParseSize(const QString& number, const QString& unit) {
+  const double n = number.toDouble();
+  if (unit == QLatin1String("bytes")) return qint64(n);
+  if (unit == QLatin1String("KB")) return qint64(n * 1024);
+  if (unit == QLatin1String("MB")) return qint64(n * 1024 * 1024);
+  return qint64(n * 1024 * 1024 * 1024);
+}
+struct DiskFull {
+  bool found = false;
+  QString qualifier;  // "", "about" or "more than"
+  qint64 needed = -1, free = -1;
+};
+DiskFull ReadDiskFull(const QString& report) {
+  static const QRegularExpression re(QStringLiteral(
+      "No space left on device: the file needs (about |more than )?([0-9.]+) (bytes|KB|MB|GB), ([0-9.]+) "
+      "(bytes|KB|MB|GB) (?:are|were) free"));
+  DiskFull d;
+  const QRegularExpressionMatch m = re.match(report);
+  if (!m.hasMatch()) return d;
+  d.found = true;
+  d.qualifier = m.captured(1).trimmed();
+  d.needed = ParseSize(m.captured(2), m.captured(3));
+  d.free = ParseSize(m.captured(4), m.captured(5));
+  return d;
+}
+}  // namespace
+
+// A writer that streams (it does not know the size beforehand) still names
+// what the whole file needs: the old file's size is the measure of a rewrite,
+// and a fault after the last byte knows it exactly. Never "0 bytes".
+TEST_F(AtomicWriters, FullDiskNamesWhatTheWholeStreamedWriteNeeds) {
+  struct Case {
+    const char* name;
+    FileStep step;
+    const char* qualifier;
+    qint64 needed;
+  };
+  const qint64 entriesBytes = 300 * 1024;
+  for (const Case& c : {Case{"on the first write", FileStep::Write, "about", 0},
+                        Case{"on the flush", FileStep::Flush, "", 0}}) {
+    SCOPED_TRACE(c.name);
+    CoreFixture fx;
+    QByteArray catalog = kOldCatalog;
+    for (int i = 0; catalog.size() < entriesBytes; ++i)
+      catalog += MakeEntry("00000001", {QStringLiteral("song %1.mp3").arg(i), "1", "/m", "D"}) + "\r\n";
+    const QString target = fx.write("c.zuv", catalog);
+    SetFileFaultHook([&](FileStep step, const QString&) { return step == c.step ? ENOSPC : 0; });
+    CatalogRewriter w(*fx.core, target);
+    QString why;
+    bool ok = w.begin(&why);
+    if (ok) {
+      QFile in(target);
+      ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+      w.writeRaw(in.readAll().mid(6));
+      ok = w.commit(&why);
+    }
+    SetFileFaultHook(nullptr);
+    EXPECT_FALSE(ok);
+    const DiskFull d = ReadDiskFull(why);
+    ASSERT_TRUE(d.found) << why.toStdString();
+    EXPECT_EQ(d.qualifier, QString::fromLatin1(c.qualifier)) << why.toStdString();
+    EXPECT_GE(d.needed, catalog.size() - 1024) << why.toStdString();
+    EXPECT_LE(d.needed, catalog.size() + 1024) << why.toStdString();
+    EXPECT_GT(d.free, 0) << why.toStdString();
+    EXPECT_EQ(ReadFile(target), catalog);
+  }
+}
+
+// On a disk that really runs full, what is free is what the write could
+// have had: the space its own unfinished copy took is counted as free.
+TEST_F(AtomicWriters, AReallyFullDiskNamesTheSpaceTheWriteHad) {
+  CoreFixture fx;
+  const QString disk = fx.path("disk");
+  QDir().mkpath(disk);
+  if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    QString where;
+    ~Unmount() { ::umount2(QFile::encodeName(where).constData(), MNT_DETACH); }
+  } unmount{disk};
+  const QByteArray old(600 * 1024, 'o');
+  const QString target = disk + "/c.zuv";
+  WriteFile(target, old);
+  const QString source = fx.write("new.zuv", QByteArray(700 * 1024, 'n'));
+  struct statvfs before {};
+  ASSERT_EQ(::statvfs(QFile::encodeName(disk).constData(), &before), 0);
+  const qint64 freeBefore = qint64(before.f_bavail) * qint64(before.f_frsize);
+
+  QString why;
+  EXPECT_FALSE(CopyFileAtomically(source, target, &why));
+  DiskFull d = ReadDiskFull(why);
+  ASSERT_TRUE(d.found) << why.toStdString();
+  EXPECT_EQ(d.needed, 700 * 1024) << why.toStdString();
+  EXPECT_GE(d.free, freeBefore - 8192) << why.toStdString();
+  EXPECT_LE(d.free, freeBefore + 8192) << why.toStdString();
+
+  // The same through the streaming writer.
+  AtomicFileWriter w(target);
+  ASSERT_TRUE(w.open(&why));
+  w.write(QByteArray(700 * 1024, 's'));
+  EXPECT_FALSE(w.commit(&why));
+  d = ReadDiskFull(why);
+  ASSERT_TRUE(d.found) << why.toStdString();
+  EXPECT_GE(d.needed, 600 * 1024) << why.toStdString();
+  EXPECT_GE(d.free, freeBefore - 8192) << why.toStdString();
+  EXPECT_EQ(ReadFile(target), old);
+  EXPECT_EQ(QDir(disk).entryList(QDir::Files | QDir::Hidden), QStringList{"c.zuv"});
+}
+
 TEST_F(AtomicWriters, SavingThroughASymbolicLinkWritesItsTarget) {
   CoreFixture fx;
   QDir().mkpath(fx.path("real"));
@@ -291,4 +407,41 @@ TEST_F(AtomicWriters, LeftoverCopiesAreRemoved) {
   EXPECT_EQ(RemoveLeftoverCopies(fx.dir.path()), 2);
   EXPECT_TRUE(QFile::exists(fx.path("c.zuv")));
   EXPECT_TRUE(QFile::exists(fx.path("notes.zuvcopy-x")));
+}
+
+// A scratch file is stale only when no writer holds it: every atomic writer
+// locks its scratch file while it writes, and a named one must also have been
+// left alone for a while (its writer lets go just before the rename).
+TEST_F(AtomicWriters, OnlyScratchFilesNobodyHoldsAreStale) {
+  CoreFixture fx;
+  const auto backdate = [](const QString& p) {
+    const struct timeval times[2] = {{::time(nullptr) - 60, 0}, {::time(nullptr) - 60, 0}};
+    ::utimes(QFile::encodeName(p).constData(), times);
+  };
+  // A copy being written stays, also when it looks old.
+  AtomicFile writing(fx.path("c.zuv"));
+  ASSERT_TRUE(writing.open());
+  backdate(writing.scratchPath());
+  EXPECT_EQ(RemoveLeftoverCopies(fx.dir.path()), 0);
+  EXPECT_TRUE(QFile::exists(writing.scratchPath()));
+  AtomicFile staging(fx.path("quilcfg.ini"), fx.path("zuvini.tmp"));
+  ASSERT_TRUE(staging.open());
+  backdate(fx.path("zuvini.tmp"));
+  EXPECT_FALSE(RemoveStaleScratchFile(fx.path("zuvini.tmp")));
+  ASSERT_TRUE(writing.write("done") && writing.commit());
+  ASSERT_TRUE(staging.write("A=1\r\n") && staging.commit());
+  EXPECT_EQ(ReadFile(fx.path("c.zuv")), "done");
+  EXPECT_EQ(ReadFile(fx.path("quilcfg.ini")), "A=1\r\n");
+
+  // A named scratch file: a fresh one stays, an old one goes; a link to one
+  // is never followed.
+  const QString named = fx.write("qsetzuv.tmp", "left by a killed run");
+  EXPECT_FALSE(RemoveStaleScratchFile(named));
+  backdate(named);
+  ASSERT_EQ(::symlink(QFile::encodeName(named).constData(), QFile::encodeName(fx.path("link.tmp")).constData()), 0);
+  EXPECT_FALSE(RemoveStaleScratchFile(fx.path("link.tmp")));
+  EXPECT_TRUE(QFile::exists(named));
+  EXPECT_TRUE(RemoveStaleScratchFile(named));
+  EXPECT_FALSE(QFile::exists(named));
+  EXPECT_FALSE(RemoveStaleScratchFile(fx.path("missing.tmp")));
 }

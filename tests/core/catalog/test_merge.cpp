@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/mount.h>
+#include <sys/resource.h>
+
 using namespace zuv;
 using namespace zuvtest;
 
@@ -248,6 +252,65 @@ TEST_F(MergeTest, BadInputLeavesBothFilesAsTheyWere) {
   EXPECT_EQ(fx.prompter.told.size(), 3);
   EXPECT_EQ(ReadFile(target()), good);
   EXPECT_EQ(ReadFile(imported()), good);
+}
+
+// A merge that runs out of space says why (never "Unknown error") and leaves
+// both files and no scratch file behind: on a disk that is really full, and
+// where a file may not grow past a limit.
+TEST_F(MergeTest, AMergeOutOfSpaceNamesTheCause) {
+  QList<QByteArray> entries;
+  for (int i = 0; i < 4000; ++i) entries << Entry("00000000", QByteArray("song number " + QByteArray::number(i)).constData());
+  const QByteArray tgt = MakeCatalog({{"A\\", "", "1", "00000000"}}, entries);
+  const QByteArray imp = MakeCatalog({{"B\\", "", "1", "00000000"}}, entries);
+  ASSERT_GT(tgt.size(), 100 * 1024);
+
+  // A file-size limit: the scratch file may not grow past half the merge.
+  {
+    setUp(tgt, imp);
+    rlimit old {};
+    ::getrlimit(RLIMIT_FSIZE, &old);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = old;
+    limit.rlim_cur = rlim_t(tgt.size());
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    const bool merged = merge("");
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(merged);
+    ASSERT_EQ(fx.prompter.told.size(), 1);
+    const QString text = fx.prompter.told[0].text;
+    EXPECT_TRUE(text.contains(QLatin1String("File too large"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
+    EXPECT_EQ(ReadFile(target()), tgt);
+    EXPECT_EQ(ReadFile(imported()), imp);
+    EXPECT_EQ(QDir(fx.dir.path()).entryList({"*.tmp*"}, QDir::Files), QStringList{"Document 1.tmp"});
+  }
+
+  // A full disk (where a small file system can be mounted).
+  const QString disk = fx.path("disk");
+  QDir().mkpath(disk + "/PLUGINS");
+  if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=1m") != 0)
+    GTEST_SKIP() << "cannot mount a small file system here";
+  struct Unmount {
+    QString where;
+    ~Unmount() { ::umount2(QFile::encodeName(where).constData(), MNT_DETACH); }
+  } unmount{disk};
+  QDir().mkpath(disk + "/PLUGINS");
+  QByteArray big = tgt;
+  while (big.size() < 400 * 1024) big += Entry("00000000", "more") + "\r\n";
+  ScriptedPrompter prompter;
+  Core full(disk, &prompter);
+  const QString workingFile = disk + "/Document 1.tmp";
+  WriteFile(workingFile, big);
+  WriteFile(disk + "/PLUGINS/imported.tmp", big);
+  QString folder;
+  EXPECT_FALSE(ImportCatalog(full, workingFile, disk + "/PLUGINS/imported.tmp", folder));
+  ASSERT_EQ(prompter.told.size(), 1);
+  const QString text = prompter.told[0].text;
+  EXPECT_TRUE(text.contains(QLatin1String("No space left on device: the file needs"))) << text.toStdString();
+  EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
+  EXPECT_EQ(ReadFile(workingFile), big);
+  EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{"Document 1.tmp"});
 }
 
 // Whatever line ends the two files use, the merged catalog has CR LF lines and

@@ -51,6 +51,12 @@ std::vector<Case> Cases() {
   return {
       {"tags in any case, values upper-cased", P, "<exe>ren.exe\r\n<Events>\r\nzuvload\r\nzuvclose\r\n</events>\r\n",
        Verdict::Accepted, "REN.EXE", "", "ZUVLOAD#ZUVCLOSE#", "", 0},
+      {"arguments keep their case; only the program part is upper-cased", P,
+       "<EXE>mytool.sh /tmp/List.txt --Name=My\r\n<EVENTS>\r\nzuvload\r\n", Verdict::Accepted,
+       "MYTOOL.SH /tmp/List.txt --Name=My", "", "ZUVLOAD#", "", 0},
+      {"a quoted program part is one word", A,
+       "<EXE>\"sub dir/My Tool.sh\" \"/Tmp/A B\" x\r\n<MENU>entry\r\n<CAPTION>Tool\r\n", Verdict::Accepted,
+       "\"SUB DIR/MY TOOL.SH\" \"/Tmp/A B\" x", "", "", "Tool", 0},
       {"lines are trimmed; blanks after the tag belong to the value", P,
        "   <EXE> ren.exe   \r\n  <MODAL>fast\r\n<EVENTS>\r\n  zuvload  \r\n", Verdict::Accepted, " REN.EXE", "FAST",
        "ZUVLOAD#", "", 0},

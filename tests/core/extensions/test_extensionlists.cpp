@@ -48,7 +48,7 @@ TEST_F(Lists, PlugInListHoldsThreeLinesPerAcceptedPlugInInFileOrder) {
   declare(QStringLiteral("notes.txt"), "<EXE>n\r\n<EVENTS>\r\nZUVSTART\r\n");
   ASSERT_TRUE(loadPlugins());
   EXPECT_EQ(fx.read(QStringLiteral("pluglist.tmp")),
-            QByteArray("TOOLS\\A.SH /X\r\nZUVSTART#\r\nT500\r\n"
+            QByteArray("TOOLS\\A.SH /x\r\nZUVSTART#\r\nT500\r\n"
                        "Z.SH\r\nZUVLOAD#ZUVCLOSE#\r\nyes\r\n"));
   EXPECT_TRUE(fx.prompter.told.isEmpty());
   EXPECT_EQ(splash, (QStringList{QStringLiteral("Loading Plug-In: Alpha.zup"), QStringLiteral("Loading Plug-In: zeta.zup")}));
@@ -98,6 +98,27 @@ TEST_F(Lists, RefusedDeclarationsGetTheirMessagesAndLeaveNoTrace) {
   ASSERT_TRUE(loadPlugins());
   EXPECT_EQ(messages(), expected);
   EXPECT_EQ(fx.read(QStringLiteral("pluglist.tmp")), QByteArray("GOOD\r\nZUVLOAD#\r\nyes\r\n"));
+}
+
+// A declaration refused at start is not told again when the list is made
+// again in the same run (the plug-in list after the extension manager); a
+// new fault of it is.
+TEST_F(Lists, ARefusalIsToldOncePerRun) {
+  declare(QStringLiteral("a.zup"), "<REQUIRES>111\r\n<EXE>x\r\n<EVENTS>\r\nA\r\n");
+  declare(QStringLiteral("b.zup"), "<EXE>x\r\n<EVENTS>\r\nZUV#LOAD\r\n");
+  declare(QStringLiteral("c.zua"), "<EXE>x\r\n<MENU>entry\r\n");
+  ASSERT_TRUE(loadPlugins());
+  ASSERT_TRUE(loadAddOns());
+  const QStringList first = messages();
+  ASSERT_EQ(first.size(), 4);
+  ASSERT_TRUE(loadPlugins());
+  ASSERT_TRUE(loadAddOns());
+  EXPECT_EQ(messages(), first);
+  declare(QStringLiteral("b.zup"), "<EXE>x\r\n");
+  ASSERT_TRUE(loadPlugins());
+  ASSERT_EQ(messages().size(), 5);
+  EXPECT_EQ(messages().last(),
+            "Error | Insufficient or illegal Plug-In Declaration in: \"b.zup\" !\rZUV will not load this Plug-In!");
 }
 
 TEST_F(Lists, AddOnMessagesSayAddOn) {

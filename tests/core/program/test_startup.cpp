@@ -2,6 +2,7 @@
 
 #include "testsupport.h"
 #include "catalog/catalog.h"
+#include "catalog/lineio.h"
 #include "program/core.h"
 #include "program/recovery.h"
 #include "program/version.h"
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/time.h>
+#include <ctime>
 
 // Readable failures: QString as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -416,6 +419,40 @@ TEST(StartupSequence, RelativeCommandLinePathIsOpenedAbsolute) {
   zuv::RunStartup(*f.core, {QStringLiteral("./cat.zuv")}, host);
   QDir::setCurrent(before);
   EXPECT_TRUE(host.calls.contains(QStringLiteral("open:") + cat)) << qPrintable(host.calls.join(u' '));
+}
+
+// Scratch copies a killed run left in PLUGINS (the export part's half-made
+// copy, the renamer's catalog update and settings) go at the next start; what
+// a running program still writes, a fresh file, and anything not of ours stay.
+TEST(StartupSequence, StaleScratchCopiesInPluginsAreRemoved) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  QDir(f.dir.path()).mkpath(QStringLiteral("PLUGINS"));
+  const auto old = [&](const char* name) {
+    const QString p = f.write(QStringLiteral("PLUGINS/") + QLatin1String(name), "left");
+    const struct timeval times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ::utimes(QFile::encodeName(p).constData(), times);
+    return p;
+  };
+  old("export.tmp.zuvcopy-Ab12Cd");
+  old("imported.tmp.zuvcopy-zzzzzz");
+  old("qsetzuv.tmp");
+  old("zuvini.tmp");
+  old("imported.tmp");       // an import that a killed run never merged
+  old("export.tmp");         // the export part itself is kept for the filters
+  old("extlock.tmp");        // an extension's lock is the extension's
+  old("notes.zuvcopy-x");    // not a name of ours
+  old("quilcfg.ini");
+  // A copy its writer still holds stays.
+  zuv::AtomicFile writing(f.path(QStringLiteral("PLUGINS/busy.tmp")));
+  ASSERT_TRUE(writing.open());
+  const QString busy = QFileInfo(writing.scratchPath()).fileName();
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {}, host);
+  QStringList left = QDir(f.path(QStringLiteral("PLUGINS"))).entryList(QDir::Files);
+  EXPECT_TRUE(left.removeOne(busy));
+  EXPECT_EQ(left, (QStringList{"export.tmp", "extlock.tmp", "notes.zuvcopy-x", "quilcfg.ini"}));
+  writing.cancel();
 }
 
 // Working files of a run that did not end the ordinary way are moved aside

@@ -2,7 +2,11 @@
 #include "settings/settings.h"
 #include "testsupport.h"
 
+#include "catalog/lineio.h"
+
+#include <QDir>
 #include <QFile>
+#include <cerrno>
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -67,11 +71,23 @@ TEST_F(SettingsTest, ValueWithEqualsSignAndTrailingBlank) {
   EXPECT_FALSE(LoadOptions(ini).FLATTENCONTROLS);
 }
 
-TEST_F(SettingsTest, ScratchFileStaysEqualToSettings) {
+// A successful write leaves no second copy of the settings behind, also
+// when an earlier run left one; a failed one leaves none either.
+TEST_F(SettingsTest, AWriteLeavesNoScratchCopy) {
+  fx.write("zuvini.tmp", "STALE=1\r\n");
   ASSERT_TRUE(ini.WriteIni("Firststart", "no"));
+  EXPECT_FALSE(QFile::exists(fx.path("zuvini.tmp")));
   ASSERT_TRUE(ini.WriteIni("MainTop", 12));
-  EXPECT_EQ(file(), "FIRSTSTART=no\r\nMAINTOP=12\r\n");
-  EXPECT_EQ(fx.read("zuvini.tmp"), file());
+  ASSERT_TRUE(ini.WriteIniKeys({{"A", "1"}, {"B", 2}}));
+  EXPECT_EQ(file(), "FIRSTSTART=no\r\nMAINTOP=12\r\nA=1\r\nB=2\r\n");
+  EXPECT_EQ(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"zuv.ini"}));
+
+  SetFileFaultHook([](FileStep step, const QString&) { return step == FileStep::Flush ? ENOSPC : 0; });
+  EXPECT_FALSE(ini.WriteIni("MainTop", 13));
+  EXPECT_FALSE(ini.WriteIniKeys({{"A", "3"}}));
+  SetFileFaultHook(nullptr);
+  EXPECT_EQ(file(), "FIRSTSTART=no\r\nMAINTOP=12\r\nA=1\r\nB=2\r\n");
+  EXPECT_EQ(QDir(fx.dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"zuv.ini"}));
 }
 
 TEST_F(SettingsTest, ForeignLineEndsAndCp1252AreRead) {

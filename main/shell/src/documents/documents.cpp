@@ -517,7 +517,7 @@ ExchangeHost Documents::exchangeHost() {
   };
   h.confirmReplace = [this](const QString& path, const QString& title) { return dialogs_->confirmReplace(path, title); };
   h.startFilter = [this](const QString& tag, const QString& reason) { return main_.FilterStart(tag, reason); };
-  h.openAddress = [](const QUrl& address) { ShellOpen(address.toString()); };
+  h.openAddress = [this](const QUrl& address) { ShellOpen(address.toString(), core_.prompter()); };
   h.activeWindow = [this] { return main_.activeChildWindow(); };
   // An import rewrites the working file: the editor's pending edits go in first.
   h.flushEdits = [this] {

@@ -73,6 +73,9 @@ ExtensionRunner::~ExtensionRunner() {
   for (const QPointer<QProcess>& p : std::as_const(processes_)) {
     if (!p || p->state() == QProcess::NotRunning) continue;
     p->disconnect(this);
+    // Whatever it still writes is dropped, not kept in memory.
+    p->closeReadChannel(QProcess::StandardOutput);
+    p->closeReadChannel(QProcess::StandardError);
     p->setParent(nullptr);
   }
 }
@@ -162,14 +165,22 @@ void ExtensionRunner::runPending() {
   runningPending_ = false;
 }
 
-void ExtensionRunner::report(Kind kind, const QString& program, const QString& title, const QString& text) {
+void ExtensionRunner::report(Kind kind, const QString& program, const QString& title, const QString& text,
+                             const QString& detail) {
   // Plug-ins run on every event: one message for each fault is enough.
   if (kind == Kind::PlugIn) {
     const QString key = program.toUpper() + u'\n' + text;
     if (reported_.contains(key)) return;
     reported_.insert(key);
   }
-  core_.prompter().tell(title, text, MsgIcon::Critical);
+  core_.prompter().tell(title, detail.isEmpty() ? text : text + u'\r' + detail, MsgIcon::Critical);
+}
+
+QString ExtensionRunner::lastOutput(QProcess* p) {
+  const auto it = tails_.constFind(p);
+  if (!p || it == tails_.cend()) return QString();
+  it.value()->append(p->readAllStandardOutput());
+  return it.value()->text();
 }
 
 bool ExtensionRunner::releaseLock(Kind kind) {
@@ -196,8 +207,15 @@ QProcess* ExtensionRunner::startProcess(const QString& program) {
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
   env.insert(QStringLiteral("ZUV_HOME"), core_.programFolder());
   p->setProcessEnvironment(env);
-  p->setProcessChannelMode(QProcess::ForwardedChannels);
+  // Its output is read and dropped as it comes, keeping only a tail for a
+  // message: passed on, a chatty extension would fill the program's own
+  // stdout and stderr (and whatever logs them) without bound.
+  p->setProcessChannelMode(QProcess::MergedChannels);
   p->setStandardInputFile(QProcess::nullDevice());
+  auto tail = std::make_shared<OutputTail>();
+  tails_.insert(p, tail);
+  connect(p, &QProcess::readyReadStandardOutput, this, [p, tail] { tail->append(p->readAllStandardOutput()); });
+  connect(p, &QObject::destroyed, this, [this, p] { tails_.remove(p); });
   p->start();
   if (!p->waitForStarted(kStartTimeout)) {
     if (p->state() != QProcess::NotRunning) {
@@ -324,7 +342,11 @@ ExtensionRunner::Run ExtensionRunner::startAndWait(const QString& program, const
   }
   if (run.end == WaitEnd::TimedOut)
     core_.prompter().tell(QLatin1String(runmsg::kExtensionErrorTitle), runmsg::Timeout(), MsgIcon::Critical);
-  if (crashed) report(kind, program, QLatin1String(runmsg::kExtensionErrorTitle), runmsg::Crashed(program));
+  if (crashed) {
+    const QString output = lastOutput(p);
+    report(kind, program, QLatin1String(runmsg::kExtensionErrorTitle), runmsg::Crashed(program),
+           output.isEmpty() ? QString() : QStringLiteral("Its last output:\r") + output);
+  }
   return run;
 }
 

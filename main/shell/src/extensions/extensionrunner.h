@@ -1,7 +1,9 @@
 #pragma once
+#include "extensions/outputtail.h"
 #include "extensions/runrules.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -9,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QProcess;
 
@@ -84,7 +87,12 @@ class ExtensionRunner : public QObject {
   QProcess* startProcess(const QString& program);
   void wait(const WaitMode& mode, const QString& program, const QString& modalMode);
   ProcessState processState() const;
-  void report(Kind kind, const QString& program, const QString& title, const QString& text);
+  // detail is shown after the text but is no part of what makes a
+  // plug-in's message new.
+  void report(Kind kind, const QString& program, const QString& title, const QString& text,
+              const QString& detail = QString());
+  // The last lines the program wrote, read up to now.
+  QString lastOutput(QProcess* p);
   bool releaseLock(Kind kind);
   void afterAddOn(const Run& run, const QString& events, const QString& program);
   void runCalls(const QString& events, const QString& program);
@@ -109,6 +117,8 @@ class ExtensionRunner : public QObject {
   // Plug-ins run on every event: each one's start failure or crash is told once.
   QSet<QString> reported_;
   QList<QPointer<QProcess>> processes_;
+  // Each running program's output is read (never passed on); its tail is kept.
+  QHash<QProcess*, std::shared_ptr<OutputTail>> tails_;
 };
 
 }  // namespace zuv

@@ -2,7 +2,9 @@
 
 #include "mainwindow.h"
 
+#include "opening/openfailures.h"
 #include "program/core.h"
+#include "program/prompter.h"
 #include "program/weblinks.h"
 
 #include "zuvnews.h"
@@ -22,6 +24,10 @@ ZUVNewsClient::ZUVNews* StartNewsBar(MainWindow& main, bool minimized, const QSt
   QObject::connect(bar, &ZUVNewsClient::ZUVNews::Resize, &main, [&main, bar]() {
     main.newsContainer()->setFixedHeight(bar->height());
     main.newsMinimized = bar->minimized;
+  });
+  // A click in the bar that opened nothing is told, once per click.
+  QObject::connect(bar, &ZUVNewsClient::ZUVNews::OpenFailed, &main, [&core](const QString& address, const QString& why) {
+    core.prompter().tell(QLatin1String(kCannotOpenTitle), CannotOpenAddressText(address, why), MsgIcon::Exclamation);
   });
   bar->NEWSCLIENT_Init(minimized, major, minor, release);
   return bar;

@@ -100,7 +100,7 @@ OptionsDialog::OptionsDialog(Core& core, MainWindow& main, std::function<QList<E
     RegisterFileTypes(core_, store, QCoreApplication::applicationFilePath());
   };
   addOnStart = [this](const QString& tag) { main_.AddOnStart(tag); };
-  openAddress = [](const QString& address) { return OpenWebAddress(address); };
+  openAddress = [this](const QString& address) { return OpenWebAddress(address, core_.prompter()); };
   build();
 
   // Loading the window.

@@ -27,8 +27,10 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   label7_ = new LinkLabel(this);
   label7_->setObjectName(QStringLiteral("Label7"));
   label7_->setPixmap(ProgramIcon().pixmap(64, 64));
-  label7_->setCursor(Qt::PointingHandCursor);
-  label7_->setToolTip(PlainToolTip(HomePageAddress(core_)));
+  if (WebAddress(HomePageAddress(core_)).isValid()) {
+    label7_->setCursor(Qt::PointingHandCursor);
+    label7_->setToolTip(PlainToolTip(HomePageAddress(core_)));
+  }
 
   lblTitle_ = new QLabel(titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, zuv::VersionRevision()), this);
   lblTitle_->setObjectName(QStringLiteral("lblTitle"));
@@ -60,8 +62,13 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   cmdOK_->setFlat(true);
   cmdOK_->setDefault(true);
 
-  connect(label7_, &LinkLabel::clicked, this, [this]() { OpenWebAddress(HomePageAddress(core_)); });
-  connect(label8_, &LinkLabel::clicked, this, [this]() { OpenWebAddress(SupportPageAddress(core_)); });
+  // The links act only where they look like links: a page that is set.
+  connect(label7_, &LinkLabel::clicked, this, [this]() {
+    if (WebAddress(HomePageAddress(core_)).isValid()) OpenWebAddress(HomePageAddress(core_), core_.prompter());
+  });
+  connect(label8_, &LinkLabel::clicked, this, [this]() {
+    if (WebAddress(SupportPageAddress(core_)).isValid()) OpenWebAddress(SupportPageAddress(core_), core_.prompter());
+  });
   connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* top = new QHBoxLayout;

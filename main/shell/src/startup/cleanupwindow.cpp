@@ -50,7 +50,7 @@ void CleanupWindow::startup() {
     core_.ProgressValue = done;
     bar_->setMaximum(qMax(max, 1));
     bar_->setValue(done);
-  });
+  }, core_.KeptWorkingFiles);
   // Nothing is reported: a file another program keeps open simply stays.
   failed_ = r.failed;
   bar_->hide();

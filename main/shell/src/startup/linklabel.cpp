@@ -1,16 +1,16 @@
 #include "linklabel.h"
 
-#include "program/weblinks.h"
+#include "shellopen.h"
 
-#include <QDesktopServices>
+#include "program/prompter.h"
 
 namespace zuv {
 
-bool OpenWebAddress(const QString& address) {
-  const QUrl url = WebAddress(address);
-  if (!url.isValid()) return false;
-  QDesktopServices::openUrl(url);
-  return true;
+bool OpenWebAddress(const QString& address, Prompter& prompter) {
+  const QString message = OpenWebAddressAttempt(address, HandToDesktop);
+  if (message.isEmpty()) return true;
+  prompter.tell(QLatin1String(kCannotOpenTitle), message, MsgIcon::Exclamation);
+  return false;
 }
 
 }  // namespace zuv

@@ -20,8 +20,11 @@ class LinkLabel : public QLabel {
   }
 };
 
+class Prompter;
+
 // Opens an address from the settings in the web browser, only when it is an
-// http or https address. False when nothing was opened.
-bool OpenWebAddress(const QString& address);
+// http or https address. When it is refused or the desktop cannot take it,
+// the user is told which address and why, once. False when nothing was opened.
+bool OpenWebAddress(const QString& address, Prompter& prompter);
 
 }  // namespace zuv

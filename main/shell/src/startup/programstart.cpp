@@ -66,6 +66,9 @@ void ProgramHost::requestQuit(int signal) {
   }
   if (quit_) return;
   quit_ = true;
+  // From here on nobody answers: a changed document keeps its working file
+  // for the next start instead of asking whether to save it.
+  core_.KeepChangedWork = true;
   // Other modal windows (the start window, a file dialog, a message) are
   // dismissed, bounded: each close takes one off the stack. The cleanup
   // window is the close sequence's own last step and is left to finish.
@@ -77,8 +80,25 @@ void ProgramHost::requestQuit(int signal) {
   }
   if (main_) {
     QPointer<MainWindow> w = main_.get();
-    QTimer::singleShot(0, w, [w]() {
-      if (w) w->close();
+    QTimer::singleShot(0, w, [this, w, signal]() {
+      if (!w) return;
+      w->close();
+      // A window that would not close (edits that cannot be written) keeps
+      // nobody waiting: the program ends as it stands, its work kept.
+      if (!w->isClosed()) {
+        if (endNow) endNow(signal);
+        return;
+      }
+      if (!core_.KeptWorkingFiles.isEmpty()) {
+        const QByteArray line =
+            QStringLiteral("zuv: ended by signal %1; the unsaved work of %2 document(s) stays in the working files "
+                           "in \"%3\" and is recovered at the next start.\n")
+                .arg(signal)
+                .arg(core_.KeptWorkingFiles.size())
+                .arg(QDir::toNativeSeparators(core_.programFolder()))
+                .toLocal8Bit();
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, line.constData(), size_t(line.size()));
+      }
     });
   }
 }

@@ -39,7 +39,7 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
   label7_ = new LinkLabel(this);
   label7_->setObjectName(QStringLiteral("Label7"));
   label7_->setPixmap(SplashPicture(QSize(300, 110)));
-  label7_->setCursor(Qt::PointingHandCursor);
+  if (WebAddress(HomePageAddress(core_)).isValid()) label7_->setCursor(Qt::PointingHandCursor);
 
   picture1_ = new QWidget(this);
   picture1_->setObjectName(QStringLiteral("Picture1"));
@@ -73,7 +73,10 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
     if (!picture1_->isHidden()) resize(width(), qMax(height(), 380));
   });
   connect(flatBttn_[3], &QPushButton::clicked, this, [this]() { main_.ConfirmQuit(); });
-  connect(label7_, &LinkLabel::clicked, this, [this]() { OpenWebAddress(HomePageAddress(core_)); });
+  // The picture is a link only when a home page is set.
+  connect(label7_, &LinkLabel::clicked, this, [this]() {
+    if (WebAddress(HomePageAddress(core_)).isValid()) OpenWebAddress(HomePageAddress(core_), core_.prompter());
+  });
   connect(listView1_, &QTreeWidget::itemDoubleClicked, this, [this]() { ListView1_DblClick(); });
 
   Flattener(this, FlatWindow::StartWindow);
