@@ -157,9 +157,8 @@ TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAft
 // question showing: nothing is asked (nobody would answer), the change stays
 // in the working file, the program ends, and the next start offers the work.
 TEST_F(ZuvExtensions, ASignalWithAChangedCatalogKeepsTheWorkWithoutAsking) {
-  if (!startXvfb()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-  env.insert(QStringLiteral("DISPLAY"), display);
+  if (!screen.start()) GTEST_SKIP() << "needs Xvfb and xdotool";
+  screen.show(env);
   const QByteArray catalogBefore = ReadFile(catalog);
   const QString working = program + QStringLiteral("/Document 1.tmp");
   startZuv({catalog});
