@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <benchmark/benchmark.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -125,5 +127,45 @@ inline double BareCpMs(const QString& from, const QString& to) {
   ::sync();
   return ms;
 }
+
+// A file for a reference tool's output, in the benchmark folder.
+inline QString ToolOutputFile() { return QDir(BenchFolder()).filePath(QStringLiteral("tool-output.txt")); }
+
+// The first number a tool wrote (grep -c, wc -l), or -1.
+inline double ToolCount(const QString& output) {
+  QFile f(output);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  bool ok = false;
+  const double n = f.readLine().trimmed().split(' ').first().toDouble(&ok);
+  return ok ? n : -1;
+}
+
+inline double MsOf(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The pairs of a benchmark: each iteration adds ours and the reference's run
+// on the same data, timed one right after the other. Reported as the
+// counters ours_ms and ref_ms (the means over the iterations of a
+// repetition; the run scripts use one iteration per repetition, so each
+// repetition is one pair).
+class Pairs {
+ public:
+  void add(double oursMs, double refMs) {
+    ours_ += oursMs;
+    ref_ += refMs;
+    ++n_;
+    failed_ = failed_ || refMs < 0;
+  }
+  void report(benchmark::State& state) const {
+    if (failed_) state.SkipWithError("the reference tool failed");
+    if (n_ == 0) return;
+    state.counters["ours_ms"] = ours_ / n_;
+    state.counters["ref_ms"] = ref_ / n_;
+  }
+
+ private:
+  double ours_ = 0, ref_ = 0;
+  int n_ = 0;
+  bool failed_ = false;
+};
 
 }  // namespace zuvbench

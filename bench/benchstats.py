@@ -38,7 +38,7 @@ def loadavg():
 
 
 def fmt(ms):
-    return f"{ms:.0f}" if ms >= 20 else f"{ms:.1f}"
+    return f"{ms:.0f}" if ms >= 20 else f"{ms:.1f}" if ms >= 1 else f"{ms:.3f}"
 
 
 def summary(label, ps, ref_label, goal=None):
@@ -55,3 +55,13 @@ def summary(label, ps, ref_label, goal=None):
     if goal:
         text += f" (goal: median {goal})"
     return text + f" [min / median of {len(ps)} pairs]"
+
+
+def single(label, values, goal=None):
+    """One line for a figure without a reference: min / median ms."""
+    if not values:
+        return f"{label}: no runs"
+    text = f"{label}: {fmt(min(values))} / {fmt(statistics.median(values))} ms"
+    if goal:
+        text += f" (goal: {goal})"
+    return text + f" [min / median of {len(values)}]"
