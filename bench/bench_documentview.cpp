@@ -8,7 +8,7 @@
 // Each iteration times ours and then the plain tool on the same file: a bare
 // cp into a fresh name, grep -c and wc -l (their output in a file, so that
 // they read everything). bench/run_view_bench.sh prints the pairs.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "documentview.h"
 #include "entrylistmodel.h"

@@ -7,7 +7,7 @@
 // each followed by a bare cp of the same catalog into a fresh name, the least
 // any whole-file rewrite costs: the pairs that bench/run_entry_bench.sh
 // prints.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "catalog/catalog.h"
 #include "catalog/entryops.h"

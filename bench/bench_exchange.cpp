@@ -8,7 +8,7 @@
 //   ("new"), each a rewrite of the whole part.
 // Each export run is followed by a bare cp of the same catalog into a fresh
 // name; bench/run_exchange_bench.sh prints the pairs.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "catalog/catalogindex.h"
 #include "catalog/lineio.h"

@@ -8,7 +8,7 @@
 // Each command is followed by a bare cp of the same catalog into a fresh
 // name, each rebuild by opening the same file in a new view: the pairs that
 // bench/run_folder_bench.sh prints.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "documentview.h"
 #include "entrylistmodel.h"

@@ -1,7 +1,7 @@
 // Merging a 500,000-entry catalog into another of 500,000 entries, each run
 // followed by "cat a b > c" on the same files (c a fresh name): the pairs of
 // bench/run_core_bench.sh.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "program/core.h"
 #include "catalog/lineio.h"

@@ -7,7 +7,7 @@
 // Each run is followed by grep -c -i winter over the same working file (its
 // output in a file, so that it reads everything): the pairs that
 // bench/run_nameselection_bench.sh prints.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "childwindow.h"
 #include "documentview.h"

@@ -2,7 +2,7 @@
 // pass, each run followed by wc -l over the same file (the pairs of
 // bench/run_core_bench.sh), and building the duplicate check's index of
 // entry identities from it.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"

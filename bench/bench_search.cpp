@@ -11,7 +11,7 @@
 // -i -F with the same word over the search source (its output in a file, so
 // that it reads everything), cp of the working file into a fresh name.
 // bench/run_search_bench.sh prints the pairs.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "program/core.h"
 #include "search/searchengine.h"

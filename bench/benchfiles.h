@@ -14,8 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -83,8 +81,8 @@ inline QString MergeImported() { return BenchCatalog(QStringLiteral("merge-b.zuv
 
 // --- The plain tools our figures are set beside ------------------------------
 // Each timed run of ours is followed by one of the tool on the same data in
-// the same iteration (pairs: both meet the machine in the same state), and
-// bench/benchstats.py gives the minimum and the median of the pairs.
+// the same iteration (pairs: both meet the machine in the same state; see
+// benchpairs.h), and bench/benchstats.py gives the minimum and the median.
 
 // The wall time in milliseconds of one run of a plain tool, started directly
 // (no shell in between), its standard output written to 'output': a reference
@@ -139,33 +137,5 @@ inline double ToolCount(const QString& output) {
   const double n = f.readLine().trimmed().split(' ').first().toDouble(&ok);
   return ok ? n : -1;
 }
-
-inline double MsOf(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// The pairs of a benchmark: each iteration adds ours and the reference's run
-// on the same data, timed one right after the other. Reported as the
-// counters ours_ms and ref_ms (the means over the iterations of a
-// repetition; the run scripts use one iteration per repetition, so each
-// repetition is one pair).
-class Pairs {
- public:
-  void add(double oursMs, double refMs) {
-    ours_ += oursMs;
-    ref_ += refMs;
-    ++n_;
-    failed_ = failed_ || refMs < 0;
-  }
-  void report(benchmark::State& state) const {
-    if (failed_) state.SkipWithError("the reference tool failed");
-    if (n_ == 0) return;
-    state.counters["ours_ms"] = ours_ / n_;
-    state.counters["ref_ms"] = ref_ / n_;
-  }
-
- private:
-  double ours_ = 0, ref_ = 0;
-  int n_ = 0;
-  bool failed_ = false;
-};
 
 }  // namespace zuvbench
