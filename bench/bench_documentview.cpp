@@ -5,8 +5,10 @@
 //   copy made while the same bytes are indexed),
 //   showing one folder, the sub-view of the top folder (every entry listed,
 //   with the process's resident memory), and sorting that list by a column.
-// bench/run_view_bench.sh sets the figures against cp, grep -c and wc -l.
-#include "benchfiles.h"
+// Each iteration times ours and then the plain tool on the same file: a bare
+// cp into a fresh name, grep -c and wc -l (their output in a file, so that
+// they read everything). bench/run_view_bench.sh prints the pairs.
+#include "benchpairs.h"
 
 #include "documentview.h"
 #include "entrylistmodel.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTableView>
 
@@ -93,75 +96,122 @@ std::unique_ptr<zuv::DocumentView> Opened(bool subView) {
   return v;
 }
 
+QString CpTarget() { return QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("view-cp.zuv")); }
+
+// A tool over the working file, its output in a file.
+double ToolOverWork(QStringList command) {
+  return zuvbench::ToolMs(command << env().work, zuvbench::ToolOutputFile());
+}
+
 void BM_OpenDocument(benchmark::State& state) {
   Env& e = env();
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     QFile::remove(e.work);
+    ::sync();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) state.SkipWithError("cannot copy the catalog");
     zuv::DocumentView v(*e.core);
     v.resize(1000, 700);
     v.refreshFromFile(e.work);
     LayOut(v);
     benchmark::DoNotOptimize(v.entryModel()->rowCount());
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::BareCpMs(e.catalog, CpTarget()));
+    state.ResumeTiming();
     state.counters["folders"] = v.folderCount();
     state.counters["rows"] = v.entryModel()->rowCount();
   }
+  pairs.report(state);
   state.SetBytesProcessed(state.iterations() * QFileInfo(e.catalog).size());
 }
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // Opening as File > Open and the command line do it: the working copy is made
 // while the same bytes are indexed, then the tree is built and the first
 // folder listed. The whole of it blocks the window.
 void BM_OpenCatalog(benchmark::State& state) {
   Env& e = env();
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     QFile::remove(e.work);
+    ::sync();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     zuv::DocumentView v(*e.core);
     v.resize(1000, 700);
     if (!v.openCatalog(e.catalog, e.work)) state.SkipWithError("cannot open the catalog");
     v.refreshFromFile(e.work);
     LayOut(v);
     benchmark::DoNotOptimize(v.entryModel()->rowCount());
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::BareCpMs(e.catalog, CpTarget()));
+    state.ResumeTiming();
     state.counters["folders"] = v.folderCount();
     state.counters["rows"] = v.entryModel()->rowCount();
   }
+  pairs.report(state);
   state.SetBytesProcessed(state.iterations() * QFileInfo(e.catalog).size());
 }
-BENCHMARK(BM_OpenCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_OpenCatalog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The copy alone, as opening a catalog makes it (the first part of opening).
 void BM_CopyToWorkingFile(benchmark::State& state) {
   Env& e = env();
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     QFile::remove(e.work);
+    ::sync();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) state.SkipWithError("cannot copy the catalog");
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::BareCpMs(e.catalog, CpTarget()));
+    state.ResumeTiming();
   }
+  pairs.report(state);
 }
-BENCHMARK(BM_CopyToWorkingFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CopyToWorkingFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
+// Ten folders all over the catalog shown one after the other (ours is their
+// mean), then grep -c 00012345 over the working file.
 void BM_ShowOneFolder(benchmark::State& state) {
   auto v = Opened(false);
   const int nodes = v->folderCount();
   int n = 1;
-  qint64 rows = 0;
+  qint64 rows = 0, shown = 0;
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
-    n = (n + 7919) % nodes;  // folders all over the catalog
-    v->selectFolderNode(n);
-    v->folderstats();
-    v->ShowEntries();
-    LayOut(*v);
-    rows += v->entryModel()->rowCount();
+    QElapsedTimer t;
+    t.start();
+    for (int k = 0; k < 10; ++k) {
+      n = (n + 7919) % nodes;
+      v->selectFolderNode(n);
+      v->folderstats();
+      v->ShowEntries();
+      LayOut(*v);
+      rows += v->entryModel()->rowCount();
+      ++shown;
+    }
+    const double ours = zuvbench::MsOf(t) / 10;
+    state.PauseTiming();
+    pairs.add(ours, ToolOverWork({QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("00012345")}));
+    state.ResumeTiming();
   }
-  state.counters["rows_per_folder"] = double(rows) / double(state.iterations());
+  pairs.report(state);
+  state.counters["rows_per_folder"] = double(rows) / double(shown);
 }
-BENCHMARK(BM_ShowOneFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ShowOneFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The sub-view of the top folder: every entry listed, sorted by name. The
 // first listing also orders the whole catalog by that column once; later
@@ -170,6 +220,7 @@ void SubView(benchmark::State& state, bool first) {
   auto v = Opened(true);
   v->selectFolderNode(-1);
   v->ShowEntries();
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     if (first) {
       state.PauseTiming();
@@ -178,20 +229,27 @@ void SubView(benchmark::State& state, bool first) {
       v->ShowEntries();
       state.ResumeTiming();
     }
+    QElapsedTimer t;
+    t.start();
     v->selectFolderNode(0);
     v->folderstats();
     v->ShowEntries();
     LayOut(*v);
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, ToolOverWork({QStringLiteral("wc"), QStringLiteral("-l")}));
+    state.ResumeTiming();
     state.counters["rows"] = v->entryModel()->rowCount();
   }
+  pairs.report(state);
   state.counters["rss_MB"] = MegabytesOf("VmRSS:");
   state.counters["peak_rss_MB"] = MegabytesOf("VmHWM:");
   state.counters["file_MB"] = double(QFileInfo(env().work).size()) / (1024.0 * 1024.0);
 }
 void BM_SubViewTopFolderFirst(benchmark::State& state) { SubView(state, true); }
 void BM_SubViewTopFolder(benchmark::State& state) { SubView(state, false); }
-BENCHMARK(BM_SubViewTopFolderFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_SubViewTopFolder)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SubViewTopFolderFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_SubViewTopFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // A header click on the full list: the column's order of all entries is
 // worked out anew each time (the index is read again untimed).
@@ -219,7 +277,7 @@ BENCHMARK(BM_SortSubViewByColumn)
     ->Arg(zuv::ColTrack)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Iterations(2);
+    ->Iterations(1);
 
 }  // namespace
 

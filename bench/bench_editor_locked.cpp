@@ -17,7 +17,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 
 #include <benchmark/benchmark.h>
 
@@ -26,15 +25,6 @@
 namespace {
 
 constexpr quint32 kEvery = 10;  // every 10th entry is selected
-
-double CpMs(const QString& from, const QString& to) {
-  QElapsedTimer t;
-  t.start();
-  QProcess cp;
-  cp.start(QStringLiteral("cp"), {from, to});
-  if (!cp.waitForFinished(-1) || cp.exitCode() != 0) return -1;
-  return t.nsecsElapsed() / 1e6;
-}
 
 void BM_LockedRun100kOf1mAndRewrite(benchmark::State& state) {
   const QString source = zuvbench::ReadCatalog();
@@ -58,10 +48,9 @@ void BM_LockedRun100kOf1mAndRewrite(benchmark::State& state) {
     // A document's working file has long been written out; a fresh copy's
     // dirty pages would slow the next writer down to the disk's pace.
     ::sync();
-    const double cp = CpMs(working, cpTarget);
+    const double cp = zuvbench::BareCpMs(working, cpTarget);
     if (cp < 0) state.SkipWithError("cp failed");
     cpMs += cp;
-    ::sync();
     state.ResumeTiming();
 
     QElapsedTimer t;
@@ -74,10 +63,6 @@ void BM_LockedRun100kOf1mAndRewrite(benchmark::State& state) {
     if (buffer.flush(program.core, working, &error) != zuv::EntryEditBuffer::FlushResult::Written)
       state.SkipWithError("the rewrite failed");
     rewriteMs += t.nsecsElapsed() / 1e6;
-
-    state.PauseTiming();
-    QFile::remove(cpTarget);
-    state.ResumeTiming();
   }
   const double n = double(state.iterations());
   state.counters["pairs"] = double(pairs);
@@ -85,6 +70,8 @@ void BM_LockedRun100kOf1mAndRewrite(benchmark::State& state) {
   state.counters["rewrite_ms"] = rewriteMs / n;
   state.counters["cp_ms"] = cpMs / n;
   state.counters["ratio_to_cp"] = (runMs + rewriteMs) / cpMs;
+  state.counters["ours_ms"] = (runMs + rewriteMs) / n;
+  state.counters["ref_ms"] = cpMs / n;
   state.SetBytesProcessed(state.iterations() * QFile(source).size());
 }
 BENCHMARK(BM_LockedRun100kOf1mAndRewrite)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -4,9 +4,10 @@
 //   deleting them, moving them into one folder, and moving them into a folder
 //   that already holds a twin of each (every one a duplicate, answered
 //   "Overwrite all"),
-// beside "cp" of the same working file, the least any whole-file rewrite
-// costs. bench/run_entry_bench.sh prints the ratios.
-#include "benchfiles.h"
+// each followed by a bare cp of the same catalog into a fresh name, the least
+// any whole-file rewrite costs: the pairs that bench/run_entry_bench.sh
+// prints.
+#include "benchpairs.h"
 
 #include "catalog/catalog.h"
 #include "catalog/entryops.h"
@@ -17,7 +18,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
 
@@ -74,7 +75,22 @@ struct Program {
   zuvbench::BenchProgram program;
   zuv::Core& core = program.core;
   QString work = program.window.cfn;
-  bool prepare(const QString& source) { return zuv::CopyFileAtomically(source, work, nullptr, false); }
+  QString cpTarget = core.file(QStringLiteral("cp-copy.zuv"));
+  // A fresh working file, written out as a working file long has been.
+  bool prepare(const QString& source) {
+    const bool ok = zuv::CopyFileAtomically(source, work, nullptr, false);
+    ::sync();
+    return ok;
+  }
+  zuvbench::Pairs pairs;
+  QElapsedTimer timer;
+  // Ours ends here; the bare cp of the same catalog follows (untimed).
+  void pair(benchmark::State& state, const QString& source) {
+    const double ours = zuvbench::MsOf(timer);
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::BareCpMs(source, cpTarget));
+    state.ResumeTiming();
+  }
 };
 
 void BM_DeleteEntries100kOf1M(benchmark::State& state) {
@@ -86,15 +102,18 @@ void BM_DeleteEntries100kOf1M(benchmark::State& state) {
     state.PauseTiming();
     if (!p.prepare(source)) state.SkipWithError("cannot copy the catalog");
     state.ResumeTiming();
+    p.timer.start();
     const zuv::EntryCommandResult r = zuv::DeleteEntries(p.core, p.work, sel.lines);
+    p.pair(state, source);
     if (!r.ok) state.SkipWithError("the delete failed");
     matched = r.matched;
   }
+  p.pairs.report(state);
   state.counters["rows"] = double(sel.lines.size());
   state.counters["removed"] = double(matched);
   state.SetBytesProcessed(state.iterations() * QFile(source).size());
 }
-BENCHMARK(BM_DeleteEntries100kOf1M)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_DeleteEntries100kOf1M)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MoveEntries100kOf1M(benchmark::State& state) {
   const QString source = zuvbench::ReadCatalog();
@@ -105,16 +124,19 @@ void BM_MoveEntries100kOf1M(benchmark::State& state) {
     state.PauseTiming();
     if (!p.prepare(source)) state.SkipWithError("cannot copy the catalog");
     state.ResumeTiming();
+    p.timer.start();
     const zuv::EntryCommandResult r =
         zuv::CopyMoveEntries(p.core, p.work, sel.lines, zuv::EntryAction::Move, sel.target);
+    p.pair(state, source);
     if (!r.ok) state.SkipWithError("the move failed");
     moved = r.newLines;
   }
+  p.pairs.report(state);
   state.counters["rows"] = double(sel.lines.size());
   state.counters["moved"] = double(moved);
   state.SetBytesProcessed(state.iterations() * QFile(source).size());
 }
-BENCHMARK(BM_MoveEntries100kOf1M)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MoveEntries100kOf1M)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MoveEntries100kOntoTwins(benchmark::State& state) {
   const Selection sel = SelectEveryTenth(zuvbench::ReadCatalog());
@@ -127,30 +149,19 @@ void BM_MoveEntries100kOntoTwins(benchmark::State& state) {
     state.PauseTiming();
     if (!p.prepare(source)) state.SkipWithError("cannot copy the catalog");
     state.ResumeTiming();
+    p.timer.start();
     const zuv::EntryCommandResult r =
         zuv::CopyMoveEntries(p.core, p.work, sel.lines, zuv::EntryAction::Move, sel.target);
+    p.pair(state, source);
     if (!r.ok) state.SkipWithError("the move failed");
     removed = r.oldRemoved;
   }
+  p.pairs.report(state);
   state.counters["questions"] = answers.asked;
   state.counters["twinsReplaced"] = double(removed);
   state.SetBytesProcessed(state.iterations() * QFile(source).size());
 }
-BENCHMARK(BM_MoveEntries100kOntoTwins)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_CpOfTheWorkingFile(benchmark::State& state) {
-  const QString source = zuvbench::ReadCatalog();
-  Program p;
-  if (!p.prepare(source)) state.SkipWithError("cannot copy the catalog");
-  const QString target = p.core.file(QStringLiteral("copy.tmp"));
-  for (auto _ : state) {
-    QProcess cp;
-    cp.start(QStringLiteral("cp"), {p.work, target});
-    if (!cp.waitForFinished(-1) || cp.exitCode() != 0) state.SkipWithError("cp failed");
-  }
-  state.SetBytesProcessed(state.iterations() * QFile(source).size());
-}
-BENCHMARK(BM_CpOfTheWorkingFile)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MoveEntries100kOntoTwins)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

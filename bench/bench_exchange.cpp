@@ -6,8 +6,9 @@
 //   position;
 //   the export part's folder section kept ("all"), optimised and replaced
 //   ("new"), each a rewrite of the whole part.
-// bench/run_exchange_bench.sh sets the figures against cp of the same file.
-#include "benchfiles.h"
+// Each export run is followed by a bare cp of the same catalog into a fresh
+// name; bench/run_exchange_bench.sh prints the pairs.
+#include "benchpairs.h"
 
 #include "catalog/catalogindex.h"
 #include "catalog/lineio.h"
@@ -17,6 +18,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
@@ -79,25 +81,36 @@ BENCHMARK(BM_NameSelection)
     ->Args({3, 0})
     ->Args({1, 1})
     ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+    ->UseRealTime()
+    ->Iterations(1);
 
 // range(0): 0 "all", 1 "optimize", 2 "new".
 void BM_ExportMode(benchmark::State& state) {
   Env& e = env();
   const zuv::TocMode mode = zuv::TocMode(state.range(0));
   const QString part = zuv::ExportPartPath(e.program.core);
+  const QString cpTarget = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("exchange-cp.zuv"));
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     QFile::remove(part);
     if (!zuv::CopyFileAtomically(e.catalog, part, nullptr, false)) state.SkipWithError("cannot copy");
+    ::sync();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     QString why;
     if (!zuv::ApplyTocMode(e.program.core, part, mode, QStringLiteral("12/17/26"), &why))
       state.SkipWithError(qPrintable(why));
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::BareCpMs(e.catalog, cpTarget));
+    state.ResumeTiming();
   }
+  pairs.report(state);
   state.counters["bytes"] = double(QFileInfo(part).size());
 }
-BENCHMARK(BM_ExportMode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ExportMode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

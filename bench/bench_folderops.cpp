@@ -5,8 +5,10 @@
 //   folder; each on a fresh copy of the working file;
 //   the tree rebuild after a command (tree read again, its folder listed)
 //   beside opening the same working file in a new view.
-// bench/run_folder_bench.sh sets the figures against cp of the same file.
-#include "benchfiles.h"
+// Each command is followed by a bare cp of the same catalog into a fresh
+// name, each rebuild by opening the same file in a new view: the pairs that
+// bench/run_folder_bench.sh prints.
+#include "benchpairs.h"
 
 #include "documentview.h"
 #include "entrylistmodel.h"
@@ -17,6 +19,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -111,13 +114,23 @@ zuv::FolderCommandResult Move(zuv::Core& c, const QString& f) {
 void RunCommand(benchmark::State& state, Command command) {
   Env& e = env();
   zuv::FolderCommandResult r;
+  const QString cpTarget = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("folders-cp.zuv"));
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     e.freshCopy();
+    ::sync();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     r = command(*e.core, e.work);
+    const double ours = zuvbench::MsOf(t);
     if (!r.done()) state.SkipWithError(qPrintable(r.message));
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::BareCpMs(e.catalog, cpTarget));
+    state.ResumeTiming();
   }
+  pairs.report(state);
   state.counters["folders"] = r.folders;
   state.counters["entries_removed"] = double(r.entriesRemoved);
   state.counters["file_MB"] = double(QFileInfo(e.catalog).size()) / (1024.0 * 1024.0);
@@ -127,40 +140,22 @@ void BM_CreateFolder(benchmark::State& s) { RunCommand(s, Create); }
 void BM_RenameFolder(benchmark::State& s) { RunCommand(s, Rename); }
 void BM_DeleteFolder(benchmark::State& s) { RunCommand(s, Delete); }
 void BM_MoveFolder(benchmark::State& s) { RunCommand(s, Move); }
-BENCHMARK(BM_CreateFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_RenameFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_DeleteFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_MoveFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// The copy of the working file as the program makes it, for reference.
-void BM_CopyWorkingFile(benchmark::State& state) {
-  Env& e = env();
-  for (auto _ : state) e.freshCopy();
-}
-BENCHMARK(BM_CopyWorkingFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-
-// Opening the working file in a new view: tree built, first folder listed.
-void BM_OpenView(benchmark::State& state) {
-  Env& e = env();
-  e.freshCopy();
-  for (auto _ : state) {
-    zuv::DocumentView v(*e.core);
-    v.resize(1000, 700);
-    v.refreshFromFile(e.work);
-    benchmark::DoNotOptimize(v.entryModel()->rowCount());
-  }
-}
-BENCHMARK(BM_OpenView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_CreateFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RenameFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DeleteFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_MoveFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The rebuild that follows a command in an open view: the tree from the
-// rewritten file, then the selected folder's list. The command runs as the
-// view runs it (a create keeps the index's entries, a delete does not).
+// rewritten file, then the selected folder's list, beside opening the same
+// file in a new view (tree built, first folder listed). The command runs as
+// the view runs it (a create keeps the index's entries, a delete does not).
 void Rebuild(benchmark::State& state, Command command, bool entriesKept) {
   Env& e = env();
   e.freshCopy();
   zuv::DocumentView v(*e.core);
   v.resize(1000, 700);
   v.refreshFromFile(e.work);
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     e.freshCopy();
@@ -168,15 +163,30 @@ void Rebuild(benchmark::State& state, Command command, bool entriesKept) {
     if (!v.rewriteFolders([&] { return command(*e.core, e.work); }, entriesKept).done())
       state.SkipWithError("the command failed");
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     v.RefreshFolderView(e.work);
     v.ShowEntries();
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    // The same file opened in a new view, as the reference.
+    t.restart();
+    {
+      zuv::DocumentView fresh(*e.core);
+      fresh.resize(1000, 700);
+      fresh.refreshFromFile(e.work);
+      benchmark::DoNotOptimize(fresh.entryModel()->rowCount());
+    }
+    pairs.add(ours, zuvbench::MsOf(t));
+    state.ResumeTiming();
     state.counters["folders"] = v.folderCount();
   }
+  pairs.report(state);
 }
 void BM_RebuildAfterCreate(benchmark::State& s) { Rebuild(s, Create, true); }
 void BM_RebuildAfterDelete(benchmark::State& s) { Rebuild(s, Delete, false); }
-BENCHMARK(BM_RebuildAfterCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_RebuildAfterDelete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_RebuildAfterCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RebuildAfterDelete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

@@ -4,8 +4,10 @@
 // the selection list refilled and shown), and the dialog closed, which puts
 // the selection on the document's list (unselect all, select the rows) and
 // has the document report it. Each part is timed on its own as well.
-// bench/run_nameselection_bench.sh sets the figures beside grep -c.
-#include "benchfiles.h"
+// Each run is followed by grep -c -i winter over the same working file (its
+// output in a file, so that it reads everything): the pairs that
+// bench/run_nameselection_bench.sh prints.
+#include "benchpairs.h"
 
 #include "childwindow.h"
 #include "documentview.h"
@@ -27,7 +29,9 @@
 
 #include "widgetbench.h"
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -94,6 +98,7 @@ void BM_SelectByRule(benchmark::State& state) {
   zuv::EntryListView* list = e.view->listView();
   double open = 0, filter = 0, apply = 0, paint = 0;
   qint64 selected = 0;
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     list->selectionModel()->clearSelection();
@@ -104,6 +109,8 @@ void BM_SelectByRule(benchmark::State& state) {
     }
     QApplication::processEvents();
     state.ResumeTiming();
+    QElapsedTimer whole;
+    whole.start();
     QElapsedTimer t;
     t.start();
     zuv::NameSelectionDialog d(*e.core, *e.document, e.view.get());
@@ -132,8 +139,15 @@ void BM_SelectByRule(benchmark::State& state) {
     QApplication::processEvents();
     paint += Ms(p);
     apply += Ms(p);
+    const double ours = Ms(whole);
     selected = e.view->listView()->selectedRowCount();
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::ToolMs({QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-i"),
+                                      QStringLiteral("winter"), e.work},
+                                     zuvbench::ToolOutputFile()));
+    state.ResumeTiming();
   }
+  pairs.report(state);
   const double n = double(state.iterations());
   state.counters["open_ms"] = open / n;
   state.counters["filter_ms"] = filter / n;
@@ -146,7 +160,9 @@ BENCHMARK(BM_SelectByRule)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMil
 
 // The list with every third row selected, shown in style range(0) (3 report,
 // 0 large icons, 1 small icons, 2 list): one repaint of the whole list, and
-// one scroll by a page (the new rows painted), each the best of five.
+// one scroll by a page (the new rows painted), each timed seven times (the
+// minimum and the median are kept); run once, as laying out the icon styles
+// takes long.
 void BM_RepaintScattered(benchmark::State& state) {
   Env& e = env();
   zuv::EntryListView* list = e.view->listView();
@@ -165,27 +181,41 @@ void BM_RepaintScattered(benchmark::State& state) {
   while (!v->visualRect(lastRow).isValid() && layout.elapsed() < 60000) QApplication::processEvents();
   QApplication::processEvents();
   QScrollBar* bar = v->verticalScrollBar()->maximum() > 0 ? v->verticalScrollBar() : v->horizontalScrollBar();
-  double repaint = 1e18, scroll = 1e18;
+  std::vector<double> repaint, scroll;
   for (auto _ : state) {
-    for (int k = 0; k < 5; ++k) {
+    for (int k = 0; k < 7; ++k) {
       QElapsedTimer t;
       t.start();
       v->viewport()->repaint();
-      repaint = std::min(repaint, Ms(t));
+      repaint.push_back(Ms(t));
       t.restart();
       bar->setValue(bar->value() + bar->pageStep());
       QApplication::processEvents();
-      scroll = std::min(scroll, Ms(t));
+      scroll.push_back(Ms(t));
     }
   }
-  state.counters["repaint_ms"] = repaint;
-  state.counters["scroll_ms"] = scroll;
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["repaint_min_ms"] = *std::min_element(repaint.begin(), repaint.end());
+  state.counters["repaint_median_ms"] = median(repaint);
+  state.counters["scroll_min_ms"] = *std::min_element(scroll.begin(), scroll.end());
+  state.counters["scroll_median_ms"] = median(scroll);
   bar->setValue(0);
   list->setViewMode(3);
   list->selectionModel()->clearSelection();
   QApplication::processEvents();
 }
-BENCHMARK(BM_RepaintScattered)->Arg(3)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RepaintScattered)
+    ->Arg(3)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1)
+    ->Repetitions(1);
 
 }  // namespace
 

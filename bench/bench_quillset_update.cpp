@@ -1,7 +1,7 @@
 // Quillset's catalog update: 1,000,000 entry lines of which 20,000 were
-// renamed, rewritten through qsetzuv.tmp, beside "cp" of the same file (the
-// least any whole-file rewrite costs). Each entry line is looked up once in
-// a hash of the renamed lines, so the time follows the file, not lines x rows.
+// renamed, rewritten through qsetzuv.tmp, beside a bare cp of the same file
+// (the least any whole-file rewrite costs) in the same iteration.
+// bench/run_quillset_bench.sh prints the pairs.
 #include "benchfiles.h"
 
 #include "catalogupdate.h"
@@ -11,7 +11,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -36,6 +36,7 @@ void RenamedRows(const QString& catalog, QList<QByteArray>& lines, QStringList& 
   });
 }
 
+// One pair per iteration: the update, then a bare cp of the same catalog.
 void BM_QuillsetUpdate1mEntries20kRenamed(benchmark::State& state) {
   const QString source = zuvbench::ReadCatalog();
   QList<QByteArray> lines;
@@ -44,34 +45,35 @@ void BM_QuillsetUpdate1mEntries20kRenamed(benchmark::State& state) {
   QTemporaryDir dir(zuvbench::BenchFolder() + QStringLiteral("/quillset-XXXXXX"));
   QDir(dir.path()).mkpath(QStringLiteral("PLUGINS"));
   const QString working = dir.filePath(QStringLiteral("Document 1.tmp"));
+  const QString cpTarget = dir.filePath(QStringLiteral("cp-copy.zuv"));
   int updated = 0;
+  double ours = 0, cp = 0;
   for (auto _ : state) {
     state.PauseTiming();
     if (!zuv::CopyFileAtomically(source, working, nullptr, false)) state.SkipWithError("cannot copy the catalog");
+    ::sync();  // the fresh copy's pages written out, as a working file's long have been
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     const quillset::CatalogUpdateResult r =
         quillset::UpdateWorkingFile(working, dir.filePath(QStringLiteral("PLUGINS/qsetzuv.tmp")), lines, paths);
+    ours += double(t.nsecsElapsed()) / 1e6;
     if (!r.ok) state.SkipWithError("the update failed");
     updated = r.updated;
+    state.PauseTiming();
+    const double c = zuvbench::BareCpMs(source, cpTarget);
+    if (c < 0) state.SkipWithError("cp failed");
+    cp += c;
+    state.ResumeTiming();
   }
+  const double n = double(state.iterations());
+  state.counters["ours_ms"] = ours / n;
+  state.counters["ref_ms"] = cp / n;
   state.counters["renamed"] = double(lines.size());
   state.counters["updated"] = updated;
-  state.SetBytesProcessed(state.iterations() * QFile(source).size());
+  state.counters["file_MB"] = double(QFile(source).size()) / (1024.0 * 1024.0);
 }
-BENCHMARK(BM_QuillsetUpdate1mEntries20kRenamed)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_CpOfTheSameCatalog(benchmark::State& state) {
-  const QString source = zuvbench::ReadCatalog();
-  QTemporaryDir dir(zuvbench::BenchFolder() + QStringLiteral("/quillset-cp-XXXXXX"));
-  const QString target = dir.filePath(QStringLiteral("copy.zuv"));
-  for (auto _ : state) {
-    QProcess cp;
-    cp.start(QStringLiteral("cp"), {source, target});
-    if (!cp.waitForFinished(-1) || cp.exitCode() != 0) state.SkipWithError("cp failed");
-  }
-  state.SetBytesProcessed(state.iterations() * QFile(source).size());
-}
-BENCHMARK(BM_CpOfTheSameCatalog)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_QuillsetUpdate1mEntries20kRenamed)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

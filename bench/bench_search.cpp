@@ -7,8 +7,11 @@
 //   list laid out on screen;
 //   preparing the search source: the first copy, and again with the working
 //   file unchanged.
-// bench/run_search_bench.sh sets the figures against grep -c -i -F and cp.
-#include "benchfiles.h"
+// Each iteration times ours and then the plain tool on the same file: grep -c
+// -i -F with the same word over the search source (its output in a file, so
+// that it reads everything), cp of the working file into a fresh name.
+// bench/run_search_bench.sh prints the pairs.
+#include "benchpairs.h"
 
 #include "program/core.h"
 #include "search/searchengine.h"
@@ -23,6 +26,7 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -66,6 +70,17 @@ zuv::SearchCriteria Contains(const char* word) {
                              QString::fromLatin1(word)};
 }
 
+// grep -c -i -F over the search source, as the reference of a search.
+double GrepMs(const char* word, double* lines = nullptr) {
+  const QString out = zuvbench::ToolOutputFile();
+  const double ms = zuvbench::ToolMs(
+      {QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-F"), QString::fromLatin1(word),
+       zuv::SearchSourcePath(*env().core, zuv::SearchSource::EntireCatalog)},
+      out);
+  if (lines) *lines = zuvbench::ToolCount(out);
+  return ms;
+}
+
 void Prepare() {
   Env& e = env();
   if (!zuv::SearchInit(*e.core, e.work, {}, {})) std::exit(1);
@@ -73,14 +88,24 @@ void Prepare() {
 
 void BM_PrepareFirst(benchmark::State& state) {
   Env& e = env();
+  const QString cpTarget = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("search-cp.zuv"));
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     e.core->searchCopies().full.reset();
+    ::sync();
     state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
     Prepare();
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, zuvbench::BareCpMs(e.work, cpTarget));
+    state.ResumeTiming();
   }
+  pairs.report(state);
 }
-BENCHMARK(BM_PrepareFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_PrepareFirst)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_PrepareUnchanged(benchmark::State& state) {
   Env& e = env();
@@ -99,28 +124,47 @@ void BM_SearchPass(benchmark::State& state) {
   Env& e = env();
   Prepare();
   const QString source = zuv::SearchSourcePath(*e.core, zuv::SearchSource::EntireCatalog);
+  const char* word = kWords[state.range(0)];
   qint64 hits = 0;
+  double grepLines = 0;
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
-    hits = zuv::CountSearchHits(source, Contains(kWords[state.range(0)]));
+    QElapsedTimer t;
+    t.start();
+    hits = zuv::CountSearchHits(source, Contains(word));
+    const double ours = zuvbench::MsOf(t);
     if (hits < 0) state.SkipWithError("the source cannot be read");
+    state.PauseTiming();
+    pairs.add(ours, GrepMs(word, &grepLines));
+    state.ResumeTiming();
   }
+  pairs.report(state);
   state.counters["hits"] = double(hits);
+  state.counters["grep_lines"] = grepLines;
 }
-BENCHMARK(BM_SearchPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void BM_SearchEngine(benchmark::State& state) {
   Env& e = env();
   Prepare();
   zuv::SearchEngine engine(*e.core);
   zuv::SearchResult result;
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     if (!engine.NewSearchResult(Contains(kWords[state.range(0)]), zuv::SearchSource::EntireCatalog, result))
       state.SkipWithError("the search did not run");
     benchmark::DoNotOptimize(result.count());
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, GrepMs(kWords[state.range(0)]));
+    state.ResumeTiming();
   }
+  pairs.report(state);
   state.counters["hits"] = result.count();
 }
-BENCHMARK(BM_SearchEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchEngine)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The document the search window searches: its working file and caption.
 class BenchDocument : public QWidget, public zuv::ChildWindow {
@@ -151,14 +195,22 @@ void BM_SearchWindow(benchmark::State& state) {
   w.docucache();
   w.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLatin1(kWords[state.range(0)]));
   auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
     run->click();
     w.resultList()->reportView()->doItemsLayout();
     w.resultList()->reportView()->viewport()->repaint();
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, GrepMs(kWords[state.range(0)]));
+    state.ResumeTiming();
   }
+  pairs.report(state);
   state.counters["hits"] = w.resultModel()->rowCount();
 }
-BENCHMARK(BM_SearchWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SearchWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

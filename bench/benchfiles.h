@@ -10,10 +10,20 @@
 #include <QTemporaryDir>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace zuvbench {
 
@@ -68,5 +78,64 @@ inline QString BenchCatalog(const QString& name, qint64 entries, int folders, st
 inline QString ReadCatalog() { return BenchCatalog(QStringLiteral("read-1m.zuv"), 1000000, 10000, 1); }
 inline QString MergeTarget() { return BenchCatalog(QStringLiteral("merge-a.zuv"), 500000, 5000, 2); }
 inline QString MergeImported() { return BenchCatalog(QStringLiteral("merge-b.zuv"), 500000, 5000, 3); }
+
+// --- The plain tools our figures are set beside ------------------------------
+// Each timed run of ours is followed by one of the tool on the same data in
+// the same iteration (pairs: both meet the machine in the same state; see
+// benchpairs.h), and bench/benchstats.py gives the minimum and the median.
+
+// The wall time in milliseconds of one run of a plain tool, started directly
+// (no shell in between), its standard output written to 'output': a reference
+// must do the whole work, and GNU grep stops at the first match when its
+// output is /dev/null. -1 when it cannot be run or fails (exit status above
+// 1: grep says 1 for no match).
+inline double ToolMs(const QStringList& command, const QString& output) {
+  std::vector<QByteArray> args;
+  for (const QString& a : command) args.push_back(QFile::encodeName(a));
+  std::vector<char*> argv;
+  for (QByteArray& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const QByteArray out = QFile::encodeName(output);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  QElapsedTimer t;
+  t.start();
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+  }
+  const double ms = double(t.nsecsElapsed()) / 1e6;
+  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? ms : -1;
+}
+
+// A bare cp of 'from' into the fresh name 'to', the least any whole-file
+// rewrite costs (one read and one write of the file). Removing an old copy
+// costs as much as the copy, and dirty pages of earlier writes would make cp
+// wait for the disk: both are done untimed before it. The copy is removed
+// again afterwards (untimed).
+inline double BareCpMs(const QString& from, const QString& to) {
+  QFile::remove(to);
+  ::sync();
+  const double ms = ToolMs({QStringLiteral("cp"), from, to}, QStringLiteral("/dev/null"));
+  QFile::remove(to);
+  ::sync();
+  return ms;
+}
+
+// A file for a reference tool's output, in the benchmark folder.
+inline QString ToolOutputFile() { return QDir(BenchFolder()).filePath(QStringLiteral("tool-output.txt")); }
+
+// The first number a tool wrote (grep -c, wc -l), or -1.
+inline double ToolCount(const QString& output) {
+  QFile f(output);
+  if (!f.open(QIODevice::ReadOnly)) return -1;
+  bool ok = false;
+  const double n = f.readLine().trimmed().split(' ').first().toDouble(&ok);
+  return ok ? n : -1;
+}
 
 }  // namespace zuvbench

@@ -1,27 +1,28 @@
 #!/usr/bin/env bash
 # The entry editor's locked-field run over 100,000 selected entries of a
-# 1,000,000-entry catalog and its one rewrite of the working file, against
-# cp of the same file in the same iteration (target: within 3x).
-# usage: bench/run_editor_bench.sh [build-folder] [repetitions]
-#   (a Release or RelWithDebInfo build)
-# The machine may be busy with other work: each repetition sets ours beside
-# its own cp, and the best and the median of the ratios are printed.
+# 1,000,000-entry catalog and its one rewrite of the working file, in pairs
+# with a bare cp of the same working file (goal: median within 3x).
+# usage: bench/run_editor_bench.sh [build-folder] [pairs]   (a Release or RelWithDebInfo build)
+# The minimum and the median of the pairs are printed with the load average.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 reps=${2:-7}
 export ZUV_BENCH_DIR=${ZUV_BENCH_DIR:-/tmp/zuv-bench}
 bin=$build/bench/bench_editor_locked
 [ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
+source "$(dirname "$0")/benchlib.sh"
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
+before=$(loadavg)
 "$bin" --benchmark_repetitions="$reps" --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
-python3 - "$json" <<'PY'
-import json, statistics, sys
-runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("run_type") == "iteration"]
-best = min(runs, key=lambda b: b["ratio_to_cp"])
-median = statistics.median(b["ratio_to_cp"] for b in runs)
-ours = best["run_ms"] + best["rewrite_ms"]
-print(f"locked-field run over {best['pairs']:.0f} of 1,000,000 entries and its rewrite: {ours:.0f} ms "
-      f"(run {best['run_ms']:.0f} ms, rewrite {best['rewrite_ms']:.0f} ms); cp of the working file: "
-      f"{best['cp_ms']:.0f} ms; ratio {best['ratio_to_cp']:.2f} (target <= 3), median of {len(runs)} runs {median:.2f}")
+python3 - "$json" "$(bench_dir)" "$before" <<'PY'
+import statistics, sys
+sys.path.insert(0, sys.argv[2])
+import benchstats as bs
+runs = bs.named(bs.load(sys.argv[1]), "BM_LockedRun100kOf1mAndRewrite")
+print(bs.summary(f"locked-field run over {runs[0]['pairs']:.0f} of 1,000,000 entries and its rewrite",
+                 bs.pairs(runs), "bare cp", "<= 3x"))
+print(f"  of it (medians): the run {statistics.median(b['run_ms'] for b in runs):.0f} ms, "
+      f"the rewrite {statistics.median(b['rewrite_ms'] for b in runs):.0f} ms")
+print(f"load average: {sys.argv[3]} before, {bs.loadavg()} after")
 PY

@@ -164,38 +164,46 @@ QString KeyStore::defaultPath() { return XdgConfigHome() + QStringLiteral("/Quar
 
 bool KeyStore::RegWriteValue(const QString& root, const QString& subKey, const QString& valueName,
                              const QString& value, QString* error) {
+  return RegWriteValues({{root, subKey, valueName, value}}, error);
+}
+
+bool KeyStore::RegWriteValues(const QList<Value>& values, QString* error) {
   QByteArray bytes;
   if (QFileInfo::exists(path_) && !ReadWholeFile(path_, bytes, error)) return false;
   std::vector<Section> sections = ParseStore(bytes);
-  // Every missing key on the path is created, as RegCreateKey does.
-  const QStringList parts = KeyPath(root, subKey).split(u'\\', Qt::SkipEmptyParts);
-  QString name;
-  Section* target = nullptr;
-  for (const QString& part : parts) {
-    name = name.isEmpty() ? part : name + u'\\' + part;
-    target = FindSection(sections, name);
+  for (const Value& w : values) {
+    // Every missing key on the path is created, as RegCreateKey does.
+    const QStringList parts = KeyPath(w.root, w.subKey).split(u'\\', Qt::SkipEmptyParts);
+    QString name;
+    Section* target = nullptr;
+    for (const QString& part : parts) {
+      name = name.isEmpty() ? part : name + u'\\' + part;
+      target = FindSection(sections, name);
+      if (!target) {
+        sections.push_back({name, {}});
+        target = &sections.back();
+      }
+    }
     if (!target) {
-      sections.push_back({name, {}});
-      target = &sections.back();
+      if (error) *error = QStringLiteral("no key given");
+      return false;
     }
-  }
-  if (!target) {
-    if (error) *error = QStringLiteral("no key given");
-    return false;
-  }
-  const QString vk = ValueKey(valueName);
-  // Values are single lines in this file; control characters cannot be kept.
-  const QString clean = ReplaceControlChars(value);
-  bool set = false;
-  for (auto& v : target->values) {
-    if (v.first.compare(vk, Qt::CaseInsensitive) == 0) {
-      v.second = clean;
-      set = true;
+    const QString vk = ValueKey(w.valueName);
+    // Values are single lines in this file; control characters cannot be kept.
+    const QString clean = ReplaceControlChars(w.value);
+    bool set = false;
+    for (auto& v : target->values) {
+      if (v.first.compare(vk, Qt::CaseInsensitive) == 0) {
+        v.second = clean;
+        set = true;
+      }
     }
+    if (!set) target->values.emplace_back(vk, clean);
   }
-  if (!set) target->values.emplace_back(vk, clean);
+  const QByteArray out = FormatStore(sections);
+  if (out == bytes) return true;
   if (!EnsureFolder(path_, error)) return false;
-  return WriteFileAtomically(path_, FormatStore(sections), error);
+  return WriteFileAtomically(path_, out, error);
 }
 
 bool KeyStore::readValue(const QString& root, const QString& subKey, const QString& valueName,
@@ -234,15 +242,15 @@ void WriteRegistryInfo(KeyStore& store, const QString& programFolder) {
   const QString info = QStringLiteral("Software\\Quarnel\\ZUV\\Information");
   QString folder = QDir::toNativeSeparators(programFolder);
   while (folder.size() > 1 && (folder.endsWith(u'/') || folder.endsWith(u'\\'))) folder.chop(1);
-  store.RegWriteValue(hkcu, QStringLiteral("Software\\Quarnel"), QString(), QString());
-  store.RegWriteValue(hkcu, QStringLiteral("Software\\Quarnel\\ZUV"), QString(), QString());
-  store.RegWriteValue(hkcu, info, QString(), QString());
-  store.RegWriteValue(hkcu, info + QStringLiteral("\\ZUVPath"), QString(), folder);
-  store.RegWriteValue(hkcu, info + QStringLiteral("\\ZUVVersion"), QString(), ProgramVersionText());
-  store.RegWriteValue(hkcu, info + QStringLiteral("\\InterfaceVersion"), QString(),
-                      QString::number(Core::ExtensionInterfaceVersion));
-  store.RegWriteValue(hkcu, info + QStringLiteral("\\FileVersion"), QString(),
-                      QString::number(Core::CatalogFormatVersion));
+  store.RegWriteValues({
+      {hkcu, QStringLiteral("Software\\Quarnel"), QString(), QString()},
+      {hkcu, QStringLiteral("Software\\Quarnel\\ZUV"), QString(), QString()},
+      {hkcu, info, QString(), QString()},
+      {hkcu, info + QStringLiteral("\\ZUVPath"), QString(), folder},
+      {hkcu, info + QStringLiteral("\\ZUVVersion"), QString(), ProgramVersionText()},
+      {hkcu, info + QStringLiteral("\\InterfaceVersion"), QString(), QString::number(Core::ExtensionInterfaceVersion)},
+      {hkcu, info + QStringLiteral("\\FileVersion"), QString(), QString::number(Core::CatalogFormatVersion)},
+  });
 }
 
 QString DesktopExecArgument(const QString& argument) {

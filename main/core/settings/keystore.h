@@ -1,4 +1,5 @@
 #pragma once
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -24,6 +25,14 @@ class KeyStore {
   // the value; an empty name means the default value.
   bool RegWriteValue(const QString& root, const QString& subKey, const QString& valueName,
                      const QString& value, QString* error = nullptr);
+  // Several RegWriteValue at once, in their order: the file is read once and
+  // written once, and not at all when it holds exactly these values already
+  // (every start publishes the same few; writing them durably each time
+  // would hold the start up for nothing).
+  struct Value {
+    QString root, subKey, valueName, value;
+  };
+  bool RegWriteValues(const QList<Value>& values, QString* error = nullptr);
   // Reads a value; false when the key or the value is missing.
   bool readValue(const QString& root, const QString& subKey, const QString& valueName,
                  QString* value) const;

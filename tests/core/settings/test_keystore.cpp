@@ -1,6 +1,7 @@
 #include "settings/keystore.h"
 
 #include "testsupport.h"
+#include "catalog/lineio.h"
 #include "program/core.h"
 #include "program/version.h"
 
@@ -133,6 +134,31 @@ TEST(RegistryInfo, AMovedProgramUpdatesItsPath) {
   zuv::WriteRegistryInfo(store, QStringLiteral("/opt/zuv"));
   zuv::WriteRegistryInfo(store, QStringLiteral("/home/me/zuv"));
   EXPECT_EQ(Value(store, kHkcu, kInfo + QStringLiteral("\\ZUVPath")), QStringLiteral("/home/me/zuv"));
+}
+
+// Every start publishes the same entries: one write the first time, none
+// once the file holds them (a durable write per entry held the start up),
+// and one again when a value changes.
+TEST(RegistryInfo, WrittenOnceAndNotAgainWhileUnchanged) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("registry.ini"));
+  zuv::KeyStore store(path);
+  int writes = 0;
+  zuv::SetFileFaultHook([&](zuv::FileStep step, const QString& target) {
+    if (step == zuv::FileStep::Create && target == path) ++writes;
+    return 0;
+  });
+  zuv::WriteRegistryInfo(store, QStringLiteral("/opt/zuv"));
+  EXPECT_EQ(writes, 1);
+  const QByteArray first = ReadFile(path);
+  zuv::WriteRegistryInfo(store, QStringLiteral("/opt/zuv/"));
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(ReadFile(path), first);
+  zuv::WriteRegistryInfo(store, QStringLiteral("/home/me/zuv"));
+  EXPECT_EQ(writes, 2);
+  zuv::SetFileFaultHook(nullptr);
+  EXPECT_EQ(Value(store, kHkcu, kInfo + QStringLiteral("\\ZUVPath")), QStringLiteral("/home/me/zuv"));
+  EXPECT_EQ(Value(store, kHkcu, kInfo + QStringLiteral("\\ZUVVersion")), zuv::ProgramVersionText());
 }
 
 TEST(RegistryInfo, FailuresAreIgnored) {

@@ -1,0 +1,40 @@
+#pragma once
+// Benchmarks that set our time beside a plain tool's, pair by pair (apart
+// from benchfiles.h, which programs without Google Benchmark use too).
+#include "benchfiles.h"
+
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+namespace zuvbench {
+
+inline double MsOf(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The pairs of a benchmark: each iteration adds ours and the reference's run
+// on the same data, timed one right after the other. Reported as the
+// counters ours_ms and ref_ms (the means over the iterations of a
+// repetition; the run scripts use one iteration per repetition, so each
+// repetition is one pair).
+class Pairs {
+ public:
+  void add(double oursMs, double refMs) {
+    ours_ += oursMs;
+    ref_ += refMs;
+    ++n_;
+    failed_ = failed_ || refMs < 0;
+  }
+  void report(benchmark::State& state) const {
+    if (failed_) state.SkipWithError("the reference tool failed");
+    if (n_ == 0) return;
+    state.counters["ours_ms"] = ours_ / n_;
+    state.counters["ref_ms"] = ref_ / n_;
+  }
+
+ private:
+  double ours_ = 0, ref_ = 0;
+  int n_ = 0;
+  bool failed_ = false;
+};
+
+}  // namespace zuvbench
