@@ -43,26 +43,54 @@ void* MapAligned(std::size_t length) {
 // The freed blocks, oldest first, at most kKeepBudget in all.
 class Keeper {
  public:
-  // A kept block for 'length' bytes: the smallest that is long enough, its
-  // surplus given back; null when none is.
+  // A kept block for 'length' bytes: the smallest that is long enough (its
+  // surplus stays kept as a block of its own); else the largest there is,
+  // made longer (the pages touched already stay, only the rest is fresh);
+  // null when none is kept.
   void* take(std::size_t length) {
     std::pair<void*, std::size_t> got{nullptr, 0};
     {
       std::lock_guard guard(lock_);
       auto best = blocks_.end();
-      for (auto it = blocks_.begin(); it != blocks_.end(); ++it)
-        if (it->second >= length && (best == blocks_.end() || it->second < best->second)) best = it;
+      for (auto it = blocks_.begin(); it != blocks_.end(); ++it) {
+        if (best == blocks_.end()) {
+          best = it;
+        } else if (best->second >= length) {
+          if (it->second >= length && it->second < best->second) best = it;
+        } else if (it->second > best->second) {
+          best = it;
+        }
+      }
       if (best == blocks_.end()) return nullptr;
       got = *best;
+      if (got.second > length) {
+        // The rest of a longer block stays where it was in the order.
+        best->first = static_cast<char*>(got.first) + length;
+        best->second = got.second - length;
+        total_ -= length;
+        return got.first;
+      }
       total_ -= best->second;
       blocks_.erase(best);
     }
-    if (got.second > length) ::munmap(static_cast<char*>(got.first) + length, got.second - length);
-    return got.first;
+    if (got.second < length) {
+      void* m = ::mremap(got.first, got.second, length, MREMAP_MAYMOVE);
+      if (m == MAP_FAILED) {
+        ::munmap(got.first, got.second);
+        return nullptr;
+      }
+      ::madvise(m, length, MADV_HUGEPAGE);
+      return m;
+    }
+    return got.first;  // exactly as long
   }
-  // Keeps a freed block; false when it is not kept (then the caller gives it back).
+  // Keeps a freed block (of one larger than the budget, its first part);
+  // false when nothing of it is kept (then the caller gives it back).
   bool keep(void* p, std::size_t length) {
-    if (length > kKeepBudget) return false;
+    if (length > kKeepBudget) {
+      ::munmap(static_cast<char*>(p) + kKeepBudget, length - kKeepBudget);
+      length = kKeepBudget;
+    }
     std::vector<std::pair<void*, std::size_t>> dropped;
     try {
       std::lock_guard guard(lock_);

@@ -8,8 +8,10 @@
 // for huge pages (one fault per 2 MiB), and freed ones are kept, touched
 // already, for the next large command. One keeper holds them, within one
 // budget for the whole program (kFreedMemoryBudget): the oldest kept block
-// goes back to the system first, and a block larger than the budget goes back
-// at once.
+// goes back to the system first, and of a block larger than the budget only
+// its first part is kept. A request that no kept block covers takes the
+// largest one and makes it longer, so that a result larger than the budget
+// still finds most of its memory touched.
 #include <cstddef>
 #include <new>
 #include <utility>

@@ -44,29 +44,36 @@ TEST_F(LargeMemory, FreedBlocksAreHandedOutAgain) {
   FreeLarge(small, 1000);
 }
 
-// A smaller request takes the smallest kept block that is long enough and
-// gives its surplus back; a larger one does not take a block that is too short.
-TEST_F(LargeMemory, TheSmallestFittingBlockIsTakenAndCut) {
+// A request takes the smallest kept block that is long enough, and the rest
+// of that block stays kept; one that no block covers takes the largest and
+// makes it longer, its touched pages kept.
+TEST_F(LargeMemory, BlocksAreSplitAndGrown) {
   char* big = static_cast<char*>(AllocateLarge(8 * kMiB));
   char* mid = static_cast<char*>(AllocateLarge(6 * kMiB));
   std::memset(big, 'b', 8 * kMiB);
   std::memset(mid, 'm', 6 * kMiB);
   FreeLarge(big, 8 * kMiB);
   FreeLarge(mid, 6 * kMiB);
-  char* p = static_cast<char*>(AllocateLarge(3 * kMiB));  // 4 MiB: from the 6 MiB block
+  char* p = static_cast<char*>(AllocateLarge(3 * kMiB));  // 4 MiB of the 6 MiB block
   EXPECT_EQ(p[0], 'm');
   EXPECT_EQ(p[4 * kMiB - 1], 'm');
-  EXPECT_EQ(KeptLargeMemory(), 8 * kMiB);
+  EXPECT_EQ(KeptLargeMemory(), 10 * kMiB);
   char* q = static_cast<char*>(AllocateLarge(10 * kMiB));  // nothing kept is long enough
-  EXPECT_EQ(q[0], 0);
-  EXPECT_EQ(KeptLargeMemory(), 8 * kMiB);
+  EXPECT_EQ(q[0], 'b');
+  EXPECT_EQ(q[8 * kMiB - 1], 'b');
+  EXPECT_EQ(q[10 * kMiB - 1], 0);
+  EXPECT_EQ(KeptLargeMemory(), 2 * kMiB);
+  char* r = static_cast<char*>(AllocateLarge(2 * kMiB));  // the rest of the 6 MiB block
+  EXPECT_EQ(r[0], 'm');
+  EXPECT_EQ(KeptLargeMemory(), 0u);
   FreeLarge(p, 3 * kMiB);
   FreeLarge(q, 10 * kMiB);
+  FreeLarge(r, 2 * kMiB);
 }
 
 // Many blocks freed at once: the oldest go back, so that what is kept stays
 // within the budget, and everything still kept is handed out again without
-// clashing. A block larger than the budget goes back at once.
+// clashing.
 TEST_F(LargeMemory, WhatIsKeptStaysWithinTheBudget) {
   std::vector<char*> blocks;
   for (int i = 0; i < 200; ++i) {  // 400 MiB, each marked
@@ -89,13 +96,19 @@ TEST_F(LargeMemory, WhatIsKeptStaysWithinTheBudget) {
   EXPECT_EQ(std::adjacent_find(again.begin(), again.end()), again.end());
   for (char* p : again) FreeLarge(p, 2 * kMiB);
 
+  // Of a block larger than the budget, its first part is kept.
   ReleaseKeptMemory();
   EXPECT_EQ(KeptLargeMemory(), 0u);
   const std::size_t huge = kFreedMemoryBudget + 2 * kMiB;
   char* h = static_cast<char*>(AllocateLarge(huge));
   h[0] = 'h';
+  h[huge - 1] = 'h';
   FreeLarge(h, huge);
-  EXPECT_EQ(KeptLargeMemory(), 0u);
+  EXPECT_EQ(KeptLargeMemory(), kFreedMemoryBudget - kHeapKeep);
+  char* again2 = static_cast<char*>(AllocateLarge(huge));
+  EXPECT_EQ(again2[0], 'h');
+  EXPECT_EQ(again2[huge - 1], 0);
+  FreeLarge(again2, huge);
 }
 
 // A block made longer keeps its bytes (a growing result keeps its rows).
