@@ -16,6 +16,7 @@ namespace zuv {
 
 class CatalogSnapshot;
 class Core;
+struct LinePairs;
 
 // Values to put into an entry line, by field number (index 0 unused): the
 // texts of the editor's controls, before the storing rules.
@@ -42,9 +43,8 @@ QByteArray RebuildEntryLine(QByteArrayView line, const PreparedFieldValues& valu
 
 // The editor's pending changes: pairs of an entry line as it stands in the
 // working file and the same entry as edited. At most one pair per old line;
-// a pair exists only while the lines differ. The lines are kept in large
-// blocks of memory and the old line finds its pair through a table of
-// fingerprints, so a run over many entries and the flush stay linear.
+// a pair exists only while the lines differ. The pairs live in a LinePairs
+// store (linepairs.h), so a run over many entries and the flush stay linear.
 class EntryEditBuffer {
  public:
   EntryEditBuffer();
@@ -73,11 +73,9 @@ class EntryEditBuffer {
   // file (they are dropped).
   FlushResult flush(Core& core, const QString& workingFile, QString* error = nullptr, qint64* notFound = nullptr);
 
-  struct Store;
-
  private:
   friend class LockedRun;
-  std::unique_ptr<Store> store_;
+  std::unique_ptr<LinePairs> store_;
 };
 
 // The locked-field run over entries (their lines as the list holds them):
