@@ -259,8 +259,10 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
   plugStart(QStringLiteral("ZUVREFRESHF"));
   status(QStringLiteral("Refreshing Folder View..."));
-  // The selection is kept by its position in the tree's order, not by folder.
+  // The selection is kept by its position in the tree's order, or by its
+  // folder where the list keeps showing that folder's rows.
   const int kept = treeModel_->nodeCount() > 0 ? selectedFolderNode() : -1;
+  const QString keptId = keepListRows_ && kept >= 0 ? treeModel_->node(kept).folderId() : QString();
   tree_->hide();
   core_.ProgressValue = 0;
   QString error;
@@ -283,9 +285,10 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
     core_.eStimaToR();
   }
   if (treeModel_->nodeCount() > 0) {
+    const int sameFolder = keptId.isEmpty() ? -1 : nodeOfFolderId(keptId);
     if (kept >= 0) {
       // A position beyond the rebuilt tree takes its last folder.
-      selectFolderNode(std::min(kept, treeModel_->nodeCount() - 1));
+      selectFolderNode(sameFolder >= 0 ? sameFolder : std::min(kept, treeModel_->nodeCount() - 1));
       if (expandSelectedAfterRefresh) {
         tree_->expand(treeModel_->indexOfNode(selectedFolderNode()));
         expandSelectedAfterRefresh = false;
@@ -322,11 +325,14 @@ CatalogSnapshot::HeadRead DocumentView::treeBuilder() {
 
 std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error) {
   if (index_.isCurrent(workingFile_)) return index_.last();
-  // Let go of the old contents before reading the new ones.
   stopPreparing();
-  listModel_->clear();
+  // Let go of the old contents before reading the new ones, unless the list
+  // is to keep its rows: then they are shown from the new file once read.
+  const bool keep = keepListRows_ && listModel_->rowCount() > 0;
+  if (!keep) listModel_->clear();
   index_.invalidate();
   auto snapshot = index_.get(workingFile_, error, treeBuilder());
+  if (keep && !listModel_->replaceSnapshot(snapshot)) listModel_->clear();
   // Once the first list is shown (not before: it would compete with it).
   preparePending_ = snapshot;
   return snapshot;
@@ -490,6 +496,8 @@ FolderCommandResult DocumentView::rewriteFolders(const std::function<FolderComma
   if (r.done() && before) {
     if (auto after = before->withRewrittenFolders(workingFile_)) {
       index_.adopt(after);
+      // The rows stand where they stood, read from the rewritten file.
+      if (listModel_->snapshot() == before) listModel_->replaceSnapshot(after);
       preparePending_ = std::move(after);
     }
   }
@@ -512,6 +520,12 @@ QString DocumentView::recordPathOfNode(int node) const {
   return FolderPathWithSlash(DecodeLine(treeModel_->node(node).pathLine));
 }
 
+int DocumentView::nodeOfFolderId(const QString& id) const {
+  for (int n = 0; n < treeModel_->nodeCount(); ++n)
+    if (treeModel_->node(n).folderId() == id) return n;
+  return -1;
+}
+
 int DocumentView::nodeOfFullPath(const QString& fullPath) const {
   for (int n = 0; n < treeModel_->nodeCount(); ++n)
     if (treeModel_->fullPath(n).compare(fullPath, Qt::CaseInsensitive) == 0) return n;
@@ -531,7 +545,8 @@ void DocumentView::crefolder_Click() {
           [&] { return CreateFolder(core_, workingFile_, parent, a.name, a.text, a.image); }, true)))
     return;
   plugStart(QStringLiteral("FOLDERCREATE"));
-  RefreshFolderView(workingFile_);
+  // The entries are untouched: the list keeps its rows.
+  refreshFoldersKeepingList();
 }
 
 int DocumentView::nodeAfterRemoval(int node) const {
@@ -589,7 +604,13 @@ void DocumentView::Folderprefs_Click() {
   if (!folderCommandDone(
           rewriteFolders([&] { return EditFolder(core_, workingFile_, path, id, a.name, a.text, a.image); }, true)))
     return;
+  refreshFoldersKeepingList();
+}
+
+void DocumentView::refreshFoldersKeepingList() {
+  keepListRows_ = true;
   RefreshFolderView(workingFile_);
+  keepListRows_ = false;
 }
 
 void DocumentView::movfolder_Click() {

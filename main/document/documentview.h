@@ -164,6 +164,8 @@ class DocumentView : public QWidget {
   QString recordPathOfNode(int node) const;
   // The node whose full path is the given one (any letter case), -1 for none.
   int nodeOfFullPath(const QString& fullPath) const;
+  // The first node of the folder with that ID, -1 for none.
+  int nodeOfFolderId(const QString& id) const;
 
   // --- layout
   void Form_Resize();
@@ -234,6 +236,10 @@ class DocumentView : public QWidget {
   std::vector<FolderKey> subViewKeys(const CatalogSnapshot& s, QString selectedPath) const;
   void setExpandedWhere(const QString& lowerPrefix, bool expanded);
   FolderProperties askFolderProperties(bool neu, const QString& name, const QString& text, int icon);
+  // The tree rebuilt after a command that left every entry line as it was:
+  // the list keeps its rows, order and selection, read from the new file,
+  // and the tree selects the folder they belong to again.
+  void refreshFoldersKeepingList();
   // Tells a refused or failed folder command; true when it was done.
   bool folderCommandDone(const FolderCommandResult& result);
   // Moves the folder with that record path to CopyMoveTarget ("\\" for the
@@ -277,6 +283,7 @@ class DocumentView : public QWidget {
   QString label1Tag_;
   bool subViewing_ = false;
   bool selectingByProgram_ = false;
+  bool keepListRows_ = false;
   // layout
   double breit_ = 0, hoch_ = 0, anteil2_ = 0;
   bool hiden_ = false;
