@@ -631,6 +631,8 @@ void DocumentView::movfolder_Click() {
   treeModel_->clear();
   RefreshFolderView(workingFile_);
   pathextrude(CopyMoveTarget);
+  // The label follows the folder the tree now selects, whose entries follow.
+  folderstats();
   ShowEntries();
 }
 
@@ -656,6 +658,7 @@ void DocumentView::extrememoving() {
   treeModel_->clear();
   RefreshFolderView(workingFile_);
   pathextrude(MovedFolderPath);
+  folderstats();
   ShowEntries();
 }
 

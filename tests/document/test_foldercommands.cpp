@@ -313,6 +313,43 @@ TEST_F(FolderCommandTest, MoveThroughThePickerSelectsTheTargetAndShowsItsEntries
   EXPECT_TRUE(paths().contains(QStringLiteral("Rock\\Live")));
 }
 
+TEST_F(FolderCommandTest, AfterAMoveTheLabelTheTreeAndTheListShowTheSameFolder) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* target;
+    bool byDrop;
+    const char* shown;  // the folder selected, labelled and listed afterwards
+    QStringList rows;
+  } cases[] = {
+      {"picker, below a later folder", "Music\\Jazz", "Rockabilly\\", false, "Rockabilly", {"billy.mp3"}},
+      {"picker, below a sub-folder", "Rockabilly", "Rock\\Live\\", false, "Rock\\Live", {"live.mp3"}},
+      {"picker, to the top level (the first folder)", "Music\\Jazz", "\\", false, "Jazz", {"jazz.mp3"}},
+      {"drop, below a later folder", "Music\\Jazz", "Rockabilly\\", true, "Rockabilly", {"billy.mp3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(kTree);
+    select(QString::fromLatin1(c.source));
+    target = QString::fromLatin1(c.target);
+    if (c.byDrop) {
+      view->MoveSourcePath = QString::fromLatin1(c.source);
+      view->MoveFolderName = view->MoveSourcePath.section(u'\\', -1);
+      view->CopyMoveTarget = target;
+      view->extrememoving();
+    } else {
+      view->movfolder_Click();
+    }
+    EXPECT_EQ(view->selectedFolderPath(), QString::fromLatin1(c.shown));
+    const QString label = view->label1Text();
+    EXPECT_TRUE(label == QStringLiteral("Folder: ") + QString::fromLatin1(c.shown) ||
+                label.startsWith(QStringLiteral("Folder: ") + QString::fromLatin1(c.shown) + QStringLiteral(" (")))
+        << label.toStdString();
+    EXPECT_EQ(view->label1Tag(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(rows(), c.rows);
+  }
+}
+
 TEST_F(FolderCommandTest, RefusedOrCancelledMovesLeaveFileAndTree) {
   open(kTree);
   select(QStringLiteral("Music\\Jazz"));
