@@ -163,6 +163,13 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
     if (hooks.listTimerTick) hooks.listTimerTick();
   });
 
+  selectionFollow_ = new QTimer(this);
+  selectionFollow_->setSingleShot(true);
+  selectionFollow_->setInterval(0);
+  connect(selectionFollow_, &QTimer::timeout, this, &DocumentView::followSelection);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, selectionFollow_,
+          qOverload<>(&QTimer::start));
+
   connect(nothemes_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
   // The header button above the tree hands the keyboard to the tree.
   connect(flatBttn1_, &QPushButton::clicked, this, [this] {
@@ -830,13 +837,25 @@ void DocumentView::summary() {
   hooks.summarize(rows, selected, rows > 0 ? listModel_->totalSize() : 0, selectedSize);
 }
 
-void DocumentView::selecTionIzer(bool quicklist, bool quickfolder) {
+void DocumentView::reportSelection(bool quicklist, bool quickfolder) {
   summary();
   const SelectionReport report = ComputeSelectionState(selectionFacts(), quicklist, quickfolder);
   if (hooks.setMenuEnabled)
     for (const auto& s : report.switches) hooks.setMenuEnabled(s.first, s.second);
   if (hooks.realSelectionizer)
     hooks.realSelectionizer(report.states[0], report.states[1], report.states[2], report.states[3], quicklist);
+}
+
+void DocumentView::followSelection() {
+  selectionFollow_->stop();
+  if (hooks.isActiveChild && !hooks.isActiveChild()) return;
+  reportSelection(true, false);
+}
+
+void DocumentView::selecTionIzer(bool quicklist, bool quickfolder) {
+  reportSelection(quicklist, quickfolder);
+  // What this call reported needs no second report.
+  selectionFollow_->stop();
   if (currentTab() == 1 && hooks.editorRefresh) hooks.editorRefresh();
   QAbstractItemView* v = currentListView();
   if (v->isEnabled() && v->isVisible()) v->setFocus();

@@ -40,6 +40,9 @@ struct DocumentViewHooks {
   // Status-bar panel 1 from the list's figures.
   std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarize;
   std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  // Whether this window is the main window's active child window; left
+  // empty, it is.
+  std::function<bool()> isActiveChild;
   // Pops up a main-window menu ("foldermnutop", "pathmnutop") at the pointer.
   std::function<void(const QString& menuKey)> popupMenu;
   // The entry editor: Editor_Final_Apply_Changes (called before a rebuild
@@ -124,6 +127,10 @@ class DocumentView : public QWidget {
 
   // --- selection and commands
   void selecTionIzer(bool quicklist = false, bool quickfolder = false);
+  // The entry part of selecTionIzer after any change of the list's selection
+  // (a click, a key, a rubber band, a command): the summary, the entry items
+  // and the toolbar follow at once, while the window is the active one.
+  void followSelection();
   SelectionFacts selectionFacts() const;
   void selectAll();        // selallmnumnu_Click
   void invertSelection();  // invselmnumnu_Click
@@ -221,6 +228,8 @@ class DocumentView : public QWidget {
   void status(const QString& text);
   void plugStart(const QString& eventName);
   void summary();
+  // The summary, the switches and the state letters of selecTionIzer.
+  void reportSelection(bool quicklist, bool quickfolder);
   void nodeClicked();
   void nodeCollapsed(const QModelIndex& index);
   void listKeyPress(QKeyEvent* event);
@@ -278,6 +287,8 @@ class DocumentView : public QWidget {
   QScrollBar* hsc_ = nullptr;
   QScrollBar* vsc_ = nullptr;
   QTimer* timer1_ = nullptr;
+  // Collects the changes of one event (a select all is two) into one report.
+  QTimer* selectionFollow_ = nullptr;
 
   QString workingFile_;
   QString label1Tag_;

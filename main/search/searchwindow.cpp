@@ -450,6 +450,7 @@ void SearchWindow::listclickinfo() {
   const QList<QPair<int, int>> sel = list_->selectedRowIntervals();
   jumpRow_ = (sel.size() == 1 && sel.front().first == sel.front().second) ? sel.front().first : -1;
   flatBttn4_->setEnabled(jumpRow_ >= 0);
+  if (host_.menuSelectionizer) host_.menuSelectionizer();
 }
 
 void SearchWindow::ListView1_DblClick() {
@@ -464,6 +465,8 @@ QList<QByteArray> SearchWindow::selectedEntryLines() const {
 }
 
 int SearchWindow::listViewMode() const { return list_->viewMode(); }
+
+bool SearchWindow::entriesSelected() const { return list_->hasSelectedRow(); }
 
 void SearchWindow::setListViewMode(int mode) { list_->setViewMode(mode); }
 

@@ -33,6 +33,8 @@ struct SearchHost {
   std::function<void(ChildWindow*)> activate;
   std::function<void(const QString& key, bool enabled)> setMenuEnabled;
   std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  // RealMenuSelectionizer: "E&xecute" follows the selection of the results.
+  std::function<void()> menuSelectionizer;
   std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarizeCounts;
   // Pops up a main-window menu at the pointer ("viewrootmnu0").
   std::function<void(const QString& menuKey)> popupMenu;
@@ -104,6 +106,7 @@ class SearchWindow : public QWidget, public ChildWindow {
   QWidget* widget() override { return this; }
   QString windowName() const override { return QStringLiteral("searcher"); }
   int listViewMode() const override;
+  bool entriesSelected() const override;
   void setListViewMode(int mode) override;
   void selallmnumnu_Click() override;
   void invselmnumnu_Click() override;

@@ -19,6 +19,9 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QTreeView>
+#include <QListView>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -311,6 +314,115 @@ TEST_F(DocumentViewTest, MenuStatesFollowListAndTree) {
                           "copymovemnu1"})
     EXPECT_FALSE(menus.value(QString::fromLatin1(off), true)) << off;
   EXPECT_TRUE(states.last().startsWith(QStringLiteral("d0")));
+}
+
+// Whatever changes the selection, the entry commands that need a selected row
+// follow it at once: a greyed Delete that could delete, or an enabled one
+// that could not, is never left behind.
+TEST_F(DocumentViewTest, EntryCommandsFollowEveryChangeOfTheSelection) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music"));  // six rows
+  view().show();
+  QApplication::processEvents();
+  auto rowPoint = [this](int row) {
+    QAbstractItemView* v = view().currentListView();
+    return v->visualRect(view().entryModel()->index(row, 0)).center();
+  };
+  auto press = [](QWidget* w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(w, Qt::LeftButton, mods, at);
+  };
+  auto drag = [](QWidget* w, QPoint from, QPoint to) {
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(from), w->mapToGlobal(QPointF(from)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    for (int step = 1; step <= 4; ++step) {
+      const QPointF at = QPointF(from) + (QPointF(to) - QPointF(from)) * step / 4.0;
+      QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &move);
+    }
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+  };
+  struct Step {
+    const char* what;
+    int viewMode;
+    std::function<void()> act;
+    qint64 selected;
+  };
+  const std::vector<Step> steps = {
+      {"a click on a row", 3, [&] { press(view().currentListView()->viewport(), rowPoint(1)); }, 1},
+      {"a control click on it", 3,
+       [&] { press(view().currentListView()->viewport(), rowPoint(1), Qt::ControlModifier); }, 0},
+      {"shift and the down key", 3,
+       [&] {
+         view().currentListView()->setFocus();
+         QTest::keyClick(view().currentListView(), Qt::Key_Down, Qt::ShiftModifier);
+       },
+       2},
+      {"a drag over three rows", 3, [&] { drag(view().currentListView()->viewport(), rowPoint(1), rowPoint(3)); }, 3},
+      {"a click beside the rows", 3,
+       [&] { press(view().currentListView()->viewport(), QPoint(5, view().currentListView()->viewport()->height() - 5)); },
+       0},
+      {"select all", 3, [&] { view().selectAll(); }, 6},
+      {"invert", 3, [&] { view().invertSelection(); }, 0},
+      {"a click on an icon", 0, [&] { press(view().currentListView()->viewport(), rowPoint(2)); }, 1},
+      {"a rubber band around two icons", 0,
+       [&] {
+         QWidget* vp = view().currentListView()->viewport();
+         const QRect a = view().currentListView()->visualRect(view().entryModel()->index(0, 0));
+         const QRect b = view().currentListView()->visualRect(view().entryModel()->index(1, 0));
+         drag(vp, QPoint(vp->width() - 3, vp->height() - 3), a.united(b).center() - QPoint(0, 0));
+       },
+       -1},
+      {"a click beside the icons", 0,
+       [&] {
+         QWidget* vp = view().currentListView()->viewport();
+         press(vp, QPoint(vp->width() - 3, vp->height() - 3));
+       },
+       0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (view().listViewMode() != step.viewMode) {
+      view().setListViewMode(step.viewMode);
+      QApplication::processEvents();
+    }
+    menus.clear();
+    states.clear();
+    step.act();
+    QApplication::processEvents();
+    const qint64 selected = view().listView()->selectedRowCount();
+    if (step.selected >= 0)
+      EXPECT_EQ(selected, step.selected);
+    else
+      EXPECT_GT(selected, 0);
+    for (const char* item : {"editmnu0", "foldermnu7", "copymovemnu0", "copymovemnu1"})
+      EXPECT_EQ(menus.value(QString::fromLatin1(item), selected == 0), selected > 0) << item;
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.last(), QStringLiteral("de00/q"));
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("6 %1 ").arg(selected))) << summary.toStdString();
+  }
+}
+
+TEST_F(DocumentViewTest, AWindowThatIsNotActiveLeavesTheMenusToTheActiveOne) {
+  open(kMusic);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  bool active = false;
+  view().hooks.isActiveChild = [&] { return active; };
+  menus.clear();
+  states.clear();
+  // The search window selects the found entry here while it is in front.
+  view().listView()->selectRowIntervals({{0, 0}});
+  QApplication::processEvents();
+  EXPECT_TRUE(menus.isEmpty());
+  EXPECT_TRUE(states.isEmpty());
+  active = true;
+  view().listView()->selectRowIntervals({{1, 1}});
+  QApplication::processEvents();
+  EXPECT_TRUE(menus.value(QStringLiteral("foldermnu7")));
+  EXPECT_EQ(states.size(), 1);
 }
 
 TEST_F(DocumentViewTest, ListOnlyModeLeavesTheFolderItemsAlone) {
