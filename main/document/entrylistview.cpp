@@ -387,6 +387,10 @@ EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
   icons_->setBatchSize(2000);
   icons_->setResizeMode(QListView::Adjust);
   icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Whole rows, as the report view selects them: an item chosen among the
+  // icons is still fully selected in the report, and taking it off with
+  // Control takes off the whole row.
+  icons_->setSelectionBehavior(QAbstractItemView::SelectRows);
   icons_->setDragEnabled(true);
   icons_->setItemDelegate(new EntryItemDelegate(icons_));
 

@@ -25,8 +25,8 @@ class Core;
 // then asked per cell: a binary search over row intervals, where the
 // selection model tests every range it holds (a third of a million ranges
 // when every third row of a million is selected) for every cell painted.
-// Ranges are kept per column span; lists select whole rows, or the first
-// column only when chosen in an icon view.
+// Ranges are kept per column span: the lists select whole rows, but a
+// selection handed in by program may span fewer columns.
 class SelectedCells {
  public:
   void assign(const QItemSelection& selection);

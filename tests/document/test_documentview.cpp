@@ -406,6 +406,56 @@ TEST_F(DocumentViewTest, EntryCommandsFollowEveryChangeOfTheSelection) {
   }
 }
 
+// The four view styles show one selection of whole rows: what is selected in
+// one style is selected, row for row, in every other.
+TEST_F(DocumentViewTest, SwitchingTheViewStyleKeepsTheSelectedRows) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music"));  // six rows
+  view().show();
+  EntryListView* list = view().listView();
+  const int lastColumn = view().entryModel()->columnCount() - 1;
+  auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QAbstractItemView* v = view().currentListView();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, v->visualRect(view().entryModel()->index(row, 0)).center());
+    QApplication::processEvents();
+  };
+  auto wholeRows = [&](const QList<QPair<int, int>>& rows) {
+    EXPECT_EQ(list->selectedRowIntervals(), rows);
+    for (const auto& iv : rows)
+      for (int r = iv.first; r <= iv.second; ++r)
+        for (int c : {0, 1, lastColumn}) EXPECT_TRUE(list->isCellSelected(view().entryModel()->index(r, c))) << r << "," << c;
+  };
+  struct Step {
+    const char* what;
+    int mode;
+    std::function<void()> act;
+    QList<QPair<int, int>> rows;
+  };
+  const std::vector<Step> steps = {
+      {"a row chosen in the report", 3, [&] { click(1); }, {{1, 1}}},
+      {"to large icons", 0, [] {}, {{1, 1}}},
+      {"another icon added with control", 0, [&] { click(4, Qt::ControlModifier); }, {{1, 1}, {4, 4}}},
+      {"to the report", 3, [] {}, {{1, 1}, {4, 4}}},
+      {"to the list", 2, [] {}, {{1, 1}, {4, 4}}},
+      {"the first taken off with control", 2, [&] { click(1, Qt::ControlModifier); }, {{4, 4}}},
+      {"to small icons", 1, [] {}, {{4, 4}}},
+      {"select all", 1, [&] { view().selectAll(); }, {{0, 5}}},
+      {"one taken off with control", 1, [&] { click(2, Qt::ControlModifier); }, {{0, 1}, {3, 5}}},
+      {"to the report again", 3, [] {}, {{0, 1}, {3, 5}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (view().listViewMode() != step.mode) {
+      view().setListViewMode(step.mode);
+      QApplication::processEvents();
+    }
+    step.act();
+    wholeRows(step.rows);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("6 %1 ").arg(list->selectedRowCount()))) << summary.toStdString();
+  }
+}
+
 TEST_F(DocumentViewTest, AWindowThatIsNotActiveLeavesTheMenusToTheActiveOne) {
   open(kMusic);
   selectNodeByPath(QStringLiteral("Music\\Rock"));
