@@ -161,15 +161,8 @@ void AudioCdWizard::build() {
   top->addLayout(buttons);
   for (QPushButton* b : {FlatBttn1, FlatBttn2, FlatBttn3, FlatBttn4, FlatBttn5}) {
     b->setAutoDefault(false);
-    b->setFlat(true);
+    MakeFlatButton(b);
   }
-  // Flat buttons without a frame would not look like buttons at all.
-  setStyleSheet(QStringLiteral(
-      "QPushButton[flat=\"true\"] { border: 1px solid palette(mid); border-radius: 2px; padding: 4px 10px; }"
-      "QPushButton[flat=\"true\"]:hover { background: palette(midlight); }"
-      "QPushButton[flat=\"true\"]:checked { background: palette(dark); color: palette(bright-text); }"
-      "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
-      "QPushButton[flat=\"true\"]:disabled { color: palette(mid); }"));
 
   // Servers and port from the settings.
   CDDB1->setServers({core_.ReadIni(QLatin1String(keys::CDDBSERVER1), defaults::CDDBSERVER1).toString(),

@@ -144,7 +144,7 @@ void CdWizard::build() {
     Check7 = new QCheckBox(QStringLiteral("Only add files that match this pattern:"));
     Text2 = new QLineEdit;
     FlatBttn1 = new QPushButton(QStringLiteral("Set pattern to audio-files only."));
-    FlatBttn1->setFlat(true);
+    MakeFlatButton(FlatBttn1);
     pg->addWidget(Check7, 0, 0, 1, 2);
     pg->addWidget(Text2, 1, 0);
     pg->addWidget(FlatBttn1, 1, 1);

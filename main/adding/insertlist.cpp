@@ -54,7 +54,7 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
   Command3 = new QPushButton(QStringLiteral("Add to ZUV"));
   Command4 = new QPushButton(QStringLiteral("Cancel"));
   for (QPushButton* b : {command2, FlatBttn1, Command3, Command4}) {
-    b->setFlat(true);
+    MakeFlatButton(b);
     b->setAutoDefault(false);
   }
 

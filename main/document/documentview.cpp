@@ -1,4 +1,5 @@
 #include "documentview.h"
+#include "flatlook.h"
 #include "plaintooltip.h"
 
 #include "entrylistmodel.h"
@@ -74,12 +75,12 @@ void SetHeight(QWidget* w, double height) {
   if (height >= 0) w->resize(w->width(), int(std::lround(height)));
 }
 
+// The header buttons over the tree and the list: captions at the left.
 QPushButton* FlatButton(const QString& text, QWidget* parent, const QString& name) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setFlat(true);
+  MakeFlatButton(b, Qt::AlignLeft);
   b->setFocusPolicy(Qt::NoFocus);
-  b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
   return b;
 }
 
@@ -380,11 +381,12 @@ void DocumentView::setTreeDragStarter(std::function<void()> starter) {
 }
 
 void DocumentView::status2(const QString& text) {
-  label1_->setText(QStringLiteral("Folder: ") + text);
+  // A folder name is shown as it is: an "&" in it is no mnemonic.
+  label1_->setText(QStringLiteral("Folder: ") + QString(text).replace(u'&', QStringLiteral("&&")));
   label1_->setToolTip(PlainToolTip(QStringLiteral("Folder: ") + text));
 }
 
-QString DocumentView::label1Text() const { return label1_->text(); }
+QString DocumentView::label1Text() const { return QString(label1_->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
 void DocumentView::folderstats() {
   const int n = selectedFolderNode();

@@ -74,7 +74,7 @@ FolderFinderDialog::FolderFinderDialog(Core& core, ChildWindow& document, QWidge
   layout->addWidget(label1_);
   flatBttn2_ = new QPushButton(QStringLiteral("Click here to jump to the selected ZUV-Folder."), this);
   flatBttn2_->setObjectName(QStringLiteral("FlatBttn2"));
-  flatBttn2_->setFlat(true);
+  MakeFlatButton(flatBttn2_);
   layout->addWidget(flatBttn2_);
   resize(560, 420);
 

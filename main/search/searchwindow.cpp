@@ -40,7 +40,7 @@ constexpr int kToggleWidthCollapsed = 32;
 QPushButton* Button(const QString& text, QWidget* parent, const QString& name, bool flat = false) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setFlat(flat);
+  if (flat) MakeFlatButton(b);
   return b;
 }
 

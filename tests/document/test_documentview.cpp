@@ -159,6 +159,15 @@ TEST_F(DocumentViewTest, FolderTextAppearsInTheLabel) {
   EXPECT_EQ(rowNames(), (QStringList{"rock1.mp3", "rock2.mp3"}));
 }
 
+// The folder label is a flat button: an "&" in a folder name is shown, not
+// taken for a mnemonic.
+TEST_F(DocumentViewTest, AnAmpersandInAFolderNameIsShownAsItIs) {
+  open(MakeCatalog({{"Rock & Roll\\", "", "10", "00000001"}}, {}));
+  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: Rock & Roll"));
+  EXPECT_EQ(view().folderLabel()->text(), QStringLiteral("Folder: Rock && Roll"));
+  EXPECT_EQ(view().folderLabel()->shortcut(), QKeySequence());
+}
+
 // A right click opens the folder menu and nothing else: the selected folder
 // (the target of the next add, move or delete), the label and the list stay
 // in step.
