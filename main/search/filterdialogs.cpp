@@ -97,6 +97,10 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   command1_->setEnabled(false);
   command1_->setAutoDefault(false);
   connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  close_ = new QPushButton(QStringLiteral("Close"), this);
+  close_->setObjectName(QStringLiteral("CloseButton"));
+  close_->setAutoDefault(false);
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
   // A row chosen by mouse or keyboard; not the current row the list sets by
   // itself when it takes the focus, which leaves "Open filter" off.
   connect(list1_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -110,6 +114,7 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   bottom->addWidget(label6_);
   bottom->addStretch();
   bottom->addWidget(command1_);
+  bottom->addWidget(close_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addWidget(options_);
@@ -117,6 +122,7 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   resize(560, 400);
 
   loadFilterList();
+  if (selectedRow()) List1_Click();
 }
 
 void FilterDialog::finishLoad(int flatWindow) {
@@ -132,6 +138,12 @@ void FilterDialog::loadFilterList() {
                           QStringLiteral("A filter declaration cannot be read: ") + problem, MsgIcon::Exclamation);
   rows_ = load.rows;
   for (const FilterRow& r : rows_) list1_->addItem(r.name);
+  // The first filter (the built-in one) is chosen: its information shows and
+  // it can be run at once.
+  if (!rows_.isEmpty()) {
+    const QSignalBlocker quiet(list1_);
+    list1_->setCurrentRow(0);
+  }
 }
 
 const FilterRow* FilterDialog::selectedRow() const {
@@ -262,7 +274,8 @@ void ExportDialog::run(const FilterRow* row) {
     return host_.confirmReplace ? host_.confirmReplace(path, QStringLiteral("ZUV-Explorer - Export ZUV...")) : true;
   };
   hooks.startFilter = host_.startFilter;
-  RunExport(core_, row, tocMode(), hooks, dateText);
+  // A written catalog ends the task: the dialog closes once that was said.
+  if (RunExport(core_, row, tocMode(), hooks, dateText)) accept();
 }
 
 // --- commands ----------------------------------------------------------------------

@@ -57,6 +57,8 @@ class FilterDialog : public QDialog {
   // Label1 .. Label4: file types, description, copyright, version.
   QString informationText(int label) const;
   QPushButton* openButton() const { return command1_; }
+  // "Close": leaves the dialog without a run (as Escape and the close box do).
+  QPushButton* closeButton() const { return close_; }
   QLabel* downloadLink() const { return label6_; }
   // Selects a row by program as a click would (List1_Click follows).
   void chooseRow(int row);
@@ -80,6 +82,7 @@ class FilterDialog : public QDialog {
   QListWidget* list1_ = nullptr;
   QLabel* label_[4] = {};
   QPushButton* command1_ = nullptr;
+  QPushButton* close_ = nullptr;
   QLabel* label6_ = nullptr;
   QGroupBox* options_ = nullptr;
 };
