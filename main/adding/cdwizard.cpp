@@ -2,8 +2,6 @@
 
 #include "directorytreemodel.h"
 
-#include <QScreen>
-
 #include "activedocument.h"
 #include "flatlook.h"
 #include "adding/foldertypes.h"
@@ -108,32 +106,29 @@ CdWizard::CdWizard(Core& core, QWidget* parent, Environment env) : QDialog(paren
     Option1->setEnabled(false);
   }
   loading_ = false;
-  fitHeight();
+  adjustSize();
 }
 
 CdWizard::~CdWizard() = default;
 
-void CdWizard::fitHeight() {
-  // The directory list takes room of its own: the window grows (or shrinks)
-  // with it instead of squeezing the options above it, as far as the screen
-  // allows.
-  if (!layout()) return;
-  layout()->activate();
-  int h = sizeHint().height();
-  if (const QScreen* s = screen()) h = qMin(h, s->availableGeometry().height() - 40);
-  setMinimumHeight(h);
-  resize(qMax(width(), sizeHint().width()), h);
-}
-
 void CdWizard::build() {
+  // Two columns, so that the window stays low enough for a laptop screen:
+  // the options and the target at the left, the source with its directory
+  // list and the information at the right.
   auto* top = new QVBoxLayout(this);
+  auto* columns = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+  top->addLayout(columns, 1);
 
   TabStrip1 = new QTabBar(this);
   TabStrip1->addTab(QStringLiteral("General Options"));
   TabStrip1->addTab(QStringLiteral("Enhanced Options"));
-  top->addWidget(TabStrip1);
+  left->addWidget(TabStrip1);
   pages_ = new QStackedWidget(this);
-  top->addWidget(pages_);
+  left->addWidget(pages_);
 
   // Page "General Options".
   Picture1 = new QWidget;
@@ -165,6 +160,7 @@ void CdWizard::build() {
     gg->addWidget(Check3, 3, 0, 1, 2);
     gg->addWidget(Check2, 4, 0, 1, 2);
     v->addWidget(gen);
+    v->addStretch();
   }
   pages_->addWidget(Picture1);
 
@@ -210,8 +206,12 @@ void CdWizard::build() {
     sg->addWidget(Drive1, 0, 1);
     sg->addWidget(Check1, 1, 0, 1, 2);
     sg->addWidget(Dir1, 2, 0, 1, 2);
+    // The directory list takes the height there is; without it the room
+    // stays below the check box.
+    sg->setRowStretch(2, 1);
+    sg->setColumnStretch(1, 1);
   }
-  top->addWidget(source);
+  right->addWidget(source, 1);
 
   auto* target = new QGroupBox(QStringLiteral("Target-Selection:"));
   {
@@ -221,7 +221,7 @@ void CdWizard::build() {
     tv->addWidget(Option2);
     tv->addWidget(Option1);
   }
-  top->addWidget(target);
+  left->addWidget(target);
 
   auto* info = new QGroupBox(QStringLiteral("Info:"));
   {
@@ -238,7 +238,7 @@ void CdWizard::build() {
       iv->addWidget(l);
     }
   }
-  top->addWidget(info);
+  right->addWidget(info);
 
   auto* bottom = new QHBoxLayout;
   Check4 = new QCheckBox(QStringLiteral("Save settings on exit"));
@@ -444,7 +444,6 @@ void CdWizard::Dir1_Change() { AutoFolderName(); }
 void CdWizard::Check1_Click() {
   Dir1->setEnabled(Check1->isChecked());
   Dir1->setVisible(Check1->isChecked());
-  fitHeight();
   AutoFolderName();
 }
 

@@ -107,7 +107,6 @@ class CdWizard : public QDialog {
   void setDriveRoot(const QString& root);
   bool selectDrive(const QString& root);
   TreeAddOptions runOptions() const;
-  void fitHeight();
 
   Core& core_;
   Environment env_;

@@ -145,9 +145,12 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   frame3_->hide();
   picture1_->hide();
 
-  // Fixed measures of the header row, the tab strip and the splitter.
+  // Fixed measures of the header row, the tab strip and the splitter; the
+  // tree toggle and the tab strip are exactly as wide as the layout rules
+  // say, their captions fit.
   flatBttn1_->setGeometry(0, 0, 100, kHeaderHeight);
-  nothemes_->setGeometry(0, 0, kToggleWidth, kHeaderHeight);
+  nothemes_->setFixedSize(kToggleWidth, kHeaderHeight);
+  tabthing_->setFixedWidth(kTabWidth);
   label1_->setGeometry(0, 0, 100, kHeaderHeight);
   tree_->setGeometry(0, kPaneTop, 100, 100);
   imgSplitter_->setGeometry(0, -4, kSplitterWidth, 100);

@@ -115,7 +115,7 @@ QLineEdit* TextBox(const QString& name, QWidget* parent, int x, int y, int w, bo
 QCheckBox* LockBox(const QString& name, QWidget* parent, int x, int y) {
   auto* c = new QCheckBox(QStringLiteral("<"), parent);
   c->setObjectName(name);
-  c->setGeometry(x, y, 34, kRowHeight);
+  c->setGeometry(x, y, 36, kRowHeight);
   c->setToolTip(QStringLiteral("Lock: keep this value for the following entries"));
   return c;
 }
@@ -189,8 +189,14 @@ void EntryEditor::buildPanel() {
   captions_[FieldContentType] = Caption(QStringLiteral("File-type"), f, cx, rowY(0), cw);
   combo1_ = new QComboBox(f);
   combo1_->setObjectName(QStringLiteral("Combo1"));
-  combo1_->setGeometry(fx, rowY(0), fw, kRowHeight);
   combo1_->setIconSize(QSize(16, 16));
+  // A long type is cut with "..." in the closed box; the list shows it whole.
+  combo1_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  combo1_->setMinimumContentsLength(12);
+  {
+    const int h = std::max(kRowHeight, combo1_->minimumSizeHint().height());
+    combo1_->setGeometry(fx, rowY(0) - (h - kRowHeight) / 2, fw, h);
+  }
   SetControlType(combo1_, QStringLiteral("ImageCombo"));
   controls_[FieldContentType] = combo1_;
   struct TextRow {
@@ -230,6 +236,9 @@ void EntryEditor::buildPanel() {
   vscroll1_ = new QScrollBar(Qt::Vertical, f);
   vscroll1_->setObjectName(QStringLiteral("VScroll1"));
   vscroll1_->setGeometry(rfx + rfw - 17, rowY(0), 17, kRowHeight);
+  // An up-down beside the track box: its two arrows, half a row each, are
+  // all it needs (no slider to drag).
+  vscroll1_->setMinimumHeight(kRowHeight);
   vscroll1_->setRange(0, 2);
   vscroll1_->setValue(1);
   vscroll1_->setPageStep(1);

@@ -63,6 +63,8 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   label1_->setTextFormat(Qt::PlainText);
   nothemes_ = Button(QStringLiteral("X"), picture1_, QStringLiteral("nothemes"), true);
   nothemes_->setFocusPolicy(Qt::NoFocus);
+  // The panel's toggle is a small square at the strip's right end.
+  nothemes_->setFixedSize(kToggleWidth, kStripHeight);
 
   frames_ = new QWidget(picture1_);
   auto* row = new QHBoxLayout(frames_);
@@ -243,7 +245,7 @@ void SearchWindow::nothemes_Click() {
     qspic_->hide();
     frame3_->hide();
     frames_->hide();
-    nothemes_->resize(kToggleWidthCollapsed, kStripHeight);
+    nothemes_->setFixedSize(kToggleWidthCollapsed, kStripHeight);
     nothemes_->setText(QStringLiteral("<>"));
     picture1_->resize(picture1_->width(), kStripHeight);
   } else {
@@ -251,7 +253,7 @@ void SearchWindow::nothemes_Click() {
     frame2_->show();
     qspic_->show();
     frame3_->show();
-    nothemes_->resize(kToggleWidth, kStripHeight);
+    nothemes_->setFixedSize(kToggleWidth, kStripHeight);
     nothemes_->setText(QStringLiteral("X"));
     picture1_->resize(picture1_->width(), kPanelHeight);
   }

@@ -10,6 +10,9 @@
 #include "catalog/catalog.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTabBar>
+#include <QTreeView>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,25 @@ class AddingWindowFitTest : public ::testing::Test {
            env.currentDrive = drive.path();
            return std::unique_ptr<QWidget>(new CdWizard(*fx.core, nullptr, env));
          }},
+        {"cdwizard with its directory list",
+         [this] {
+           fx.write("zuv.ini", "ADDWIZSUBDIRS=YES\r\n");
+           CdWizard::Environment env;
+           env.drives = [this] { return QList<Drive>{{drive.path(), QStringLiteral("MUSIC")}}; };
+           env.currentDrive = drive.path();
+           auto* w = new CdWizard(*fx.core, nullptr, env);
+           return std::unique_ptr<QWidget>(w);
+         }},
+        {"cdwizard, enhanced options",
+         [this] {
+           fx.write("zuv.ini", "ADDWIZSUBDIRS=YES\r\n");
+           CdWizard::Environment env;
+           env.drives = [this] { return QList<Drive>{{drive.path(), QStringLiteral("MUSIC")}}; };
+           env.currentDrive = drive.path();
+           auto* w = new CdWizard(*fx.core, nullptr, env);
+           w->TabStrip1->setCurrentIndex(1);
+           return std::unique_ptr<QWidget>(w);
+         }},
         {"addaudio",
          [this] {
            AudioCdWizard::Environment env;
@@ -61,6 +83,19 @@ class AddingWindowFitTest : public ::testing::Test {
   addingtest::FakeDocument doc;
   QTemporaryDir drive;
 };
+
+// Shown as a window manager shows it on a 1366x768 screen, no control gets
+// less room than it needs: no collapsed group, no squashed edit box, no cut
+// caption.
+TEST_F(AddingWindowFitTest, UsableOnA1366x768Screen) {
+  for (const Window& w : windows()) {
+    SCOPED_TRACE(w.name);
+    auto window = w.make();
+    ShowWithinScreen(window.get());
+    EXPECT_TRUE(InsideScreen(window.get()));
+    EXPECT_EQ(Lines(SqueezedChildren(window.get())), "");
+  }
+}
 
 TEST_F(AddingWindowFitTest, ButtonsLookLikeButtons) {
   for (const Window& w : windows()) {

@@ -76,7 +76,19 @@ class DocumentWindowFitTest : public ::testing::Test {
          [this] {
            table.CreatingNewDocument = true;
            table.nextDocument();
-           return std::unique_ptr<QWidget>(new DocumentWindow(*fx.core, table, &host));
+           auto w = std::make_unique<DocumentWindow>(*fx.core, table, &host);
+           // The room the main window gives a new document at 1366x768.
+           w->resize(1020, 380);
+           return std::unique_ptr<QWidget>(w.release());
+         }},
+        {"frmDocument, editor",
+         [this] {
+           table.CreatingNewDocument = true;
+           table.nextDocument();
+           auto w = std::make_unique<DocumentWindow>(*fx.core, table, &host);
+           w->resize(1020, 380);
+           w->editorStart(0);
+           return std::unique_ptr<QWidget>(w.release());
          }},
         {"folderprops",
          [this] {
@@ -109,6 +121,19 @@ class DocumentWindowFitTest : public ::testing::Test {
   std::unique_ptr<ExecuteWindow> run;
   QString catalog;
 };
+
+// Shown as a window manager shows it on a 1366x768 screen, no control gets
+// less room than it needs: no collapsed group, no squashed edit box, no cut
+// caption.
+TEST_F(DocumentWindowFitTest, UsableOnA1366x768Screen) {
+  for (const Window& w : windows()) {
+    SCOPED_TRACE(w.name);
+    auto window = w.make();
+    ShowWithinScreen(window.get());
+    EXPECT_TRUE(InsideScreen(window.get()));
+    EXPECT_EQ(Lines(SqueezedChildren(window.get())), "");
+  }
+}
 
 TEST_F(DocumentWindowFitTest, ButtonsLookLikeButtons) {
   for (const Window& w : windows()) {

@@ -59,6 +59,25 @@ class SearchWindowFitTest : public ::testing::Test {
   DocumentWindow* doc = nullptr;
 };
 
+// Shown as a window manager shows it on a 1366x768 screen, no control gets
+// less room than it needs: no collapsed group, no squashed edit box, no cut
+// caption.
+TEST_F(SearchWindowFitTest, UsableOnA1366x768Screen) {
+  for (const Window& w : dialogs()) {
+    SCOPED_TRACE(w.name);
+    auto window = w.make();
+    ShowWithinScreen(window.get());
+    EXPECT_TRUE(InsideScreen(window.get()));
+    EXPECT_EQ(Lines(SqueezedChildren(window.get())), "");
+  }
+  // The search window, where the main window puts it on that screen.
+  ShowWithinScreen(s.main);
+  SearchWindow* search = searchWindow();
+  ASSERT_NE(search, nullptr);
+  QApplication::processEvents();
+  EXPECT_EQ(Lines(SqueezedChildren(search)), "");
+}
+
 TEST_F(SearchWindowFitTest, ButtonsLookLikeButtons) {
   for (const Window& w : dialogs()) {
     SCOPED_TRACE(w.name);

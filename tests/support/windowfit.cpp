@@ -3,6 +3,10 @@
 #include "flatlook.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -34,7 +38,9 @@ void UseOffscreenScreen(int width, int height) {
 }
 
 void ShowWithinScreen(QWidget* window) {
-  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  // The screen's free area less what a window manager's frame takes (a title
+  // bar and thin borders), as the window's own part of it.
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry().adjusted(0, 0, -8, -34);
   window->show();
   if (QLayout* l = window->layout()) l->activate();
   QApplication::processEvents();
@@ -49,10 +55,37 @@ void ShowWithinScreen(QWidget* window) {
   QApplication::processEvents();
 }
 
+namespace {
+
+// What a push button's caption (and icon) needs: the style's hints also hold
+// a floor of its own for text buttons (80 pixels in Fusion), a look, not a
+// need: "Next >" or "..." is whole in less.
+QSize CaptionSize(const QPushButton* b) {
+  QStyleOptionButton opt;
+  opt.initFrom(b);
+  opt.text = b->text();
+  opt.icon = b->icon();
+  opt.iconSize = b->iconSize();
+  opt.features = b->isFlat() ? QStyleOptionButton::Flat : QStyleOptionButton::None;
+  QSize content = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+  if (!b->icon().isNull()) content = QSize(content.width() + b->iconSize().width() + 4,
+                                           std::max(content.height(), b->iconSize().height()));
+  const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b);
+  const int frame = b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, b);
+  return QSize(content.width() + margin + 2 * frame, content.height() + 2 * frame);
+}
+
+}  // namespace
+
 QSize LeastSize(const QWidget* control) {
   const QSizePolicy policy = control->sizePolicy();
-  const QSize hint = control->sizeHint();
-  const QSize minHint = control->minimumSizeHint();
+  QSize hint = control->sizeHint();
+  QSize minHint = control->minimumSizeHint();
+  if (const auto* b = qobject_cast<const QPushButton*>(control); b && !b->text().isEmpty()) {
+    const QSize caption = CaptionSize(b);
+    hint.setWidth(std::min(hint.width(), caption.width()));
+    minHint.setWidth(std::min(minHint.width(), caption.width()));
+  }
   auto least = [](QSizePolicy::Policy p, int hintValue, int minHintValue) {
     if (p == QSizePolicy::Ignored) return 0;
     return (p & QSizePolicy::ShrinkFlag) ? minHintValue : std::max(hintValue, minHintValue);
@@ -72,7 +105,9 @@ namespace {
 bool QtOwnPart(const QWidget* w) {
   if (w->objectName().startsWith(QLatin1String("qt_"))) return true;
   for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
-    if (qobject_cast<const QAbstractItemView*>(p)) return true;
+    if (qobject_cast<const QAbstractItemView*>(p) || qobject_cast<const QComboBox*>(p) ||
+        qobject_cast<const QAbstractSpinBox*>(p))
+      return true;
     if (p->isWindow()) break;
   }
   return false;

@@ -28,13 +28,14 @@ namespace zuvtest {
 void UseOffscreenScreen(int width, int height);
 
 // Shows the window on the primary screen as a window manager does: at most as
-// large as the screen's free area (a window wanting more is cut down to it),
-// placed inside it, its layouts settled.
+// large as the screen's free area less a frame with a title bar (a window
+// wanting more is cut down to it), placed inside it, its layouts settled.
 void ShowWithinScreen(QWidget* window);
 
 // The least size the layouts give a control: its minimum size where one is
 // set, else its minimum size hint (or its size hint where its size policy
-// does not let it shrink), nothing in a direction it may be ignored in.
+// does not let it shrink), nothing in a direction it may be ignored in. A
+// push button with a caption needs no more width than its caption takes.
 QSize LeastSize(const QWidget* control);
 
 // The shown controls of the window (the window itself included) that are
