@@ -1,5 +1,6 @@
 #include "folderpropsdialog.h"
 
+#include "dialogframe.h"
 #include "entryicons.h"
 #include "flatlook.h"
 #include "adding/foldertypes.h"
@@ -83,6 +84,7 @@ FolderPropsDialog::FolderPropsDialog(Core& core, QWidget* parent) : QDialog(pare
   top->addLayout(buttons);
   // A dialog of fixed size that follows the frame being shown or hidden.
   top->setSizeConstraint(QLayout::SetFixedSize);
+  UseDialogFrame(this);
 
   setTabOrder(Text1, Text2);
   setTabOrder(Text2, ImageCombo1);

@@ -40,6 +40,9 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   setObjectName(QStringLiteral("ZUVPlay02"));
   setWindowTitle(QStringLiteral("File Not Found!"));
   setModal(true);
+  // It has no parent (it is placed beside the opening window, not over it),
+  // so it takes the program's icon from that window.
+  setWindowIcon(run_.windowIcon());
 
   Frame1 = new QGroupBox(QStringLiteral("This File was not found on the given device:"), this);
   Frame1->setObjectName(QStringLiteral("Frame1"));

@@ -1,5 +1,6 @@
 #include "targetpicker.h"
 
+#include "dialogframe.h"
 #include "foldertreemodel.h"
 
 #include "catalog/folderops.h"
@@ -66,6 +67,7 @@ TargetPicker::TargetPicker(Core& core, QWidget* parent) : QDialog(parent), core_
   top->addWidget(Frame3);
   top->addWidget(Picture1);
   top->setSizeConstraint(QLayout::SetFixedSize);
+  UseDialogFrame(this);
 
   setTabOrder(Option2, Option1);
   setTabOrder(Option1, List2);

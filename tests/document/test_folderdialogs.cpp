@@ -178,6 +178,26 @@ TEST_F(FolderDialogTest, FlatBordersOnlyWithTheOption) {
   EXPECT_FALSE(IsFlattened(plain.ImageCombo1));
 }
 
+// The two dialogs of fixed size have the frame of a dialog: a title and a
+// close box, no minimise or maximise button.
+TEST_F(FolderDialogTest, FixedSizeDialogsHaveDialogFramesOnly) {
+  FolderPropsDialog props(*fx.core);
+  TargetPicker picker(*fx.core);
+  for (QDialog* d : {static_cast<QDialog*>(&props), static_cast<QDialog*>(&picker)}) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    const Qt::WindowFlags f = d->windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint) << "the frame is the dialog's own choice";
+    EXPECT_TRUE(f & Qt::WindowTitleHint);
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    d->show();
+    QApplication::processEvents();
+    EXPECT_EQ(d->minimumSize(), d->maximumSize()) << "fixed size";
+  }
+}
+
 // --- target picker -----------------------------------------------------------------
 
 const QByteArray kPickerCatalog = MakeCatalog({{"CD 1\\", "", "10", "00000000"},

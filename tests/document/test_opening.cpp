@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -135,6 +137,21 @@ TEST(MissingFilePlacement, TheOpeningWindowStaysInSight) {
     EXPECT_EQ(p, c.expected) << c.owner.y();
     EXPECT_TRUE(screen.contains(QRect(p, box)));
   }
+}
+
+// The missing-file dialog stands apart from the opening window (so that it
+// can be placed beside it) and still shows the program's icon, as every
+// other window does.
+TEST_F(OpeningTest, TheMissingFileDialogShowsTheProgramsIcon) {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkYellow);
+  const QIcon programIcon(picture);
+  QWidget main;
+  main.setWindowIcon(programIcon);
+  ExecuteWindow run(*fx.core, &child, env, &main);
+  MissingFileDialog dialog(run);
+  EXPECT_EQ(dialog.parentWidget(), nullptr);
+  EXPECT_EQ(dialog.windowIcon().cacheKey(), programIcon.cacheKey());
 }
 
 TEST_F(OpeningTest, PresentFilesOpenOneAfterTheOtherThroughTheDesktop) {
