@@ -134,6 +134,12 @@ void ApplyListStyle(EntryListView& list, const Core& core);
 // LISTVIEWSHOWBACK is "YES" (the main window's background picture).
 extern std::function<QPixmap()> ListBackgroundPicture;
 
+// The first widths of a list of results (the search window's, the name
+// selection's): the name and size columns are widened where they are
+// narrower than a typical file name and a formatted size ("000 001 048 576");
+// wider ones keep their width, hidden ones stay hidden.
+void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn);
+
 // Applies the layout file of that name to the list; false (nothing changed)
 // when the name is not acceptable or the file is missing or damaged, which is
 // told to the user except for a missing file. searchList: the list has the

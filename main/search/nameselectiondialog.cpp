@@ -290,6 +290,7 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   combo2_->setCurrentIndex(0);
   listView1_->setModel(model1_);
   listView2_->setModel(model2_);
+  for (EntryListView* list : {listView1_, listView2_}) FitResultColumns(*list, 0, 1);
   keepHighlightWhileSorting(listView1_, model1_);
   keepHighlightWhileSorting(listView2_, model2_);
   ListLoaD();

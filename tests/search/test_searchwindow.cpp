@@ -137,6 +137,22 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
 }
 
+// The found names and a formatted size ("000 001 048 576") are shown whole
+// by the columns' first widths.
+TEST_F(SearchWindowTest, NameAndSizeColumnsFitTheirTexts) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  ASSERT_TRUE(w);
+  Search(w, QString());
+  ASSERT_EQ(w->resultModel()->rowCount(), 4);
+  QTableView* table = w->resultList()->reportView();
+  const int sizeColumn = 2;
+  ASSERT_EQ(w->resultModel()->headerData(sizeColumn, Qt::Horizontal).toString(), "Size");
+  const int nameWidth = table->columnWidth(0), sizeWidth = table->columnWidth(sizeColumn);
+  table->resizeColumnsToContents();  // what the rows need, measured
+  EXPECT_GE(nameWidth, table->columnWidth(0)) << "name";
+  EXPECT_GE(sizeWidth, table->columnWidth(sizeColumn)) << "size";
+}
+
 TEST_F(SearchWindowTest, RowsWithoutTheirFolderAndTheExtensionContext) {
   // An entry whose folder the catalog does not hold.
   const QByteArray orphan = MakeEntry("00000009", {"orphan.mp3", "10", "/media/cd9", "CD9", "0", "", "", "", "", "",
