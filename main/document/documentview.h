@@ -192,18 +192,18 @@ class DocumentView : public QWidget {
   FolderTreeModel* folderModel() const { return treeModel_; }
   EntryListModel* entryModel() const { return listModel_; }
   QAbstractItemView* currentListView() const;
-  QPushButton* headerButton() const { return flatBttn1_; }
-  QPushButton* treeToggle() const { return nothemes_; }
-  QPushButton* folderLabel() const { return label1_; }
-  QWidget* splitterBar() const { return imgSplitter_; }
-  QWidget* splitterShadow() const { return picSplitter_; }
-  QTabBar* tabStrip() const { return tabthing_; }
-  QWidget* editorNavigation() const { return frame3_; }   // Frame3
-  QWidget* editorPanel() const { return picture1_; }      // Picture1
-  QWidget* editorContent() const { return edmove_; }      // edmove, 514 x 415
-  QWidget* editorClip() const { return filetagg_; }
-  QScrollBar* editorHScroll() const { return hsc_; }
-  QScrollBar* editorVScroll() const { return vsc_; }
+  QPushButton* headerButton() const { return treeHeader_; }
+  QPushButton* treeToggle() const { return treeToggle_; }
+  QPushButton* folderLabel() const { return folderLabel_; }
+  QWidget* splitterBar() const { return splitterBar_; }
+  QWidget* splitterShadow() const { return splitterShadow_; }
+  QTabBar* tabStrip() const { return tabStrip_; }
+  QWidget* editorNavigation() const { return editorNavigation_; }  // Frame3
+  QWidget* editorPanel() const { return editorPanel_; }            // Picture1
+  QWidget* editorContent() const { return editorContent_; }        // edmove, 514 x 415
+  QWidget* editorClip() const { return editorClip_; }
+  QScrollBar* editorHScroll() const { return editorHScroll_; }
+  QScrollBar* editorVScroll() const { return editorVScroll_; }
   // The view buffer's bookkeeping (option ALLOWVIEWBUFFERING).
   bool viewBuffered() const { return buffered_; }
   int viewBufferLength() const { return bufferLength_; }
@@ -272,21 +272,21 @@ class DocumentView : public QWidget {
   FolderTree prebuiltTree_;
   std::weak_ptr<const CatalogSnapshot> prebuiltFor_;
 
-  QPushButton* flatBttn1_ = nullptr;
-  QPushButton* nothemes_ = nullptr;
-  QPushButton* label1_ = nullptr;
+  QPushButton* treeHeader_ = nullptr;
+  QPushButton* treeToggle_ = nullptr;
+  QPushButton* folderLabel_ = nullptr;
   QTreeView* tree_ = nullptr;
-  QWidget* imgSplitter_ = nullptr;
-  QWidget* picSplitter_ = nullptr;
-  QTabBar* tabthing_ = nullptr;
+  QWidget* splitterBar_ = nullptr;
+  QWidget* splitterShadow_ = nullptr;
+  QTabBar* tabStrip_ = nullptr;
   EntryListView* list_ = nullptr;
-  QWidget* frame3_ = nullptr;
-  QWidget* picture1_ = nullptr;
-  QWidget* filetagg_ = nullptr;
-  QWidget* edmove_ = nullptr;
-  QScrollBar* hsc_ = nullptr;
-  QScrollBar* vsc_ = nullptr;
-  QTimer* timer1_ = nullptr;
+  QWidget* editorNavigation_ = nullptr;
+  QWidget* editorPanel_ = nullptr;
+  QWidget* editorClip_ = nullptr;
+  QWidget* editorContent_ = nullptr;
+  QScrollBar* editorHScroll_ = nullptr;
+  QScrollBar* editorVScroll_ = nullptr;
+  QTimer* summaryTimer_ = nullptr;
   // Collects the changes of one event (a select all is two) into one report.
   QTimer* selectionFollow_ = nullptr;
 

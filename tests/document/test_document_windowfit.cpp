@@ -106,9 +106,9 @@ class DocumentWindowFitTest : public ::testing::Test {
          [this] {
            run = std::make_unique<ExecuteWindow>(*fx.core, &child);
            auto d = std::make_unique<MissingFileDialog>(*run);
-           d->Label4->setText(QStringLiteral("/media/cdrom/Music/Some Artist/Some Album/01 - A Song Title.mp3"));
-           d->Label3->setText(QStringLiteral("Device ID: MUSIC_2003"));
-           d->Label2->setText(QStringLiteral("Device description: Music backup 2003, disc #1"));
+           d->fileLabel->setText(QStringLiteral("/media/cdrom/Music/Some Artist/Some Album/01 - A Song Title.mp3"));
+           d->mediumIdLabel->setText(QStringLiteral("Device ID: MUSIC_2003"));
+           d->mediumDescriptionLabel->setText(QStringLiteral("Device description: Music backup 2003, disc #1"));
            return std::unique_ptr<QWidget>(d.release());
          }},
     };

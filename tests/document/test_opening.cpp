@@ -90,7 +90,7 @@ class OpeningTest : public ::testing::Test {
       d->setProperty("handled", true);
       ++dialogs;
       captions << d->windowTitle();
-      labels << d->Label3->text() + u'|' + d->Label2->text() + u'|' + d->Label4->text();
+      labels << d->mediumIdLabel->text() + u'|' + d->mediumDescriptionLabel->text() + u'|' + d->fileLabel->text();
       if (actions.empty()) {
         d->FlatBttn4_Click();  // Skip File
         return;
@@ -102,7 +102,7 @@ class OpeningTest : public ::testing::Test {
     robot.start();
     w.exec();
     window = nullptr;
-    progress = {w.Bar1->value(), w.Bar1->maximum()};
+    progress = {w.progressBar->value(), w.progressBar->maximum()};
   }
 
   zuvtest::CoreFixture fx;
@@ -197,8 +197,8 @@ TEST_F(OpeningTest, AttemptFindsTheFileOnceTheMediumIsMountedAndCanRememberIt) {
   fx.prompter.yesNoAnswers = {true};  // remember the drive
   QStringList drivesShown;
   run({[&](MissingFileDialog& d) {
-         for (int i = 0; i < d.Drive1->count(); ++i) drivesShown << d.Drive1->itemData(i).toString();
-         d.Drive1->setCurrentIndex(d.Drive1->findData(mount));
+         for (int i = 0; i < d.driveList->count(); ++i) drivesShown << d.driveList->itemData(i).toString();
+         d.driveList->setCurrentIndex(d.driveList->findData(mount));
          d.FlatBttn1_Click();  // not there yet
          EXPECT_TRUE(d.isVisible());
          EXPECT_EQ(d.windowTitle(), "File Still Not Found!");
@@ -233,7 +233,7 @@ TEST_F(OpeningTest, AnsweringNoOpensTheFileButRemembersNoDrive) {
   child.selected = {Row("a.mp3", "d:\\Music"), Row("a.mp3", "e:\\Music")};  // catalogued on Windows
   fx.prompter.yesNoAnswers = {false, false};
   auto attempt = [this](MissingFileDialog& d) {
-    d.Drive1->setCurrentIndex(d.Drive1->findData(mount));
+    d.driveList->setCurrentIndex(d.driveList->findData(mount));
     d.FlatBttn1_Click();
   };
   run({attempt, attempt});
@@ -279,7 +279,7 @@ TEST_F(OpeningTest, AMediumThatVanishesBeforeOpeningIsToldNotOpened) {
   prompter.file = disc;
   fx.core->setPrompter(&prompter);
   run({[this](MissingFileDialog& d) {
-    d.Drive1->setCurrentIndex(d.Drive1->findData(mount));
+    d.driveList->setCurrentIndex(d.driveList->findData(mount));
     d.FlatBttn1_Click();
   }});
   EXPECT_TRUE(opener.opened.isEmpty());
