@@ -65,7 +65,7 @@ class AddingWindowFitTest : public ::testing::Test {
            env.drives = [this] { return QList<Drive>{{drive.path(), QStringLiteral("MUSIC")}}; };
            env.currentDrive = drive.path();
            auto* w = new CdWizard(*fx.core, nullptr, env);
-           w->TabStrip1->setCurrentIndex(1);
+           w->tabs->setCurrentIndex(1);
            return std::unique_ptr<QWidget>(w);
          }},
         {"addaudio",
