@@ -89,6 +89,10 @@ FolderFinderDialog::FolderFinderDialog(Core& core, ChildWindow& document, QWidge
   connect(jumpButton_, &QPushButton::clicked, this, &FolderFinderDialog::FlatBttn2_Click);
   connect(searchText_, &QLineEdit::returnPressed, this, &FolderFinderDialog::FlatBttn1_Click);
   connect(results_, &QTreeWidget::itemDoubleClicked, this, [this] { FlatBttn2_Click(); });
+  // A jump needs one found folder: without one the button is greyed.
+  jumpButton_->setEnabled(false);
+  connect(results_, &QTreeWidget::itemSelectionChanged, this,
+          [this] { jumpButton_->setEnabled(results_->selectedItems().size() == 1); });
   // The same column again reverses the order; another column keeps it.
   connect(results_->header(), &QHeaderView::sectionClicked, this, [this](int column) {
     if (column == sortColumn_)
@@ -134,6 +138,7 @@ void FolderFinderDialog::FlatBttn1_Click() {
   }
   results_->addTopLevelItems(items);
   applySort();
+  jumpButton_->setEnabled(results_->selectedItems().size() == 1);
   core_.status(QString());
   countLabel_->setText(FolderCountText(results_->topLevelItemCount()));
 }

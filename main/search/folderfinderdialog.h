@@ -34,6 +34,7 @@ class FolderFinderDialog : public QDialog {
   QCheckBox* caseOption() const { return caseOption_; }
   QCheckBox* subPathOption() const { return subPathOption_; }
   QTreeWidget* results() const { return results_; }
+  QPushButton* jumpButton() const { return jumpButton_; }
   QString countText() const;
   // The sort column (-1 while unsorted) and direction.
   int sortColumn() const { return sortColumn_; }
