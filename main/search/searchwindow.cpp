@@ -139,8 +139,6 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   clearButton_ = Button(QStringLiteral("Clear"), resultsFrame_, QStringLiteral("FlatBttn1"));
   jumpButton_ = Button(QStringLiteral("Jump to ZUV-entry"), resultsFrame_, QStringLiteral("FlatBttn4"));
   jumpButton_->setEnabled(false);
-  // Without an export dialog the button would do nothing.
-  exportButton_->setEnabled(bool(host_.showExportDialog));
   results->addWidget(exportButton_);
   results->addWidget(clearButton_);
   results->addWidget(jumpButton_);
@@ -197,6 +195,7 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   };
 
   Form_Load();
+  updateResultButtons();
   resize(760, 520);
 }
 
@@ -365,6 +364,7 @@ void SearchWindow::Command1_Click() {
   list_->hide();
   if (engine_.NewSearchResult(criteria(), source(), result)) {
     resultTag_ = tag;
+    searched_ = true;
     showResult(std::move(result));
   }
   list_->show();
@@ -382,6 +382,7 @@ void SearchWindow::FlatBttn2_Click() {
 
 void SearchWindow::FlatBttn1_Click() {
   ClearSearchResult(core_);
+  searched_ = false;
   model_->clear();
   foundLabel_->setText(FoundLabelText(0));
   listclickinfo();
@@ -457,7 +458,17 @@ void SearchWindow::listclickinfo() {
   const QList<QPair<int, int>> sel = list_->selectedRowIntervals();
   jumpRow_ = (sel.size() == 1 && sel.front().first == sel.front().second) ? sel.front().first : -1;
   jumpButton_->setEnabled(jumpRow_ >= 0);
+  updateResultButtons();
   if (host_.menuSelectionizer) host_.menuSelectionizer();
+}
+
+void SearchWindow::updateResultButtons() {
+  const bool hits = model_->rowCount() > 0;
+  removeButton_->setEnabled(hits);
+  clearButton_->setEnabled(hits || searched_);
+  // Even a search without hits can be exported (as an empty catalog); without
+  // an export dialog the button would do nothing.
+  exportButton_->setEnabled(bool(host_.showExportDialog) && (hits || searched_));
 }
 
 void SearchWindow::ListView1_DblClick() {

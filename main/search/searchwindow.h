@@ -120,6 +120,8 @@ class SearchWindow : public QWidget, public ChildWindow {
   void Form_Load();
   void layOut();
   void showResult(SearchResult result);
+  // Remove, Clear and Export can act only on a result.
+  void updateResultButtons();
   void summary();
   // The open document windows whose caption is the text.
   std::vector<ChildWindow*> documentsCalled(const QString& caption) const;
@@ -130,6 +132,7 @@ class SearchWindow : public QWidget, public ChildWindow {
   QString resultTag_;
   int jumpRow_ = -1;
   bool inDocucache_ = false;
+  bool searched_ = false;  // a search has run since the window opened or was cleared
 
   EntryListView* list_ = nullptr;
   SearchResultModel* model_ = nullptr;

@@ -153,6 +153,25 @@ TEST_F(SearchWindowTest, NameAndSizeColumnsFitTheirTexts) {
   EXPECT_GE(sizeWidth, table->columnWidth(sizeColumn)) << "size";
 }
 
+// The result buttons can be pressed only when they have something to act on:
+// Remove needs hits, Clear and Export a search that has run in the window.
+TEST_F(SearchWindowTest, ResultButtonsCanBePressedOnlyWhenTheyCanAct) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  ASSERT_TRUE(w);
+  auto state = [&] {
+    return std::to_string(child<QPushButton>(w, "FlatBttn2")->isEnabled()) +
+           std::to_string(child<QPushButton>(w, "FlatBttn1")->isEnabled()) +
+           std::to_string(child<QPushButton>(w, "Command4")->isEnabled());
+  };
+  EXPECT_EQ(state(), "000") << "remove, clear, export before a search";
+  Search(w, QStringLiteral("rock"));
+  EXPECT_EQ(state(), "111") << "with hits";
+  Search(w, QStringLiteral("nothing like this"));
+  EXPECT_EQ(state(), "011") << "a search without hits (its empty result can be exported)";
+  child<QPushButton>(w, "FlatBttn1")->click();
+  EXPECT_EQ(state(), "000") << "cleared";
+}
+
 TEST_F(SearchWindowTest, RowsWithoutTheirFolderAndTheExtensionContext) {
   // An entry whose folder the catalog does not hold.
   const QByteArray orphan = MakeEntry("00000009", {"orphan.mp3", "10", "/media/cd9", "CD9", "0", "", "", "", "", "",
