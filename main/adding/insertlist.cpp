@@ -63,6 +63,10 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
                                                     {addFilesButton, "FlatBttn1"}, {addButton, "Command3"},
                                                     {cancelButton, "Command4"}};
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
+  // Removing needs chosen files.
+  removeButton->setEnabled(false);
+  connect(fileList, &QTreeWidget::itemSelectionChanged, this,
+          [this] { removeButton->setEnabled(!fileList->selectedItems().isEmpty()); });
 
   auto* options = new QGroupBox(QStringLiteral("Options"));
   (new QVBoxLayout(options))->addWidget(autoDetag);
@@ -124,6 +128,7 @@ void InsertList::dataact() {
   for (int i = fileList->topLevelItemCount() - 1; i >= 0; --i)
     if (fileList->topLevelItem(i)->text(0).endsWith(u'.')) delete fileList->takeTopLevelItem(i);
   countLabel->setText(CountText(fileList->topLevelItemCount()));
+  removeButton->setEnabled(!fileList->selectedItems().isEmpty());
 }
 
 void InsertList::FlatBttn1_Click() {

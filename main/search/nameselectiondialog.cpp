@@ -293,6 +293,17 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   for (EntryListView* list : {allList_, selectionList_}) FitResultColumns(*list, 0, 1);
   keepHighlightWhileSorting(allList_, allModel_);
   keepHighlightWhileSorting(selectionList_, selectionModel_);
+  // "->" and "<-" move the rows highlighted in their list: without any they
+  // are greyed.
+  auto followHighlight = [this, addChosenButton, removeChosenButton] {
+    addChosenButton->setEnabled(allList_->hasSelectedRow());
+    removeChosenButton->setEnabled(selectionList_->hasSelectedRow());
+  };
+  for (EntryListView* list : {allList_, selectionList_})
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, followHighlight);
+  for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(allModel_), static_cast<QAbstractItemModel*>(selectionModel_)})
+    connect(model, &QAbstractItemModel::modelReset, this, followHighlight);
+  followHighlight();
   ListLoaD();
   Infoacto();
   searchText_->setFocus();

@@ -126,6 +126,21 @@ TEST_F(InsertListTest, KeysOnTheList) {
   EXPECT_EQ(l->countLabel->text(), "Currently is 1 file selected for inserting.");
 }
 
+// "Remove file(s)" can be pressed only while files are chosen in the list.
+TEST_F(InsertListTest, RemoveFollowsTheChosenRows) {
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  EXPECT_FALSE(l->removeButton->isEnabled());
+  for (const char* n : {"a.mp3", "b.mp3"}) l->listmore(n, "/m");
+  l->dataact();
+  EXPECT_FALSE(l->removeButton->isEnabled());
+  l->fileList->topLevelItem(0)->setSelected(true);
+  EXPECT_TRUE(l->removeButton->isEnabled());
+  l->removeButton->click();
+  EXPECT_EQ(names(*l), QStringList{"b.mp3"});
+  EXPECT_FALSE(l->removeButton->isEnabled());
+}
+
 TEST_F(InsertListTest, AddsInListOrderAndCloses) {
   auto l = make();
   ASSERT_TRUE(l->Form_Load());

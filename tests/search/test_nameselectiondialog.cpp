@@ -228,6 +228,29 @@ TEST_F(NameSelectionTest, RowButtons) {
   EXPECT_EQ(d.allList()->viewMode(), 3);
 }
 
+// "->" and "<-" move the rows highlighted in their list: without any they
+// are greyed.
+TEST_F(NameSelectionTest, TheMoveButtonsFollowTheHighlightedRows) {
+  DocumentWindow* doc = open();
+  NameSelectionDialog d(*s.fx.core, *doc, s.main);
+  QPushButton* add = d.button(QStringLiteral("Command7"));
+  QPushButton* remove = d.button(QStringLiteral("Command8"));
+  auto state = [&] { return std::to_string(add->isEnabled()) + std::to_string(remove->isEnabled()); };
+  EXPECT_EQ(state(), "00");
+  Highlight(d.allList(), {{1, 2}});
+  EXPECT_EQ(state(), "10");
+  add->click();
+  EXPECT_EQ(d.selection().count(), 2u);
+  EXPECT_EQ(state(), "10") << "the all-files list keeps its highlight";
+  Highlight(d.selectionList(), {{0, 0}});
+  EXPECT_EQ(state(), "11");
+  remove->click();
+  EXPECT_EQ(d.selection().count(), 1u);
+  EXPECT_EQ(state(), "10") << "the selection list was refilled";
+  d.allList()->selectionModel()->clearSelection();
+  EXPECT_EQ(state(), "00");
+}
+
 TEST_F(NameSelectionTest, SortingChangesOnlyTheOrderShown) {
   DocumentWindow* doc = open();
   NameSelectionDialog d(*s.fx.core, *doc, s.main);
