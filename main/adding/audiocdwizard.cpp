@@ -70,15 +70,24 @@ AudioCdWizard::AudioCdWizard(Core& core, QWidget* parent, Environment env)
   setObjectName(QStringLiteral("addaudio"));
   setWindowTitle(QStringLiteral("CDDB Audio-CD-Adding-Wizard"));
   build();
+  // The controls carry their names in the window.
+  const std::pair<QWidget*, const char*> names[] = {
+      {cddbFrame, "Frame2"},       {titleLabel, "Label1"},    {titleEdit, "Text2"},
+      {trackList, "ListView1"},    {switchButton, "FlatBttn3"}, {variousArtistsButton, "FlatBttn4"},
+      {optionsFrame, "Frame1"},    {driveLabel, "Label3"},    {driveBox, "Drive1"},
+      {lookupButton, "FlatBttn2"}, {cddbInfoLabel, "Label2"}, {cddb, "CDDB1"},
+      {targetFrame, "Frame3"},     {newFolderCheck, "Check1"}, {subDataOption, "Option1"},
+      {rootOption, "Option2"},     {addButton, "FlatBttn1"},  {cancelButton, "FlatBttn5"}};
+  for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 
   // Form_Load: an empty catalog can only take the CD as a new top-level folder.
   if (ActiveFolderCount(core_) <= 0) {
-    Check1->setChecked(true);
-    Check1->setEnabled(false);
-    Option2->setChecked(true);
-    Option1->setEnabled(false);
+    newFolderCheck->setChecked(true);
+    newFolderCheck->setEnabled(false);
+    rootOption->setChecked(true);
+    subDataOption->setEnabled(false);
   }
-  SetControlType(Drive1, QStringLiteral("DriveListBox"));
+  SetControlType(driveBox, QStringLiteral("DriveListBox"));
   Flattener(this, FlatWindow::AudioCd);
   LoadDefaultDrive();
 }
@@ -88,116 +97,109 @@ AudioCdWizard::~AudioCdWizard() { idlePointer(); }
 void AudioCdWizard::build() {
   auto* top = new QVBoxLayout(this);
 
-  Frame2 = new QGroupBox(QStringLiteral("CDDB-Data:"));
+  cddbFrame = new QGroupBox(QStringLiteral("CDDB-Data:"));
   {
-    auto* g = new QGridLayout(Frame2);
-    Label1 = new QLabel(QStringLiteral("CD-Title:"));
-    Text2 = new QLineEdit;
-    Label1->setBuddy(Text2);
-    ListView1 = new QTreeWidget;
-    ListView1->setColumnCount(3);
-    ListView1->setHeaderLabels({QStringLiteral("Track #"), QStringLiteral("CDDB-Artist"), QStringLiteral("CDDB-Title")});
-    ListView1->setRootIsDecorated(false);
-    ListView1->setUniformRowHeights(true);
-    ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    ListView1->header()->setStretchLastSection(true);
-    ListView1->setColumnWidth(0, 70);
-    ListView1->setColumnWidth(1, 190);
-    ListView1->setMinimumHeight(200);
-    FlatBttn3 = new QPushButton(QStringLiteral("Switch artist && title"));
-    FlatBttn4 = new QPushButton(QStringLiteral("Detag-various-artists"));
-    FlatBttn4->setCheckable(true);
-    FlatBttn4->setEnabled(false);
-    g->addWidget(Label1, 0, 0);
-    g->addWidget(Text2, 0, 1, 1, 3);
-    g->addWidget(ListView1, 1, 0, 1, 4);
-    g->addWidget(FlatBttn3, 2, 2);
-    g->addWidget(FlatBttn4, 2, 3);
+    auto* g = new QGridLayout(cddbFrame);
+    titleLabel = new QLabel(QStringLiteral("CD-Title:"));
+    titleEdit = new QLineEdit;
+    titleLabel->setBuddy(titleEdit);
+    trackList = new QTreeWidget;
+    trackList->setColumnCount(3);
+    trackList->setHeaderLabels({QStringLiteral("Track #"), QStringLiteral("CDDB-Artist"), QStringLiteral("CDDB-Title")});
+    trackList->setRootIsDecorated(false);
+    trackList->setUniformRowHeights(true);
+    trackList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    trackList->header()->setStretchLastSection(true);
+    trackList->setColumnWidth(0, 70);
+    trackList->setColumnWidth(1, 190);
+    trackList->setMinimumHeight(200);
+    switchButton = new QPushButton(QStringLiteral("Switch artist && title"));
+    variousArtistsButton = new QPushButton(QStringLiteral("Detag-various-artists"));
+    variousArtistsButton->setCheckable(true);
+    variousArtistsButton->setEnabled(false);
+    g->addWidget(titleLabel, 0, 0);
+    g->addWidget(titleEdit, 0, 1, 1, 3);
+    g->addWidget(trackList, 1, 0, 1, 4);
+    g->addWidget(switchButton, 2, 2);
+    g->addWidget(variousArtistsButton, 2, 3);
     g->setColumnStretch(1, 1);
   }
-  top->addWidget(Frame2, 1);
+  top->addWidget(cddbFrame, 1);
 
-  Frame1 = new QGroupBox(QStringLiteral("Info && Options:"));
+  optionsFrame = new QGroupBox(QStringLiteral("Info && Options:"));
   {
-    auto* g = new QGridLayout(Frame1);
-    Label3 = new QLabel(QStringLiteral("Select the drive where your desired Audio-CD is located in:"));
-    Drive1 = new QComboBox;
-    Drive1->setMinimumContentsLength(24);
-    Label3->setBuddy(Drive1);
-    FlatBttn2 = new QPushButton(QStringLiteral("Get / Refresh CDDB-Data"));
-    Label2 = new QLabel(QStringLiteral("CDDB is an online-database which allows you to retrieve information of your "
+    auto* g = new QGridLayout(optionsFrame);
+    driveLabel = new QLabel(QStringLiteral("Select the drive where your desired Audio-CD is located in:"));
+    driveBox = new QComboBox;
+    driveBox->setMinimumContentsLength(24);
+    driveLabel->setBuddy(driveBox);
+    lookupButton = new QPushButton(QStringLiteral("Get / Refresh CDDB-Data"));
+    cddbInfoLabel = new QLabel(QStringLiteral("CDDB is an online-database which allows you to retrieve information of your "
                                        "Audio-CD, like the Artist's name and the Album-/Song-Titles. "));
-    Label2->setWordWrap(true);
-    CDDB1 = new tunefetch::CDDB;
-    g->addWidget(Label3, 0, 0, 1, 3);
-    g->addWidget(Drive1, 1, 0, 1, 2);
-    g->addWidget(FlatBttn2, 1, 2);
-    g->addWidget(Label2, 2, 0, 1, 2);
-    g->addWidget(CDDB1, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
+    cddbInfoLabel->setWordWrap(true);
+    cddb = new tunefetch::CDDB;
+    g->addWidget(driveLabel, 0, 0, 1, 3);
+    g->addWidget(driveBox, 1, 0, 1, 2);
+    g->addWidget(lookupButton, 1, 2);
+    g->addWidget(cddbInfoLabel, 2, 0, 1, 2);
+    g->addWidget(cddb, 2, 2, Qt::AlignRight | Qt::AlignVCenter);
     g->setColumnStretch(1, 1);
   }
-  top->addWidget(Frame1);
+  top->addWidget(optionsFrame);
 
-  Frame3 = new QGroupBox(QStringLiteral("Target-Selection:"));
+  targetFrame = new QGroupBox(QStringLiteral("Target-Selection:"));
   {
-    auto* v = new QVBoxLayout(Frame3);
-    Check1 = new QCheckBox(QStringLiteral("Create a new ZUV-folder for this CD"));
-    Check1->setChecked(true);
-    Option1 = new QRadioButton(QStringLiteral("Add as sub-data of the selected ZUV-folder"));
-    Option2 = new QRadioButton(QStringLiteral("Add as root-folder"));
-    Option1->setChecked(true);
-    v->addWidget(Check1);
-    v->addWidget(Option1);
-    v->addWidget(Option2);
+    auto* v = new QVBoxLayout(targetFrame);
+    newFolderCheck = new QCheckBox(QStringLiteral("Create a new ZUV-folder for this CD"));
+    newFolderCheck->setChecked(true);
+    subDataOption = new QRadioButton(QStringLiteral("Add as sub-data of the selected ZUV-folder"));
+    rootOption = new QRadioButton(QStringLiteral("Add as root-folder"));
+    subDataOption->setChecked(true);
+    v->addWidget(newFolderCheck);
+    v->addWidget(subDataOption);
+    v->addWidget(rootOption);
   }
-  top->addWidget(Frame3);
+  top->addWidget(targetFrame);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  FlatBttn1 = new QPushButton(QStringLiteral("Add to ZUV"));
-  FlatBttn5 = new QPushButton(QStringLiteral("Cancel"));
-  buttons->addWidget(FlatBttn1);
-  buttons->addWidget(FlatBttn5);
+  addButton = new QPushButton(QStringLiteral("Add to ZUV"));
+  cancelButton = new QPushButton(QStringLiteral("Cancel"));
+  buttons->addWidget(addButton);
+  buttons->addWidget(cancelButton);
   top->addLayout(buttons);
-  for (QPushButton* b : {FlatBttn1, FlatBttn2, FlatBttn3, FlatBttn4, FlatBttn5}) {
+  for (QPushButton* b : {addButton, lookupButton, switchButton, variousArtistsButton, cancelButton}) {
     b->setAutoDefault(false);
-    b->setFlat(true);
+    MakeFlatButton(b);
   }
-  // Flat buttons without a frame would not look like buttons at all.
-  setStyleSheet(QStringLiteral(
-      "QPushButton[flat=\"true\"] { border: 1px solid palette(mid); border-radius: 2px; padding: 4px 10px; }"
-      "QPushButton[flat=\"true\"]:hover { background: palette(midlight); }"
-      "QPushButton[flat=\"true\"]:checked { background: palette(dark); color: palette(bright-text); }"
-      "QPushButton[flat=\"true\"]:focus { border: 1px solid palette(highlight); }"
-      "QPushButton[flat=\"true\"]:disabled { color: palette(mid); }"));
 
   // Servers and port from the settings.
-  CDDB1->setServers({core_.ReadIni(QLatin1String(keys::CDDBSERVER1), defaults::CDDBSERVER1).toString(),
+  cddb->setServers({core_.ReadIni(QLatin1String(keys::CDDBSERVER1), defaults::CDDBSERVER1).toString(),
                      core_.ReadIni(QLatin1String(keys::CDDBSERVER2), defaults::CDDBSERVER2).toString(),
                      core_.ReadIni(QLatin1String(keys::CDDBSERVER3), defaults::CDDBSERVER3).toString()});
   const qint64 port = core_.ReadIni(QLatin1String(keys::CDDBPORT), defaults::CDDBPORT).toInt();
-  CDDB1->setPort(port > 0 && port < 65536 ? quint16(port) : tunefetch::CDDB::kDefaultPort);
-  if (env_.reader) CDDB1->setTocReader(env_.reader);
-  CDDB1->warn = [this](const QString& title, const QString& text) {
+  cddb->setPort(port > 0 && port < 65536 ? quint16(port) : tunefetch::CDDB::kDefaultPort);
+  if (env_.reader) cddb->setTocReader(env_.reader);
+  cddb->warn = [this](const QString& title, const QString& text) {
     core_.prompter().tell(title, text, MsgIcon::Exclamation);
   };
 
-  connect(CDDB1, &tunefetch::CDDB::DiskLoaded, this, &AudioCdWizard::CDDB1_DiskLoaded);
-  connect(CDDB1, &tunefetch::CDDB::Connected, this, &AudioCdWizard::CDDB1_Connected);
-  connect(CDDB1, &tunefetch::CDDB::CDInfo, this, &AudioCdWizard::CDDB1_CDInfo);
-  connect(CDDB1, &tunefetch::CDDB::Tracks, this, &AudioCdWizard::CDDB1_Tracks);
-  connect(CDDB1, &tunefetch::CDDB::Failed, this, [this](const QString& m) { failure_ = m; });
-  connect(CDDB1, &tunefetch::CDDB::Disconnected, this, &AudioCdWizard::CDDB1_Disconnected);
-  connect(FlatBttn2, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn2_Click);
-  connect(FlatBttn3, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn3_Click);
-  connect(FlatBttn4, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn4_Click);
-  connect(Check1, &QCheckBox::clicked, this, &AudioCdWizard::Check1_Click);
-  connect(Option2, &QRadioButton::clicked, this, &AudioCdWizard::Option2_Click);
-  connect(FlatBttn1, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn1_Click);
-  connect(FlatBttn5, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn5_Click);
+  connect(cddb, &tunefetch::CDDB::DiskLoaded, this, &AudioCdWizard::CDDB1_DiskLoaded);
+  connect(cddb, &tunefetch::CDDB::Connected, this, &AudioCdWizard::CDDB1_Connected);
+  connect(cddb, &tunefetch::CDDB::CDInfo, this, &AudioCdWizard::CDDB1_CDInfo);
+  connect(cddb, &tunefetch::CDDB::Tracks, this, &AudioCdWizard::CDDB1_Tracks);
+  connect(cddb, &tunefetch::CDDB::Failed, this, [this](const QString& m) { failure_ = m; });
+  connect(cddb, &tunefetch::CDDB::Disconnected, this, &AudioCdWizard::CDDB1_Disconnected);
+  connect(lookupButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn2_Click);
+  connect(switchButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn3_Click);
+  connect(variousArtistsButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn4_Click);
+  connect(newFolderCheck, &QCheckBox::clicked, this, &AudioCdWizard::Check1_Click);
+  connect(rootOption, &QRadioButton::clicked, this, &AudioCdWizard::Option2_Click);
+  connect(addButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn1_Click);
+  connect(cancelButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn5_Click);
 
   resize(620, 640);
-  FlatBttn2->setFocus();
+  lookupButton->setFocus();
 }
 
 // --- pointer and phases ---------------------------------------------------------
@@ -221,36 +223,36 @@ void AudioCdWizard::backToIdle() {
   core_.status(QString());
   idlePointer();
   setEnabled(true);
-  FlatBttn2->setEnabled(true);
-  FlatBttn1->setEnabled(true);
-  Frame2->setEnabled(true);
+  lookupButton->setEnabled(true);
+  addButton->setEnabled(true);
+  cddbFrame->setEnabled(true);
 }
 
 // --- drives -------------------------------------------------------------------------
 
 void AudioCdWizard::LoadDefaultDrive() {
-  Drive1->clear();
-  for (const CdDevice& d : env_.devices()) Drive1->addItem(d.text, d.path);
+  driveBox->clear();
+  for (const CdDevice& d : env_.devices()) driveBox->addItem(d.text, d.path);
   const QString wanted = core_.ReadIni(QLatin1String(keys::DEFCDDBDRIVE), defaults::DEFCDDBDRIVE).toString();
-  int at = Drive1->findData(wanted);
+  int at = driveBox->findData(wanted);
   // A drive of another name (a link such as /dev/cdrom) joins the list; one
   // that does not exist leaves it as it is.
   if (at < 0 && !wanted.isEmpty() && isBlockDevice(wanted)) {
-    Drive1->addItem(wanted, wanted);
-    at = Drive1->count() - 1;
+    driveBox->addItem(wanted, wanted);
+    at = driveBox->count() - 1;
   }
-  if (at >= 0) Drive1->setCurrentIndex(at);
+  if (at >= 0) driveBox->setCurrentIndex(at);
 }
 
-QString AudioCdWizard::device() const { return Drive1->currentData().toString(); }
+QString AudioCdWizard::device() const { return driveBox->currentData().toString(); }
 
 // --- the lookup -------------------------------------------------------------------------
 
 void AudioCdWizard::FlatBttn2_Click() {
   StartLookup();
-  FlatBttn2->setEnabled(false);
-  FlatBttn1->setEnabled(false);
-  Frame2->setEnabled(false);
+  lookupButton->setEnabled(false);
+  addButton->setEnabled(false);
+  cddbFrame->setEnabled(false);
   // A lookup that could not start leaves nothing that would end it: the
   // user may try again (another drive, a disc inserted).
   if (!lookupStarted_) backToIdle();
@@ -266,10 +268,10 @@ void AudioCdWizard::LoadDisc() {
   lookupStarted_ = false;
   failure_.clear();
   const QString drive = device();
-  if (!CDDB1->LoadDisk(drive)) {
+  if (!cddb->LoadDisk(drive)) {
     QString text = QStringLiteral("Sorry - CDDB-Access not possible\nPlease make sure you selected the Drive where your "
                                   "Audio-CD is located and that you are online.");
-    const QString why = drive.isEmpty() ? QStringLiteral("No CD drive was found.") : CDDB1->lastError();
+    const QString why = drive.isEmpty() ? QStringLiteral("No CD drive was found.") : cddb->lastError();
     if (!why.isEmpty()) text += QStringLiteral("\n\n") + why;
     core_.prompter().tell(QStringLiteral("ZUV-CDDB-Access failed."), text, MsgIcon::Exclamation);
     core_.status(QString());
@@ -282,13 +284,13 @@ void AudioCdWizard::LoadDisc() {
 }
 
 void AudioCdWizard::CDDB1_DiskLoaded() {
-  if (!CDDB1->Connect(tunefetch::Server1)) {
+  if (!cddb->Connect(tunefetch::Server1)) {
     QString text = QStringLiteral("Error during CDDB-Access - Maybe Access is already running");
-    if (!CDDB1->lastError().isEmpty()) text += QStringLiteral("\n\n") + CDDB1->lastError();
+    if (!cddb->lastError().isEmpty()) text += QStringLiteral("\n\n") + cddb->lastError();
     core_.prompter().tell(QStringLiteral("ZUV-CDDB-Access"), text, MsgIcon::Critical);
     return;
   }
-  lookupStarted_ = CDDB1->isLookupRunning();
+  lookupStarted_ = cddb->isLookupRunning();
   core_.status(QStringLiteral("CDDB-Access - CD Loaded, Connecting..."));
   setPointer(Qt::BusyCursor);
 }
@@ -300,8 +302,8 @@ void AudioCdWizard::CDDB1_Connected() {
 }
 
 void AudioCdWizard::ClearDiscData() {
-  Text2->clear();
-  ListView1->clear();
+  titleEdit->clear();
+  trackList->clear();
 }
 
 void AudioCdWizard::CDDB1_CDInfo(QString& Artist, QString& Title, QString& Genre) {
@@ -310,7 +312,7 @@ void AudioCdWizard::CDDB1_CDInfo(QString& Artist, QString& Title, QString& Genre
   DashSeparated = true;
   SlashSeparated = true;
   core_.status(QStringLiteral("CDDB-Access - Getting CD-Info..."));
-  Text2->setText(Title);
+  titleEdit->setText(Title);
   DiscArtist = Artist;
   setPointer(Qt::WaitCursor);
   setEnabled(false);
@@ -321,7 +323,7 @@ void AudioCdWizard::CDDB1_Tracks(qint16& Number, QString& Title) {
   setEnabled(false);
   core_.status(QStringLiteral("CDDB-Access - Getting Track-Info (Track %1)...").arg(Number));
   setPointer(Qt::WaitCursor);
-  if (ListView1->topLevelItemCount() >= kMaxRows) return;
+  if (trackList->topLevelItemCount() >= kMaxRows) return;
   auto* item = new QTreeWidgetItem;
   item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
   item->setText(0, (QStringLiteral("00") + QString::number(Number)).right(2));
@@ -329,21 +331,21 @@ void AudioCdWizard::CDDB1_Tracks(qint16& Number, QString& Title) {
   item->setText(2, Title);
   item->setData(0, kTagRole, Title);
   item->setCheckState(0, Qt::Checked);
-  const int at = qBound(0, int(Number) - 1, ListView1->topLevelItemCount());
-  ListView1->insertTopLevelItem(at, item);
+  const int at = qBound(0, int(Number) - 1, trackList->topLevelItemCount());
+  trackList->insertTopLevelItem(at, item);
   if (!Title.contains(QLatin1String(" / "))) SlashSeparated = false;
   if (!Title.contains(QLatin1String(" - "))) DashSeparated = false;
 }
 
 void AudioCdWizard::CDDB1_Disconnected() {
   core_.status(QStringLiteral("CDDB-Access - Done, Validating..."));
-  FlatBttn4->setEnabled(DashSeparated || SlashSeparated);
-  const bool compilation = IsCompilation(Text2->text(), DiscArtist, DashSeparated, SlashSeparated);
-  FlatBttn4->setChecked(compilation);
+  variousArtistsButton->setEnabled(DashSeparated || SlashSeparated);
+  const bool compilation = IsCompilation(titleEdit->text(), DiscArtist, DashSeparated, SlashSeparated);
+  variousArtistsButton->setChecked(compilation);
   if (compilation) {
     splitRows();
   } else {
-    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) ListView1->topLevelItem(i)->setText(1, DiscArtist);
+    for (int i = 0; i < trackList->topLevelItemCount(); ++i) trackList->topLevelItem(i)->setText(1, DiscArtist);
   }
   backToIdle();
   lookupStarted_ = false;
@@ -358,15 +360,15 @@ void AudioCdWizard::CDDB1_Disconnected() {
 
 QList<AudioTrackRow> AudioCdWizard::rows() const {
   QList<AudioTrackRow> out;
-  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* it = ListView1->topLevelItem(i);
+  for (int i = 0; i < trackList->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* it = trackList->topLevelItem(i);
     out.append({it->text(1), it->text(2), it->data(0, kTagRole).toString(), it->checkState(0) == Qt::Checked});
   }
   return out;
 }
 
 void AudioCdWizard::setRow(int index, const AudioTrackRow& row) {
-  QTreeWidgetItem* it = ListView1->topLevelItem(index);
+  QTreeWidgetItem* it = trackList->topLevelItem(index);
   it->setText(1, row.artist);
   it->setText(2, row.title);
   it->setData(0, kTagRole, row.tag);
@@ -383,7 +385,7 @@ void AudioCdWizard::splitRows() {
 }
 
 void AudioCdWizard::FlatBttn4_Click() {
-  if (FlatBttn4->isChecked()) {
+  if (variousArtistsButton->isChecked()) {
     splitRows();
     return;
   }
@@ -392,8 +394,8 @@ void AudioCdWizard::FlatBttn4_Click() {
 }
 
 void AudioCdWizard::FlatBttn3_Click() {
-  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* it = ListView1->topLevelItem(i);
+  for (int i = 0; i < trackList->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* it = trackList->topLevelItem(i);
     const QString artist = it->text(1);
     it->setText(1, it->text(2));
     it->setText(2, artist);
@@ -403,16 +405,16 @@ void AudioCdWizard::FlatBttn3_Click() {
 // --- target options ---------------------------------------------------------------------
 
 void AudioCdWizard::Check1_Click() {
-  if (Check1->isChecked()) {
-    Option2->setEnabled(true);
+  if (newFolderCheck->isChecked()) {
+    rootOption->setEnabled(true);
   } else {
-    Option1->setChecked(true);
-    Option2->setEnabled(false);
+    subDataOption->setChecked(true);
+    rootOption->setEnabled(false);
   }
 }
 
 void AudioCdWizard::Option2_Click() {
-  if (Option2->isChecked()) Check1->setChecked(true);
+  if (rootOption->isChecked()) newFolderCheck->setChecked(true);
 }
 
 // --- adding -----------------------------------------------------------------------------
@@ -421,13 +423,13 @@ void AudioCdWizard::AddTracksToCatalog() {
   AudioCdAdder adder(core_);
   adder.refresh = [this] { RefreshActiveDocument(core_); };
   AudioCdTarget target;
-  target.newFolder = Check1->isChecked();
-  target.subData = Option1->isChecked();
-  QString title = Text2->text();
+  target.newFolder = newFolderCheck->isChecked();
+  target.subData = subDataOption->isChecked();
+  QString title = titleEdit->text();
   // The drive of the last lookup; before any, the chosen one.
   const QString drive = DiscDrive.isEmpty() ? device() : DiscDrive;
   CloseAfterAdd = adder.AddTracksToCatalog(title, rows(), target, drive);
-  if (target.newFolder) Text2->setText(title);
+  if (target.newFolder) titleEdit->setText(title);
   adder.KillTempFiles();
 }
 

@@ -78,25 +78,25 @@ class AudioCdWizard : public QDialog {
   bool dashSeparated() const { return DashSeparated; }
   bool slashSeparated() const { return SlashSeparated; }
 
-  // The controls, by their names in the window.
-  QGroupBox* Frame2 = nullptr;       // "CDDB-Data:"
-  QLabel* Label1 = nullptr;          // "CD-Title:"
-  QLineEdit* Text2 = nullptr;        // the CD title
-  QTreeWidget* ListView1 = nullptr;  // the tracks
-  QPushButton* FlatBttn3 = nullptr;  // "Switch artist && title"
-  QPushButton* FlatBttn4 = nullptr;  // "Detag-various-artists"
-  QGroupBox* Frame1 = nullptr;       // "Info && Options:"
-  QLabel* Label3 = nullptr;
-  QComboBox* Drive1 = nullptr;
-  QPushButton* FlatBttn2 = nullptr;  // "Get / Refresh CDDB-Data"
-  QLabel* Label2 = nullptr;
-  tunefetch::CDDB* CDDB1 = nullptr;
-  QGroupBox* Frame3 = nullptr;       // "Target-Selection:"
-  QCheckBox* Check1 = nullptr;
-  QRadioButton* Option1 = nullptr;   // "Add as sub-data of the selected ZUV-folder"
-  QRadioButton* Option2 = nullptr;   // "Add as root-folder"
-  QPushButton* FlatBttn1 = nullptr;  // "Add to ZUV"
-  QPushButton* FlatBttn5 = nullptr;  // "Cancel"
+  // The controls, with their names in the window.
+  QGroupBox* cddbFrame = nullptr;               // Frame2: "CDDB-Data:"
+  QLabel* titleLabel = nullptr;                 // Label1: "CD-Title:"
+  QLineEdit* titleEdit = nullptr;               // Text2: the CD title
+  QTreeWidget* trackList = nullptr;             // ListView1: the tracks
+  QPushButton* switchButton = nullptr;          // FlatBttn3: "Switch artist && title"
+  QPushButton* variousArtistsButton = nullptr;  // FlatBttn4: "Detag-various-artists"
+  QGroupBox* optionsFrame = nullptr;            // Frame1: "Info && Options:"
+  QLabel* driveLabel = nullptr;                 // Label3
+  QComboBox* driveBox = nullptr;                // Drive1
+  QPushButton* lookupButton = nullptr;          // FlatBttn2: "Get / Refresh CDDB-Data"
+  QLabel* cddbInfoLabel = nullptr;              // Label2
+  tunefetch::CDDB* cddb = nullptr;              // CDDB1: the lookup control
+  QGroupBox* targetFrame = nullptr;             // Frame3: "Target-Selection:"
+  QCheckBox* newFolderCheck = nullptr;          // Check1: "Create a new ZUV-folder for this CD"
+  QRadioButton* subDataOption = nullptr;        // Option1: "Add as sub-data of the selected ZUV-folder"
+  QRadioButton* rootOption = nullptr;           // Option2: "Add as root-folder"
+  QPushButton* addButton = nullptr;             // FlatBttn1: "Add to ZUV"
+  QPushButton* cancelButton = nullptr;          // FlatBttn5: "Cancel"
 
  protected:
   void done(int result) override;
@@ -116,7 +116,7 @@ class AudioCdWizard : public QDialog {
   QString DiscArtist;
   QString DiscDrive;
   bool CloseAfterAdd = false;
-  QString listTag_;        // ListView1's tag: the drive text of the last lookup
+  QString listTag_;        // the track list's tag: the drive text of the last lookup
   bool lookupStarted_ = false;
   QString failure_;        // why the last lookup brought no titles
   bool pointerSet_ = false;

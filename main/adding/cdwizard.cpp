@@ -2,8 +2,6 @@
 
 #include "directorytreemodel.h"
 
-#include <QScreen>
-
 #include "activedocument.h"
 #include "flatlook.h"
 #include "adding/foldertypes.h"
@@ -91,137 +89,151 @@ CdWizard::CdWizard(Core& core, QWidget* parent, Environment env) : QDialog(paren
   setWindowTitle(QStringLiteral("ZUV-Tree-Adding-Wizard"));
   setObjectName(QStringLiteral("cdwizard"));
   build();
-  SetControlType(Drive1, QStringLiteral("DriveListBox"));
-  SetControlType(ImageCombo1, QStringLiteral("ImageCombo"));
-  SetControlType(ImageCombo2, QStringLiteral("ImageCombo"));
-  SetControlType(Dir1, QStringLiteral("DirListBox"));
+  // The controls carry their names in the window.
+  const std::pair<QWidget*, const char*> names[] = {
+      {tabs, "TabStrip1"},           {generalPage, "Picture1"},           {enhancedPage, "Picture2"},
+      {subDirsOnly, "Check1"},       {autoDetag, "Check2"},               {realFolders, "Check3"},
+      {saveSettings, "Check4"},      {autoName, "Check5"},                {parentalFolder, "Check6"},
+      {patternOnly, "Check7"},       {parentalName, "Text1"},             {patternEdit, "Text2"},
+      {descriptionEdit, "Text3"},    {parentalNameLabel, "Label2"},       {audioPatternButton, "FlatBttn1"},
+      {subDataOption, "Option1"},    {rootOption, "Option2"},             {ownDescriptionOption, "Option3"},
+      {directoryNameOption, "Option4"}, {topIconBox, "ImageCombo1"},      {subIconBox, "ImageCombo2"},
+      {driveBox, "Drive1"},          {directoryTree, "Dir1"},             {addButton, "command2"},
+      {cancelButton, "command1"}};
+  for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
+  SetControlType(driveBox, QStringLiteral("DriveListBox"));
+  SetControlType(topIconBox, QStringLiteral("ImageCombo"));
+  SetControlType(subIconBox, QStringLiteral("ImageCombo"));
+  SetControlType(directoryTree, QStringLiteral("DirListBox"));
   Flattener(this, FlatWindow::AddingWizard, core_.options.FLATTENCONTROLS);
 
   // Loading the window.
   loading_ = true;
-  TabStrip1->setCurrentIndex(0);
+  tabs->setCurrentIndex(0);
   ShowTabPage();
   iconloading();
   LoadWizardSettings();
   if (ActiveFolderCount(core_) <= 0) {
-    Option2->setChecked(true);
-    Option1->setEnabled(false);
+    rootOption->setChecked(true);
+    subDataOption->setEnabled(false);
   }
   loading_ = false;
-  fitHeight();
+  adjustSize();
 }
 
 CdWizard::~CdWizard() = default;
 
-void CdWizard::fitHeight() {
-  // The directory list takes room of its own: the window grows (or shrinks)
-  // with it instead of squeezing the options above it, as far as the screen
-  // allows.
-  if (!layout()) return;
-  layout()->activate();
-  int h = sizeHint().height();
-  if (const QScreen* s = screen()) h = qMin(h, s->availableGeometry().height() - 40);
-  setMinimumHeight(h);
-  resize(qMax(width(), sizeHint().width()), h);
-}
-
 void CdWizard::build() {
+  // Two columns, so that the window stays low enough for a laptop screen:
+  // the options and the target at the left, the source with its directory
+  // list and the information at the right.
   auto* top = new QVBoxLayout(this);
+  auto* columns = new QHBoxLayout;
+  auto* left = new QVBoxLayout;
+  auto* right = new QVBoxLayout;
+  columns->addLayout(left, 1);
+  columns->addLayout(right, 1);
+  top->addLayout(columns, 1);
 
-  TabStrip1 = new QTabBar(this);
-  TabStrip1->addTab(QStringLiteral("General Options"));
-  TabStrip1->addTab(QStringLiteral("Enhanced Options"));
-  top->addWidget(TabStrip1);
+  tabs = new QTabBar(this);
+  tabs->addTab(QStringLiteral("General Options"));
+  tabs->addTab(QStringLiteral("Enhanced Options"));
+  left->addWidget(tabs);
   pages_ = new QStackedWidget(this);
-  top->addWidget(pages_);
+  left->addWidget(pages_);
 
   // Page "General Options".
-  Picture1 = new QWidget;
+  generalPage = new QWidget;
   {
-    auto* v = new QVBoxLayout(Picture1);
+    auto* v = new QVBoxLayout(generalPage);
     auto* pat = new QGroupBox(QStringLiteral("Search-pattern:"));
     auto* pg = new QGridLayout(pat);
-    Check7 = new QCheckBox(QStringLiteral("Only add files that match this pattern:"));
-    Text2 = new QLineEdit;
-    FlatBttn1 = new QPushButton(QStringLiteral("Set pattern to audio-files only."));
-    FlatBttn1->setFlat(true);
-    pg->addWidget(Check7, 0, 0, 1, 2);
-    pg->addWidget(Text2, 1, 0);
-    pg->addWidget(FlatBttn1, 1, 1);
+    patternOnly = new QCheckBox(QStringLiteral("Only add files that match this pattern:"));
+    patternEdit = new QLineEdit;
+    audioPatternButton = new QPushButton(QStringLiteral("Set pattern to audio-files only."));
+    MakeFlatButton(audioPatternButton);
+    pg->addWidget(patternOnly, 0, 0, 1, 2);
+    pg->addWidget(patternEdit, 1, 0);
+    pg->addWidget(audioPatternButton, 1, 1);
     v->addWidget(pat);
 
     auto* gen = new QGroupBox(QStringLiteral("General Options:"));
     auto* gg = new QGridLayout(gen);
-    Check6 = new QCheckBox(QStringLiteral("Create a new-parental-folder"));
-    Label2 = new QLabel(QStringLiteral("Root-folder name:"));
-    Text1 = new QLineEdit;
-    Check5 = new QCheckBox(QStringLiteral("Auto-retrieve from device/dir"));
-    Check3 = new QCheckBox(QStringLiteral("Create real ZUV-folders for each directory scanned"));
-    Check2 = new QCheckBox(QStringLiteral("Auto-detag audio-files"));
-    gg->addWidget(Check6, 0, 0, 1, 2);
-    gg->addWidget(Label2, 1, 0);
-    gg->addWidget(Text1, 1, 1);
-    gg->addWidget(Check5, 2, 1);
-    gg->addWidget(Check3, 3, 0, 1, 2);
-    gg->addWidget(Check2, 4, 0, 1, 2);
+    parentalFolder = new QCheckBox(QStringLiteral("Create a new-parental-folder"));
+    parentalNameLabel = new QLabel(QStringLiteral("Root-folder name:"));
+    parentalName = new QLineEdit;
+    autoName = new QCheckBox(QStringLiteral("Auto-retrieve from device/dir"));
+    realFolders = new QCheckBox(QStringLiteral("Create real ZUV-folders for each directory scanned"));
+    autoDetag = new QCheckBox(QStringLiteral("Auto-detag audio-files"));
+    gg->addWidget(parentalFolder, 0, 0, 1, 2);
+    gg->addWidget(parentalNameLabel, 1, 0);
+    gg->addWidget(parentalName, 1, 1);
+    gg->addWidget(autoName, 2, 1);
+    gg->addWidget(realFolders, 3, 0, 1, 2);
+    gg->addWidget(autoDetag, 4, 0, 1, 2);
     v->addWidget(gen);
+    v->addStretch();
   }
-  pages_->addWidget(Picture1);
+  pages_->addWidget(generalPage);
 
   // Page "Enhanced Options".
-  Picture2 = new QWidget;
+  enhancedPage = new QWidget;
   {
-    auto* v = new QVBoxLayout(Picture2);
+    auto* v = new QVBoxLayout(enhancedPage);
     auto* opts = new QGroupBox(QStringLiteral("Options:"));
     auto* og = new QGridLayout(opts);
-    Option3 = new QRadioButton(QStringLiteral("Set folder-description to the following text:"));
-    Text3 = new QLineEdit;
-    Option4 = new QRadioButton(QStringLiteral("Set folder-description to real directory-name"));
-    og->addWidget(Option3, 0, 0);
-    og->addWidget(Text3, 1, 0);
-    og->addWidget(Option4, 2, 0);
+    ownDescriptionOption = new QRadioButton(QStringLiteral("Set folder-description to the following text:"));
+    descriptionEdit = new QLineEdit;
+    directoryNameOption = new QRadioButton(QStringLiteral("Set folder-description to real directory-name"));
+    og->addWidget(ownDescriptionOption, 0, 0);
+    og->addWidget(descriptionEdit, 1, 0);
+    og->addWidget(directoryNameOption, 2, 0);
     v->addWidget(opts);
 
     auto* icons = new QGroupBox(QStringLiteral("Icons:"));
     auto* ig = new QGridLayout(icons);
-    ImageCombo1 = new QComboBox;
-    ImageCombo2 = new QComboBox;
+    topIconBox = new QComboBox;
+    subIconBox = new QComboBox;
     ig->addWidget(new QLabel(QStringLiteral("Top-level-icon (for the root-folder):")), 0, 0);
-    ig->addWidget(ImageCombo1, 0, 1);
+    ig->addWidget(topIconBox, 0, 1);
     ig->addWidget(new QLabel(QStringLiteral("Sub-level-icon (for all sub-folders):")), 1, 0);
-    ig->addWidget(ImageCombo2, 1, 1);
+    ig->addWidget(subIconBox, 1, 1);
     v->addWidget(icons);
     v->addStretch();
   }
-  pages_->addWidget(Picture2);
+  pages_->addWidget(enhancedPage);
 
   // The frames below the pages.
   auto* source = new QGroupBox(QStringLiteral("Source-Selection:"));
   {
     auto* sg = new QGridLayout(source);
-    Drive1 = new QComboBox;
-    Check1 = new QCheckBox(QStringLiteral("Add selected sub-directories only:"));
-    Dir1 = new QTreeView;
+    driveBox = new QComboBox;
+    subDirsOnly = new QCheckBox(QStringLiteral("Add selected sub-directories only:"));
+    directoryTree = new QTreeView;
     dirModel_ = new DirectoryTreeModel(this);
-    Dir1->setModel(dirModel_);
-    Dir1->header()->hide();
-    Dir1->setMinimumHeight(140);
+    directoryTree->setModel(dirModel_);
+    directoryTree->header()->hide();
+    directoryTree->setMinimumHeight(140);
     sg->addWidget(new QLabel(QStringLiteral("Device:")), 0, 0);
-    sg->addWidget(Drive1, 0, 1);
-    sg->addWidget(Check1, 1, 0, 1, 2);
-    sg->addWidget(Dir1, 2, 0, 1, 2);
+    sg->addWidget(driveBox, 0, 1);
+    sg->addWidget(subDirsOnly, 1, 0, 1, 2);
+    sg->addWidget(directoryTree, 2, 0, 1, 2);
+    // The directory list takes the height there is; without it the room
+    // stays below the check box.
+    sg->setRowStretch(2, 1);
+    sg->setColumnStretch(1, 1);
   }
-  top->addWidget(source);
+  right->addWidget(source, 1);
 
   auto* target = new QGroupBox(QStringLiteral("Target-Selection:"));
   {
     auto* tv = new QVBoxLayout(target);
-    Option2 = new QRadioButton(QStringLiteral("Add as root-folder"));
-    Option1 = new QRadioButton(QStringLiteral("Add as sub-data of the selected ZUV-folder"));
-    tv->addWidget(Option2);
-    tv->addWidget(Option1);
+    rootOption = new QRadioButton(QStringLiteral("Add as root-folder"));
+    subDataOption = new QRadioButton(QStringLiteral("Add as sub-data of the selected ZUV-folder"));
+    tv->addWidget(rootOption);
+    tv->addWidget(subDataOption);
   }
-  top->addWidget(target);
+  left->addWidget(target);
 
   auto* info = new QGroupBox(QStringLiteral("Info:"));
   {
@@ -238,46 +250,46 @@ void CdWizard::build() {
       iv->addWidget(l);
     }
   }
-  top->addWidget(info);
+  right->addWidget(info);
 
   auto* bottom = new QHBoxLayout;
-  Check4 = new QCheckBox(QStringLiteral("Save settings on exit"));
-  command2 = new QPushButton(QStringLiteral("Add to ZUV"));
-  command1 = new QPushButton(QStringLiteral("Cancel"));
-  bottom->addWidget(Check4);
+  saveSettings = new QCheckBox(QStringLiteral("Save settings on exit"));
+  addButton = new QPushButton(QStringLiteral("Add to ZUV"));
+  cancelButton = new QPushButton(QStringLiteral("Cancel"));
+  bottom->addWidget(saveSettings);
   bottom->addStretch();
-  bottom->addWidget(command2);
-  bottom->addWidget(command1);
+  bottom->addWidget(addButton);
+  bottom->addWidget(cancelButton);
   top->addLayout(bottom);
 
   // The radio pairs are independent of each other.
-  for (const auto& pair : {std::pair{Option1, Option2}, std::pair{Option3, Option4}}) {
+  for (const auto& pair : {std::pair{subDataOption, rootOption}, std::pair{ownDescriptionOption, directoryNameOption}}) {
     auto* g = new QButtonGroup(this);
     g->addButton(pair.first);
     g->addButton(pair.second);
   }
 
-  connect(TabStrip1, &QTabBar::currentChanged, this, [this] { ShowTabPage(); });
-  connect(Check1, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-  connect(Check5, &QCheckBox::clicked, this, [this] { Check5_Click(); });
-  connect(Check6, &QCheckBox::clicked, this, [this] { Check6_Click(); });
-  connect(Check7, &QCheckBox::clicked, this, [this] { Check7_Click(); });
-  connect(Option3, &QRadioButton::clicked, this, [this] { Option3_Click(); });
-  connect(Option4, &QRadioButton::clicked, this, [this] { Option4_Click(); });
-  connect(FlatBttn1, &QPushButton::clicked, this, [this] { FlatBttn1_Click(); });
-  connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
-  connect(Text1, &QLineEdit::editingFinished, this, [this] { Text1_LostFocus(); });
-  connect(Text2, &QLineEdit::editingFinished, this, [this] { Text2_LostFocus(); });
-  connect(Drive1, qOverload<int>(&QComboBox::activated), this, [this] { Drive1_Change(); });
-  connect(Dir1->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
-  connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
-  connect(command1, &QPushButton::clicked, this, [this] { command1_Click(); });
+  connect(tabs, &QTabBar::currentChanged, this, [this] { ShowTabPage(); });
+  connect(subDirsOnly, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+  connect(autoName, &QCheckBox::clicked, this, [this] { Check5_Click(); });
+  connect(parentalFolder, &QCheckBox::clicked, this, [this] { Check6_Click(); });
+  connect(patternOnly, &QCheckBox::clicked, this, [this] { Check7_Click(); });
+  connect(ownDescriptionOption, &QRadioButton::clicked, this, [this] { Option3_Click(); });
+  connect(directoryNameOption, &QRadioButton::clicked, this, [this] { Option4_Click(); });
+  connect(audioPatternButton, &QPushButton::clicked, this, [this] { FlatBttn1_Click(); });
+  connect(parentalName, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+  connect(parentalName, &QLineEdit::editingFinished, this, [this] { Text1_LostFocus(); });
+  connect(patternEdit, &QLineEdit::editingFinished, this, [this] { Text2_LostFocus(); });
+  connect(driveBox, qOverload<int>(&QComboBox::activated), this, [this] { Drive1_Change(); });
+  connect(directoryTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
+  connect(addButton, &QPushButton::clicked, this, [this] { command2_Click(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { command1_Click(); });
 
   // The drive list.
   drives_ = env_.drives();
   for (const Drive& d : drives_) {
     const QString text = d.label.isEmpty() ? d.root : QStringLiteral("%1 [%2]").arg(d.root, d.label);
-    Drive1->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon), text, d.root);
+    driveBox->addItem(QApplication::style()->standardIcon(QStyle::SP_DriveHDIcon), text, d.root);
   }
   QString current = env_.currentDrive;
   if (current.isEmpty()) current = DriveOfPath(drives_, QDir::currentPath());
@@ -287,7 +299,7 @@ void CdWizard::build() {
 // --- public procedures ---------------------------------------------------------
 
 void CdWizard::iconloading() {
-  for (QComboBox* combo : {ImageCombo1, ImageCombo2}) {
+  for (QComboBox* combo : {topIconBox, subIconBox}) {
     combo->clear();
     for (const FolderType& t : FolderTypes) combo->addItem(folderTypeIcon(t.image), QString::fromUtf8(t.name));
   }
@@ -296,17 +308,17 @@ void CdWizard::iconloading() {
 void CdWizard::LoadWizardSettings() {
   namespace k = keys;
   namespace d = defaults;
-  ImageCombo1->setCurrentIndex(iconPosition(core_.ReadIni(k::DEFAULTTOPLEVELFOLDER, d::DEFAULTTOPLEVELFOLDER), 5) - 1);
-  ImageCombo2->setCurrentIndex(iconPosition(core_.ReadIni(k::DEFAULTLOWLEVELFOLDER, d::DEFAULTLOWLEVELFOLDER), 1) - 1);
-  Text2->setText(core_.ReadIni(k::ADDWIZTHEADDPATTERN, d::ADDWIZTHEADDPATTERN).toString());
-  Check7->setChecked(core_.ReadIni(k::ADDWIZONLYADDPATTERN, d::ADDWIZONLYADDPATTERN).isYes());
+  topIconBox->setCurrentIndex(iconPosition(core_.ReadIni(k::DEFAULTTOPLEVELFOLDER, d::DEFAULTTOPLEVELFOLDER), 5) - 1);
+  subIconBox->setCurrentIndex(iconPosition(core_.ReadIni(k::DEFAULTLOWLEVELFOLDER, d::DEFAULTLOWLEVELFOLDER), 1) - 1);
+  patternEdit->setText(core_.ReadIni(k::ADDWIZTHEADDPATTERN, d::ADDWIZTHEADDPATTERN).toString());
+  patternOnly->setChecked(core_.ReadIni(k::ADDWIZONLYADDPATTERN, d::ADDWIZONLYADDPATTERN).isYes());
   Check7_Click();
-  Text3->setText(core_.ReadIni(k::ADDWIZTHEOWNDESCRIPTION, d::ADDWIZTHEOWNDESCRIPTION).toString());
+  descriptionEdit->setText(core_.ReadIni(k::ADDWIZTHEOWNDESCRIPTION, d::ADDWIZTHEOWNDESCRIPTION).toString());
   if (core_.ReadIni(k::ADDWIZUSEOWNDESCRIPTION, d::ADDWIZUSEOWNDESCRIPTION).isYes()) {
-    Option3->setChecked(true);
+    ownDescriptionOption->setChecked(true);
     Option3_Click();
   } else {
-    Option4->setChecked(true);
+    directoryNameOption->setChecked(true);
     Option4_Click();
   }
   // From here on a stored value that no longer fits is passed over.
@@ -316,18 +328,18 @@ void CdWizard::LoadWizardSettings() {
   const QString dir = core_.ReadIni(k::ADDWIZLASTSUBDIR, dirPath()).toString();
   setDirPath(dir);
   Dir1_Change();
-  Check1->setChecked(core_.ReadIni(k::ADDWIZSUBDIRS, d::ADDWIZSUBDIRS).isYes());
+  subDirsOnly->setChecked(core_.ReadIni(k::ADDWIZSUBDIRS, d::ADDWIZSUBDIRS).isYes());
   Check1_Click();
-  if (core_.ReadIni(k::ADDWIZADDASSUBDATA, d::ADDWIZADDASSUBDATA).isYes()) Option1->setChecked(true);
-  else Option2->setChecked(true);
-  Text1->setText(core_.ReadIni(k::ADDWIZLASTPARENTAL, d::ADDWIZLASTPARENTAL).toString());
-  Check5->setChecked(core_.ReadIni(k::ADDWIZAUTOGETNAME, d::ADDWIZAUTOGETNAME).isYes());
+  if (core_.ReadIni(k::ADDWIZADDASSUBDATA, d::ADDWIZADDASSUBDATA).isYes()) subDataOption->setChecked(true);
+  else rootOption->setChecked(true);
+  parentalName->setText(core_.ReadIni(k::ADDWIZLASTPARENTAL, d::ADDWIZLASTPARENTAL).toString());
+  autoName->setChecked(core_.ReadIni(k::ADDWIZAUTOGETNAME, d::ADDWIZAUTOGETNAME).isYes());
   Check5_Click();
-  Check6->setChecked(core_.ReadIni(k::ADDWIZMAKEPARENTAL, d::ADDWIZMAKEPARENTAL).isYes());
+  parentalFolder->setChecked(core_.ReadIni(k::ADDWIZMAKEPARENTAL, d::ADDWIZMAKEPARENTAL).isYes());
   Check6_Click();
-  Check3->setChecked(core_.ReadIni(k::ADDWIZMAKEREALFOLDERS, d::ADDWIZMAKEREALFOLDERS).isYes());
-  Check2->setChecked(core_.ReadIni(k::ADDWIZAUTODETAG, d::ADDWIZAUTODETAG).isYes());
-  Check4->setChecked(core_.ReadIni(k::ADDWIZSAVEMYSETTINGS, d::ADDWIZSAVEMYSETTINGS).isYes());
+  realFolders->setChecked(core_.ReadIni(k::ADDWIZMAKEREALFOLDERS, d::ADDWIZMAKEREALFOLDERS).isYes());
+  autoDetag->setChecked(core_.ReadIni(k::ADDWIZAUTODETAG, d::ADDWIZAUTODETAG).isYes());
+  saveSettings->setChecked(core_.ReadIni(k::ADDWIZSAVEMYSETTINGS, d::ADDWIZSAVEMYSETTINGS).isYes());
 }
 
 void CdWizard::SaveWizardSettings() {
@@ -337,24 +349,24 @@ void CdWizard::SaveWizardSettings() {
     QString why;
     if (!core_.WriteIni(QLatin1String(key), value, &why) && firstError.isEmpty()) firstError = why;
   };
-  if (Check4->isChecked()) {
-    write(k::DEFAULTTOPLEVELFOLDER, QString::number(ImageCombo1->currentIndex() + 1));
-    write(k::DEFAULTLOWLEVELFOLDER, QString::number(ImageCombo2->currentIndex() + 1));
-    write(k::ADDWIZONLYADDPATTERN, yesNo(Check7->isChecked()));
-    write(k::ADDWIZTHEADDPATTERN, Text2->text());
-    write(k::ADDWIZUSEOWNDESCRIPTION, yesNo(Option3->isChecked()));
-    write(k::ADDWIZTHEOWNDESCRIPTION, Text3->text());
+  if (saveSettings->isChecked()) {
+    write(k::DEFAULTTOPLEVELFOLDER, QString::number(topIconBox->currentIndex() + 1));
+    write(k::DEFAULTLOWLEVELFOLDER, QString::number(subIconBox->currentIndex() + 1));
+    write(k::ADDWIZONLYADDPATTERN, yesNo(patternOnly->isChecked()));
+    write(k::ADDWIZTHEADDPATTERN, patternEdit->text());
+    write(k::ADDWIZUSEOWNDESCRIPTION, yesNo(ownDescriptionOption->isChecked()));
+    write(k::ADDWIZTHEOWNDESCRIPTION, descriptionEdit->text());
     write(k::ADDWIZLASTDRIVEADDED, driveText());
-    write(k::ADDWIZSUBDIRS, yesNo(Check1->isChecked()));
+    write(k::ADDWIZSUBDIRS, yesNo(subDirsOnly->isChecked()));
     write(k::ADDWIZLASTSUBDIR, dirPath());
-    write(k::ADDWIZADDASSUBDATA, yesNo(Option1->isChecked()));
-    write(k::ADDWIZMAKEPARENTAL, yesNo(Check6->isChecked()));
-    write(k::ADDWIZLASTPARENTAL, Text1->text());
-    write(k::ADDWIZAUTOGETNAME, yesNo(Check5->isChecked()));
-    write(k::ADDWIZMAKEREALFOLDERS, yesNo(Check3->isChecked()));
-    write(k::ADDWIZAUTODETAG, yesNo(Check2->isChecked()));
+    write(k::ADDWIZADDASSUBDATA, yesNo(subDataOption->isChecked()));
+    write(k::ADDWIZMAKEPARENTAL, yesNo(parentalFolder->isChecked()));
+    write(k::ADDWIZLASTPARENTAL, parentalName->text());
+    write(k::ADDWIZAUTOGETNAME, yesNo(autoName->isChecked()));
+    write(k::ADDWIZMAKEREALFOLDERS, yesNo(realFolders->isChecked()));
+    write(k::ADDWIZAUTODETAG, yesNo(autoDetag->isChecked()));
   }
-  write(k::ADDWIZSAVEMYSETTINGS, yesNo(Check4->isChecked()));
+  write(k::ADDWIZSAVEMYSETTINGS, yesNo(saveSettings->isChecked()));
   if (!firstError.isEmpty())
     core_.prompter().tell(kErrorDot, QStringLiteral("The wizard's settings could not be saved: ") + firstError,
                           MsgIcon::Exclamation);
@@ -364,32 +376,32 @@ void CdWizard::AutoFolderName() {
   Drive drive{driveText(), QString()};
   for (const Drive& d : drives_)
     if (d.root == drive.root) drive = d;
-  const QString name = ProposedFolderName(Check1->isChecked(), dirPath(), drive);
-  if (Check5->isChecked()) {
-    Text1->setText(name);  // unticks the box through the name's change handler
-    Check5->setChecked(true);
+  const QString name = ProposedFolderName(subDirsOnly->isChecked(), dirPath(), drive);
+  if (autoName->isChecked()) {
+    parentalName->setText(name);  // unticks the box through the name's change handler
+    autoName->setChecked(true);
   }
 }
 
 void CdWizard::ApplyFilePattern() {
-  QString text = Text2->text();
-  pattern_ = zuv::ApplyFilePattern(Check7->isChecked(), text, core_.prompter());
-  if (text != Text2->text()) Text2->setText(text);
+  QString text = patternEdit->text();
+  pattern_ = zuv::ApplyFilePattern(patternOnly->isChecked(), text, core_.prompter());
+  if (text != patternEdit->text()) patternEdit->setText(text);
 }
 
-void CdWizard::ShowTabPage() { pages_->setCurrentWidget(TabStrip1->currentIndex() == 0 ? Picture1 : Picture2); }
+void CdWizard::ShowTabPage() { pages_->setCurrentWidget(tabs->currentIndex() == 0 ? generalPage : enhancedPage); }
 
 // --- drive and directory lists ------------------------------------------------------
 
 QString CdWizard::driveText() const { return driveRoot_; }
 
 QString CdWizard::dirPath() const {
-  const QModelIndex i = Dir1->currentIndex();
+  const QModelIndex i = directoryTree->currentIndex();
   return i.isValid() ? dirModel_->filePath(i) : driveRoot_;
 }
 
 ScanPath CdWizard::dirScanPath() const {
-  const QModelIndex i = Dir1->currentIndex();
+  const QModelIndex i = directoryTree->currentIndex();
   return i.isValid() ? dirModel_->scanPath(i) : ScanPath::fromText(driveRoot_);
 }
 
@@ -400,29 +412,29 @@ bool CdWizard::setDirPath(const QString& path) {
   if (clean != QDir::cleanPath(driveRoot_) && !clean.startsWith(root)) return false;
   const QModelIndex i = dirModel_->index(clean);
   if (!i.isValid()) return false;
-  Dir1->setCurrentIndex(i);
-  Dir1->scrollTo(i);
+  directoryTree->setCurrentIndex(i);
+  directoryTree->scrollTo(i);
   return true;
 }
 
 void CdWizard::setDriveRoot(const QString& root) {
   driveRoot_ = root;
   dirModel_->setRootPath(root);
-  Dir1->setRootIndex(QModelIndex());
-  Dir1->setCurrentIndex(QModelIndex());
+  directoryTree->setRootIndex(QModelIndex());
+  directoryTree->setCurrentIndex(QModelIndex());
 }
 
 bool CdWizard::selectDrive(const QString& root) {
-  const int i = Drive1->findData(root);
+  const int i = driveBox->findData(root);
   if (i < 0) return false;
-  Drive1->setCurrentIndex(i);
+  driveBox->setCurrentIndex(i);
   return true;
 }
 
 void CdWizard::Drive1_Change() {
   const QString savedDrive = driveRoot_;
   const QString savedDir = dirPath();
-  const QString wanted = Drive1->currentData().toString();
+  const QString wanted = driveBox->currentData().toString();
   const QFileInfo fi(wanted);
   if (wanted.isEmpty() || !fi.isDir() || !fi.isReadable() || !QDir(wanted).isReadable()) {
     core_.prompter().tell(kErrorDot, QStringLiteral("Error while accessing device."), MsgIcon::Exclamation);
@@ -442,72 +454,71 @@ void CdWizard::Dir1_Change() { AutoFolderName(); }
 // --- check boxes, options and buttons -----------------------------------------------
 
 void CdWizard::Check1_Click() {
-  Dir1->setEnabled(Check1->isChecked());
-  Dir1->setVisible(Check1->isChecked());
-  fitHeight();
+  directoryTree->setEnabled(subDirsOnly->isChecked());
+  directoryTree->setVisible(subDirsOnly->isChecked());
   AutoFolderName();
 }
 
 void CdWizard::Check5_Click() {
-  if (Check5->isChecked()) AutoFolderName();
+  if (autoName->isChecked()) AutoFolderName();
 }
 
 void CdWizard::Check6_Click() {
-  const bool on = Check6->isChecked();
-  Label2->setEnabled(on);
-  Text1->setEnabled(on);
-  Check5->setEnabled(on);
+  const bool on = parentalFolder->isChecked();
+  parentalNameLabel->setEnabled(on);
+  parentalName->setEnabled(on);
+  autoName->setEnabled(on);
 }
 
 void CdWizard::Check7_Click() {
-  Text2->setEnabled(Check7->isChecked());
-  FlatBttn1->setEnabled(Check7->isChecked());
+  patternEdit->setEnabled(patternOnly->isChecked());
+  audioPatternButton->setEnabled(patternOnly->isChecked());
 }
 
-void CdWizard::Option3_Click() { Text3->setEnabled(true); }
-void CdWizard::Option4_Click() { Text3->setEnabled(false); }
+void CdWizard::Option3_Click() { descriptionEdit->setEnabled(true); }
+void CdWizard::Option4_Click() { descriptionEdit->setEnabled(false); }
 
-void CdWizard::FlatBttn1_Click() { Text2->setText(QString::fromLatin1(kAudioFilePattern)); }
+void CdWizard::FlatBttn1_Click() { patternEdit->setText(QString::fromLatin1(kAudioFilePattern)); }
 
-void CdWizard::Text1_Change() { Check5->setChecked(false); }
+void CdWizard::Text1_Change() { autoName->setChecked(false); }
 
 void CdWizard::Text1_LostFocus() {
-  const QString checked = CheckFolderName(Text1->text(), core_.prompter());
-  if (checked != Text1->text()) Text1->setText(checked);
+  const QString checked = CheckFolderName(parentalName->text(), core_.prompter());
+  if (checked != parentalName->text()) parentalName->setText(checked);
 }
 
 void CdWizard::Text2_LostFocus() { ApplyFilePattern(); }
 
 TreeAddOptions CdWizard::runOptions() const {
   TreeAddOptions o;
-  o.makeParental = Check6->isChecked();
-  o.parentalName = Text1->text();
-  o.addAsSubData = Option1->isChecked();
-  o.realFolders = Check3->isChecked();
-  o.autoDetag = Check2->isChecked();
-  o.useOwnDescription = Option3->isChecked();
-  o.ownDescription = Text3->text();
-  o.topLevelImage = FolderTypeImage(ImageCombo1->currentIndex() + 1);
-  o.subLevelImage = FolderTypeImage(ImageCombo2->currentIndex() + 1);
-  o.onlyPattern = Check7->isChecked();
-  o.pattern = Text2->text();
+  o.makeParental = parentalFolder->isChecked();
+  o.parentalName = parentalName->text();
+  o.addAsSubData = subDataOption->isChecked();
+  o.realFolders = realFolders->isChecked();
+  o.autoDetag = autoDetag->isChecked();
+  o.useOwnDescription = ownDescriptionOption->isChecked();
+  o.ownDescription = descriptionEdit->text();
+  o.topLevelImage = FolderTypeImage(topIconBox->currentIndex() + 1);
+  o.subLevelImage = FolderTypeImage(subIconBox->currentIndex() + 1);
+  o.onlyPattern = patternOnly->isChecked();
+  o.pattern = patternEdit->text();
   return o;
 }
 
 void CdWizard::command2_Click() {
-  if (Check6->isChecked()) {
-    QString name = Text1->text();
+  if (parentalFolder->isChecked()) {
+    QString name = parentalName->text();
     const bool ok = CheckParentalName(name, core_.prompter());
-    if (name != Text1->text()) Text1->setText(name);
+    if (name != parentalName->text()) parentalName->setText(name);
     if (!ok) return;
   }
   // The directory by its bytes: its name need not be valid text.
-  ScanPath start = Check1->isChecked() ? dirScanPath() : ScanPath::fromText(driveText());
+  ScanPath start = subDirsOnly->isChecked() ? dirScanPath() : ScanPath::fromText(driveText());
   if (start.text.isEmpty()) {
     core_.prompter().tell(kErrorDot, QStringLiteral("Error while accessing device."), MsgIcon::Exclamation);
     return;
   }
-  if (!Check1->isChecked() && !start.text.endsWith(u'/')) start = ScanPath::fromText(start.text + u'/');
+  if (!subDirsOnly->isChecked() && !start.text.endsWith(u'/')) start = ScanPath::fromText(start.text + u'/');
 
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TreeAdder run(core_, runOptions(), env_.scanner);
@@ -516,7 +527,7 @@ void CdWizard::command2_Click() {
   run.KillTempFiles();
   QApplication::restoreOverrideCursor();
   // An unusable pattern was reported and replaced by the run.
-  if (run.options().pattern != Text2->text()) Text2->setText(run.options().pattern);
+  if (run.options().pattern != patternEdit->text()) patternEdit->setText(run.options().pattern);
   // A run refused before it began leaves the wizard open to change the choice.
   if (done) accept();
 }

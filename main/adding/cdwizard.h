@@ -72,32 +72,32 @@ class CdWizard : public QDialog {
   void Text1_LostFocus();
   void Text2_LostFocus();
 
-  // The controls, by their names in the window.
-  QTabBar* TabStrip1 = nullptr;
-  QWidget* Picture1 = nullptr;
-  QWidget* Picture2 = nullptr;
-  QCheckBox* Check1 = nullptr;  // "Add selected sub-directories only:"
-  QCheckBox* Check2 = nullptr;  // "Auto-detag audio-files"
-  QCheckBox* Check3 = nullptr;  // "Create real ZUV-folders for each directory scanned"
-  QCheckBox* Check4 = nullptr;  // "Save settings on exit"
-  QCheckBox* Check5 = nullptr;  // "Auto-retrieve from device/dir"
-  QCheckBox* Check6 = nullptr;  // "Create a new-parental-folder"
-  QCheckBox* Check7 = nullptr;  // "Only add files that match this pattern:"
-  QLineEdit* Text1 = nullptr;   // the parental folder's name
-  QLineEdit* Text2 = nullptr;   // the pattern
-  QLineEdit* Text3 = nullptr;   // the own description
-  QLabel* Label2 = nullptr;
-  QPushButton* FlatBttn1 = nullptr;  // "Set pattern to audio-files only."
-  QRadioButton* Option1 = nullptr;   // "Add as sub-data of the selected ZUV-folder"
-  QRadioButton* Option2 = nullptr;   // "Add as root-folder"
-  QRadioButton* Option3 = nullptr;   // "Set folder-description to the following text:"
-  QRadioButton* Option4 = nullptr;   // "Set folder-description to real directory-name"
-  QComboBox* ImageCombo1 = nullptr;  // top-level icon
-  QComboBox* ImageCombo2 = nullptr;  // sub-level icon
-  QComboBox* Drive1 = nullptr;
-  QTreeView* Dir1 = nullptr;
-  QPushButton* command2 = nullptr;  // "Add to ZUV"
-  QPushButton* command1 = nullptr;  // "Cancel"
+  // The controls, with their names in the window.
+  QTabBar* tabs = nullptr;                       // TabStrip1: "General Options", "Enhanced Options"
+  QWidget* generalPage = nullptr;                // Picture1
+  QWidget* enhancedPage = nullptr;               // Picture2
+  QCheckBox* subDirsOnly = nullptr;              // Check1: "Add selected sub-directories only:"
+  QCheckBox* autoDetag = nullptr;                // Check2: "Auto-detag audio-files"
+  QCheckBox* realFolders = nullptr;              // Check3: "Create real ZUV-folders for each directory scanned"
+  QCheckBox* saveSettings = nullptr;             // Check4: "Save settings on exit"
+  QCheckBox* autoName = nullptr;                 // Check5: "Auto-retrieve from device/dir"
+  QCheckBox* parentalFolder = nullptr;           // Check6: "Create a new-parental-folder"
+  QCheckBox* patternOnly = nullptr;              // Check7: "Only add files that match this pattern:"
+  QLineEdit* parentalName = nullptr;             // Text1: the parental folder's name
+  QLineEdit* patternEdit = nullptr;              // Text2: the pattern
+  QLineEdit* descriptionEdit = nullptr;          // Text3: the own description
+  QLabel* parentalNameLabel = nullptr;           // Label2: "Root-folder name:"
+  QPushButton* audioPatternButton = nullptr;     // FlatBttn1: "Set pattern to audio-files only."
+  QRadioButton* subDataOption = nullptr;         // Option1: "Add as sub-data of the selected ZUV-folder"
+  QRadioButton* rootOption = nullptr;            // Option2: "Add as root-folder"
+  QRadioButton* ownDescriptionOption = nullptr;  // Option3: "Set folder-description to the following text:"
+  QRadioButton* directoryNameOption = nullptr;   // Option4: "Set folder-description to real directory-name"
+  QComboBox* topIconBox = nullptr;               // ImageCombo1: top-level icon
+  QComboBox* subIconBox = nullptr;               // ImageCombo2: sub-level icon
+  QComboBox* driveBox = nullptr;                 // Drive1
+  QTreeView* directoryTree = nullptr;            // Dir1
+  QPushButton* addButton = nullptr;              // command2: "Add to ZUV"
+  QPushButton* cancelButton = nullptr;           // command1: "Cancel"
 
  protected:
   void done(int result) override;
@@ -107,7 +107,6 @@ class CdWizard : public QDialog {
   void setDriveRoot(const QString& root);
   bool selectDrive(const QString& root);
   TreeAddOptions runOptions() const;
-  void fitHeight();
 
   Core& core_;
   Environment env_;

@@ -30,56 +30,66 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
   setObjectName(QStringLiteral("insertlist"));
   setWindowTitle(QStringLiteral("ZUV-File-Adding"));
 
-  ListView1 = new QTreeWidget;
-  ListView1->setColumnCount(2);
-  ListView1->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Path")});
-  ListView1->setRootIsDecorated(false);
-  ListView1->setSelectionMode(QAbstractItemView::ExtendedSelection);
-  ListView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-  ListView1->setUniformRowHeights(true);
-  ListView1->setAcceptDrops(true);
-  ListView1->viewport()->setAcceptDrops(true);
-  ListView1->setDropIndicatorShown(false);
-  ListView1->header()->setSectionsClickable(true);
-  ListView1->header()->resizeSection(0, 220);
-  ListView1->installEventFilter(this);
-  ListView1->viewport()->installEventFilter(this);
-  connect(ListView1->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1_ColumnClick(c); });
+  fileList = new QTreeWidget;
+  fileList->setColumnCount(2);
+  fileList->setHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Path")});
+  fileList->setRootIsDecorated(false);
+  fileList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  fileList->setSelectionBehavior(QAbstractItemView::SelectRows);
+  fileList->setUniformRowHeights(true);
+  fileList->setAcceptDrops(true);
+  fileList->viewport()->setAcceptDrops(true);
+  fileList->setDropIndicatorShown(false);
+  fileList->header()->setSectionsClickable(true);
+  fileList->header()->resizeSection(0, 220);
+  fileList->installEventFilter(this);
+  fileList->viewport()->installEventFilter(this);
+  connect(fileList->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1_ColumnClick(c); });
 
-  Label1 = new QLabel(QStringLiteral("Currently are XXX files selected for inserting."));
-  Check1 = new QCheckBox(QStringLiteral("Auto-detag audio-files"));
-  Check1->setChecked(true);
-  command2 = new QPushButton(QStringLiteral("Remove file(s)"));
-  FlatBttn1 = new QPushButton(QStringLiteral("Add file(s)..."));
-  Command3 = new QPushButton(QStringLiteral("Add to ZUV"));
-  Command4 = new QPushButton(QStringLiteral("Cancel"));
-  for (QPushButton* b : {command2, FlatBttn1, Command3, Command4}) {
-    b->setFlat(true);
+  countLabel = new QLabel(QStringLiteral("Currently are XXX files selected for inserting."));
+  autoDetag = new QCheckBox(QStringLiteral("Auto-detag audio-files"));
+  autoDetag->setChecked(true);
+  removeButton = new QPushButton(QStringLiteral("Remove file(s)"));
+  addFilesButton = new QPushButton(QStringLiteral("Add file(s)..."));
+  addButton = new QPushButton(QStringLiteral("Add to ZUV"));
+  cancelButton = new QPushButton(QStringLiteral("Cancel"));
+  for (QPushButton* b : {removeButton, addFilesButton, addButton, cancelButton}) {
+    MakeFlatButton(b);
     b->setAutoDefault(false);
   }
+  // The controls carry their names in the window.
+  const std::pair<QWidget*, const char*> names[] = {{fileList, "ListView1"},     {countLabel, "Label1"},
+                                                    {autoDetag, "Check1"},       {removeButton, "command2"},
+                                                    {addFilesButton, "FlatBttn1"}, {addButton, "Command3"},
+                                                    {cancelButton, "Command4"}};
+  for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
+  // Removing needs chosen files.
+  removeButton->setEnabled(false);
+  connect(fileList, &QTreeWidget::itemSelectionChanged, this,
+          [this] { removeButton->setEnabled(!fileList->selectedItems().isEmpty()); });
 
   auto* options = new QGroupBox(QStringLiteral("Options"));
-  (new QVBoxLayout(options))->addWidget(Check1);
+  (new QVBoxLayout(options))->addWidget(autoDetag);
   auto* upper = new QVBoxLayout;  // Picture1
   upper->addWidget(options);
-  upper->addWidget(command2);
-  upper->addWidget(FlatBttn1);
+  upper->addWidget(removeButton);
+  upper->addWidget(addFilesButton);
   upper->addStretch();
-  upper->addWidget(Command3);  // Picture2
-  upper->addWidget(Command4);
+  upper->addWidget(addButton);  // Picture2
+  upper->addWidget(cancelButton);
 
   auto* left = new QVBoxLayout;
-  left->addWidget(ListView1);
-  left->addWidget(Label1);
+  left->addWidget(fileList);
+  left->addWidget(countLabel);
   auto* all = new QHBoxLayout(this);
   all->addLayout(left, 1);
   all->addLayout(upper);
   resize(640, 360);
 
-  connect(command2, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(FlatBttn1, &QPushButton::clicked, this, [this] { FlatBttn1_Click(); });
-  connect(Command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(removeButton, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(addFilesButton, &QPushButton::clicked, this, [this] { FlatBttn1_Click(); });
+  connect(addButton, &QPushButton::clicked, this, [this] { Command3_Click(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { Command4_Click(); });
   Flattener(this, FlatWindow::FileAddingList);
 }
 
@@ -102,22 +112,23 @@ bool InsertList::Form_Load() {
 
 QList<FileRow> InsertList::rows() const {
   QList<FileRow> out;
-  out.reserve(ListView1->topLevelItemCount());
-  for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-    const QTreeWidgetItem* it = ListView1->topLevelItem(i);
+  out.reserve(fileList->topLevelItemCount());
+  for (int i = 0; i < fileList->topLevelItemCount(); ++i) {
+    const QTreeWidgetItem* it = fileList->topLevelItem(i);
     out.append({it->text(0), it->text(1)});
   }
   return out;
 }
 
 void InsertList::listmore(const QString& name, const QString& directory) {
-  new QTreeWidgetItem(ListView1, QStringList{name, directory});
+  new QTreeWidgetItem(fileList, QStringList{name, directory});
 }
 
 void InsertList::dataact() {
-  for (int i = ListView1->topLevelItemCount() - 1; i >= 0; --i)
-    if (ListView1->topLevelItem(i)->text(0).endsWith(u'.')) delete ListView1->takeTopLevelItem(i);
-  Label1->setText(CountText(ListView1->topLevelItemCount()));
+  for (int i = fileList->topLevelItemCount() - 1; i >= 0; --i)
+    if (fileList->topLevelItem(i)->text(0).endsWith(u'.')) delete fileList->takeTopLevelItem(i);
+  countLabel->setText(CountText(fileList->topLevelItemCount()));
+  removeButton->setEnabled(!fileList->selectedItems().isEmpty());
 }
 
 void InsertList::FlatBttn1_Click() {
@@ -154,13 +165,13 @@ void InsertList::addDroppedFiles(const QStringList& paths) {
 }
 
 void InsertList::Command2_Click() {
-  const QList<QTreeWidgetItem*> selected = ListView1->selectedItems();
+  const QList<QTreeWidgetItem*> selected = fileList->selectedItems();
   for (QTreeWidgetItem* it : selected) delete it;
   dataact();
 }
 
 void InsertList::clearRows() {
-  ListView1->clear();
+  fileList->clear();
   dataact();
 }
 
@@ -193,7 +204,7 @@ void InsertList::Command3_Click() {
   if (ActiveWindow* doc = list.isEmpty() ? nullptr : ActiveDocument(core_); doc && !doc->flushPendingEdits()) return;
   hide();
   if (!list.isEmpty()) {
-    AddFileRows(core_, list, folderId, Check1->isChecked(), host_.scanner);
+    AddFileRows(core_, list, folderId, autoDetag->isChecked(), host_.scanner);
     RefreshActiveDocument(core_);
   }
   clearRows();
@@ -209,25 +220,25 @@ void InsertList::ListView1_ColumnClick(int column) {
 
 void InsertList::resortRows() {
   if (!sorted_) return;
-  ListView1->sortItems(sortKey_, sortOrder_);
-  ListView1->header()->setSortIndicatorShown(true);
-  ListView1->header()->setSortIndicator(sortKey_, sortOrder_);
+  fileList->sortItems(sortKey_, sortOrder_);
+  fileList->header()->setSortIndicatorShown(true);
+  fileList->header()->setSortIndicator(sortKey_, sortOrder_);
 }
 
 bool InsertList::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == ListView1 && event->type() == QEvent::KeyPress) {
+  if (watched == fileList && event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (k->key() == Qt::Key_Delete) {
-      if (mods == Qt::NoModifier && command2->isEnabled()) Command2_Click();
+      if (mods == Qt::NoModifier && removeButton->isEnabled()) Command2_Click();
       return true;
     }
     if (k->key() == Qt::Key_A && (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
-      if (mods == Qt::ControlModifier && ListView1->topLevelItemCount() > 0) ListView1->selectAll();
+      if (mods == Qt::ControlModifier && fileList->topLevelItemCount() > 0) fileList->selectAll();
       return true;
     }
   }
-  if (watched == ListView1->viewport()) {
+  if (watched == fileList->viewport()) {
     if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) {
       auto* e = static_cast<QDragMoveEvent*>(event);
       if (e->mimeData()->hasUrls()) {

@@ -48,13 +48,14 @@ class InsertList : public QDialog {
 
   QList<FileRow> rows() const;
 
-  QTreeWidget* ListView1 = nullptr;
-  QLabel* Label1 = nullptr;
-  QCheckBox* Check1 = nullptr;
-  QPushButton* command2 = nullptr;  // "Remove file(s)"
-  QPushButton* FlatBttn1 = nullptr;
-  QPushButton* Command3 = nullptr;  // "Add to ZUV"
-  QPushButton* Command4 = nullptr;  // "Cancel"
+  // The controls, with their names in the window.
+  QTreeWidget* fileList = nullptr;        // ListView1: the files to add
+  QLabel* countLabel = nullptr;           // Label1
+  QCheckBox* autoDetag = nullptr;         // Check1: "Auto-detag audio-files"
+  QPushButton* removeButton = nullptr;    // command2: "Remove file(s)"
+  QPushButton* addFilesButton = nullptr;  // FlatBttn1: "Add file(s)..."
+  QPushButton* addButton = nullptr;       // Command3: "Add to ZUV"
+  QPushButton* cancelButton = nullptr;    // Command4: "Cancel"
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

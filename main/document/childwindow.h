@@ -31,6 +31,9 @@ class ChildWindow : public ActiveWindow {
     (void)quickfolder;
   }
   virtual int listViewMode() const { return 3; }
+  // Whether any row of the entry list (or result list) is selected: the
+  // commands that open the selected entries can act.
+  virtual bool entriesSelected() const { return false; }
   virtual void setListViewMode(int) {}
   virtual int folderCount() const { return 0; }
   virtual void setSubViewing(bool) {}

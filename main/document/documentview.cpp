@@ -1,4 +1,5 @@
 #include "documentview.h"
+#include "flatlook.h"
 #include "plaintooltip.h"
 
 #include "entrylistmodel.h"
@@ -74,12 +75,12 @@ void SetHeight(QWidget* w, double height) {
   if (height >= 0) w->resize(w->width(), int(std::lround(height)));
 }
 
+// The header buttons over the tree and the list: captions at the left.
 QPushButton* FlatButton(const QString& text, QWidget* parent, const QString& name) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setFlat(true);
+  MakeFlatButton(b, Qt::AlignLeft);
   b->setFocusPolicy(Qt::NoFocus);
-  b->setStyleSheet(QStringLiteral("text-align: left; padding-left: 4px;"));
   return b;
 }
 
@@ -89,11 +90,11 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   treeModel_ = new FolderTreeModel(this);
   listModel_ = new EntryListModel(this);
 
-  flatBttn1_ = FlatButton(QStringLiteral("Folder-Hierarchy:"), this, QStringLiteral("FlatBttn1"));
-  nothemes_ = new QPushButton(QStringLiteral("X"), this);
-  nothemes_->setObjectName(QStringLiteral("nothemes"));
-  nothemes_->setFocusPolicy(Qt::NoFocus);
-  label1_ = FlatButton(QString(), this, QStringLiteral("Label1"));
+  treeHeader_ = FlatButton(QStringLiteral("Folder-Hierarchy:"), this, QStringLiteral("FlatBttn1"));
+  treeToggle_ = new QPushButton(QStringLiteral("X"), this);
+  treeToggle_->setObjectName(QStringLiteral("nothemes"));
+  treeToggle_->setFocusPolicy(Qt::NoFocus);
+  folderLabel_ = FlatButton(QString(), this, QStringLiteral("Label1"));
 
   auto* tree = new FolderTreeView(this);
   tree_ = tree;
@@ -103,75 +104,85 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
   tree_->setModel(treeModel_);
 
-  imgSplitter_ = new QWidget(this);
-  imgSplitter_->setObjectName(QStringLiteral("Imgsplitter"));
-  imgSplitter_->setCursor(Qt::SizeHorCursor);
-  picSplitter_ = new QWidget(this);
-  picSplitter_->setObjectName(QStringLiteral("picsplitter"));
-  picSplitter_->setAutoFillBackground(true);
-  QPalette shadow = picSplitter_->palette();
+  splitterBar_ = new QWidget(this);
+  splitterBar_->setObjectName(QStringLiteral("Imgsplitter"));
+  splitterBar_->setCursor(Qt::SizeHorCursor);
+  splitterShadow_ = new QWidget(this);
+  splitterShadow_->setObjectName(QStringLiteral("picsplitter"));
+  splitterShadow_->setAutoFillBackground(true);
+  QPalette shadow = splitterShadow_->palette();
   shadow.setColor(QPalette::Window, QColor(96, 96, 96));
-  picSplitter_->setPalette(shadow);
-  picSplitter_->hide();
+  splitterShadow_->setPalette(shadow);
+  splitterShadow_->hide();
 
-  tabthing_ = new QTabBar(this);
-  tabthing_->setObjectName(QStringLiteral("Tabthing"));
-  tabthing_->setShape(QTabBar::RoundedWest);
-  tabthing_->addTab(QStringLiteral("Entry-View"));
-  tabthing_->addTab(QStringLiteral("Editor"));
-  tabthing_->setExpanding(false);
+  tabStrip_ = new QTabBar(this);
+  tabStrip_->setObjectName(QStringLiteral("Tabthing"));
+  tabStrip_->setShape(QTabBar::RoundedWest);
+  tabStrip_->addTab(QStringLiteral("Entry-View"));
+  tabStrip_->addTab(QStringLiteral("Editor"));
+  tabStrip_->setExpanding(false);
 
   list_ = new EntryListView(this);
   list_->setModel(listModel_);
 
-  frame3_ = new QWidget(this);
-  frame3_->setObjectName(QStringLiteral("Frame3"));
-  picture1_ = new QWidget(this);
-  picture1_->setObjectName(QStringLiteral("Picture1"));
-  filetagg_ = new QWidget(picture1_);
-  filetagg_->setObjectName(QStringLiteral("filetagg"));
-  edmove_ = new QWidget(filetagg_);
-  edmove_->setObjectName(QStringLiteral("edmove"));
-  edmove_->setGeometry(0, 0, kEditorWidth, kEditorHeight);
-  hsc_ = new QScrollBar(Qt::Horizontal, picture1_);
-  hsc_->setObjectName(QStringLiteral("hsc"));
-  vsc_ = new QScrollBar(Qt::Vertical, picture1_);
-  vsc_->setObjectName(QStringLiteral("vsc"));
-  hsc_->setFixedHeight(kScrollThickness);
-  vsc_->setFixedWidth(kScrollThickness);
-  connect(hsc_, &QScrollBar::valueChanged, this, [this](int v) { edmove_->move(-v, edmove_->y()); });
-  connect(vsc_, &QScrollBar::valueChanged, this, [this](int v) { edmove_->move(edmove_->x(), -v); });
-  frame3_->hide();
-  picture1_->hide();
+  editorNavigation_ = new QWidget(this);
+  editorNavigation_->setObjectName(QStringLiteral("Frame3"));
+  editorPanel_ = new QWidget(this);
+  editorPanel_->setObjectName(QStringLiteral("Picture1"));
+  editorClip_ = new QWidget(editorPanel_);
+  editorClip_->setObjectName(QStringLiteral("filetagg"));
+  editorContent_ = new QWidget(editorClip_);
+  editorContent_->setObjectName(QStringLiteral("edmove"));
+  editorContent_->setGeometry(0, 0, kEditorWidth, kEditorHeight);
+  editorHScroll_ = new QScrollBar(Qt::Horizontal, editorPanel_);
+  editorHScroll_->setObjectName(QStringLiteral("hsc"));
+  editorVScroll_ = new QScrollBar(Qt::Vertical, editorPanel_);
+  editorVScroll_->setObjectName(QStringLiteral("vsc"));
+  editorHScroll_->setFixedHeight(kScrollThickness);
+  editorVScroll_->setFixedWidth(kScrollThickness);
+  connect(editorHScroll_, &QScrollBar::valueChanged, this, [this](int v) { editorContent_->move(-v, editorContent_->y()); });
+  connect(editorVScroll_, &QScrollBar::valueChanged, this, [this](int v) { editorContent_->move(editorContent_->x(), -v); });
+  editorNavigation_->hide();
+  editorPanel_->hide();
 
-  // Fixed measures of the header row, the tab strip and the splitter.
-  flatBttn1_->setGeometry(0, 0, 100, kHeaderHeight);
-  nothemes_->setGeometry(0, 0, kToggleWidth, kHeaderHeight);
-  label1_->setGeometry(0, 0, 100, kHeaderHeight);
+  // Fixed measures of the header row, the tab strip and the splitter; the
+  // tree toggle and the tab strip are exactly as wide as the layout rules
+  // say, their captions fit.
+  treeHeader_->setGeometry(0, 0, 100, kHeaderHeight);
+  treeToggle_->setFixedSize(kToggleWidth, kHeaderHeight);
+  tabStrip_->setFixedWidth(kTabWidth);
+  folderLabel_->setGeometry(0, 0, 100, kHeaderHeight);
   tree_->setGeometry(0, kPaneTop, 100, 100);
-  imgSplitter_->setGeometry(0, -4, kSplitterWidth, 100);
-  tabthing_->setGeometry(0, kPaneTop, kTabWidth, kTabHeight);
+  splitterBar_->setGeometry(0, -4, kSplitterWidth, 100);
+  tabStrip_->setGeometry(0, kPaneTop, kTabWidth, kTabHeight);
   list_->setGeometry(0, kPaneTop, 100, 100);
-  frame3_->setGeometry(0, 24, 505, 57);
-  picture1_->setGeometry(0, 90, 100, 100);
+  editorNavigation_->setGeometry(0, 24, 505, 57);
+  editorPanel_->setGeometry(0, 90, 100, 100);
 
-  timer1_ = new QTimer(this);
-  timer1_->setSingleShot(true);
-  timer1_->setInterval(1);
-  connect(timer1_, &QTimer::timeout, this, [this] {
+  summaryTimer_ = new QTimer(this);
+  summaryTimer_->setSingleShot(true);
+  summaryTimer_->setInterval(1);
+  connect(summaryTimer_, &QTimer::timeout, this, [this] {
     summary();
     if (hooks.listTimerTick) hooks.listTimerTick();
   });
 
-  connect(nothemes_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
+  selectionFollow_ = new QTimer(this);
+  selectionFollow_->setSingleShot(true);
+  selectionFollow_->setInterval(0);
+  connect(selectionFollow_, &QTimer::timeout, this, &DocumentView::followSelection);
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, selectionFollow_,
+          qOverload<>(&QTimer::start));
+
+  connect(treeToggle_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
   // The header button above the tree hands the keyboard to the tree.
-  connect(flatBttn1_, &QPushButton::clicked, this, [this] {
+  connect(treeHeader_, &QPushButton::clicked, this, [this] {
     if (tree_->isVisible()) tree_->setFocus(Qt::OtherFocusReason);
   });
-  connect(label1_, &QPushButton::clicked, this, [this] {
+  connect(folderLabel_, &QPushButton::clicked, this, [this] {
     if (currentListView()->isVisible() && currentListView()->isEnabled()) currentListView()->setFocus();
   });
-  connect(tabthing_, &QTabBar::tabBarClicked, this, [this](int tab) {
+  connect(tabStrip_, &QTabBar::tabBarClicked, this, [this](int tab) {
     if (tab < 0) return;
     setCurrentTab(tab);
     Q_EMIT tabClicked(tab);
@@ -185,14 +196,14 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   });
   connect(tree_, &QTreeView::collapsed, this, &DocumentView::nodeCollapsed);
 
-  imgSplitter_->installEventFilter(this);
+  splitterBar_->installEventFilter(this);
   tree_->installEventFilter(this);
   tree_->viewport()->installEventFilter(this);
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list_->reportView()),
                                static_cast<QAbstractItemView*>(list_->iconView())}) {
     v->installEventFilter(this);
     v->viewport()->installEventFilter(this);
-    connect(v, &QAbstractItemView::pressed, this, [this] { timer1_->start(); });
+    connect(v, &QAbstractItemView::pressed, this, [this] { summaryTimer_->start(); });
   }
 
   applyLoadSettings();
@@ -259,8 +270,10 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
   plugStart(QStringLiteral("ZUVREFRESHF"));
   status(QStringLiteral("Refreshing Folder View..."));
-  // The selection is kept by its position in the tree's order, not by folder.
+  // The selection is kept by its position in the tree's order, or by its
+  // folder where the list keeps showing that folder's rows.
   const int kept = treeModel_->nodeCount() > 0 ? selectedFolderNode() : -1;
+  const QString keptId = keepListRows_ && kept >= 0 ? treeModel_->node(kept).folderId() : QString();
   tree_->hide();
   core_.ProgressValue = 0;
   QString error;
@@ -283,9 +296,10 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
     core_.eStimaToR();
   }
   if (treeModel_->nodeCount() > 0) {
+    const int sameFolder = keptId.isEmpty() ? -1 : nodeOfFolderId(keptId);
     if (kept >= 0) {
       // A position beyond the rebuilt tree takes its last folder.
-      selectFolderNode(std::min(kept, treeModel_->nodeCount() - 1));
+      selectFolderNode(sameFolder >= 0 ? sameFolder : std::min(kept, treeModel_->nodeCount() - 1));
       if (expandSelectedAfterRefresh) {
         tree_->expand(treeModel_->indexOfNode(selectedFolderNode()));
         expandSelectedAfterRefresh = false;
@@ -322,11 +336,14 @@ CatalogSnapshot::HeadRead DocumentView::treeBuilder() {
 
 std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error) {
   if (index_.isCurrent(workingFile_)) return index_.last();
-  // Let go of the old contents before reading the new ones.
   stopPreparing();
-  listModel_->clear();
+  // Let go of the old contents before reading the new ones, unless the list
+  // is to keep its rows: then they are shown from the new file once read.
+  const bool keep = keepListRows_ && listModel_->rowCount() > 0;
+  if (!keep) listModel_->clear();
   index_.invalidate();
   auto snapshot = index_.get(workingFile_, error, treeBuilder());
+  if (keep && !listModel_->replaceSnapshot(snapshot)) listModel_->clear();
   // Once the first list is shown (not before: it would compete with it).
   preparePending_ = snapshot;
   return snapshot;
@@ -367,11 +384,12 @@ void DocumentView::setTreeDragStarter(std::function<void()> starter) {
 }
 
 void DocumentView::status2(const QString& text) {
-  label1_->setText(QStringLiteral("Folder: ") + text);
-  label1_->setToolTip(PlainToolTip(QStringLiteral("Folder: ") + text));
+  // A folder name is shown as it is: an "&" in it is no mnemonic.
+  folderLabel_->setText(QStringLiteral("Folder: ") + QString(text).replace(u'&', QStringLiteral("&&")));
+  folderLabel_->setToolTip(PlainToolTip(QStringLiteral("Folder: ") + text));
 }
 
-QString DocumentView::label1Text() const { return label1_->text(); }
+QString DocumentView::label1Text() const { return QString(folderLabel_->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
 void DocumentView::folderstats() {
   const int n = selectedFolderNode();
@@ -490,6 +508,8 @@ FolderCommandResult DocumentView::rewriteFolders(const std::function<FolderComma
   if (r.done() && before) {
     if (auto after = before->withRewrittenFolders(workingFile_)) {
       index_.adopt(after);
+      // The rows stand where they stood, read from the rewritten file.
+      if (listModel_->snapshot() == before) listModel_->replaceSnapshot(after);
       preparePending_ = std::move(after);
     }
   }
@@ -512,6 +532,12 @@ QString DocumentView::recordPathOfNode(int node) const {
   return FolderPathWithSlash(DecodeLine(treeModel_->node(node).pathLine));
 }
 
+int DocumentView::nodeOfFolderId(const QString& id) const {
+  for (int n = 0; n < treeModel_->nodeCount(); ++n)
+    if (treeModel_->node(n).folderId() == id) return n;
+  return -1;
+}
+
 int DocumentView::nodeOfFullPath(const QString& fullPath) const {
   for (int n = 0; n < treeModel_->nodeCount(); ++n)
     if (treeModel_->fullPath(n).compare(fullPath, Qt::CaseInsensitive) == 0) return n;
@@ -531,7 +557,8 @@ void DocumentView::crefolder_Click() {
           [&] { return CreateFolder(core_, workingFile_, parent, a.name, a.text, a.image); }, true)))
     return;
   plugStart(QStringLiteral("FOLDERCREATE"));
-  RefreshFolderView(workingFile_);
+  // The entries are untouched: the list keeps its rows.
+  refreshFoldersKeepingList();
 }
 
 int DocumentView::nodeAfterRemoval(int node) const {
@@ -589,7 +616,13 @@ void DocumentView::Folderprefs_Click() {
   if (!folderCommandDone(
           rewriteFolders([&] { return EditFolder(core_, workingFile_, path, id, a.name, a.text, a.image); }, true)))
     return;
+  refreshFoldersKeepingList();
+}
+
+void DocumentView::refreshFoldersKeepingList() {
+  keepListRows_ = true;
   RefreshFolderView(workingFile_);
+  keepListRows_ = false;
 }
 
 void DocumentView::movfolder_Click() {
@@ -610,6 +643,8 @@ void DocumentView::movfolder_Click() {
   treeModel_->clear();
   RefreshFolderView(workingFile_);
   pathextrude(CopyMoveTarget);
+  // The label follows the folder the tree now selects, whose entries follow.
+  folderstats();
   ShowEntries();
 }
 
@@ -635,6 +670,7 @@ void DocumentView::extrememoving() {
   treeModel_->clear();
   RefreshFolderView(workingFile_);
   pathextrude(MovedFolderPath);
+  folderstats();
   ShowEntries();
 }
 
@@ -806,13 +842,25 @@ void DocumentView::summary() {
   hooks.summarize(rows, selected, rows > 0 ? listModel_->totalSize() : 0, selectedSize);
 }
 
-void DocumentView::selecTionIzer(bool quicklist, bool quickfolder) {
+void DocumentView::reportSelection(bool quicklist, bool quickfolder) {
   summary();
   const SelectionReport report = ComputeSelectionState(selectionFacts(), quicklist, quickfolder);
   if (hooks.setMenuEnabled)
     for (const auto& s : report.switches) hooks.setMenuEnabled(s.first, s.second);
   if (hooks.realSelectionizer)
     hooks.realSelectionizer(report.states[0], report.states[1], report.states[2], report.states[3], quicklist);
+}
+
+void DocumentView::followSelection() {
+  selectionFollow_->stop();
+  if (hooks.isActiveChild && !hooks.isActiveChild()) return;
+  reportSelection(true, false);
+}
+
+void DocumentView::selecTionIzer(bool quicklist, bool quickfolder) {
+  reportSelection(quicklist, quickfolder);
+  // What this call reported needs no second report.
+  selectionFollow_->stop();
   if (currentTab() == 1 && hooks.editorRefresh) hooks.editorRefresh();
   QAbstractItemView* v = currentListView();
   if (v->isEnabled() && v->isVisible()) v->setFocus();
@@ -879,7 +927,7 @@ void DocumentView::listKeyPress(QKeyEvent* event) {
 
 bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == imgSplitter_) {
+  if (watched == splitterBar_) {
     auto* me = static_cast<QMouseEvent*>(event);
     if (type == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
       splitterPress();
@@ -951,7 +999,7 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
         summary();
         break;
       case QEvent::MouseMove:
-        timer1_->start();
+        summaryTimer_->start();
         break;
       default:
         break;
@@ -971,13 +1019,13 @@ void DocumentView::Form_Resize() {
   breit_ = std::max(60, width());
   hoch_ = std::max(50, height());
   if (anteil2_ == 0) anteil2_ = 0.3;
-  if (hiden_) anteil2_ = imgSplitter_->x() / breit_;
+  if (hiden_) anteil2_ = splitterBar_->x() / breit_;
   double x = float(breit_ * anteil2_);
   SetHeight(tree_, hoch_ - tree_->y());
-  SetHeight(imgSplitter_, height() + 8);
-  SetHeight(picSplitter_, height() + 8);
+  SetHeight(splitterBar_, height() + 8);
+  SetHeight(splitterShadow_, height() + 8);
   SetHeight(list_, hoch_ - list_->y());
-  SetHeight(picture1_, hoch_ - picture1_->y());
+  SetHeight(editorPanel_, hoch_ - editorPanel_->y());
   SizeControls(x);
   if (currentTab() == 1) SizeEditorPanel();
 }
@@ -985,56 +1033,56 @@ void DocumentView::Form_Resize() {
 void DocumentView::SizeControls(double& x) {
   if (x < 50) x = 50;
   if (breit_ - 120 < x) x = breit_ - 120;
-  SetLeft(imgSplitter_, x);
+  SetLeft(splitterBar_, x);
   if (!hiden_) {
-    SetLeft(nothemes_, x - nothemes_->width());
-    SetWidth(flatBttn1_, x - nothemes_->width());
-    SetLeft(label1_, x + imgSplitter_->width());
-    SetWidth(label1_, breit_ - label1_->x());
+    SetLeft(treeToggle_, x - treeToggle_->width());
+    SetWidth(treeHeader_, x - treeToggle_->width());
+    SetLeft(folderLabel_, x + splitterBar_->width());
+    SetWidth(folderLabel_, breit_ - folderLabel_->x());
   } else {
-    SetWidth(flatBttn1_, x);
-    SetWidth(label1_, breit_ - label1_->x());
+    SetWidth(treeHeader_, x);
+    SetWidth(folderLabel_, breit_ - folderLabel_->x());
   }
   SetWidth(tree_, x - tree_->x());
   if (!hiden_) {
-    SetWidth(list_, breit_ - (imgSplitter_->width() + x + 26));
+    SetWidth(list_, breit_ - (splitterBar_->width() + x + 26));
     SetLeft(list_, x + 36);
-    SetWidth(picture1_, list_->width() - 7);
-    SetLeft(picture1_, list_->x() + 7);
-    SetLeft(frame3_, list_->x() + 7);
-    SetLeft(tabthing_, x + 11);
+    SetWidth(editorPanel_, list_->width() - 7);
+    SetLeft(editorPanel_, list_->x() + 7);
+    SetLeft(editorNavigation_, list_->x() + 7);
+    SetLeft(tabStrip_, x + 11);
   } else {
     SetWidth(list_, breit_ - 26);
-    SetWidth(picture1_, list_->width() - 7);
-    SetLeft(picture1_, list_->x() + 7);
-    SetLeft(frame3_, list_->x() + 7);
+    SetWidth(editorPanel_, list_->width() - 7);
+    SetLeft(editorPanel_, list_->x() + 7);
+    SetLeft(editorNavigation_, list_->x() + 7);
   }
-  SetTop(nothemes_, 0);
-  SetTop(label1_, 0);
+  SetTop(treeToggle_, 0);
+  SetTop(folderLabel_, 0);
 }
 
 void DocumentView::splitterPress() {
-  picSplitter_->setGeometry(imgSplitter_->x(), imgSplitter_->y(), imgSplitter_->width() / 2, imgSplitter_->height());
-  picSplitter_->show();
-  picSplitter_->raise();
+  splitterShadow_->setGeometry(splitterBar_->x(), splitterBar_->y(), splitterBar_->width() / 2, splitterBar_->height());
+  splitterShadow_->show();
+  splitterShadow_->raise();
   splitterDragging_ = true;
 }
 
 void DocumentView::splitterMove(int x) {
-  int p = imgSplitter_->x() + x;
+  int p = splitterBar_->x() + x;
   if (p < 16)
     p = 16;
   else if (p > width() - 25)
     p = width() - 25;
-  picSplitter_->move(p, picSplitter_->y());
+  splitterShadow_->move(p, splitterShadow_->y());
 }
 
 void DocumentView::splitterRelease() {
-  double x = picSplitter_->x();
+  double x = splitterShadow_->x();
   SizeControls(x);
   breit_ = width();
-  anteil2_ = imgSplitter_->x() / breit_;
-  picSplitter_->hide();
+  anteil2_ = splitterBar_->x() / breit_;
+  splitterShadow_->hide();
   splitterDragging_ = false;
   Form_Resize();
 }
@@ -1042,78 +1090,78 @@ void DocumentView::splitterRelease() {
 void DocumentView::nothemes_Click() {
   if (!hiden_) {
     hiden_ = true;
-    nothemes_->setText(QStringLiteral(">"));
-    flatBttn1_->hide();
+    treeToggle_->setText(QStringLiteral(">"));
+    treeHeader_->hide();
     tree_->hide();
-    picSplitter_->hide();
-    imgSplitter_->hide();
+    splitterShadow_->hide();
+    splitterBar_->hide();
     SetLeft(list_, 26);
-    SetLeft(tabthing_, 1);
+    SetLeft(tabStrip_, 1);
     SetWidth(list_, breit_ - 26);
-    SetWidth(picture1_, list_->width() - 7);
-    SetLeft(picture1_, list_->x() + 7);
-    SetLeft(frame3_, list_->x() + 7);
-    SetLeft(nothemes_, 0);
-    SetLeft(label1_, nothemes_->width());
-    SetWidth(label1_, breit_ - label1_->x());
+    SetWidth(editorPanel_, list_->width() - 7);
+    SetLeft(editorPanel_, list_->x() + 7);
+    SetLeft(editorNavigation_, list_->x() + 7);
+    SetLeft(treeToggle_, 0);
+    SetLeft(folderLabel_, treeToggle_->width());
+    SetWidth(folderLabel_, breit_ - folderLabel_->x());
   } else {
-    nothemes_->setText(QStringLiteral("X"));
+    treeToggle_->setText(QStringLiteral("X"));
     hiden_ = false;
-    flatBttn1_->show();
+    treeHeader_->show();
     tree_->show();
-    picSplitter_->hide();
-    imgSplitter_->show();
+    splitterShadow_->hide();
+    splitterBar_->show();
   }
   Form_Resize();
 }
 
-int DocumentView::currentTab() const { return tabthing_->currentIndex(); }
+int DocumentView::currentTab() const { return tabStrip_->currentIndex(); }
 
 void DocumentView::setCurrentTab(int tab) {
-  tabthing_->setCurrentIndex(tab);
+  tabStrip_->setCurrentIndex(tab);
   const bool editor = tab == 1;
   list_->setVisible(!editor);
-  frame3_->setVisible(editor);
-  picture1_->setVisible(editor);
+  editorNavigation_->setVisible(editor);
+  editorPanel_->setVisible(editor);
   if (editor) SizeEditorPanel();
 }
 
 void DocumentView::SizeEditorPanel() {
-  const bool needH = picture1_->x() + kEditorWidth > width();
-  const bool needV = picture1_->y() + kEditorHeight > height();
+  const bool needH = editorPanel_->x() + kEditorWidth > width();
+  const bool needV = editorPanel_->y() + kEditorHeight > height();
   if (!needH && !needV) {
-    hsc_->hide();
-    vsc_->hide();
-    edmove_->move(0, 0);
-    filetagg_->setGeometry(0, 0, kEditorWidth, 483);
+    editorHScroll_->hide();
+    editorVScroll_->hide();
+    editorContent_->move(0, 0);
+    editorClip_->setGeometry(0, 0, kEditorWidth, 483);
     return;
   }
-  const int w = picture1_->width();
-  const int h = picture1_->height();
-  hsc_->setGeometry(0, h - hsc_->height(), w - vsc_->width() + 1, hsc_->height());
-  vsc_->setGeometry(w - vsc_->width(), 0, vsc_->width(), h - hsc_->height() + 1);
-  filetagg_->setGeometry(0, 0, std::max(0, w - vsc_->width()), std::max(0, h - hsc_->height()));
-  hsc_->setMaximum(qint16(kEditorWidth - filetagg_->width()));
-  hsc_->setSingleStep(10);
-  hsc_->setPageStep(50);
-  vsc_->setMaximum(kEditorHeight - filetagg_->height());
-  vsc_->setSingleStep(10);
-  vsc_->setPageStep(50);
+  const int w = editorPanel_->width();
+  const int h = editorPanel_->height();
+  editorHScroll_->setGeometry(0, h - editorHScroll_->height(), w - editorVScroll_->width() + 1, editorHScroll_->height());
+  editorVScroll_->setGeometry(w - editorVScroll_->width(), 0, editorVScroll_->width(), h - editorHScroll_->height() + 1);
+  editorClip_->setGeometry(0, 0, std::max(0, w - editorVScroll_->width()), std::max(0, h - editorHScroll_->height()));
+  editorHScroll_->setMaximum(qint16(kEditorWidth - editorClip_->width()));
+  editorHScroll_->setSingleStep(10);
+  editorHScroll_->setPageStep(50);
+  editorVScroll_->setMaximum(kEditorHeight - editorClip_->height());
+  editorVScroll_->setSingleStep(10);
+  editorVScroll_->setPageStep(50);
   if (!needH) {
-    vsc_->resize(vsc_->width(), vsc_->height() + hsc_->height());
-    filetagg_->resize(filetagg_->width(), filetagg_->height() + hsc_->height());
-    edmove_->move(0, edmove_->y());
-    hsc_->hide();
+    editorVScroll_->resize(editorVScroll_->width(), editorVScroll_->height() + editorHScroll_->height());
+    editorClip_->resize(editorClip_->width(), editorClip_->height() + editorHScroll_->height());
+    editorContent_->move(0, editorContent_->y());
+    editorHScroll_->hide();
   } else {
-    hsc_->show();
+    editorHScroll_->show();
   }
   if (!needV) {
-    hsc_->resize(hsc_->width() + vsc_->width(), hsc_->height());
-    filetagg_->resize(filetagg_->width() + vsc_->width(), filetagg_->height());
-    edmove_->move(edmove_->x(), 0);
-    vsc_->hide();
+    editorHScroll_->resize(editorHScroll_->width() + editorVScroll_->width(), editorHScroll_->height());
+    editorClip_->resize(editorClip_->width() + editorVScroll_->width(), editorClip_->height());
+    editorContent_->move(editorContent_->x(), 0);
+    editorVScroll_->hide();
   } else {
-    vsc_->show();
+    editorVScroll_->show();
   }
 }
 

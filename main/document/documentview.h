@@ -40,6 +40,9 @@ struct DocumentViewHooks {
   // Status-bar panel 1 from the list's figures.
   std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarize;
   std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  // Whether this window is the main window's active child window; left
+  // empty, it is.
+  std::function<bool()> isActiveChild;
   // Pops up a main-window menu ("foldermnutop", "pathmnutop") at the pointer.
   std::function<void(const QString& menuKey)> popupMenu;
   // The entry editor: Editor_Final_Apply_Changes (called before a rebuild
@@ -124,6 +127,10 @@ class DocumentView : public QWidget {
 
   // --- selection and commands
   void selecTionIzer(bool quicklist = false, bool quickfolder = false);
+  // The entry part of selecTionIzer after any change of the list's selection
+  // (a click, a key, a rubber band, a command): the summary, the entry items
+  // and the toolbar follow at once, while the window is the active one.
+  void followSelection();
   SelectionFacts selectionFacts() const;
   void selectAll();        // selallmnumnu_Click
   void invertSelection();  // invselmnumnu_Click
@@ -164,6 +171,8 @@ class DocumentView : public QWidget {
   QString recordPathOfNode(int node) const;
   // The node whose full path is the given one (any letter case), -1 for none.
   int nodeOfFullPath(const QString& fullPath) const;
+  // The first node of the folder with that ID, -1 for none.
+  int nodeOfFolderId(const QString& id) const;
 
   // --- layout
   void Form_Resize();
@@ -183,18 +192,18 @@ class DocumentView : public QWidget {
   FolderTreeModel* folderModel() const { return treeModel_; }
   EntryListModel* entryModel() const { return listModel_; }
   QAbstractItemView* currentListView() const;
-  QPushButton* headerButton() const { return flatBttn1_; }
-  QPushButton* treeToggle() const { return nothemes_; }
-  QPushButton* folderLabel() const { return label1_; }
-  QWidget* splitterBar() const { return imgSplitter_; }
-  QWidget* splitterShadow() const { return picSplitter_; }
-  QTabBar* tabStrip() const { return tabthing_; }
-  QWidget* editorNavigation() const { return frame3_; }   // Frame3
-  QWidget* editorPanel() const { return picture1_; }      // Picture1
-  QWidget* editorContent() const { return edmove_; }      // edmove, 514 x 415
-  QWidget* editorClip() const { return filetagg_; }
-  QScrollBar* editorHScroll() const { return hsc_; }
-  QScrollBar* editorVScroll() const { return vsc_; }
+  QPushButton* headerButton() const { return treeHeader_; }
+  QPushButton* treeToggle() const { return treeToggle_; }
+  QPushButton* folderLabel() const { return folderLabel_; }
+  QWidget* splitterBar() const { return splitterBar_; }
+  QWidget* splitterShadow() const { return splitterShadow_; }
+  QTabBar* tabStrip() const { return tabStrip_; }
+  QWidget* editorNavigation() const { return editorNavigation_; }  // Frame3
+  QWidget* editorPanel() const { return editorPanel_; }            // Picture1
+  QWidget* editorContent() const { return editorContent_; }        // edmove, 514 x 415
+  QWidget* editorClip() const { return editorClip_; }
+  QScrollBar* editorHScroll() const { return editorHScroll_; }
+  QScrollBar* editorVScroll() const { return editorVScroll_; }
   // The view buffer's bookkeeping (option ALLOWVIEWBUFFERING).
   bool viewBuffered() const { return buffered_; }
   int viewBufferLength() const { return bufferLength_; }
@@ -219,6 +228,8 @@ class DocumentView : public QWidget {
   void status(const QString& text);
   void plugStart(const QString& eventName);
   void summary();
+  // The summary, the switches and the state letters of selecTionIzer.
+  void reportSelection(bool quicklist, bool quickfolder);
   void nodeClicked();
   void nodeCollapsed(const QModelIndex& index);
   void listKeyPress(QKeyEvent* event);
@@ -234,6 +245,10 @@ class DocumentView : public QWidget {
   std::vector<FolderKey> subViewKeys(const CatalogSnapshot& s, QString selectedPath) const;
   void setExpandedWhere(const QString& lowerPrefix, bool expanded);
   FolderProperties askFolderProperties(bool neu, const QString& name, const QString& text, int icon);
+  // The tree rebuilt after a command that left every entry line as it was:
+  // the list keeps its rows, order and selection, read from the new file,
+  // and the tree selects the folder they belong to again.
+  void refreshFoldersKeepingList();
   // Tells a refused or failed folder command; true when it was done.
   bool folderCommandDone(const FolderCommandResult& result);
   // Moves the folder with that record path to CopyMoveTarget ("\\" for the
@@ -257,26 +272,29 @@ class DocumentView : public QWidget {
   FolderTree prebuiltTree_;
   std::weak_ptr<const CatalogSnapshot> prebuiltFor_;
 
-  QPushButton* flatBttn1_ = nullptr;
-  QPushButton* nothemes_ = nullptr;
-  QPushButton* label1_ = nullptr;
+  QPushButton* treeHeader_ = nullptr;
+  QPushButton* treeToggle_ = nullptr;
+  QPushButton* folderLabel_ = nullptr;
   QTreeView* tree_ = nullptr;
-  QWidget* imgSplitter_ = nullptr;
-  QWidget* picSplitter_ = nullptr;
-  QTabBar* tabthing_ = nullptr;
+  QWidget* splitterBar_ = nullptr;
+  QWidget* splitterShadow_ = nullptr;
+  QTabBar* tabStrip_ = nullptr;
   EntryListView* list_ = nullptr;
-  QWidget* frame3_ = nullptr;
-  QWidget* picture1_ = nullptr;
-  QWidget* filetagg_ = nullptr;
-  QWidget* edmove_ = nullptr;
-  QScrollBar* hsc_ = nullptr;
-  QScrollBar* vsc_ = nullptr;
-  QTimer* timer1_ = nullptr;
+  QWidget* editorNavigation_ = nullptr;
+  QWidget* editorPanel_ = nullptr;
+  QWidget* editorClip_ = nullptr;
+  QWidget* editorContent_ = nullptr;
+  QScrollBar* editorHScroll_ = nullptr;
+  QScrollBar* editorVScroll_ = nullptr;
+  QTimer* summaryTimer_ = nullptr;
+  // Collects the changes of one event (a select all is two) into one report.
+  QTimer* selectionFollow_ = nullptr;
 
   QString workingFile_;
   QString label1Tag_;
   bool subViewing_ = false;
   bool selectingByProgram_ = false;
+  bool keepListRows_ = false;
   // layout
   double breit_ = 0, hoch_ = 0, anteil2_ = 0;
   bool hiden_ = false;

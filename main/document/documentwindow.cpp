@@ -45,6 +45,11 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   view_->hooks.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
     if (host_ && !unloaded_) host_->RealSelectionizer(d, e, f, x, quick);
   };
+  // The main window's menus and toolbar serve the active child window only.
+  view_->hooks.isActiveChild = [this] {
+    auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget());
+    return !sub || (sub->mdiArea() && sub->mdiArea()->currentSubWindow() == sub);
+  };
   view_->hooks.popupMenu = [this](const QString& key) {
     if (host_) host_->popupMenu(key);
   };
@@ -133,6 +138,8 @@ void DocumentWindow::editorStart(int check15) {
 }
 
 int DocumentWindow::listViewMode() const { return view_->listViewMode(); }
+
+bool DocumentWindow::entriesSelected() const { return view_->selectionFacts().rowSelected; }
 
 void DocumentWindow::setListViewMode(int mode) { view_->setListViewMode(mode); }
 

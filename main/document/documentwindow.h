@@ -78,6 +78,7 @@ class DocumentWindow : public QWidget, public ChildWindow {
   void ShowEntries() override;
   void selecTionIzer(bool quicklist = false, bool quickfolder = false) override;
   int listViewMode() const override;
+  bool entriesSelected() const override;
   void setListViewMode(int mode) override;
   int folderCount() const override;
   void setSubViewing(bool on) override;

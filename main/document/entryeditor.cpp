@@ -115,7 +115,7 @@ QLineEdit* TextBox(const QString& name, QWidget* parent, int x, int y, int w, bo
 QCheckBox* LockBox(const QString& name, QWidget* parent, int x, int y) {
   auto* c = new QCheckBox(QStringLiteral("<"), parent);
   c->setObjectName(name);
-  c->setGeometry(x, y, 34, kRowHeight);
+  c->setGeometry(x, y, 36, kRowHeight);
   c->setToolTip(QStringLiteral("Lock: keep this value for the following entries"));
   return c;
 }
@@ -157,29 +157,29 @@ EntryEditor::~EntryEditor() = default;
 void EntryEditor::buildPanel() {
   QWidget* content = view_.editorContent();  // edmove, 514 x 415
 
-  frame2_ = new QGroupBox(QStringLiteral("General information:"), content);
-  frame2_->setObjectName(QStringLiteral("Frame2"));
-  frame2_->setGeometry(2, 0, 510, 104);
-  Caption(QStringLiteral("File:"), frame2_, 8, 18, 100);
-  Caption(QStringLiteral("Location:"), frame2_, 8, 38, 100);
-  Caption(QStringLiteral("Medium ID:"), frame2_, 8, 58, 100);
-  captions_[FieldMediumDescription] = Caption(QStringLiteral("Medium description:"), frame2_, 8, 78, 124);
+  generalFrame_ = new QGroupBox(QStringLiteral("General information:"), content);
+  generalFrame_->setObjectName(QStringLiteral("Frame2"));
+  generalFrame_->setGeometry(2, 0, 510, 104);
+  Caption(QStringLiteral("File:"), generalFrame_, 8, 18, 100);
+  Caption(QStringLiteral("Location:"), generalFrame_, 8, 38, 100);
+  Caption(QStringLiteral("Medium ID:"), generalFrame_, 8, 58, 100);
+  captions_[FieldMediumDescription] = Caption(QStringLiteral("Medium description:"), generalFrame_, 8, 78, 124);
   const QString unavailable = QStringLiteral("<unavailable>");
-  controls_[FieldName] = ValueLabel(QStringLiteral("Label17"), unavailable, frame2_, 110, 18, 344);
-  controls_[FieldPath] = ValueLabel(QStringLiteral("Label19"), unavailable, frame2_, 110, 38, 344);
-  controls_[FieldMediumId] = ValueLabel(QStringLiteral("Label16"), unavailable, frame2_, 110, 58, 344);
-  Caption(QStringLiteral("Lock"), frame2_, 462, 58, 40);
-  combo4_ = new QComboBox(frame2_);
-  combo4_->setObjectName(QStringLiteral("Combo4"));
-  combo4_->setEditable(true);
-  combo4_->setInsertPolicy(QComboBox::NoInsert);
-  combo4_->setGeometry(134, 78, 320, kRowHeight);
-  controls_[FieldMediumDescription] = combo4_;
+  controls_[FieldName] = ValueLabel(QStringLiteral("Label17"), unavailable, generalFrame_, 110, 18, 344);
+  controls_[FieldPath] = ValueLabel(QStringLiteral("Label19"), unavailable, generalFrame_, 110, 38, 344);
+  controls_[FieldMediumId] = ValueLabel(QStringLiteral("Label16"), unavailable, generalFrame_, 110, 58, 344);
+  Caption(QStringLiteral("Lock"), generalFrame_, 462, 58, 40);
+  mediumBox_ = new QComboBox(generalFrame_);
+  mediumBox_->setObjectName(QStringLiteral("Combo4"));
+  mediumBox_->setEditable(true);
+  mediumBox_->setInsertPolicy(QComboBox::NoInsert);
+  mediumBox_->setGeometry(134, 78, 320, kRowHeight);
+  controls_[FieldMediumDescription] = mediumBox_;
 
-  frame1_ = new QGroupBox(QStringLiteral("Entry data:"), content);
-  frame1_->setObjectName(QStringLiteral("Frame1"));
-  frame1_->setGeometry(2, 106, 510, 308);
-  QWidget* f = frame1_;
+  entryFrame_ = new QGroupBox(QStringLiteral("Entry data:"), content);
+  entryFrame_->setObjectName(QStringLiteral("Frame1"));
+  entryFrame_->setGeometry(2, 106, 510, 308);
+  QWidget* f = entryFrame_;
   // Left column: the editable fields with their lock boxes.
   // Captions wide enough for "Name / description"; each lock box sits
   // between its field and the right column's captions.
@@ -187,12 +187,18 @@ void EntryEditor::buildPanel() {
   Caption(QStringLiteral("Lock"), f, lx - 4, 16, 36)->resize(36, 16);
   auto rowY = [](int r) { return 34 + r * 25; };
   captions_[FieldContentType] = Caption(QStringLiteral("File-type"), f, cx, rowY(0), cw);
-  combo1_ = new QComboBox(f);
-  combo1_->setObjectName(QStringLiteral("Combo1"));
-  combo1_->setGeometry(fx, rowY(0), fw, kRowHeight);
-  combo1_->setIconSize(QSize(16, 16));
-  SetControlType(combo1_, QStringLiteral("ImageCombo"));
-  controls_[FieldContentType] = combo1_;
+  contentTypeBox_ = new QComboBox(f);
+  contentTypeBox_->setObjectName(QStringLiteral("Combo1"));
+  contentTypeBox_->setIconSize(QSize(16, 16));
+  // A long type is cut with "..." in the closed box; the list shows it whole.
+  contentTypeBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  contentTypeBox_->setMinimumContentsLength(12);
+  {
+    const int h = std::max(kRowHeight, contentTypeBox_->minimumSizeHint().height());
+    contentTypeBox_->setGeometry(fx, rowY(0) - (h - kRowHeight) / 2, fw, h);
+  }
+  SetControlType(contentTypeBox_, QStringLiteral("ImageCombo"));
+  controls_[FieldContentType] = contentTypeBox_;
   struct TextRow {
     int field;
     const char* caption;
@@ -207,37 +213,40 @@ void EntryEditor::buildPanel() {
     controls_[size_t(r.field)] = TextBox(QString::fromLatin1(r.name), f, fx, rowY(r.row), fw, true);
   }
   captions_[FieldGenre] = Caption(QStringLiteral("Genre"), f, cx, rowY(4), cw);
-  combo3_ = new QComboBox(f);
-  combo3_->setObjectName(QStringLiteral("Combo3"));
-  combo3_->setGeometry(fx, rowY(4), fw, kRowHeight);
-  combo3_->setMaxVisibleItems(20);
-  controls_[FieldGenre] = combo3_;
+  genreBox_ = new QComboBox(f);
+  genreBox_->setObjectName(QStringLiteral("Combo3"));
+  genreBox_->setGeometry(fx, rowY(4), fw, kRowHeight);
+  genreBox_->setMaxVisibleItems(20);
+  controls_[FieldGenre] = genreBox_;
   captions_[FieldStyles] = Caption(QStringLiteral("Style"), f, cx, rowY(5), cw);
   controls_[FieldStyles] = TextBox(QStringLiteral("Text5"), f, fx, rowY(5), fw - 26, true);
-  flatBttn5_ = Button(QStringLiteral("..."), QStringLiteral("FlatBttn5"), f, fx + fw - 24, rowY(5), 24, kRowHeight);
-  flatBttn5_->setCheckable(true);
-  flatBttn5_->setFocusPolicy(Qt::NoFocus);
-  flatBttn5_->setToolTip(QStringLiteral("Pick styles"));
-  label29_ = ValueLabel(QStringLiteral("Label29"), QStringLiteral("Read-only: False"), f, cx, rowY(9) + 4, 200);
-  controls_[FieldReadOnly] = label29_;
+  styleButton_ = Button(QStringLiteral("..."), QStringLiteral("FlatBttn5"), f, fx + fw - 24, rowY(5), 24, kRowHeight);
+  styleButton_->setCheckable(true);
+  styleButton_->setFocusPolicy(Qt::NoFocus);
+  styleButton_->setToolTip(QStringLiteral("Pick styles"));
+  readOnlyLabel_ = ValueLabel(QStringLiteral("Label29"), QStringLiteral("Read-only: False"), f, cx, rowY(9) + 4, 200);
+  controls_[FieldReadOnly] = readOnlyLabel_;
 
   // Right column: track and year, then what the entry's file says.
   const int rcx = 338, rfx = 406, rfw = 98;
   captions_[FieldTrack] = Caption(QStringLiteral("Track #"), f, rcx, rowY(0), 66);
-  auto* text8 = TextBox(QStringLiteral("Text8"), f, rfx, rowY(0), rfw - 18, true);
-  text8->setMaxLength(4);
-  controls_[FieldTrack] = text8;
-  vscroll1_ = new QScrollBar(Qt::Vertical, f);
-  vscroll1_->setObjectName(QStringLiteral("VScroll1"));
-  vscroll1_->setGeometry(rfx + rfw - 17, rowY(0), 17, kRowHeight);
-  vscroll1_->setRange(0, 2);
-  vscroll1_->setValue(1);
-  vscroll1_->setPageStep(1);
+  auto* trackEdit = TextBox(QStringLiteral("Text8"), f, rfx, rowY(0), rfw - 18, true);
+  trackEdit->setMaxLength(4);
+  controls_[FieldTrack] = trackEdit;
+  trackSpin_ = new QScrollBar(Qt::Vertical, f);
+  trackSpin_->setObjectName(QStringLiteral("VScroll1"));
+  trackSpin_->setGeometry(rfx + rfw - 17, rowY(0), 17, kRowHeight);
+  // An up-down beside the track box: its two arrows, half a row each, are
+  // all it needs (no slider to drag).
+  trackSpin_->setMinimumHeight(kRowHeight);
+  trackSpin_->setRange(0, 2);
+  trackSpin_->setValue(1);
+  trackSpin_->setPageStep(1);
   captions_[FieldYear] = Caption(QStringLiteral("Year"), f, rcx, rowY(1), 66);
-  text9_ = TextBox(QStringLiteral("Text9"), f, rfx, rowY(1), rfw - 36, true);
-  text9_->setMaxLength(4);
-  text9_->setText(QStringLiteral("2000"));
-  controls_[FieldYear] = text9_;
+  yearEdit_ = TextBox(QStringLiteral("Text9"), f, rfx, rowY(1), rfw - 36, true);
+  yearEdit_->setMaxLength(4);
+  yearEdit_->setText(QStringLiteral("2000"));
+  controls_[FieldYear] = yearEdit_;
   struct InfoRow {
     int field;
     const char* caption;
@@ -253,7 +262,7 @@ void EntryEditor::buildPanel() {
   }
 
   for (const LockSpec& l : kLocks) {
-    QWidget* parent = l.field == FieldMediumDescription ? static_cast<QWidget*>(frame2_) : f;
+    QWidget* parent = l.field == FieldMediumDescription ? static_cast<QWidget*>(generalFrame_) : f;
     int x = lx, y = 0;
     if (l.field == FieldMediumDescription) {
       x = 462;
@@ -275,22 +284,22 @@ void EntryEditor::buildPanel() {
       if (!filling_) MarkEditorDirty();
     });
   }
-  connect(combo1_, &QComboBox::currentIndexChanged, this, [this] {
+  connect(contentTypeBox_, &QComboBox::currentIndexChanged, this, [this] {
     if (filling_) return;
     MarkEditorDirty();
     Comboenabling();
   });
-  connect(combo3_, &QComboBox::currentIndexChanged, this, [this] {
+  connect(genreBox_, &QComboBox::currentIndexChanged, this, [this] {
     if (!filling_) MarkEditorDirty();
   });
-  connect(combo4_, &QComboBox::editTextChanged, this, [this] {
+  connect(mediumBox_, &QComboBox::editTextChanged, this, [this] {
     if (!filling_) MarkEditorDirty();
   });
-  connect(vscroll1_, &QScrollBar::valueChanged, this, [this] {
+  connect(trackSpin_, &QScrollBar::valueChanged, this, [this] {
     if (!filling_) VScroll1_Change();
   });
-  text9_->installEventFilter(this);
-  connect(flatBttn5_, &QPushButton::clicked, this, [this] {
+  yearEdit_->installEventFilter(this);
+  connect(styleButton_, &QPushButton::clicked, this, [this] {
     if (stylePickerOpen_)
       styleListLostFocus();
     else
@@ -300,24 +309,24 @@ void EntryEditor::buildPanel() {
 
 void EntryEditor::buildNavigation() {
   QWidget* bar = view_.editorNavigation();  // Frame3, 505 x 57
-  check15_ = new QCheckBox(QStringLiteral("Edit selected entries only"), bar);
-  check15_->setObjectName(QStringLiteral("Check15"));
-  check15_->setGeometry(4, 3, 196, 22);
-  label10_ = ValueLabel(QStringLiteral("Label10"), QStringLiteral("Entry 0 of 0"), bar, 204, 3, 132);
-  label21_ = ValueLabel(QStringLiteral("Label21"), QStringLiteral("(no changes made yet)"), bar, 336, 3, 168);
-  command5_ = Button(QStringLiteral("< Back"), QStringLiteral("Command5"), bar, 4, 29, 62);
-  flatBttn2_ = Button(QStringLiteral("Jump to"), QStringLiteral("FlatBttn2"), bar, 68, 29, 62);
-  flatBttn2_->setCheckable(true);
-  flatBttn2_->setFocusPolicy(Qt::NoFocus);
-  command6_ = Button(QStringLiteral("Next >"), QStringLiteral("Command6"), bar, 132, 29, 62);
-  command11_ = Button(QStringLiteral("Apply locked data to all"), QStringLiteral("Command11"), bar, 198, 29, 156);
-  flatBttn8_ = Button(QStringLiteral("Forget all changes"), QStringLiteral("FlatBttn8"), bar, 358, 29, 144);
-  connect(check15_, &QCheckBox::clicked, this, &EntryEditor::check15Clicked);
-  connect(command5_, &QPushButton::clicked, this, &EntryEditor::backClicked);
-  connect(command6_, &QPushButton::clicked, this, &EntryEditor::nextClicked);
-  connect(command11_, &QPushButton::clicked, this, &EntryEditor::applyLockedClicked);
-  connect(flatBttn8_, &QPushButton::clicked, this, &EntryEditor::forgetClicked);
-  connect(flatBttn2_, &QPushButton::clicked, this, [this] {
+  selectedOnlyBox_ = new QCheckBox(QStringLiteral("Edit selected entries only"), bar);
+  selectedOnlyBox_->setObjectName(QStringLiteral("Check15"));
+  selectedOnlyBox_->setGeometry(4, 3, 196, 22);
+  positionLabel_ = ValueLabel(QStringLiteral("Label10"), QStringLiteral("Entry 0 of 0"), bar, 204, 3, 132);
+  changesLabel_ = ValueLabel(QStringLiteral("Label21"), QStringLiteral("(no changes made yet)"), bar, 336, 3, 168);
+  backButton_ = Button(QStringLiteral("< Back"), QStringLiteral("Command5"), bar, 4, 29, 62);
+  jumpButton_ = Button(QStringLiteral("Jump to"), QStringLiteral("FlatBttn2"), bar, 68, 29, 62);
+  jumpButton_->setCheckable(true);
+  jumpButton_->setFocusPolicy(Qt::NoFocus);
+  nextButton_ = Button(QStringLiteral("Next >"), QStringLiteral("Command6"), bar, 132, 29, 62);
+  applyLockedButton_ = Button(QStringLiteral("Apply locked data to all"), QStringLiteral("Command11"), bar, 198, 29, 156);
+  forgetButton_ = Button(QStringLiteral("Forget all changes"), QStringLiteral("FlatBttn8"), bar, 358, 29, 144);
+  connect(selectedOnlyBox_, &QCheckBox::clicked, this, &EntryEditor::check15Clicked);
+  connect(backButton_, &QPushButton::clicked, this, &EntryEditor::backClicked);
+  connect(nextButton_, &QPushButton::clicked, this, &EntryEditor::nextClicked);
+  connect(applyLockedButton_, &QPushButton::clicked, this, &EntryEditor::applyLockedClicked);
+  connect(forgetButton_, &QPushButton::clicked, this, &EntryEditor::forgetClicked);
+  connect(jumpButton_, &QPushButton::clicked, this, [this] {
     if (jumpListOpen_)
       jumpListLostFocus();
     else
@@ -327,61 +336,61 @@ void EntryEditor::buildNavigation() {
 
 void EntryEditor::buildPickers() {
   // The style picker lies over the editor's fields.
-  picture2_ = new QFrame(view_.editorContent());
-  picture2_->setObjectName(QStringLiteral("Picture2"));
-  picture2_->setFrameShape(QFrame::Box);
-  picture2_->setAutoFillBackground(true);
-  picture2_->setGeometry(80, 176, 252, 228);
-  auto* label20 = Caption(QStringLiteral("Please pick the styles that match this entry."), picture2_, 6, 4, 240);
-  label20->setObjectName(QStringLiteral("Label20"));
-  label20->setWordWrap(true);
-  label20->resize(240, 32);
-  listView2_ = new QTreeWidget(picture2_);
-  listView2_->setObjectName(QStringLiteral("ListView2"));
-  listView2_->setGeometry(6, 38, 240, 152);
-  listView2_->setHeaderLabels({QStringLiteral("Available Styles")});
-  listView2_->setRootIsDecorated(false);
-  listView2_->setUniformRowHeights(true);
-  flatBttn6_ = Button(QStringLiteral("Apply selection"), QStringLiteral("FlatBttn6"), picture2_, 6, 196, 116, 26);
-  flatBttn7_ = Button(QStringLiteral("Cancel"), QStringLiteral("FlatBttn7"), picture2_, 130, 196, 116, 26);
-  for (QWidget* b : {static_cast<QWidget*>(flatBttn6_), static_cast<QWidget*>(flatBttn7_)}) {
+  stylePicker_ = new QFrame(view_.editorContent());
+  stylePicker_->setObjectName(QStringLiteral("Picture2"));
+  stylePicker_->setFrameShape(QFrame::Box);
+  stylePicker_->setAutoFillBackground(true);
+  stylePicker_->setGeometry(80, 176, 252, 228);
+  auto* styleHint = Caption(QStringLiteral("Please pick the styles that match this entry."), stylePicker_, 6, 4, 240);
+  styleHint->setObjectName(QStringLiteral("Label20"));
+  styleHint->setWordWrap(true);
+  styleHint->resize(240, 32);
+  styleList_ = new QTreeWidget(stylePicker_);
+  styleList_->setObjectName(QStringLiteral("ListView2"));
+  styleList_->setGeometry(6, 38, 240, 152);
+  styleList_->setHeaderLabels({QStringLiteral("Available Styles")});
+  styleList_->setRootIsDecorated(false);
+  styleList_->setUniformRowHeights(true);
+  styleApplyButton_ = Button(QStringLiteral("Apply selection"), QStringLiteral("FlatBttn6"), stylePicker_, 6, 196, 116, 26);
+  styleCancelButton_ = Button(QStringLiteral("Cancel"), QStringLiteral("FlatBttn7"), stylePicker_, 130, 196, 116, 26);
+  for (QWidget* b : {static_cast<QWidget*>(styleApplyButton_), static_cast<QWidget*>(styleCancelButton_)}) {
     b->setMouseTracking(true);
     b->installEventFilter(this);
   }
-  listView2_->installEventFilter(this);
-  connect(listView2_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
+  styleList_->installEventFilter(this);
+  connect(styleList_, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item) {
     if (item) item->setCheckState(0, item->checkState(0) == Qt::Checked ? Qt::Unchecked : Qt::Checked);
   });
-  picture2_->hide();
+  stylePicker_->hide();
 
   // The jump list opens below the navigation bar.
-  picture3_ = new QFrame(&view_);
-  picture3_->setObjectName(QStringLiteral("Picture3"));
-  picture3_->setFrameShape(QFrame::Box);
-  picture3_->setAutoFillBackground(true);
-  picture3_->resize(430, 290);
-  auto* label22 = Caption(QStringLiteral("Please select the entry you want to jump to."), picture3_, 6, 4, 418);
-  label22->setObjectName(QStringLiteral("Label22"));
-  listView3_ = new QTreeView(picture3_);
-  listView3_->setObjectName(QStringLiteral("ListView3"));
-  listView3_->setGeometry(6, 28, 418, 222);
-  listView3_->setRootIsDecorated(false);
-  listView3_->setUniformRowHeights(true);
-  listView3_->setSelectionMode(QAbstractItemView::SingleSelection);
-  listView3_->setSelectionBehavior(QAbstractItemView::SelectRows);
-  listView3_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  jumpList_ = new QFrame(&view_);
+  jumpList_->setObjectName(QStringLiteral("Picture3"));
+  jumpList_->setFrameShape(QFrame::Box);
+  jumpList_->setAutoFillBackground(true);
+  jumpList_->resize(430, 290);
+  auto* jumpHint = Caption(QStringLiteral("Please select the entry you want to jump to."), jumpList_, 6, 4, 418);
+  jumpHint->setObjectName(QStringLiteral("Label22"));
+  jumpListView_ = new QTreeView(jumpList_);
+  jumpListView_->setObjectName(QStringLiteral("ListView3"));
+  jumpListView_->setGeometry(6, 28, 418, 222);
+  jumpListView_->setRootIsDecorated(false);
+  jumpListView_->setUniformRowHeights(true);
+  jumpListView_->setSelectionMode(QAbstractItemView::SingleSelection);
+  jumpListView_->setSelectionBehavior(QAbstractItemView::SelectRows);
+  jumpListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   jumpModel_ = new JumpListModel(this);
   jumpModel_->entries = view_.entryModel();
   jumpModel_->buffer = &buffer_;
   jumpModel_->count = [this] { return walkedCount(); };
   jumpModel_->rowOf = [this](qint64 n) { return walkedRow(n); };
-  listView3_->setModel(jumpModel_);
-  listView3_->header()->resizeSection(0, 60);
-  listView3_->header()->resizeSection(1, 250);
-  listView3_->installEventFilter(this);
-  connect(listView3_, &QTreeView::doubleClicked, this, [this] { flatBttn9_->setFocus(Qt::OtherFocusReason); });
-  flatBttn9_ = Button(QStringLiteral("Jump"), QStringLiteral("FlatBttn9"), picture3_, 330, 256, 94, 26);
-  picture3_->hide();
+  jumpListView_->setModel(jumpModel_);
+  jumpListView_->header()->resizeSection(0, 60);
+  jumpListView_->header()->resizeSection(1, 250);
+  jumpListView_->installEventFilter(this);
+  connect(jumpListView_, &QTreeView::doubleClicked, this, [this] { jumpListButton_->setFocus(Qt::OtherFocusReason); });
+  jumpListButton_ = Button(QStringLiteral("Jump"), QStringLiteral("FlatBttn9"), jumpList_, 330, 256, 94, 26);
+  jumpList_->hide();
 }
 
 // --- set-up ---------------------------------------------------------------------
@@ -390,14 +399,14 @@ void EntryEditor::EditorInit() {
   status(QStringLiteral("Initializing Editor..."));
   EditorLastPath.clear();
   EditorLastCount = QStringLiteral("0");
-  picture2_->move(80, 176);
+  stylePicker_->move(80, 176);
   ++filling_;
   for (const ContentTypeInfo& t : kContentTypes) ComboaddingIMG(QString::fromLatin1(t.name));
-  combo4_->addItems(MediumPresets());
-  combo4_->setCurrentIndex(-1);
-  combo3_->addItems(SortedGenreItems());
+  mediumBox_->addItems(MediumPresets());
+  mediumBox_->setCurrentIndex(-1);
+  genreBox_->addItems(SortedGenreItems());
   --filling_;
-  listView2_->clear();
+  styleList_->clear();
   const QStringList styles = LoadStyleList(core_);
   QList<QTreeWidgetItem*> rows;
   rows.reserve(styles.size());
@@ -407,14 +416,14 @@ void EntryEditor::EditorInit() {
     item->setCheckState(0, Qt::Unchecked);
     rows.append(item);
   }
-  listView2_->addTopLevelItems(rows);
+  styleList_->addTopLevelItems(rows);
   Comboenabling();
   initialized_ = true;
   status(QString());
 }
 
 void EntryEditor::ComboaddingIMG(const QString& textyoman) {
-  combo1_->addItem(ContentIcon(EditorContentTypeIcon(textyoman, core_.options)), textyoman);
+  contentTypeBox_->addItem(ContentIcon(EditorContentTypeIcon(textyoman, core_.options)), textyoman);
 }
 
 // --- tabs and navigation ---------------------------------------------------------------
@@ -438,8 +447,8 @@ void EntryEditor::Tabthing_Click() {
   // The keyboard follows to the editor (the list that had it is hidden now).
   QWidget* focus = QApplication::focusWidget();
   const bool inEditor = focus && (view_.editorContent()->isAncestorOf(focus) ||
-                                  view_.editorNavigation()->isAncestorOf(focus) || picture3_->isAncestorOf(focus));
-  if (!inEditor) focusInto(combo1_);
+                                  view_.editorNavigation()->isAncestorOf(focus) || jumpList_->isAncestorOf(focus));
+  if (!inEditor) focusInto(contentTypeBox_);
 }
 
 void EntryEditor::focusInto(QWidget* to) {
@@ -447,7 +456,7 @@ void EntryEditor::focusInto(QWidget* to) {
 }
 
 void EntryEditor::refreshWalk() {
-  walkSelected_ = check15_->isChecked();
+  walkSelected_ = selectedOnlyBox_->isChecked();
   walkIntervals_.clear();
   walkStarts_.clear();
   if (!walkSelected_) {
@@ -496,15 +505,15 @@ void EntryEditor::EditorRefresh() {
     shownOldLine_ = line;
     shownLine_ = line;
     if (!buffer_.isEmpty()) {
-      label21_->setText(ChangedCountText(buffer_.count()));
+      changesLabel_->setText(ChangedCountText(buffer_.count()));
       if (QByteArray edited = buffer_.editedLine(line); !edited.isNull()) {
         shownLine_ = std::move(edited);
         changed = true;
       }
     } else {
-      label21_->setText(ChangedCountText(0));
+      changesLabel_->setText(ChangedCountText(0));
     }
-    label10_->setText(EntryPositionText(position_, count, changed));
+    positionLabel_->setText(EntryPositionText(position_, count, changed));
     ShowEntryInEditor(shownLine_);
     EditorLastActFile = position_;
   } else {
@@ -522,22 +531,22 @@ void EntryEditor::EditorRefresh() {
 void EntryEditor::enableControls(int which, qint64 position, qint64 count) {
   QWidget* bar = view_.editorNavigation();
   if (which == 2) {
-    frame1_->setEnabled(true);
-    frame2_->setEnabled(true);
+    entryFrame_->setEnabled(true);
+    generalFrame_->setEnabled(true);
     bar->setEnabled(true);
-    command5_->setEnabled(position != 1);
-    command6_->setEnabled(position != count);
-    flatBttn2_->setEnabled(true);
-    command11_->setEnabled(true);
-    flatBttn8_->setEnabled(!buffer_.isEmpty());
+    backButton_->setEnabled(position != 1);
+    nextButton_->setEnabled(position != count);
+    jumpButton_->setEnabled(true);
+    applyLockedButton_->setEnabled(true);
+    forgetButton_->setEnabled(!buffer_.isEmpty());
     return;
   }
   // No entry to show: the fields are emptied (locked ones keep their values).
   for (int k = 1; k <= kEditorFieldCount; ++k) ClearEditorField(k);
-  frame1_->setEnabled(which == 1);
-  frame2_->setEnabled(false);
+  entryFrame_->setEnabled(which == 1);
+  generalFrame_->setEnabled(false);
   bar->setEnabled(false);
-  for (QPushButton* b : {command5_, command6_, flatBttn2_, command11_, flatBttn8_}) b->setEnabled(which == 0);
+  for (QPushButton* b : {backButton_, nextButton_, jumpButton_, applyLockedButton_, forgetButton_}) b->setEnabled(which == 0);
 }
 
 void EntryEditor::backClicked() {
@@ -551,13 +560,13 @@ void EntryEditor::nextClicked() {
 }
 
 void EntryEditor::check15Clicked() {
-  if (!check15_->isChecked()) position_ = EditorLastRealFile;
+  if (!selectedOnlyBox_->isChecked()) position_ = EditorLastRealFile;
   EditorRefresh();
 }
 
 void EntryEditor::setCheck15(bool ticked) {
-  if (check15_->isChecked() == ticked) return;
-  check15_->setChecked(ticked);
+  if (selectedOnlyBox_->isChecked() == ticked) return;
+  selectedOnlyBox_->setChecked(ticked);
   if (!ticked) position_ = EditorLastRealFile;
 }
 
@@ -632,7 +641,7 @@ void EntryEditor::ClearEditorField(int n) {
         empty = EditorDateText(QString());
         break;
       case FieldContentType:
-        empty = combo1_->count() > 0 ? combo1_->itemText(combo1_->count() - 1) : QString();
+        empty = contentTypeBox_->count() > 0 ? contentTypeBox_->itemText(contentTypeBox_->count() - 1) : QString();
         break;
       case FieldGenre:
         empty = QStringLiteral("<unknown>");
@@ -655,8 +664,8 @@ void EntryEditor::Comboenabling() {
     controls_[size_t(k)]->setEnabled(audio);
     captions_[size_t(k)]->setEnabled(audio);
   }
-  flatBttn5_->setEnabled(audio);
-  vscroll1_->setEnabled(audio);
+  styleButton_->setEnabled(audio);
+  trackSpin_->setEnabled(audio);
   controls_[FieldDescription]->setEnabled(!audio);
   captions_[FieldDescription]->setEnabled(!audio);
 }
@@ -667,21 +676,21 @@ void EntryEditor::ClearEditorDirty() { dirty_ = false; }
 
 void EntryEditor::VScroll1_Change() {
   MarkEditorDirty();
-  auto* text8 = static_cast<QLineEdit*>(controls_[FieldTrack]);
-  const int v = vscroll1_->value();
-  if (v == 2) text8->setText(TrackNumberDown(text8->text()));
-  if (v == 0) text8->setText(TrackNumberUp(text8->text()));
+  auto* trackEdit = static_cast<QLineEdit*>(controls_[FieldTrack]);
+  const int v = trackSpin_->value();
+  if (v == 2) trackEdit->setText(TrackNumberDown(trackEdit->text()));
+  if (v == 0) trackEdit->setText(TrackNumberUp(trackEdit->text()));
   ++filling_;
-  vscroll1_->setValue(1);
+  trackSpin_->setValue(1);
   --filling_;
 }
 
 void EntryEditor::yearFocusLost() {
   // Only a year the user changed is put right; passing through the field
   // changes nothing.
-  if (text9_->text() == shown_[FieldYear]) return;
-  const QString ruled = ApplyYearRule(text9_->text());
-  if (ruled != text9_->text()) text9_->setText(ruled);
+  if (yearEdit_->text() == shown_[FieldYear]) return;
+  const QString ruled = ApplyYearRule(yearEdit_->text());
+  if (ruled != yearEdit_->text()) yearEdit_->setText(ruled);
 }
 
 // --- applying changes -------------------------------------------------------------
@@ -713,7 +722,7 @@ void EntryEditor::ApplyLockedToAll() {
   if (dirty_ && EditorLastRealFile != 0) {
     // The rows in list order.
     std::vector<int> walked;
-    if (check15_->isChecked()) {
+    if (selectedOnlyBox_->isChecked()) {
       for (const auto& iv : list->selectedRowIntervals())
         for (int r = iv.first; r <= iv.second; ++r) walked.push_back(r);
     } else {
@@ -753,7 +762,7 @@ bool EntryEditor::Editor_Final_Apply_Changes() {
 }
 
 EntryEditBuffer::FlushResult EntryEditor::writeBuffer() {
-  flatBttn8_->setEnabled(false);
+  forgetButton_->setEnabled(false);
   status(QStringLiteral("Applying Changes..."));
   QString error;
   qint64 notFound = 0;
@@ -761,7 +770,7 @@ EntryEditBuffer::FlushResult EntryEditor::writeBuffer() {
   const EntryEditBuffer::FlushResult r = buffer_.flush(core_, file, &error, &notFound);
   if (r == EntryEditBuffer::FlushResult::Failed) {
     status(QString());
-    flatBttn8_->setEnabled(true);
+    forgetButton_->setEnabled(true);
     core_.prompter().tell(
         QStringLiteral("ZUV-Error"),
         QStringLiteral("The changes made in the editor could not be written into \"%1\": %2\n"
@@ -803,17 +812,17 @@ bool EntryEditor::flushPendingEdits() {
 void EntryEditor::jumpToClicked() {
   if (!jumpListOpen_) {
     QWidget* bar = view_.editorNavigation();
-    picture3_->move(bar->x() + 3, bar->y() + bar->height() + 2);
+    jumpList_->move(bar->x() + 3, bar->y() + bar->height() + 2);
     FillEntryPicker();
     jumpListOpen_ = true;
-    flatBttn2_->setChecked(true);
-    picture3_->show();
-    picture3_->raise();
-    listView3_->setFocus(Qt::OtherFocusReason);
+    jumpButton_->setChecked(true);
+    jumpList_->show();
+    jumpList_->raise();
+    jumpListView_->setFocus(Qt::OtherFocusReason);
   } else {
     jumpListOpen_ = false;
-    flatBttn2_->setChecked(false);
-    picture3_->hide();
+    jumpButton_->setChecked(false);
+    jumpList_->hide();
   }
 }
 
@@ -823,8 +832,8 @@ void EntryEditor::FillEntryPicker() {
   const qint64 n = EditorLastActFile;
   if (n >= 1 && n <= jumpModel_->rowCount()) {
     const QModelIndex i = jumpModel_->index(int(n - 1), 0);
-    listView3_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    listView3_->scrollTo(i);
+    jumpListView_->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    jumpListView_->scrollTo(i);
   }
 }
 
@@ -837,12 +846,12 @@ static bool FocusOnPopup(QWidget* popup) {
 
 void EntryEditor::jumpListLostFocus() {
   if (!jumpListOpen_) return;
-  const bool refocus = FocusOnPopup(picture3_);
+  const bool refocus = FocusOnPopup(jumpList_);
   jumpToClicked();  // closes it
-  const QModelIndexList sel = listView3_->selectionModel()->selectedRows();
+  const QModelIndexList sel = jumpListView_->selectionModel()->selectedRows();
   if (!sel.isEmpty()) position_ = sel.first().row() + 1;
   EditorRefresh();
-  if (refocus) focusInto(combo1_);
+  if (refocus) focusInto(contentTypeBox_);
 }
 
 void EntryEditor::FlatBttn5_Click() {
@@ -850,35 +859,35 @@ void EntryEditor::FlatBttn5_Click() {
   if (!stylePickerOpen_) {
     CheckStylesOf();
     stylePickerOpen_ = true;
-    flatBttn5_->setChecked(true);
-    picture2_->show();
-    picture2_->raise();
-    listView2_->setFocus(Qt::OtherFocusReason);
+    styleButton_->setChecked(true);
+    stylePicker_->show();
+    stylePicker_->raise();
+    styleList_->setFocus(Qt::OtherFocusReason);
   } else {
     stylePickerOpen_ = false;
-    flatBttn5_->setChecked(false);
-    picture2_->hide();
+    styleButton_->setChecked(false);
+    stylePicker_->hide();
   }
 }
 
 void EntryEditor::CheckStylesOf() {
   mofb = false;
   const QString styles = controlText(FieldStyles);
-  for (int i = 0; i < listView2_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = listView2_->topLevelItem(i);
+  for (int i = 0; i < styleList_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = styleList_->topLevelItem(i);
     item->setCheckState(0, StyleIsTicked(styles, item->text(0)) ? Qt::Checked : Qt::Unchecked);
   }
 }
 
 void EntryEditor::styleListLostFocus() {
   if (!stylePickerOpen_) return;
-  const bool refocus = FocusOnPopup(picture2_);
+  const bool refocus = FocusOnPopup(stylePicker_);
   FlatBttn5_Click();  // closes it
   if (refocus) focusInto(controls_[FieldStyles]);
   if (mofb) return;
   QStringList ticked;
-  for (int i = 0; i < listView2_->topLevelItemCount(); ++i) {
-    QTreeWidgetItem* item = listView2_->topLevelItem(i);
+  for (int i = 0; i < styleList_->topLevelItemCount(); ++i) {
+    QTreeWidgetItem* item = styleList_->topLevelItem(i);
     if (item->checkState(0) == Qt::Checked) ticked << item->text(0);
   }
   static_cast<QLineEdit*>(controls_[FieldStyles])->setText(JoinStyles(ticked));
@@ -898,10 +907,10 @@ void EntryEditor::forgetClicked() {
 
 bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == text9_) {
+  if (watched == yearEdit_) {
     if (type == QEvent::FocusIn) {
       // After the click that gave the focus has placed the cursor.
-      QMetaObject::invokeMethod(text9_, [t = text9_] { t->setSelection(0, 4); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(yearEdit_, [t = yearEdit_] { t->setSelection(0, 4); }, Qt::QueuedConnection);
     } else if (type == QEvent::FocusOut) {
       yearFocusLost();
     }
@@ -911,11 +920,11 @@ bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
   // menu).
   const bool lostFocus =
       type == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason;
-  if (watched == listView3_ && lostFocus) {
+  if (watched == jumpListView_ && lostFocus) {
     jumpListLostFocus();
     return false;
   }
-  if (watched == listView2_) {
+  if (watched == styleList_) {
     if (lostFocus) {
       styleListLostFocus();
     } else if (type == QEvent::KeyPress) {
@@ -932,8 +941,8 @@ bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
     }
     return false;
   }
-  if ((watched == flatBttn6_ || watched == flatBttn7_) && (type == QEvent::Enter || type == QEvent::MouseMove)) {
-    mofb = watched == flatBttn7_;
+  if ((watched == styleApplyButton_ || watched == styleCancelButton_) && (type == QEvent::Enter || type == QEvent::MouseMove)) {
+    mofb = watched == styleCancelButton_;
     return false;
   }
   return QObject::eventFilter(watched, event);

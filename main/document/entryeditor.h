@@ -88,28 +88,28 @@ class EntryEditor : public QObject {
   QString controlText(int field) const;
   void setControlText(int field, const QString& text);  // as the program, not an edit
   QCheckBox* lockBox(int field) const;                  // null for fields without one
-  QCheckBox* check15() const { return check15_; }
-  QPushButton* backButton() const { return command5_; }
-  QPushButton* nextButton() const { return command6_; }
-  QPushButton* jumpButton() const { return flatBttn2_; }
-  QPushButton* applyLockedButton() const { return command11_; }
-  QPushButton* forgetButton() const { return flatBttn8_; }
-  QPushButton* styleButton() const { return flatBttn5_; }
-  QLabel* positionLabel() const { return label10_; }
-  QLabel* changesLabel() const { return label21_; }
-  QGroupBox* entryFrame() const { return frame1_; }
-  QGroupBox* generalFrame() const { return frame2_; }
-  QComboBox* contentTypeBox() const { return combo1_; }
-  QComboBox* genreBox() const { return combo3_; }
-  QComboBox* mediumBox() const { return combo4_; }
-  QScrollBar* trackSpin() const { return vscroll1_; }
-  QFrame* stylePicker() const { return picture2_; }
-  QTreeWidget* styleList() const { return listView2_; }
-  QPushButton* styleApplyButton() const { return flatBttn6_; }
-  QPushButton* styleCancelButton() const { return flatBttn7_; }
-  QFrame* jumpList() const { return picture3_; }
-  QTreeView* jumpListView() const { return listView3_; }
-  QPushButton* jumpListButton() const { return flatBttn9_; }
+  QCheckBox* selectedOnlyBox() const { return selectedOnlyBox_; }
+  QPushButton* backButton() const { return backButton_; }
+  QPushButton* nextButton() const { return nextButton_; }
+  QPushButton* jumpButton() const { return jumpButton_; }
+  QPushButton* applyLockedButton() const { return applyLockedButton_; }
+  QPushButton* forgetButton() const { return forgetButton_; }
+  QPushButton* styleButton() const { return styleButton_; }
+  QLabel* positionLabel() const { return positionLabel_; }
+  QLabel* changesLabel() const { return changesLabel_; }
+  QGroupBox* entryFrame() const { return entryFrame_; }
+  QGroupBox* generalFrame() const { return generalFrame_; }
+  QComboBox* contentTypeBox() const { return contentTypeBox_; }
+  QComboBox* genreBox() const { return genreBox_; }
+  QComboBox* mediumBox() const { return mediumBox_; }
+  QScrollBar* trackSpin() const { return trackSpin_; }
+  QFrame* stylePicker() const { return stylePicker_; }
+  QTreeWidget* styleList() const { return styleList_; }
+  QPushButton* styleApplyButton() const { return styleApplyButton_; }
+  QPushButton* styleCancelButton() const { return styleCancelButton_; }
+  QFrame* jumpList() const { return jumpList_; }
+  QTreeView* jumpListView() const { return jumpListView_; }
+  QPushButton* jumpListButton() const { return jumpListButton_; }
   JumpListModel* jumpListModel() const { return jumpModel_; }
 
   // The buttons' actions, as a click does them.
@@ -165,35 +165,35 @@ class EntryEditor : public QObject {
   bool jumpListOpen_ = false;
 
   // panel
-  QGroupBox* frame1_ = nullptr;
-  QGroupBox* frame2_ = nullptr;
+  QGroupBox* entryFrame_ = nullptr;
+  QGroupBox* generalFrame_ = nullptr;
   std::array<QWidget*, kEditorFieldCount + 1> controls_{};
   std::array<QCheckBox*, kEditorFieldCount + 1> locks_{};
   std::array<QLabel*, kEditorFieldCount + 1> captions_{};
-  QComboBox* combo1_ = nullptr;
-  QComboBox* combo3_ = nullptr;
-  QComboBox* combo4_ = nullptr;
-  QLineEdit* text9_ = nullptr;
-  QScrollBar* vscroll1_ = nullptr;
-  QPushButton* flatBttn5_ = nullptr;
-  QLabel* label29_ = nullptr;
+  QComboBox* contentTypeBox_ = nullptr;
+  QComboBox* genreBox_ = nullptr;
+  QComboBox* mediumBox_ = nullptr;
+  QLineEdit* yearEdit_ = nullptr;
+  QScrollBar* trackSpin_ = nullptr;
+  QPushButton* styleButton_ = nullptr;
+  QLabel* readOnlyLabel_ = nullptr;
   // navigation bar
-  QCheckBox* check15_ = nullptr;
-  QPushButton* command5_ = nullptr;
-  QPushButton* command6_ = nullptr;
-  QPushButton* flatBttn2_ = nullptr;
-  QPushButton* command11_ = nullptr;
-  QPushButton* flatBttn8_ = nullptr;
-  QLabel* label10_ = nullptr;
-  QLabel* label21_ = nullptr;
+  QCheckBox* selectedOnlyBox_ = nullptr;
+  QPushButton* backButton_ = nullptr;
+  QPushButton* nextButton_ = nullptr;
+  QPushButton* jumpButton_ = nullptr;
+  QPushButton* applyLockedButton_ = nullptr;
+  QPushButton* forgetButton_ = nullptr;
+  QLabel* positionLabel_ = nullptr;
+  QLabel* changesLabel_ = nullptr;
   // pickers
-  QFrame* picture2_ = nullptr;
-  QTreeWidget* listView2_ = nullptr;
-  QPushButton* flatBttn6_ = nullptr;
-  QPushButton* flatBttn7_ = nullptr;
-  QFrame* picture3_ = nullptr;
-  QTreeView* listView3_ = nullptr;
-  QPushButton* flatBttn9_ = nullptr;
+  QFrame* stylePicker_ = nullptr;
+  QTreeWidget* styleList_ = nullptr;
+  QPushButton* styleApplyButton_ = nullptr;
+  QPushButton* styleCancelButton_ = nullptr;
+  QFrame* jumpList_ = nullptr;
+  QTreeView* jumpListView_ = nullptr;
+  QPushButton* jumpListButton_ = nullptr;
   JumpListModel* jumpModel_ = nullptr;
 };
 

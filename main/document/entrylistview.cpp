@@ -387,6 +387,10 @@ EntryListView::EntryListView(QWidget* parent) : QWidget(parent) {
   icons_->setBatchSize(2000);
   icons_->setResizeMode(QListView::Adjust);
   icons_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+  // Whole rows, as the report view selects them: an item chosen among the
+  // icons is still fully selected in the report, and taking it off with
+  // Control takes off the whole row.
+  icons_->setSelectionBehavior(QAbstractItemView::SelectRows);
   icons_->setDragEnabled(true);
   icons_->setItemDelegate(new EntryItemDelegate(icons_));
 
@@ -649,6 +653,38 @@ void ApplyListViewOptions(EntryListView& list, const Core& core) {
 
 void ApplyListStyle(EntryListView& list, const Core& core) {
   list.setViewMode(ReadListLooks(core.ini()).view);
+}
+
+void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn) {
+  QTableView* table = list.reportView();
+  QHeaderView* header = table->horizontalHeader();
+  // What an item with that text (and, for names, an icon) takes, as the
+  // list's items are measured.
+  auto needs = [table](const QString& sample, bool icon) {
+    QStyleOptionViewItem opt;
+    opt.initFrom(table);
+    opt.font = table->font();
+    opt.fontMetrics = table->fontMetrics();
+    opt.text = sample;
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    if (icon) {
+      opt.features |= QStyleOptionViewItem::HasDecoration;
+      opt.decorationSize = table->iconSize().isValid() ? table->iconSize() : QSize(16, 16);
+    }
+    const QSize s = table->style()->sizeFromContents(QStyle::CT_ItemViewItem, &opt, QSize(), table);
+    // The grid line and a little air after the text.
+    return s.width() + 8;
+  };
+  const struct {
+    int column;
+    const char* sample;
+    bool icon;
+  } columns[] = {{nameColumn, "01 - Some Artist - A Song Title.mp3", true}, {sizeColumn, "000 001 048 576", false}};
+  for (const auto& c : columns) {
+    if (c.column < 0 || c.column >= header->count() || header->isSectionHidden(c.column)) continue;
+    const int width = needs(QString::fromLatin1(c.sample), c.icon);
+    if (header->sectionSize(c.column) < width) header->resizeSection(c.column, width);
+  }
 }
 
 bool LoadColumnLayout(EntryListView& list, const Core& core, const QString& name, bool searchList) {

@@ -25,8 +25,8 @@ class Core;
 // then asked per cell: a binary search over row intervals, where the
 // selection model tests every range it holds (a third of a million ranges
 // when every third row of a million is selected) for every cell painted.
-// Ranges are kept per column span; lists select whole rows, or the first
-// column only when chosen in an icon view.
+// Ranges are kept per column span: the lists select whole rows, but a
+// selection handed in by program may span fewer columns.
 class SelectedCells {
  public:
   void assign(const QItemSelection& selection);
@@ -133,6 +133,12 @@ void ApplyListStyle(EntryListView& list, const Core& core);
 // The picture that ApplyListViewOptions puts behind lists when
 // LISTVIEWSHOWBACK is "YES" (the main window's background picture).
 extern std::function<QPixmap()> ListBackgroundPicture;
+
+// The first widths of a list of results (the search window's, the name
+// selection's): the name and size columns are widened where they are
+// narrower than a typical file name and a formatted size ("000 001 048 576");
+// wider ones keep their width, hidden ones stay hidden.
+void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn);
 
 // Applies the layout file of that name to the list; false (nothing changed)
 // when the name is not acceptable or the file is missing or damaged, which is

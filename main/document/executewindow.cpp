@@ -32,51 +32,51 @@ ExecuteWindow::ExecuteWindow(Core& core, ChildWindow* active, OpeningEnvironment
   setModal(true);
   if (active_) activeWidget_ = active_->widget();
 
-  Label1 = new QLabel(QStringLiteral("File:"), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setTextFormat(Qt::PlainText);
-  Label1->setMinimumWidth(420);
-  Label2 = new QLabel(QStringLiteral("Searching File..."), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label3 = new QLabel(QStringLiteral("Executing file..."), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Bar1 = new QProgressBar(this);
-  Bar1->setObjectName(QStringLiteral("Bar1"));
-  Bar1->setTextVisible(false);
-  FlatBttn1 = new QPushButton(QStringLiteral("Cancel"), this);
-  FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setDefault(true);
+  fileLabel = new QLabel(QStringLiteral("File:"), this);
+  fileLabel->setObjectName(QStringLiteral("Label1"));
+  fileLabel->setTextFormat(Qt::PlainText);
+  fileLabel->setMinimumWidth(420);
+  searchingLabel = new QLabel(QStringLiteral("Searching File..."), this);
+  searchingLabel->setObjectName(QStringLiteral("Label2"));
+  executingLabel = new QLabel(QStringLiteral("Executing file..."), this);
+  executingLabel->setObjectName(QStringLiteral("Label3"));
+  progressBar = new QProgressBar(this);
+  progressBar->setObjectName(QStringLiteral("Bar1"));
+  progressBar->setTextVisible(false);
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("FlatBttn1"));
+  cancelButton->setDefault(true);
 
   state_ = new QStackedLayout;
-  state_->addWidget(Label2);
-  state_->addWidget(Label3);
+  state_->addWidget(searchingLabel);
+  state_->addWidget(executingLabel);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(Bar1, 1);
-  bottom->addWidget(FlatBttn1);
+  bottom->addWidget(progressBar, 1);
+  bottom->addWidget(cancelButton);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Label1);
+  layout->addWidget(fileLabel);
   layout->addLayout(state_);
   layout->addLayout(bottom);
 
-  Timer1 = new QTimer(this);
-  Timer1->setSingleShot(true);
-  Timer1->setInterval(1);
-  Timer2 = new QTimer(this);
-  Timer2->setInterval(1);
-  connect(Timer1, &QTimer::timeout, this, [this] {
+  startTimer_ = new QTimer(this);
+  startTimer_->setSingleShot(true);
+  startTimer_->setInterval(1);
+  stepTimer_ = new QTimer(this);
+  stepTimer_->setInterval(1);
+  connect(startTimer_, &QTimer::timeout, this, [this] {
     repaint();
     yo();
   });
-  connect(Timer2, &QTimer::timeout, this, &ExecuteWindow::fileme);
-  connect(FlatBttn1, &QPushButton::clicked, this, &ExecuteWindow::FlatBttn1_Click);
-  Timer1->start();
+  connect(stepTimer_, &QTimer::timeout, this, &ExecuteWindow::fileme);
+  connect(cancelButton, &QPushButton::clicked, this, &ExecuteWindow::FlatBttn1_Click);
+  startTimer_->start();
 }
 
 ExecuteWindow::~ExecuteWindow() = default;
 
 MissingFileDialog* ExecuteWindow::missingFileDialog() const { return missing_; }
 
-bool ExecuteWindow::running() const { return !finished_ && (Timer1->isActive() || Timer2->isActive() || inStep_); }
+bool ExecuteWindow::running() const { return !finished_ && (startTimer_->isActive() || stepTimer_->isActive() || inStep_); }
 
 void ExecuteWindow::enableList() {
   if (activeWidget_ && active_)
@@ -86,8 +86,8 @@ void ExecuteWindow::enableList() {
 void ExecuteWindow::setFileLabel(const QString& path) {
   // Long paths are shortened in the middle, so both ends stay readable.
   const QString text = QStringLiteral("File: ") + path;
-  Label1->setToolTip(text);
-  Label1->setText(Label1->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(Label1->width(), 420)));
+  fileLabel->setToolTip(text);
+  fileLabel->setText(fileLabel->fontMetrics().elidedText(text, Qt::ElideMiddle, std::max(fileLabel->width(), 420)));
 }
 
 void ExecuteWindow::yo() {
@@ -96,8 +96,8 @@ void ExecuteWindow::yo() {
   lines_ = activeWidget_ && active_ ? active_->selectedEntryLines() : QList<QByteArray>();
   const int n = int(lines_.size());
   ExecuteCount = 0;
-  Bar1->setMaximum(n + 1);
-  Bar1->setValue(0);
+  progressBar->setMaximum(n + 1);
+  progressBar->setValue(0);
   if (n == 0) {
     // Nothing to open: the next step ends the run.
     enableList();
@@ -105,8 +105,8 @@ void ExecuteWindow::yo() {
     ExecuteIndex = 1;
   }
   finished_ = false;
-  Timer2->start();
-  Bar1->setValue(0);
+  stepTimer_->start();
+  progressBar->setValue(0);
 }
 
 void ExecuteWindow::fileme() {
@@ -114,8 +114,8 @@ void ExecuteWindow::fileme() {
   // Steps never overlap, also while a question or the missing-file dialog is
   // open inside one.
   inStep_ = true;
-  Timer2->stop();
-  state_->setCurrentWidget(Label2);
+  stepTimer_->stop();
+  state_->setCurrentWidget(searchingLabel);
   read.clear();
   if (ExecuteIndex < 1 || ExecuteIndex > lines_.size()) {
     inStep_ = false;
@@ -125,7 +125,7 @@ void ExecuteWindow::fileme() {
   read = lines_[ExecuteIndex - 1];
   ++ExecuteIndex;
   ++ExecuteCount;
-  Bar1->setValue(ExecuteCount);
+  progressBar->setValue(ExecuteCount);
 
   const CatalogedFile f = CatalogedFileOf(read);
   if (!f.fullPath.isEmpty()) {
@@ -157,11 +157,11 @@ void ExecuteWindow::fileme() {
     }
   }
   inStep_ = false;
-  if (!finished_) Timer2->start();
+  if (!finished_) stepTimer_->start();
 }
 
 void ExecuteWindow::Executa(const QString& file) {
-  state_->setCurrentWidget(Label3);
+  state_->setCurrentWidget(executingLabel);
   // A medium may be gone since it was looked at (a question was open).
   if (!CatalogedFileExists(file)) {
     core_.prompter().tell(QStringLiteral("No File!"),
@@ -187,8 +187,8 @@ void ExecuteWindow::Executa(const QString& file) {
 void ExecuteWindow::finishRun() {
   if (finished_) return;
   finished_ = true;
-  Timer1->stop();
-  Timer2->stop();
+  startTimer_->stop();
+  stepTimer_->stop();
   enableList();
   if (isVisible()) accept();
   // One message for the whole run, not one per file.

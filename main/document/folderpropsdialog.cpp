@@ -1,5 +1,6 @@
 #include "folderpropsdialog.h"
 
+#include "dialogframe.h"
 #include "entryicons.h"
 #include "flatlook.h"
 #include "adding/foldertypes.h"
@@ -34,69 +35,73 @@ FolderPropsDialog::FolderPropsDialog(Core& core, QWidget* parent) : QDialog(pare
   setObjectName(QStringLiteral("folderprops"));
   setModal(true);
 
-  Label1 = new QLabel(QStringLiteral("Folder name:"), this);
-  Label2 = new QLabel(QStringLiteral("Folder description:"), this);
-  Label3 = new QLabel(QStringLiteral("Icon:"), this);
-  Text1 = new QLineEdit(QStringLiteral("New Empty Folder"), this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text2 = new QLineEdit(this);
-  Text2->setObjectName(QStringLiteral("Text2"));
-  ImageCombo1 = new QComboBox(this);
-  ImageCombo1->setObjectName(QStringLiteral("ImageCombo1"));
-  ImageCombo1->setIconSize(QSize(16, 16));
-  Label1->setBuddy(Text1);
-  Label2->setBuddy(Text2);
-  Label3->setBuddy(ImageCombo1);
+  nameLabel = new QLabel(QStringLiteral("Folder name:"), this);
+  descriptionLabel = new QLabel(QStringLiteral("Folder description:"), this);
+  iconLabel = new QLabel(QStringLiteral("Icon:"), this);
+  nameLabel->setObjectName(QStringLiteral("Label1"));
+  descriptionLabel->setObjectName(QStringLiteral("Label2"));
+  iconLabel->setObjectName(QStringLiteral("Label3"));
+  nameEdit = new QLineEdit(QStringLiteral("New Empty Folder"), this);
+  nameEdit->setObjectName(QStringLiteral("Text1"));
+  descriptionEdit = new QLineEdit(this);
+  descriptionEdit->setObjectName(QStringLiteral("Text2"));
+  iconBox = new QComboBox(this);
+  iconBox->setObjectName(QStringLiteral("ImageCombo1"));
+  iconBox->setIconSize(QSize(16, 16));
+  nameLabel->setBuddy(nameEdit);
+  descriptionLabel->setBuddy(descriptionEdit);
+  iconLabel->setBuddy(iconBox);
 
-  Frame3 = new QGroupBox(QStringLiteral("Target-Selection:"), this);
-  Frame3->setObjectName(QStringLiteral("Frame3"));
-  Option1 = new QRadioButton(QStringLiteral("Sub-Folder of the selected ZUV-folder"), Frame3);
-  Option1->setObjectName(QStringLiteral("Option1"));
-  Option2 = new QRadioButton(QStringLiteral("Root-Folder"), Frame3);
-  Option2->setObjectName(QStringLiteral("Option2"));
-  auto* frame = new QVBoxLayout(Frame3);
-  frame->addWidget(Option1);
-  frame->addWidget(Option2);
+  targetFrame = new QGroupBox(QStringLiteral("Target-Selection:"), this);
+  targetFrame->setObjectName(QStringLiteral("Frame3"));
+  subFolderOption = new QRadioButton(QStringLiteral("Sub-Folder of the selected ZUV-folder"), targetFrame);
+  subFolderOption->setObjectName(QStringLiteral("Option1"));
+  rootOption = new QRadioButton(QStringLiteral("Root-Folder"), targetFrame);
+  rootOption->setObjectName(QStringLiteral("Option2"));
+  auto* frame = new QVBoxLayout(targetFrame);
+  frame->addWidget(subFolderOption);
+  frame->addWidget(rootOption);
 
-  Command1 = new QPushButton(QStringLiteral("Ok"), this);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  Command2 = new QPushButton(QStringLiteral("Cancel"), this);
-  Command2->setObjectName(QStringLiteral("Command2"));
-  Command1->setDefault(true);
-  for (QPushButton* b : {Command1, Command2}) b->setMinimumWidth(73);
+  okButton = new QPushButton(QStringLiteral("Ok"), this);
+  okButton->setObjectName(QStringLiteral("Command1"));
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton->setObjectName(QStringLiteral("Command2"));
+  okButton->setDefault(true);
+  for (QPushButton* b : {okButton, cancelButton}) b->setMinimumWidth(73);
 
   auto* grid = new QGridLayout;
-  grid->addWidget(Label1, 0, 0);
-  grid->addWidget(Text1, 0, 1);
-  grid->addWidget(Label2, 1, 0);
-  grid->addWidget(Text2, 1, 1);
-  grid->addWidget(Label3, 2, 0);
-  grid->addWidget(ImageCombo1, 2, 1);
+  grid->addWidget(nameLabel, 0, 0);
+  grid->addWidget(nameEdit, 0, 1);
+  grid->addWidget(descriptionLabel, 1, 0);
+  grid->addWidget(descriptionEdit, 1, 1);
+  grid->addWidget(iconLabel, 2, 0);
+  grid->addWidget(iconBox, 2, 1);
   grid->setColumnMinimumWidth(1, 209);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(Command2);
-  buttons->addWidget(Command1);
+  buttons->addWidget(cancelButton);
+  buttons->addWidget(okButton);
   auto* top = new QVBoxLayout(this);
   top->addLayout(grid);
-  top->addWidget(Frame3);
+  top->addWidget(targetFrame);
   top->addLayout(buttons);
   // A dialog of fixed size that follows the frame being shown or hidden.
   top->setSizeConstraint(QLayout::SetFixedSize);
+  UseDialogFrame(this);
 
-  setTabOrder(Text1, Text2);
-  setTabOrder(Text2, ImageCombo1);
-  setTabOrder(ImageCombo1, Command1);
-  setTabOrder(Command1, Command2);
-  setTabOrder(Command2, Option2);
-  setTabOrder(Option2, Option1);
+  setTabOrder(nameEdit, descriptionEdit);
+  setTabOrder(descriptionEdit, iconBox);
+  setTabOrder(iconBox, okButton);
+  setTabOrder(okButton, cancelButton);
+  setTabOrder(cancelButton, rootOption);
+  setTabOrder(rootOption, subFolderOption);
 
-  connect(Command1, &QPushButton::clicked, this, &FolderPropsDialog::Command1_Click);
-  connect(Command2, &QPushButton::clicked, this, &FolderPropsDialog::Command2_Click);
-  connect(Text1, &QLineEdit::textChanged, this, &FolderPropsDialog::Text1_Change);
+  connect(okButton, &QPushButton::clicked, this, &FolderPropsDialog::Command1_Click);
+  connect(cancelButton, &QPushButton::clicked, this, &FolderPropsDialog::Command2_Click);
+  connect(nameEdit, &QLineEdit::textChanged, this, &FolderPropsDialog::Text1_Change);
   listnew();
   // Form_Load: the flat border on the text fields and the icon combo.
-  SetControlType(ImageCombo1, QStringLiteral("ImageCombo"));
+  SetControlType(iconBox, QStringLiteral("ImageCombo"));
   Flattener(this, FlatWindow::FolderProperties, core_.options.FLATTENCONTROLS);
 }
 
@@ -108,9 +113,9 @@ FolderPropsDialog& FolderPropsDialog::instance(Core& core, QWidget* parent) {
 }
 
 void FolderPropsDialog::listnew() {
-  ImageCombo1->clear();
-  for (const FolderType& t : FolderTypes) ImageCombo1->addItem(FolderTypeIcon(t.image), QString::fromUtf8(t.name), t.image);
-  ImageCombo1->setCurrentIndex(-1);
+  iconBox->clear();
+  for (const FolderType& t : FolderTypes) iconBox->addItem(FolderTypeIcon(t.image), QString::fromUtf8(t.name), t.image);
+  iconBox->setCurrentIndex(-1);
 }
 
 void FolderPropsDialog::prepare(bool neu, const QString& foldername, const QString& description, int icon,
@@ -118,25 +123,25 @@ void FolderPropsDialog::prepare(bool neu, const QString& foldername, const QStri
   firsttime = true;
   FolderPropSubFolder = false;
   listnew();
-  Text1->setText(foldername);
-  Text2->setText(description);
+  nameEdit->setText(foldername);
+  descriptionEdit->setText(description);
   if (neu) {
     setWindowTitle(QStringLiteral("Create New Folder..."));
-    Frame3->show();
-    ImageCombo1->setCurrentIndex(0);
+    targetFrame->show();
+    iconBox->setCurrentIndex(0);
     if (treeHasNodes) {
-      Option1->setEnabled(true);
+      subFolderOption->setEnabled(true);
       const IniValue mode = core_.ReadIni(QString::fromLatin1(keys::LASTFOLDERPROPMODE), defaults::LASTFOLDERPROPMODE);
-      (mode.isNumber() && mode.number() == 1 ? Option1 : Option2)->setChecked(true);
+      (mode.isNumber() && mode.number() == 1 ? subFolderOption : rootOption)->setChecked(true);
     } else {
-      Option2->setChecked(true);
-      Option1->setEnabled(false);
+      rootOption->setChecked(true);
+      subFolderOption->setEnabled(false);
     }
   } else {
     firsttime = false;
     setWindowTitle(QStringLiteral("Folder Properties"));
-    Frame3->hide();
-    ImageCombo1->setCurrentIndex(FolderTypePosition(icon) - 1);
+    targetFrame->hide();
+    iconBox->setCurrentIndex(FolderTypePosition(icon) - 1);
   }
 }
 
@@ -149,8 +154,8 @@ FolderProperties FolderPropsDialog::showing(bool neu, const QString& foldername,
 }
 
 void FolderPropsDialog::Command1_Click() {
-  const QString name = Text1->text();
-  const QString text = Text2->text();
+  const QString name = nameEdit->text();
+  const QString text = descriptionEdit->text();
   Prompter& p = core_.prompter();
   const QString error = QStringLiteral("Error");
   if (name.contains(u'\\')) return p.tell(error, NotAllowed(QStringLiteral("\\"), "Folder-name"), MsgIcon::Critical);
@@ -162,17 +167,17 @@ void FolderPropsDialog::Command1_Click() {
     return p.tell(error, NotAllowed(QStringLiteral("\\"), "Folder-Description"), MsgIcon::Critical);
   if (name.isEmpty())
     return p.tell(QStringLiteral("ZUV"), QStringLiteral("The Folder-name must have at least 1 charater!"), MsgIcon::None);
-  if (ImageCombo1->currentIndex() < 0)
+  if (iconBox->currentIndex() < 0)
     return p.tell(QStringLiteral("ZUV"), QStringLiteral("Please select an Icon!"), MsgIcon::None);
 
-  FolderPropSubFolder = Option1->isChecked();
+  FolderPropSubFolder = subFolderOption->isChecked();
   // Pasted tabs or line breaks never reach a folder record.
   FolderPropName = ReplaceControlChars(name);
-  FolderPropImage = ImageCombo1->currentData().toInt();
+  FolderPropImage = iconBox->currentData().toInt();
   FolderPropText = ReplaceControlChars(text);
-  const bool choice = !Frame3->isHidden() && Option1->isEnabled();
+  const bool choice = !targetFrame->isHidden() && subFolderOption->isEnabled();
   accept();
-  if (choice) core_.WriteIni(QString::fromLatin1(keys::LASTFOLDERPROPMODE), Option1->isChecked() ? 1 : 0);
+  if (choice) core_.WriteIni(QString::fromLatin1(keys::LASTFOLDERPROPMODE), subFolderOption->isChecked() ? 1 : 0);
 }
 
 void FolderPropsDialog::Command2_Click() { reject(); }
@@ -183,18 +188,18 @@ void FolderPropsDialog::reject() {
 }
 
 void FolderPropsDialog::Text1_Change() {
-  const QString t = Text1->text();
+  const QString t = nameEdit->text();
   qsizetype blanks = 0;
   while (blanks < t.size() && t[blanks] == u' ') ++blanks;
-  if (blanks > 0) Text1->setText(t.mid(blanks));
+  if (blanks > 0) nameEdit->setText(t.mid(blanks));
 }
 
 void FolderPropsDialog::paintEvent(QPaintEvent* event) {
   QDialog::paintEvent(event);
   if (!firsttime) return;
   // Only a create starts with the default name selected for overtyping.
-  Text1->setSelection(0, int(Text1->text().size()));
-  Text1->setFocus();
+  nameEdit->setSelection(0, int(nameEdit->text().size()));
+  nameEdit->setFocus();
   firsttime = false;
 }
 

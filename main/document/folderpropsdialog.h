@@ -56,21 +56,22 @@ class FolderPropsDialog : public QDialog {
 
   FolderProperties answer() const { return {FolderPropName, FolderPropText, FolderPropImage, FolderPropSubFolder}; }
 
-  // Command1 (Ok) and Command2 (Cancel).
+  // The Ok (Command1) and Cancel (Command2) buttons.
   void Command1_Click();
   void Command2_Click();
 
-  QLineEdit* Text1 = nullptr;
-  QLineEdit* Text2 = nullptr;
-  QComboBox* ImageCombo1 = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* Command2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QLabel* Label2 = nullptr;
-  QLabel* Label3 = nullptr;
-  QGroupBox* Frame3 = nullptr;
-  QRadioButton* Option1 = nullptr;
-  QRadioButton* Option2 = nullptr;
+  // Controls, with their names in the window.
+  QLineEdit* nameEdit = nullptr;            // Text1
+  QLineEdit* descriptionEdit = nullptr;     // Text2
+  QComboBox* iconBox = nullptr;             // ImageCombo1
+  QPushButton* okButton = nullptr;          // Command1
+  QPushButton* cancelButton = nullptr;      // Command2
+  QLabel* nameLabel = nullptr;              // Label1
+  QLabel* descriptionLabel = nullptr;       // Label2
+  QLabel* iconLabel = nullptr;              // Label3
+  QGroupBox* targetFrame = nullptr;         // Frame3
+  QRadioButton* subFolderOption = nullptr;  // Option1
+  QRadioButton* rootOption = nullptr;       // Option2
 
  protected:
   void paintEvent(QPaintEvent* event) override;

@@ -40,67 +40,70 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   setObjectName(QStringLiteral("ZUVPlay02"));
   setWindowTitle(QStringLiteral("File Not Found!"));
   setModal(true);
+  // It has no parent (it is placed beside the opening window, not over it),
+  // so it takes the program's icon from that window.
+  setWindowIcon(run_.windowIcon());
 
-  Frame1 = new QGroupBox(QStringLiteral("This File was not found on the given device:"), this);
-  Frame1->setObjectName(QStringLiteral("Frame1"));
-  Label4 = plainLabel(QString(), "Label4", Frame1);
-  Label4->setWordWrap(true);
-  Label4->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  (new QVBoxLayout(Frame1))->addWidget(Label4);
+  fileFrame = new QGroupBox(QStringLiteral("This File was not found on the given device:"), this);
+  fileFrame->setObjectName(QStringLiteral("Frame1"));
+  fileLabel = plainLabel(QString(), "Label4", fileFrame);
+  fileLabel->setWordWrap(true);
+  fileLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  (new QVBoxLayout(fileFrame))->addWidget(fileLabel);
 
-  Label1 = plainLabel(
+  requestLabel = plainLabel(
       QStringLiteral("Please insert the medium with the following data into a drive and select the matching drive-letter."),
       "Label1", this);
-  Label1->setWordWrap(true);
-  Label3 = plainLabel(QStringLiteral("Device ID: <NONE>"), "Label3", this);
-  Label2 = plainLabel(QStringLiteral("Device description: <NONE>"), "Label2", this);
+  requestLabel->setWordWrap(true);
+  mediumIdLabel = plainLabel(QStringLiteral("Device ID: <NONE>"), "Label3", this);
+  mediumDescriptionLabel = plainLabel(QStringLiteral("Device description: <NONE>"), "Label2", this);
 
-  Frame2 = new QGroupBox(QStringLiteral("Select the device where the file is located on"), this);
-  Frame2->setObjectName(QStringLiteral("Frame2"));
-  Drive1 = new DriveList(Frame2);
-  Drive1->setObjectName(QStringLiteral("Drive1"));
-  Drive1->refresh = [this] { fillDrives(); };
-  (new QVBoxLayout(Frame2))->addWidget(Drive1);
+  driveFrame = new QGroupBox(QStringLiteral("Select the device where the file is located on"), this);
+  driveFrame->setObjectName(QStringLiteral("Frame2"));
+  driveList = new DriveList(driveFrame);
+  driveList->setObjectName(QStringLiteral("Drive1"));
+  driveList->refresh = [this] { fillDrives(); };
+  (new QVBoxLayout(driveFrame))->addWidget(driveList);
 
-  FlatBttn1 = button(QStringLiteral("Attempt!"), "FlatBttn1", this);
-  FlatBttn1->setDefault(true);
-  FlatBttn4 = button(QStringLiteral("Skip File"), "FlatBttn4", this);
-  FlatBttn2 = button(QStringLiteral("Skip All"), "FlatBttn2", this);
-  FlatBttn3 = button(QStringLiteral("Abort All"), "FlatBttn3", this);
-  connect(FlatBttn1, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn1_Click);
-  connect(FlatBttn4, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn4_Click);
-  connect(FlatBttn2, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn2_Click);
-  connect(FlatBttn3, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn3_Click);
+  attemptButton = button(QStringLiteral("Attempt!"), "FlatBttn1", this);
+  attemptButton->setDefault(true);
+  skipButton = button(QStringLiteral("Skip File"), "FlatBttn4", this);
+  skipAllButton = button(QStringLiteral("Skip All"), "FlatBttn2", this);
+  abortButton = button(QStringLiteral("Abort All"), "FlatBttn3", this);
+  connect(attemptButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn1_Click);
+  connect(skipButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn4_Click);
+  connect(skipAllButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn2_Click);
+  connect(abortButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn3_Click);
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : {FlatBttn1, FlatBttn4, FlatBttn2, FlatBttn3}) buttons->addWidget(b);
+  for (QPushButton* b : {attemptButton, skipButton, skipAllButton, abortButton}) buttons->addWidget(b);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Frame1);
-  layout->addWidget(Label1);
-  layout->addWidget(Label3);
-  layout->addWidget(Label2);
-  layout->addWidget(Frame2);
+  layout->addWidget(fileFrame);
+  layout->addWidget(requestLabel);
+  layout->addWidget(mediumIdLabel);
+  layout->addWidget(mediumDescriptionLabel);
+  layout->addWidget(driveFrame);
   layout->addLayout(buttons);
   setMinimumWidth(480);
   // Form_Load: the flat look, whose row names the drive list by its kind.
-  SetControlType(Drive1, QStringLiteral("DriveListBox"));
+  SetControlType(driveList, QStringLiteral("DriveListBox"));
   Flattener(this, FlatWindow::MissingMedium);
 }
 
 void MissingFileDialog::fillDrives() {
-  const QString kept = Drive1->currentData().toString();
+  const QString kept = driveList->currentData().toString();
   const QList<Drive> drives = run_.environment().mountedDrives();
-  Drive1->clear();
+  driveList->clear();
   for (const Drive& d : drives) {
     const QString text = d.label.isEmpty() ? d.root : QStringLiteral("%1  [%2]").arg(d.root, d.label);
-    Drive1->addItem(text, d.root);
+    driveList->addItem(text, d.root);
   }
   // The choice stays; else the volume named like the medium, the one files
   // were redirected to, or the one of the current folder.
-  int at = kept.isEmpty() ? -1 : Drive1->findData(kept);
+  int at = kept.isEmpty() ? -1 : driveList->findData(kept);
   for (int i = 0; at < 0 && !deviceId.isEmpty() && i < drives.size(); ++i)
     if (drives[i].label == deviceId) at = i;
-  if (at < 0 && !ExecuteWindow::RedirectDrive().isEmpty()) at = Drive1->findData(ExecuteWindow::RedirectDrive());
+  if (at < 0 && !ExecuteWindow::RedirectDrive().isEmpty()) at = driveList->findData(ExecuteWindow::RedirectDrive());
   if (at < 0) {
     const QString here = QDir::currentPath();
     qsizetype best = -1;
@@ -113,17 +116,17 @@ void MissingFileDialog::fillDrives() {
       }
     }
   }
-  if (Drive1->count() > 0) Drive1->setCurrentIndex(at < 0 ? 0 : at);
+  if (driveList->count() > 0) driveList->setCurrentIndex(at < 0 ? 0 : at);
 }
 
 void MissingFileDialog::showing(const QString& filename, const QString& DeviceID, const QString& DeviceDesc) {
   setWindowTitle(QStringLiteral("File Not Found!"));
   OLDfname = filename;
   deviceId = DeviceID;
-  Label4->setText(filename);
-  Label2->setText(DeviceDesc.isEmpty() ? QStringLiteral("Device description: <NONE>")
+  fileLabel->setText(filename);
+  mediumDescriptionLabel->setText(DeviceDesc.isEmpty() ? QStringLiteral("Device description: <NONE>")
                                        : QStringLiteral("Device description: <%1>").arg(DeviceDesc));
-  Label3->setText(DeviceID.isEmpty() ? QStringLiteral("Device ID: <NONE>")
+  mediumIdLabel->setText(DeviceID.isEmpty() ? QStringLiteral("Device ID: <NONE>")
                                      : QStringLiteral("Device ID: <%1>").arg(DeviceID));
   fillDrives();
   adjustSize();
@@ -162,7 +165,7 @@ QPoint PlaceBesideOwner(const QSize& box, const QRect& owner, const QRect& scree
 }
 
 void MissingFileDialog::FlatBttn1_Click() {
-  const QString drive = Drive1->currentData().toString();
+  const QString drive = driveList->currentData().toString();
   if (drive.isEmpty()) {
     run_.core().prompter().tell(QStringLiteral("No File!"), QStringLiteral("Sorry - File Still Not Found!"),
                                 MsgIcon::Information);

@@ -52,18 +52,18 @@ class MissingFileDialog : public QDialog {
   void FlatBttn2_Click();  // "Skip All"
   void FlatBttn3_Click();  // "Abort All"
 
-  // Controls.
-  QGroupBox* Frame1 = nullptr;  // "This File was not found on the given device:"
-  QLabel* Label4 = nullptr;     // the missing file
-  QLabel* Label1 = nullptr;
-  QLabel* Label3 = nullptr;     // "Device ID: <...>"
-  QLabel* Label2 = nullptr;     // "Device description: <...>"
-  QGroupBox* Frame2 = nullptr;  // "Select the device where the file is located on"
-  DriveList* Drive1 = nullptr;
-  QPushButton* FlatBttn1 = nullptr;
-  QPushButton* FlatBttn4 = nullptr;
-  QPushButton* FlatBttn2 = nullptr;
-  QPushButton* FlatBttn3 = nullptr;
+  // Controls, with their names in the window.
+  QGroupBox* fileFrame = nullptr;            // Frame1: "This File was not found on the given device:"
+  QLabel* fileLabel = nullptr;               // Label4: the missing file
+  QLabel* requestLabel = nullptr;            // Label1: insert the medium
+  QLabel* mediumIdLabel = nullptr;           // Label3: "Device ID: <...>"
+  QLabel* mediumDescriptionLabel = nullptr;  // Label2: "Device description: <...>"
+  QGroupBox* driveFrame = nullptr;           // Frame2: "Select the device where the file is located on"
+  DriveList* driveList = nullptr;            // Drive1
+  QPushButton* attemptButton = nullptr;      // FlatBttn1
+  QPushButton* skipButton = nullptr;         // FlatBttn4
+  QPushButton* skipAllButton = nullptr;      // FlatBttn2
+  QPushButton* abortButton = nullptr;        // FlatBttn3
 
   // Reads the mounted volumes into the drive list, keeping the choice.
   void fillDrives();

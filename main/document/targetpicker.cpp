@@ -1,5 +1,6 @@
 #include "targetpicker.h"
 
+#include "dialogframe.h"
 #include "foldertreemodel.h"
 
 #include "catalog/folderops.h"
@@ -22,66 +23,67 @@ TargetPicker::TargetPicker(Core& core, QWidget* parent) : QDialog(parent), core_
   setWindowTitle(QStringLiteral("Select Target Location"));
   setModal(true);
 
-  Frame3 = new QGroupBox(QStringLiteral("Target-Selection:"), this);
-  Frame3->setObjectName(QStringLiteral("Frame3"));
-  Option2 = new QRadioButton(QStringLiteral("Root-Folder"), Frame3);
-  Option2->setObjectName(QStringLiteral("Option2"));
-  Option1 = new QRadioButton(QStringLiteral("Sub-Folder of a selected ZUV-folder:"), Frame3);
-  Option1->setObjectName(QStringLiteral("Option1"));
-  auto* frame = new QVBoxLayout(Frame3);
-  frame->addWidget(Option2);
-  frame->addWidget(Option1);
+  targetFrame = new QGroupBox(QStringLiteral("Target-Selection:"), this);
+  targetFrame->setObjectName(QStringLiteral("Frame3"));
+  rootOption = new QRadioButton(QStringLiteral("Root-Folder"), targetFrame);
+  rootOption->setObjectName(QStringLiteral("Option2"));
+  subFolderOption = new QRadioButton(QStringLiteral("Sub-Folder of a selected ZUV-folder:"), targetFrame);
+  subFolderOption->setObjectName(QStringLiteral("Option1"));
+  auto* frame = new QVBoxLayout(targetFrame);
+  frame->addWidget(rootOption);
+  frame->addWidget(subFolderOption);
 
-  Picture1 = new QWidget(this);
-  Picture1->setObjectName(QStringLiteral("Picture1"));
+  treePanel = new QWidget(this);
+  treePanel->setObjectName(QStringLiteral("Picture1"));
   model_ = new FolderTreeModel(this);
-  List2 = new QTreeView(Picture1);
-  List2->setObjectName(QStringLiteral("List2"));
-  List2->setHeaderHidden(true);
-  List2->setUniformRowHeights(true);
-  List2->setSelectionMode(QAbstractItemView::SingleSelection);
-  List2->setModel(model_);
-  List2->setMinimumSize(353, 270);
-  Label1 = new QLabel(QStringLiteral("Status: n/a"), Picture1);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Label1->setTextFormat(Qt::PlainText);
-  Label1->setMaximumWidth(353);
-  Command1 = new QPushButton(QStringLiteral("Ok"), Picture1);
-  Command1->setObjectName(QStringLiteral("Command1"));
-  command2 = new QPushButton(QStringLiteral("Cancel"), Picture1);
-  command2->setObjectName(QStringLiteral("command2"));
-  Command1->setDefault(true);
-  for (QPushButton* b : {Command1, command2}) b->setMinimumWidth(73);
+  folderTree = new QTreeView(treePanel);
+  folderTree->setObjectName(QStringLiteral("List2"));
+  folderTree->setHeaderHidden(true);
+  folderTree->setUniformRowHeights(true);
+  folderTree->setSelectionMode(QAbstractItemView::SingleSelection);
+  folderTree->setModel(model_);
+  folderTree->setMinimumSize(353, 270);
+  folderLabel = new QLabel(QStringLiteral("Status: n/a"), treePanel);
+  folderLabel->setObjectName(QStringLiteral("Label1"));
+  folderLabel->setTextFormat(Qt::PlainText);
+  folderLabel->setMaximumWidth(353);
+  okButton = new QPushButton(QStringLiteral("Ok"), treePanel);
+  okButton->setObjectName(QStringLiteral("Command1"));
+  cancelButton = new QPushButton(QStringLiteral("Cancel"), treePanel);
+  cancelButton->setObjectName(QStringLiteral("command2"));
+  okButton->setDefault(true);
+  for (QPushButton* b : {okButton, cancelButton}) b->setMinimumWidth(73);
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  buttons->addWidget(command2);
-  buttons->addWidget(Command1);
-  auto* panel = new QVBoxLayout(Picture1);
+  buttons->addWidget(cancelButton);
+  buttons->addWidget(okButton);
+  auto* panel = new QVBoxLayout(treePanel);
   panel->setContentsMargins(0, 0, 0, 0);
-  panel->addWidget(List2);
-  panel->addWidget(Label1);
+  panel->addWidget(folderTree);
+  panel->addWidget(folderLabel);
   panel->addLayout(buttons);
   auto* top = new QVBoxLayout(this);
-  top->addWidget(Frame3);
-  top->addWidget(Picture1);
+  top->addWidget(targetFrame);
+  top->addWidget(treePanel);
   top->setSizeConstraint(QLayout::SetFixedSize);
+  UseDialogFrame(this);
 
-  setTabOrder(Option2, Option1);
-  setTabOrder(Option1, List2);
-  setTabOrder(List2, Command1);
-  setTabOrder(Command1, command2);
+  setTabOrder(rootOption, subFolderOption);
+  setTabOrder(subFolderOption, folderTree);
+  setTabOrder(folderTree, okButton);
+  setTabOrder(okButton, cancelButton);
 
-  connect(Command1, &QPushButton::clicked, this, &TargetPicker::Command1_Click);
-  connect(command2, &QPushButton::clicked, this, &TargetPicker::command2_Click);
-  connect(Option1, &QRadioButton::toggled, this, [this](bool on) {
+  connect(okButton, &QPushButton::clicked, this, &TargetPicker::Command1_Click);
+  connect(cancelButton, &QPushButton::clicked, this, &TargetPicker::command2_Click);
+  connect(subFolderOption, &QRadioButton::toggled, this, [this](bool on) {
     if (on) Option1_Click();
   });
-  connect(Option2, &QRadioButton::toggled, this, [this](bool on) {
+  connect(rootOption, &QRadioButton::toggled, this, [this](bool on) {
     if (on) Option2_Click();
   });
-  connect(List2, &QTreeView::clicked, this, [this] { folderstats(); });
-  connect(List2->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { folderstats(); });
+  connect(folderTree, &QTreeView::clicked, this, [this] { folderstats(); });
+  connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { folderstats(); });
   // Form_Load.
   CopyMoveTarget.clear();
 }
@@ -108,10 +110,10 @@ void TargetPicker::prepare(const QString& filename, const QString& faction, int 
   if (selectedNode >= 0 && selectedNode < model_->nodeCount()) selectNode(selectedNode);
   folderstats();
   folderMode_ = faction == QLatin1String("folder");
-  Frame3->setVisible(folderMode_);
+  targetFrame->setVisible(folderMode_);
   if (folderMode_) {
     const IniValue last = core_.ReadIni(QString::fromLatin1(keys::LASTCMTARGET), defaults::LASTCMTARGET);
-    (last.isNumber() && last.number() == 1 ? Option1 : Option2)->setChecked(true);
+    (last.isNumber() && last.number() == 1 ? subFolderOption : rootOption)->setChecked(true);
     // The folder being moved stays choosable, nothing below it.
     if (const int n = this->selectedNode(); n >= 0) model_->pruneChildren(n);
   }
@@ -121,7 +123,7 @@ void TargetPicker::prepare(const QString& filename, const QString& faction, int 
 void TargetPicker::RefreshFolderView(const QString& filename) {
   if (plugStart) plugStart(QStringLiteral("ZUVREFRESHF"));
   core_.status(QStringLiteral("Refreshing Folder View..."));
-  List2->hide();
+  folderTree->hide();
   core_.ProgressValue = 0;
   // Only the folder section is read: the picker needs no entry.
   CatalogHead head;
@@ -135,24 +137,24 @@ void TargetPicker::RefreshFolderView(const QString& filename) {
                           MsgIcon::Critical);
   }
   if (model_->nodeCount() > 0) selectNode(0);
-  List2->show();
+  folderTree->show();
   core_.ProgressValue = 0;
   folderstats();
   core_.status(QString());
 }
 
 int TargetPicker::selectedNode() const {
-  const QModelIndexList sel = List2->selectionModel()->selectedIndexes();
+  const QModelIndexList sel = folderTree->selectionModel()->selectedIndexes();
   return sel.isEmpty() ? -1 : model_->nodeOf(sel.first());
 }
 
 void TargetPicker::selectNode(int n) {
   const QModelIndex i = model_->indexOfNode(n);
-  List2->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
-  List2->scrollTo(i);
+  folderTree->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect);
+  folderTree->scrollTo(i);
 }
 
-void TargetPicker::status2(const QString& status) { Label1->setText(QStringLiteral("Folder: ") + status); }
+void TargetPicker::status2(const QString& status) { folderLabel->setText(QStringLiteral("Folder: ") + status); }
 
 void TargetPicker::folderstats() {
   const int n = selectedNode();
@@ -167,18 +169,18 @@ void TargetPicker::folderstats() {
 }
 
 void TargetPicker::Option1_Click() {
-  List2->setEnabled(true);
-  Label1->setEnabled(true);
+  folderTree->setEnabled(true);
+  folderLabel->setEnabled(true);
 }
 
 void TargetPicker::Option2_Click() {
-  List2->setEnabled(false);
-  Label1->setEnabled(false);
+  folderTree->setEnabled(false);
+  folderLabel->setEnabled(false);
 }
 
 void TargetPicker::Command1_Click() {
   const int n = selectedNode();
-  if (folderMode_ && Option2->isChecked()) {
+  if (folderMode_ && rootOption->isChecked()) {
     CopyMoveTarget = QStringLiteral("\\");
   } else if (n < 0) {
     // No folder to choose (a catalog without folders): as a cancel.
@@ -202,7 +204,7 @@ void TargetPicker::command2_Click() {
 void TargetPicker::done(int result) {
   if (result != QDialog::Accepted) CopyMoveTarget.clear();
   if (!unloaded_ && folderMode_)
-    core_.WriteIni(QString::fromLatin1(keys::LASTCMTARGET), Option1->isChecked() ? 1 : 0);
+    core_.WriteIni(QString::fromLatin1(keys::LASTCMTARGET), subFolderOption->isChecked() ? 1 : 0);
   unloaded_ = true;
   QDialog::done(result);
 }

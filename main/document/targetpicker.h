@@ -58,14 +58,15 @@ class TargetPicker : public QDialog {
   void Option1_Click();
   void Option2_Click();
 
-  QGroupBox* Frame3 = nullptr;
-  QRadioButton* Option1 = nullptr;
-  QRadioButton* Option2 = nullptr;
-  QWidget* Picture1 = nullptr;
-  QTreeView* List2 = nullptr;
-  QLabel* Label1 = nullptr;
-  QPushButton* Command1 = nullptr;
-  QPushButton* command2 = nullptr;
+  // Controls, with their names in the window.
+  QGroupBox* targetFrame = nullptr;         // Frame3
+  QRadioButton* subFolderOption = nullptr;  // Option1
+  QRadioButton* rootOption = nullptr;       // Option2
+  QWidget* treePanel = nullptr;             // Picture1
+  QTreeView* folderTree = nullptr;          // List2
+  QLabel* folderLabel = nullptr;            // Label1
+  QPushButton* okButton = nullptr;          // Command1
+  QPushButton* cancelButton = nullptr;      // command2
   FolderTreeModel* model() const { return model_; }
 
  protected:

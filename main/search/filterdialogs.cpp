@@ -58,20 +58,20 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   setWindowTitle(QLatin1String(t.caption));
   setModal(true);
 
-  auto* frame1 = new QGroupBox(import ? QStringLiteral("Import-filter:") : QStringLiteral("Export-filter:"), this);
-  frame1->setObjectName(QStringLiteral("Frame1"));
-  list1_ = new QListWidget(frame1);
-  list1_->setObjectName(QStringLiteral("List1"));
-  list1_->setSelectionMode(QAbstractItemView::SingleSelection);
-  (new QVBoxLayout(frame1))->addWidget(list1_);
+  auto* listFrame = new QGroupBox(import ? QStringLiteral("Import-filter:") : QStringLiteral("Export-filter:"), this);
+  listFrame->setObjectName(QStringLiteral("Frame1"));
+  filterList_ = new QListWidget(listFrame);
+  filterList_->setObjectName(QStringLiteral("List1"));
+  filterList_->setSelectionMode(QAbstractItemView::SingleSelection);
+  (new QVBoxLayout(listFrame))->addWidget(filterList_);
 
-  auto* frame2 = new QGroupBox(QStringLiteral("Filter information:"), this);
-  frame2->setObjectName(QStringLiteral("Frame2"));
-  auto* info = new QVBoxLayout(frame2);
+  auto* infoFrame = new QGroupBox(QStringLiteral("Filter information:"), this);
+  infoFrame->setObjectName(QStringLiteral("Frame2"));
+  auto* info = new QVBoxLayout(infoFrame);
   const FilterInformation start;
   const QString startTexts[4] = {start.fileTypes, start.description, start.copyright, start.version};
   for (int i = 0; i < 4; ++i) {
-    label_[i] = PlainLabel(startTexts[i], frame2, QStringLiteral("Label%1").arg(i + 1));
+    label_[i] = PlainLabel(startTexts[i], infoFrame, QStringLiteral("Label%1").arg(i + 1));
     info->addWidget(label_[i]);
   }
   info->addStretch();
@@ -79,37 +79,42 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   options_ = new QGroupBox(import ? QStringLiteral("ZUV-import-options:") : QStringLiteral("ZUV-export-options:"), this);
   options_->setObjectName(QStringLiteral("Frame3"));
 
-  label6_ = new ClickLabel(QLatin1String(t.downloadCaption), [this] { Label6_Click(); }, this);
-  label6_->setObjectName(QStringLiteral("Label6"));
-  label6_->setTextFormat(Qt::PlainText);
+  downloadLink_ = new ClickLabel(QLatin1String(t.downloadCaption), [this] { Label6_Click(); }, this);
+  downloadLink_->setObjectName(QStringLiteral("Label6"));
+  downloadLink_->setTextFormat(Qt::PlainText);
   const QUrl page = FilterDownloadPage(core_, kind_);
   if (page.isValid() && host_.openAddress) {
-    label6_->setCursor(Qt::PointingHandCursor);
-    label6_->setToolTip(page.toString());
-    label6_->setStyleSheet(QStringLiteral("QLabel { color: palette(link); text-decoration: underline; }"));
+    downloadLink_->setCursor(Qt::PointingHandCursor);
+    downloadLink_->setToolTip(page.toString());
+    downloadLink_->setStyleSheet(QStringLiteral("QLabel { color: palette(link); text-decoration: underline; }"));
   } else {
     // No download server is set: the link has nowhere to go.
-    label6_->setEnabled(false);
+    downloadLink_->setEnabled(false);
   }
 
-  command1_ = new QPushButton(QStringLiteral("Open filter"), this);
-  command1_->setObjectName(QStringLiteral("Command1"));
-  command1_->setEnabled(false);
-  command1_->setAutoDefault(false);
-  connect(command1_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  openButton_ = new QPushButton(QStringLiteral("Open filter"), this);
+  openButton_->setObjectName(QStringLiteral("Command1"));
+  openButton_->setEnabled(false);
+  openButton_->setAutoDefault(false);
+  connect(openButton_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  close_ = new QPushButton(QStringLiteral("Close"), this);
+  close_->setObjectName(QStringLiteral("CloseButton"));
+  close_->setAutoDefault(false);
+  connect(close_, &QPushButton::clicked, this, &QDialog::reject);
   // A row chosen by mouse or keyboard; not the current row the list sets by
   // itself when it takes the focus, which leaves "Open filter" off.
-  connect(list1_, &QListWidget::itemSelectionChanged, this, [this] {
+  connect(filterList_, &QListWidget::itemSelectionChanged, this, [this] {
     if (selectedRow()) List1_Click();
   });
 
   auto* top = new QHBoxLayout;
-  top->addWidget(frame1, 1);
-  top->addWidget(frame2, 1);
+  top->addWidget(listFrame, 1);
+  top->addWidget(infoFrame, 1);
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(label6_);
+  bottom->addWidget(downloadLink_);
   bottom->addStretch();
-  bottom->addWidget(command1_);
+  bottom->addWidget(openButton_);
+  bottom->addWidget(close_);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top, 1);
   layout->addWidget(options_);
@@ -117,6 +122,7 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   resize(560, 400);
 
   loadFilterList();
+  if (selectedRow()) List1_Click();
 }
 
 void FilterDialog::finishLoad(int flatWindow) {
@@ -131,19 +137,25 @@ void FilterDialog::loadFilterList() {
     core_.prompter().tell(QLatin1String(kFilterInfoErrorTitle),
                           QStringLiteral("A filter declaration cannot be read: ") + problem, MsgIcon::Exclamation);
   rows_ = load.rows;
-  for (const FilterRow& r : rows_) list1_->addItem(r.name);
+  for (const FilterRow& r : rows_) filterList_->addItem(r.name);
+  // The first filter (the built-in one) is chosen: its information shows and
+  // it can be run at once.
+  if (!rows_.isEmpty()) {
+    const QSignalBlocker quiet(filterList_);
+    filterList_->setCurrentRow(0);
+  }
 }
 
 const FilterRow* FilterDialog::selectedRow() const {
-  const int row = list1_->currentRow();
-  if (row < 0 || row >= rows_.size() || !list1_->item(row)->isSelected()) return nullptr;
+  const int row = filterList_->currentRow();
+  if (row < 0 || row >= rows_.size() || !filterList_->item(row)->isSelected()) return nullptr;
   return &rows_[row];
 }
 
 void FilterDialog::chooseRow(int row) {
   {
-    const QSignalBlocker quiet(list1_);
-    list1_->setCurrentRow(row);
+    const QSignalBlocker quiet(filterList_);
+    filterList_->setCurrentRow(row);
   }
   if (selectedRow()) List1_Click();
 }
@@ -153,8 +165,8 @@ QString FilterDialog::informationText(int label) const {
 }
 
 void FilterDialog::List1_Click() {
-  command1_->setEnabled(true);
-  const int row = list1_->currentRow();
+  openButton_->setEnabled(true);
+  const int row = filterList_->currentRow();
   if (row < 0 || row >= rows_.size()) return;
   FilterInformation info;
   QString why;
@@ -179,13 +191,13 @@ ImportDialog::ImportDialog(Core& core, ExchangeHost host, QWidget* parent)
   auto* layout = new QVBoxLayout(optionsFrame());
   layout->addWidget(PlainLabel(QStringLiteral("Where would you like to place the imported data?"), optionsFrame(),
                                QStringLiteral("Label5")));
-  option1_ = new QRadioButton(QStringLiteral("As sub-data of the selected folder"), optionsFrame());
-  option1_->setObjectName(QStringLiteral("Option1"));
-  option2_ = new QRadioButton(QStringLiteral("As root"), optionsFrame());
-  option2_->setObjectName(QStringLiteral("Option2"));
-  option1_->setChecked(true);
-  layout->addWidget(option1_);
-  layout->addWidget(option2_);
+  subDataOption_ = new QRadioButton(QStringLiteral("As sub-data of the selected folder"), optionsFrame());
+  subDataOption_->setObjectName(QStringLiteral("Option1"));
+  rootOption_ = new QRadioButton(QStringLiteral("As root"), optionsFrame());
+  rootOption_->setObjectName(QStringLiteral("Option2"));
+  subDataOption_->setChecked(true);
+  layout->addWidget(subDataOption_);
+  layout->addWidget(rootOption_);
   finishLoad(int(FlatWindow::Import));
 }
 
@@ -206,7 +218,7 @@ void ImportDialog::run(const FilterRow* row) {
     if (doc) doc->refresh_Click();
   };
   hooks.flushEdits = host_.flushEdits;
-  if (RunImport(core_, row, option1_->isChecked(), hooks) == ImportResult::Merged) {
+  if (RunImport(core_, row, subDataOption_->isChecked(), hooks) == ImportResult::Merged) {
     hide();
     accept();
   }
@@ -262,7 +274,8 @@ void ExportDialog::run(const FilterRow* row) {
     return host_.confirmReplace ? host_.confirmReplace(path, QStringLiteral("ZUV-Explorer - Export ZUV...")) : true;
   };
   hooks.startFilter = host_.startFilter;
-  RunExport(core_, row, tocMode(), hooks, dateText);
+  // A written catalog ends the task: the dialog closes once that was said.
+  if (RunExport(core_, row, tocMode(), hooks, dateText)) accept();
 }
 
 // --- commands ----------------------------------------------------------------------

@@ -52,12 +52,14 @@ class FilterDialog : public QDialog {
   void Command1_Click();
   void Label6_Click();
 
-  QListWidget* filterList() const { return list1_; }
+  QListWidget* filterList() const { return filterList_; }
   const QList<FilterRow>& rows() const { return rows_; }  // List2 beside List1
   // Label1 .. Label4: file types, description, copyright, version.
   QString informationText(int label) const;
-  QPushButton* openButton() const { return command1_; }
-  QLabel* downloadLink() const { return label6_; }
+  QPushButton* openButton() const { return openButton_; }
+  // "Close": leaves the dialog without a run (as Escape and the close box do).
+  QPushButton* closeButton() const { return close_; }
+  QLabel* downloadLink() const { return downloadLink_; }
   // Selects a row by program as a click would (List1_Click follows).
   void chooseRow(int row);
 
@@ -77,10 +79,11 @@ class FilterDialog : public QDialog {
   void loadFilterList();
 
   QList<FilterRow> rows_;
-  QListWidget* list1_ = nullptr;
+  QListWidget* filterList_ = nullptr;
   QLabel* label_[4] = {};
-  QPushButton* command1_ = nullptr;
-  QLabel* label6_ = nullptr;
+  QPushButton* openButton_ = nullptr;
+  QPushButton* close_ = nullptr;
+  QLabel* downloadLink_ = nullptr;
   QGroupBox* options_ = nullptr;
 };
 
@@ -90,15 +93,15 @@ class ImportDialog : public FilterDialog {
   Q_OBJECT
  public:
   ImportDialog(Core& core, ExchangeHost host, QWidget* parent = nullptr);
-  QRadioButton* subDataOption() const { return option1_; }  // "As sub-data of the selected folder"
-  QRadioButton* rootOption() const { return option2_; }     // "As root"
+  QRadioButton* subDataOption() const { return subDataOption_; }  // "As sub-data of the selected folder"
+  QRadioButton* rootOption() const { return rootOption_; }     // "As root"
 
  protected:
   void run(const FilterRow* row) override;
 
  private:
-  QRadioButton* option1_ = nullptr;
-  QRadioButton* option2_ = nullptr;
+  QRadioButton* subDataOption_ = nullptr;
+  QRadioButton* rootOption_ = nullptr;
 };
 
 // export: PLUGINS\export.tmp, prepared by the caller, with its folder section

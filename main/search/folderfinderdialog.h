@@ -28,12 +28,13 @@ class FolderFinderDialog : public QDialog {
   void FlatBttn1_Click();  // "Find."
   void FlatBttn2_Click();  // the jump
 
-  QLineEdit* searchText() const { return text1_; }
-  QComboBox* fieldList() const { return combo1_; }
-  QComboBox* comparisonList() const { return combo2_; }
-  QCheckBox* caseOption() const { return check1_; }
-  QCheckBox* subPathOption() const { return check2_; }
-  QTreeWidget* results() const { return listView1_; }
+  QLineEdit* searchText() const { return searchText_; }
+  QComboBox* fieldList() const { return fieldList_; }
+  QComboBox* comparisonList() const { return comparisonList_; }
+  QCheckBox* caseOption() const { return caseOption_; }
+  QCheckBox* subPathOption() const { return subPathOption_; }
+  QTreeWidget* results() const { return results_; }
+  QPushButton* jumpButton() const { return jumpButton_; }
   QString countText() const;
   // The sort column (-1 while unsorted) and direction.
   int sortColumn() const { return sortColumn_; }
@@ -46,15 +47,15 @@ class FolderFinderDialog : public QDialog {
   void applySort();
   Core& core_;
   ChildWindow& document_;
-  QLineEdit* text1_ = nullptr;
-  QComboBox* combo1_ = nullptr;
-  QComboBox* combo2_ = nullptr;
-  QCheckBox* check1_ = nullptr;
-  QCheckBox* check2_ = nullptr;
-  QPushButton* flatBttn1_ = nullptr;
-  QTreeWidget* listView1_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QPushButton* flatBttn2_ = nullptr;
+  QLineEdit* searchText_ = nullptr;
+  QComboBox* fieldList_ = nullptr;
+  QComboBox* comparisonList_ = nullptr;
+  QCheckBox* caseOption_ = nullptr;
+  QCheckBox* subPathOption_ = nullptr;
+  QPushButton* findButton_ = nullptr;
+  QTreeWidget* results_ = nullptr;
+  QLabel* countLabel_ = nullptr;
+  QPushButton* jumpButton_ = nullptr;
   int sortColumn_ = -1;
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };

@@ -160,92 +160,92 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   selection_.reset(rows_.rowCount());
 
   // The criteria row.
-  auto* label2 = new QLabel(QStringLiteral("IF"), this);
-  label2->setObjectName(QStringLiteral("Label2"));
-  combo1_ = new QComboBox(this);
-  combo1_->setObjectName(QStringLiteral("Combo1"));
-  combo2_ = new QComboBox(this);
-  combo2_->setObjectName(QStringLiteral("Combo2"));
-  text1_ = new QLineEdit(this);
-  text1_->setObjectName(QStringLiteral("Text1"));
-  auto* label3 = new QLabel(QStringLiteral("THEN"), this);
-  label3->setObjectName(QStringLiteral("Label3"));
-  check3_ = new QCheckBox(QStringLiteral("Case sensitive"), this);
-  check3_->setObjectName(QStringLiteral("Check3"));
-  auto* command3 = FlatButton(QStringLiteral("Add to selection"), QStringLiteral("Command3"), this);
-  auto* command4 = FlatButton(QStringLiteral("Remove from selection"), QStringLiteral("Command4"), this);
-  auto* command13 = FlatButton(QStringLiteral("Swap state"), QStringLiteral("Command13"), this);
+  auto* ifLabel = new QLabel(QStringLiteral("IF"), this);
+  ifLabel->setObjectName(QStringLiteral("Label2"));
+  fieldList_ = new QComboBox(this);
+  fieldList_->setObjectName(QStringLiteral("Combo1"));
+  operatorList_ = new QComboBox(this);
+  operatorList_->setObjectName(QStringLiteral("Combo2"));
+  searchText_ = new QLineEdit(this);
+  searchText_->setObjectName(QStringLiteral("Text1"));
+  auto* thenLabel = new QLabel(QStringLiteral("THEN"), this);
+  thenLabel->setObjectName(QStringLiteral("Label3"));
+  caseOption_ = new QCheckBox(QStringLiteral("Case sensitive"), this);
+  caseOption_->setObjectName(QStringLiteral("Check3"));
+  auto* addButton = FlatButton(QStringLiteral("Add to selection"), QStringLiteral("Command3"), this);
+  auto* removeButton = FlatButton(QStringLiteral("Remove from selection"), QStringLiteral("Command4"), this);
+  auto* swapButton = FlatButton(QStringLiteral("Swap state"), QStringLiteral("Command13"), this);
 
   // The two lists.
-  auto* label4 = new QLabel(QStringLiteral("All files:"), this);
-  label4->setObjectName(QStringLiteral("Label4"));
-  auto* label5 = new QLabel(QStringLiteral("Selected files:"), this);
-  label5->setObjectName(QStringLiteral("Label5"));
-  model1_ = new NameSelectionListModel(rows_, doc, false, this);
-  model2_ = new NameSelectionListModel(rows_, doc, true, this);
-  listView1_ = new EntryListView(this);
-  listView1_->setObjectName(QStringLiteral("ListView1"));
-  listView2_ = new EntryListView(this);
-  listView2_->setObjectName(QStringLiteral("ListView2"));
-  for (EntryListView* l : {listView1_, listView2_}) {
+  auto* allLabel = new QLabel(QStringLiteral("All files:"), this);
+  allLabel->setObjectName(QStringLiteral("Label4"));
+  auto* selectedLabel = new QLabel(QStringLiteral("Selected files:"), this);
+  selectedLabel->setObjectName(QStringLiteral("Label5"));
+  allModel_ = new NameSelectionListModel(rows_, doc, false, this);
+  selectionModel_ = new NameSelectionListModel(rows_, doc, true, this);
+  allList_ = new EntryListView(this);
+  allList_->setObjectName(QStringLiteral("ListView1"));
+  selectionList_ = new EntryListView(this);
+  selectionList_->setObjectName(QStringLiteral("ListView2"));
+  for (EntryListView* l : {allList_, selectionList_}) {
     for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(l->reportView()), static_cast<QAbstractItemView*>(l->iconView())})
       v->setSelectionMode(QAbstractItemView::ExtendedSelection);
   }
-  check1_ = new QCheckBox(QStringLiteral("View details"), this);
-  check1_->setObjectName(QStringLiteral("Check1"));
-  check2_ = new QCheckBox(QStringLiteral("View details"), this);
-  check2_->setObjectName(QStringLiteral("Check2"));
-  check1_->setChecked(true);
-  check2_->setChecked(true);
-  auto* command9 = FlatButton(QStringLiteral("Select all"), QStringLiteral("Command9"), this);
-  auto* command10 = FlatButton(QStringLiteral("Invert"), QStringLiteral("Command10"), this);
-  auto* command11 = FlatButton(QStringLiteral("Select all"), QStringLiteral("Command11"), this);
-  auto* command12 = FlatButton(QStringLiteral("Invert"), QStringLiteral("Command12"), this);
-  auto* command7 = FlatButton(QStringLiteral("->"), QStringLiteral("Command7"), this);
-  auto* command8 = FlatButton(QStringLiteral("<-"), QStringLiteral("Command8"), this);
-  auto* command5 = FlatButton(QStringLiteral("Add all"), QStringLiteral("Command5"), this);
-  auto* command6 = FlatButton(QStringLiteral("Remove all"), QStringLiteral("Command6"), this);
-  auto* command2 = FlatButton(QStringLiteral("Invert all"), QStringLiteral("command2"), this);
-  label1_ = new QLabel(this);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  auto* command1 = FlatButton(QStringLiteral("Ok"), QStringLiteral("Command1"), this);
-  command1->setDefault(true);
+  allDetails_ = new QCheckBox(QStringLiteral("View details"), this);
+  allDetails_->setObjectName(QStringLiteral("Check1"));
+  selectionDetails_ = new QCheckBox(QStringLiteral("View details"), this);
+  selectionDetails_->setObjectName(QStringLiteral("Check2"));
+  allDetails_->setChecked(true);
+  selectionDetails_->setChecked(true);
+  auto* allSelectAllButton = FlatButton(QStringLiteral("Select all"), QStringLiteral("Command9"), this);
+  auto* allInvertButton = FlatButton(QStringLiteral("Invert"), QStringLiteral("Command10"), this);
+  auto* selectionSelectAllButton = FlatButton(QStringLiteral("Select all"), QStringLiteral("Command11"), this);
+  auto* selectionInvertButton = FlatButton(QStringLiteral("Invert"), QStringLiteral("Command12"), this);
+  auto* addChosenButton = FlatButton(QStringLiteral("->"), QStringLiteral("Command7"), this);
+  auto* removeChosenButton = FlatButton(QStringLiteral("<-"), QStringLiteral("Command8"), this);
+  auto* addAllButton = FlatButton(QStringLiteral("Add all"), QStringLiteral("Command5"), this);
+  auto* removeAllButton = FlatButton(QStringLiteral("Remove all"), QStringLiteral("Command6"), this);
+  auto* invertAllButton = FlatButton(QStringLiteral("Invert all"), QStringLiteral("command2"), this);
+  countLabel_ = new QLabel(this);
+  countLabel_->setObjectName(QStringLiteral("Label1"));
+  auto* okButton = FlatButton(QStringLiteral("Ok"), QStringLiteral("Command1"), this);
+  okButton->setDefault(true);
 
   auto* criteria = new QHBoxLayout;
-  criteria->addWidget(label2);
-  criteria->addWidget(combo1_);
-  criteria->addWidget(combo2_);
-  criteria->addWidget(text1_, 1);
-  criteria->addWidget(label3);
-  criteria->addWidget(command3);
-  criteria->addWidget(command4);
-  criteria->addWidget(command13);
-  criteria->addWidget(check3_);
+  criteria->addWidget(ifLabel);
+  criteria->addWidget(fieldList_);
+  criteria->addWidget(operatorList_);
+  criteria->addWidget(searchText_, 1);
+  criteria->addWidget(thenLabel);
+  criteria->addWidget(addButton);
+  criteria->addWidget(removeButton);
+  criteria->addWidget(swapButton);
+  criteria->addWidget(caseOption_);
 
   auto* middle = new QVBoxLayout;
   middle->addStretch();
-  for (QPushButton* b : {command7, command8}) middle->addWidget(b);
+  for (QPushButton* b : {addChosenButton, removeChosenButton}) middle->addWidget(b);
   middle->addSpacing(16);
-  for (QPushButton* b : {command5, command6, command2}) middle->addWidget(b);
+  for (QPushButton* b : {addAllButton, removeAllButton, invertAllButton}) middle->addWidget(b);
   middle->addStretch();
 
   auto* leftBar = new QHBoxLayout;
-  leftBar->addWidget(command9);
-  leftBar->addWidget(command10);
+  leftBar->addWidget(allSelectAllButton);
+  leftBar->addWidget(allInvertButton);
   leftBar->addStretch();
-  leftBar->addWidget(check1_);
+  leftBar->addWidget(allDetails_);
   auto* rightBar = new QHBoxLayout;
-  rightBar->addWidget(command11);
-  rightBar->addWidget(command12);
+  rightBar->addWidget(selectionSelectAllButton);
+  rightBar->addWidget(selectionInvertButton);
   rightBar->addStretch();
-  rightBar->addWidget(check2_);
+  rightBar->addWidget(selectionDetails_);
 
   auto* lists = new QGridLayout;
-  lists->addWidget(label4, 0, 0);
-  lists->addWidget(label5, 0, 2);
-  lists->addWidget(listView1_, 1, 0);
+  lists->addWidget(allLabel, 0, 0);
+  lists->addWidget(selectedLabel, 0, 2);
+  lists->addWidget(allList_, 1, 0);
   lists->addLayout(middle, 1, 1);
-  lists->addWidget(listView2_, 1, 2);
+  lists->addWidget(selectionList_, 1, 2);
   lists->addLayout(leftBar, 2, 0);
   lists->addLayout(rightBar, 2, 2);
   lists->setColumnStretch(0, 1);
@@ -253,9 +253,9 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   lists->setRowStretch(1, 1);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(label1_);
+  bottom->addWidget(countLabel_);
   bottom->addStretch();
-  bottom->addWidget(command1);
+  bottom->addWidget(okButton);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(criteria);
@@ -263,38 +263,50 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   layout->addLayout(bottom);
   resize(1000, 560);
 
-  connect(command3, &QPushButton::clicked, this, [this] { Command3_Click(); });
-  connect(command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
-  connect(command13, &QPushButton::clicked, this, [this] { Command13_Click(); });
-  connect(command5, &QPushButton::clicked, this, [this] { Command5_Click(); });
-  connect(command6, &QPushButton::clicked, this, [this] { Command6_Click(); });
-  connect(command2, &QPushButton::clicked, this, [this] { command2_Click(); });
-  connect(command7, &QPushButton::clicked, this, [this] { Command7_Click(); });
-  connect(command8, &QPushButton::clicked, this, [this] { Command8_Click(); });
-  connect(command9, &QPushButton::clicked, this, [this] { Command9_Click(); });
-  connect(command10, &QPushButton::clicked, this, [this] { Command10_Click(); });
-  connect(command11, &QPushButton::clicked, this, [this] { Command11_Click(); });
-  connect(command12, &QPushButton::clicked, this, [this] { Command12_Click(); });
-  connect(check1_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-  connect(check2_, &QCheckBox::clicked, this, [this] { Check2_Click(); });
-  connect(command1, &QPushButton::clicked, this, &QDialog::accept);
+  connect(addButton, &QPushButton::clicked, this, [this] { Command3_Click(); });
+  connect(removeButton, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(swapButton, &QPushButton::clicked, this, [this] { Command13_Click(); });
+  connect(addAllButton, &QPushButton::clicked, this, [this] { Command5_Click(); });
+  connect(removeAllButton, &QPushButton::clicked, this, [this] { Command6_Click(); });
+  connect(invertAllButton, &QPushButton::clicked, this, [this] { command2_Click(); });
+  connect(addChosenButton, &QPushButton::clicked, this, [this] { Command7_Click(); });
+  connect(removeChosenButton, &QPushButton::clicked, this, [this] { Command8_Click(); });
+  connect(allSelectAllButton, &QPushButton::clicked, this, [this] { Command9_Click(); });
+  connect(allInvertButton, &QPushButton::clicked, this, [this] { Command10_Click(); });
+  connect(selectionSelectAllButton, &QPushButton::clicked, this, [this] { Command11_Click(); });
+  connect(selectionInvertButton, &QPushButton::clicked, this, [this] { Command12_Click(); });
+  connect(allDetails_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
+  connect(selectionDetails_, &QCheckBox::clicked, this, [this] { Check2_Click(); });
+  connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
   // Opening: the flat look, the list looks, the choice lists, the rows.
   Flattener(this, FlatWindow::NameSelection, core_.options.FLATTENCONTROLS);
-  ApplyListViewOptions(*listView1_, core_);
-  ApplyListViewOptions(*listView2_, core_);
-  combo1_->addItem(QStringLiteral("<ANYTHING>"));
-  for (int c = 0; c < kEntryFieldCount; ++c) combo1_->addItem(QLatin1String(kEntryFieldCaptions[c]));
-  for (int i = 0; i < kSearchOperatorCount; ++i) combo2_->addItem(QLatin1String(kSearchOperatorNames[i]));
-  combo1_->setCurrentIndex(0);
-  combo2_->setCurrentIndex(0);
-  listView1_->setModel(model1_);
-  listView2_->setModel(model2_);
-  keepHighlightWhileSorting(listView1_, model1_);
-  keepHighlightWhileSorting(listView2_, model2_);
+  ApplyListViewOptions(*allList_, core_);
+  ApplyListViewOptions(*selectionList_, core_);
+  fieldList_->addItem(QStringLiteral("<ANYTHING>"));
+  for (int c = 0; c < kEntryFieldCount; ++c) fieldList_->addItem(QLatin1String(kEntryFieldCaptions[c]));
+  for (int i = 0; i < kSearchOperatorCount; ++i) operatorList_->addItem(QLatin1String(kSearchOperatorNames[i]));
+  fieldList_->setCurrentIndex(0);
+  operatorList_->setCurrentIndex(0);
+  allList_->setModel(allModel_);
+  selectionList_->setModel(selectionModel_);
+  for (EntryListView* list : {allList_, selectionList_}) FitResultColumns(*list, 0, 1);
+  keepHighlightWhileSorting(allList_, allModel_);
+  keepHighlightWhileSorting(selectionList_, selectionModel_);
+  // "->" and "<-" move the rows highlighted in their list: without any they
+  // are greyed.
+  auto followHighlight = [this, addChosenButton, removeChosenButton] {
+    addChosenButton->setEnabled(allList_->hasSelectedRow());
+    removeChosenButton->setEnabled(selectionList_->hasSelectedRow());
+  };
+  for (EntryListView* list : {allList_, selectionList_})
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, followHighlight);
+  for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(allModel_), static_cast<QAbstractItemModel*>(selectionModel_)})
+    connect(model, &QAbstractItemModel::modelReset, this, followHighlight);
+  followHighlight();
   ListLoaD();
   Infoacto();
-  text1_->setFocus();
+  searchText_->setFocus();
 }
 
 QPushButton* NameSelectionDialog::button(const QString& objectName) const {
@@ -306,7 +318,7 @@ void NameSelectionDialog::ListLoaD() {
   core_.status(QStringLiteral("Preparing detailled Name Selection for ") + QString::number(n) +
                QStringLiteral(" files..."));
   core_.ProgressMax = n;
-  model1_->setPositions(rows_.allPositions());
+  allModel_->setPositions(rows_.allPositions());
   // The rows selected in the document, in its order.
   if (docModel_) {
     for (const auto& iv : document_.selectedEntryRowIntervals())
@@ -317,14 +329,14 @@ void NameSelectionDialog::ListLoaD() {
   core_.ProgressValue = 0;
 }
 
-void NameSelectionDialog::refreshSelectionList() { model2_->setPositions(selection_.positions()); }
+void NameSelectionDialog::refreshSelectionList() { selectionModel_->setPositions(selection_.positions()); }
 
-void NameSelectionDialog::Infoacto() { label1_->setText(SelectionCountText(selection_.count())); }
+void NameSelectionDialog::Infoacto() { countLabel_->setText(SelectionCountText(selection_.count())); }
 
 void NameSelectionDialog::SelFiltering(int action) {
-  HiddenWhile hidden(listView2_);
-  const DisplayRowMatcher matcher(combo1_->currentIndex(), OperatorAt(combo2_->currentIndex()),
-                                  check3_->isChecked(), text1_->text(), core_.options);
+  HiddenWhile hidden(selectionList_);
+  const DisplayRowMatcher matcher(fieldList_->currentIndex(), OperatorAt(operatorList_->currentIndex()),
+                                  caseOption_->isChecked(), searchText_->text(), core_.options);
   NameSelectionFiltering(core_, action, selection_, rows_, matcher);
   refreshSelectionList();
 }
@@ -346,7 +358,7 @@ void NameSelectionDialog::Command13_Click() {
 
 void NameSelectionDialog::Command5_Click() {
   {
-    HiddenWhile hidden(listView2_);
+    HiddenWhile hidden(selectionList_);
     selection_.clear();
     for (quint32 p = 1; p <= rows_.rowCount(); ++p) selection_.FileSelAdd(p);
     refreshSelectionList();
@@ -356,7 +368,7 @@ void NameSelectionDialog::Command5_Click() {
 
 void NameSelectionDialog::Command6_Click() {
   {
-    HiddenWhile hidden(listView2_);
+    HiddenWhile hidden(selectionList_);
     selection_.clear();
     refreshSelectionList();
   }
@@ -365,7 +377,7 @@ void NameSelectionDialog::Command6_Click() {
 
 void NameSelectionDialog::command2_Click() {
   {
-    HiddenWhile hidden(listView2_);
+    HiddenWhile hidden(selectionList_);
     core_.status(QStringLiteral("Inverting Selection..."));
     selection_.FileSelInvert();
     core_.status(QString());
@@ -385,8 +397,8 @@ std::vector<quint32> NameSelectionDialog::highlighted(EntryListView* list, NameS
 void NameSelectionDialog::Command7_Click() {
   core_.status(QStringLiteral("Adding Entries to selection..."));
   {
-    HiddenWhile hidden(listView2_);
-    for (quint32 p : highlighted(listView1_, model1_)) selection_.FileSelAdd(p);
+    HiddenWhile hidden(selectionList_);
+    for (quint32 p : highlighted(allList_, allModel_)) selection_.FileSelAdd(p);
     refreshSelectionList();
   }
   core_.status(QString());
@@ -395,8 +407,8 @@ void NameSelectionDialog::Command7_Click() {
 
 void NameSelectionDialog::Command8_Click() {
   {
-    HiddenWhile hidden(listView2_);
-    for (quint32 p : highlighted(listView2_, model2_)) selection_.remove(p);
+    HiddenWhile hidden(selectionList_);
+    for (quint32 p : highlighted(selectionList_, selectionModel_)) selection_.remove(p);
     refreshSelectionList();
   }
   Infoacto();
@@ -404,39 +416,39 @@ void NameSelectionDialog::Command8_Click() {
 
 void NameSelectionDialog::Command9_Click() {
   {
-    HiddenWhile hidden(listView1_);
-    listView1_->selectAllRows();
+    HiddenWhile hidden(allList_);
+    allList_->selectAllRows();
   }
   Infoacto();
 }
 
 void NameSelectionDialog::Command10_Click() {
   {
-    HiddenWhile hidden(listView1_);
-    listView1_->invertRowSelection();
+    HiddenWhile hidden(allList_);
+    allList_->invertRowSelection();
   }
   Infoacto();
 }
 
 void NameSelectionDialog::Command11_Click() {
   {
-    HiddenWhile hidden(listView2_);
-    listView2_->selectAllRows();
+    HiddenWhile hidden(selectionList_);
+    selectionList_->selectAllRows();
   }
   Infoacto();
 }
 
 void NameSelectionDialog::Command12_Click() {
   {
-    HiddenWhile hidden(listView2_);
-    listView2_->invertRowSelection();
+    HiddenWhile hidden(selectionList_);
+    selectionList_->invertRowSelection();
   }
   Infoacto();
 }
 
-void NameSelectionDialog::Check1_Click() { listView1_->setViewMode(check1_->isChecked() ? 3 : 2); }
+void NameSelectionDialog::Check1_Click() { allList_->setViewMode(allDetails_->isChecked() ? 3 : 2); }
 
-void NameSelectionDialog::Check2_Click() { listView2_->setViewMode(check2_->isChecked() ? 3 : 2); }
+void NameSelectionDialog::Check2_Click() { selectionList_->setViewMode(selectionDetails_->isChecked() ? 3 : 2); }
 
 void NameSelectionDialog::keepHighlightWhileSorting(EntryListView* list, NameSelectionListModel* model) {
   // A highlight of many rows is carried over as intervals of the new order,

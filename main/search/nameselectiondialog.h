@@ -88,15 +88,15 @@ class NameSelectionDialog : public QDialog {
 
   // For tests and the window's own use.
   const SelectionSet& selection() const { return selection_; }
-  EntryListView* allList() const { return listView1_; }
-  EntryListView* selectionList() const { return listView2_; }
-  NameSelectionListModel* allModel() const { return model1_; }
-  NameSelectionListModel* selectionModel() const { return model2_; }
-  QComboBox* fieldList() const { return combo1_; }
-  QComboBox* operatorList() const { return combo2_; }
-  QLineEdit* searchText() const { return text1_; }
-  QCheckBox* caseOption() const { return check3_; }
-  QLabel* countLabel() const { return label1_; }
+  EntryListView* allList() const { return allList_; }
+  EntryListView* selectionList() const { return selectionList_; }
+  NameSelectionListModel* allModel() const { return allModel_; }
+  NameSelectionListModel* selectionModel() const { return selectionModel_; }
+  QComboBox* fieldList() const { return fieldList_; }
+  QComboBox* operatorList() const { return operatorList_; }
+  QLineEdit* searchText() const { return searchText_; }
+  QCheckBox* caseOption() const { return caseOption_; }
+  QLabel* countLabel() const { return countLabel_; }
   QPushButton* button(const QString& objectName) const;
   bool applied() const { return applied_; }
 
@@ -115,17 +115,17 @@ class NameSelectionDialog : public QDialog {
   const EntryListModel* docModel_ = nullptr;
   NameSelectionRows rows_;
   SelectionSet selection_;
-  NameSelectionListModel* model1_ = nullptr;
-  NameSelectionListModel* model2_ = nullptr;
-  EntryListView* listView1_ = nullptr;
-  EntryListView* listView2_ = nullptr;
-  QComboBox* combo1_ = nullptr;
-  QComboBox* combo2_ = nullptr;
-  QLineEdit* text1_ = nullptr;
-  QCheckBox* check1_ = nullptr;
-  QCheckBox* check2_ = nullptr;
-  QCheckBox* check3_ = nullptr;
-  QLabel* label1_ = nullptr;
+  NameSelectionListModel* allModel_ = nullptr;
+  NameSelectionListModel* selectionModel_ = nullptr;
+  EntryListView* allList_ = nullptr;
+  EntryListView* selectionList_ = nullptr;
+  QComboBox* fieldList_ = nullptr;
+  QComboBox* operatorList_ = nullptr;
+  QLineEdit* searchText_ = nullptr;
+  QCheckBox* allDetails_ = nullptr;
+  QCheckBox* selectionDetails_ = nullptr;
+  QCheckBox* caseOption_ = nullptr;
+  QLabel* countLabel_ = nullptr;
   bool applied_ = false;
 };
 

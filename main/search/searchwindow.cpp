@@ -36,11 +36,13 @@ constexpr int kPanelHeight = 180;
 constexpr int kStripHeight = 20;
 constexpr int kToggleWidth = 20;
 constexpr int kToggleWidthCollapsed = 32;
+// The result list's size column: after the name and the folder.
+constexpr int kSizeColumn = 2;
 
 QPushButton* Button(const QString& text, QWidget* parent, const QString& name, bool flat = false) {
   auto* b = new QPushButton(text, parent);
   b->setObjectName(name);
-  b->setFlat(flat);
+  if (flat) MakeFlatButton(b);
   return b;
 }
 
@@ -55,116 +57,116 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   list_ = new EntryListView(this);
   list_->setModel(model_);
 
-  picture1_ = new QWidget(this);
-  picture1_->setObjectName(QStringLiteral("Picture1"));
-  picture1_->resize(100, kPanelHeight);
-  label1_ = new QLabel(QStringLiteral("Found: 0 Entries"), picture1_);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  label1_->setTextFormat(Qt::PlainText);
-  nothemes_ = Button(QStringLiteral("X"), picture1_, QStringLiteral("nothemes"), true);
-  nothemes_->setFocusPolicy(Qt::NoFocus);
+  panel_ = new QWidget(this);
+  panel_->setObjectName(QStringLiteral("Picture1"));
+  panel_->resize(100, kPanelHeight);
+  foundLabel_ = new QLabel(QStringLiteral("Found: 0 Entries"), panel_);
+  foundLabel_->setObjectName(QStringLiteral("Label1"));
+  foundLabel_->setTextFormat(Qt::PlainText);
+  panelToggle_ = Button(QStringLiteral("X"), panel_, QStringLiteral("nothemes"), true);
+  panelToggle_->setFocusPolicy(Qt::NoFocus);
+  // The panel's toggle is a small square at the strip's right end.
+  panelToggle_->setFixedSize(kToggleWidth, kStripHeight);
 
-  frames_ = new QWidget(picture1_);
+  frames_ = new QWidget(panel_);
   auto* row = new QHBoxLayout(frames_);
   row->setContentsMargins(4, 0, 4, 4);
 
-  frame2_ = new QGroupBox(QStringLiteral("Search-source:"), frames_);
-  frame2_->setObjectName(QStringLiteral("Frame2"));
-  auto* sourceBox = new QVBoxLayout(frame2_);
-  combo3_ = new QComboBox(frame2_);
-  combo3_->setObjectName(QStringLiteral("Combo3"));
-  combo3_->setMinimumContentsLength(18);
-  combo3_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  option1_ = new QRadioButton(QStringLiteral("Search in entire ZUV"), frame2_);
-  option1_->setObjectName(QStringLiteral("Option1"));
-  option2_ = new QRadioButton(QStringLiteral("Search in selected (sub-) tree"), frame2_);
-  option2_->setObjectName(QStringLiteral("Option2"));
-  option3_ = new QRadioButton(QStringLiteral("Search in selected folder"), frame2_);
-  option3_->setObjectName(QStringLiteral("Option3"));
-  option1_->setChecked(true);
-  sourceBox->addWidget(combo3_);
-  sourceBox->addWidget(option1_);
-  sourceBox->addWidget(option2_);
-  sourceBox->addWidget(option3_);
+  sourceFrame_ = new QGroupBox(QStringLiteral("Search-source:"), frames_);
+  sourceFrame_->setObjectName(QStringLiteral("Frame2"));
+  auto* sourceBox = new QVBoxLayout(sourceFrame_);
+  sourceList_ = new QComboBox(sourceFrame_);
+  sourceList_->setObjectName(QStringLiteral("Combo3"));
+  sourceList_->setMinimumContentsLength(18);
+  sourceList_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  entireOption_ = new QRadioButton(QStringLiteral("Search in entire ZUV"), sourceFrame_);
+  entireOption_->setObjectName(QStringLiteral("Option1"));
+  treeOption_ = new QRadioButton(QStringLiteral("Search in selected (sub-) tree"), sourceFrame_);
+  treeOption_->setObjectName(QStringLiteral("Option2"));
+  folderOption_ = new QRadioButton(QStringLiteral("Search in selected folder"), sourceFrame_);
+  folderOption_->setObjectName(QStringLiteral("Option3"));
+  entireOption_->setChecked(true);
+  sourceBox->addWidget(sourceList_);
+  sourceBox->addWidget(entireOption_);
+  sourceBox->addWidget(treeOption_);
+  sourceBox->addWidget(folderOption_);
   sourceBox->addStretch();
 
-  qspic_ = new QWidget(frames_);
-  qspic_->setObjectName(QStringLiteral("qspic"));
-  auto* qspicLayout = new QVBoxLayout(qspic_);
+  criteriaPanel_ = new QWidget(frames_);
+  criteriaPanel_->setObjectName(QStringLiteral("qspic"));
+  auto* qspicLayout = new QVBoxLayout(criteriaPanel_);
   qspicLayout->setContentsMargins(0, 0, 0, 0);
-  auto* frame1 = new QGroupBox(QStringLiteral("Search parameters:"), qspic_);
-  frame1->setObjectName(QStringLiteral("Frame1"));
-  qspicLayout->addWidget(frame1);
-  auto* grid = new QGridLayout(frame1);
-  auto* label2 = new QLabel(QStringLiteral("IF"), frame1);
-  label2->setObjectName(QStringLiteral("Label2"));
-  auto* label3 = new QLabel(QStringLiteral("THEN"), frame1);
-  label3->setObjectName(QStringLiteral("Label3"));
-  combo1_ = new QComboBox(frame1);
-  combo1_->setObjectName(QStringLiteral("Combo1"));
-  combo2_ = new QComboBox(frame1);
-  combo2_->setObjectName(QStringLiteral("Combo2"));
-  text1_ = new QLineEdit(frame1);
-  text1_->setObjectName(QStringLiteral("Text1"));
-  flatBttn3_ = Button(QStringLiteral("..."), frame1, QStringLiteral("FlatBttn3"));
-  flatBttn3_->setFixedWidth(30);
-  combo4_ = new QComboBox(frame1);
-  combo4_->setObjectName(QStringLiteral("Combo4"));
-  check3_ = new QCheckBox(QStringLiteral("Search case-sensitive"), frame1);
-  check3_->setObjectName(QStringLiteral("Check3"));
-  command1_ = Button(QStringLiteral("New Search-Result"), frame1, QStringLiteral("Command1"));
-  command1_->setEnabled(false);
-  flatBttn2_ = Button(QStringLiteral("Remove from result"), frame1, QStringLiteral("FlatBttn2"));
-  grid->addWidget(label2, 0, 0);
-  grid->addWidget(combo1_, 0, 1);
-  grid->addWidget(combo2_, 0, 2);
-  grid->addWidget(text1_, 0, 3);
-  grid->addWidget(flatBttn3_, 0, 4);
-  grid->addWidget(combo4_, 1, 1);
-  grid->addWidget(check3_, 1, 2, 1, 2);
-  grid->addWidget(label3, 2, 0);
-  grid->addWidget(command1_, 2, 1);
-  grid->addWidget(flatBttn2_, 2, 2);
+  auto* criteriaFrame = new QGroupBox(QStringLiteral("Search parameters:"), criteriaPanel_);
+  criteriaFrame->setObjectName(QStringLiteral("Frame1"));
+  qspicLayout->addWidget(criteriaFrame);
+  auto* grid = new QGridLayout(criteriaFrame);
+  auto* ifLabel = new QLabel(QStringLiteral("IF"), criteriaFrame);
+  ifLabel->setObjectName(QStringLiteral("Label2"));
+  auto* thenLabel = new QLabel(QStringLiteral("THEN"), criteriaFrame);
+  thenLabel->setObjectName(QStringLiteral("Label3"));
+  fieldList_ = new QComboBox(criteriaFrame);
+  fieldList_->setObjectName(QStringLiteral("Combo1"));
+  operatorList_ = new QComboBox(criteriaFrame);
+  operatorList_->setObjectName(QStringLiteral("Combo2"));
+  searchText_ = new QLineEdit(criteriaFrame);
+  searchText_->setObjectName(QStringLiteral("Text1"));
+  pickValuesButton_ = Button(QStringLiteral("..."), criteriaFrame, QStringLiteral("FlatBttn3"));
+  pickValuesButton_->setFixedWidth(30);
+  wordModeList_ = new QComboBox(criteriaFrame);
+  wordModeList_->setObjectName(QStringLiteral("Combo4"));
+  caseOption_ = new QCheckBox(QStringLiteral("Search case-sensitive"), criteriaFrame);
+  caseOption_->setObjectName(QStringLiteral("Check3"));
+  newResultButton_ = Button(QStringLiteral("New Search-Result"), criteriaFrame, QStringLiteral("Command1"));
+  newResultButton_->setEnabled(false);
+  removeButton_ = Button(QStringLiteral("Remove from result"), criteriaFrame, QStringLiteral("FlatBttn2"));
+  grid->addWidget(ifLabel, 0, 0);
+  grid->addWidget(fieldList_, 0, 1);
+  grid->addWidget(operatorList_, 0, 2);
+  grid->addWidget(searchText_, 0, 3);
+  grid->addWidget(pickValuesButton_, 0, 4);
+  grid->addWidget(wordModeList_, 1, 1);
+  grid->addWidget(caseOption_, 1, 2, 1, 2);
+  grid->addWidget(thenLabel, 2, 0);
+  grid->addWidget(newResultButton_, 2, 1);
+  grid->addWidget(removeButton_, 2, 2);
   grid->setColumnStretch(3, 1);
   grid->setRowStretch(3, 1);
 
-  frame3_ = new QGroupBox(QStringLiteral("Results:"), frames_);
-  frame3_->setObjectName(QStringLiteral("Frame3"));
-  auto* results = new QVBoxLayout(frame3_);
-  command4_ = Button(QStringLiteral("Export..."), frame3_, QStringLiteral("Command4"));
-  flatBttn1_ = Button(QStringLiteral("Clear"), frame3_, QStringLiteral("FlatBttn1"));
-  flatBttn4_ = Button(QStringLiteral("Jump to ZUV-entry"), frame3_, QStringLiteral("FlatBttn4"));
-  flatBttn4_->setEnabled(false);
-  // Without an export dialog the button would do nothing.
-  command4_->setEnabled(bool(host_.showExportDialog));
-  results->addWidget(command4_);
-  results->addWidget(flatBttn1_);
-  results->addWidget(flatBttn4_);
+  resultsFrame_ = new QGroupBox(QStringLiteral("Results:"), frames_);
+  resultsFrame_->setObjectName(QStringLiteral("Frame3"));
+  auto* results = new QVBoxLayout(resultsFrame_);
+  exportButton_ = Button(QStringLiteral("Export..."), resultsFrame_, QStringLiteral("Command4"));
+  clearButton_ = Button(QStringLiteral("Clear"), resultsFrame_, QStringLiteral("FlatBttn1"));
+  jumpButton_ = Button(QStringLiteral("Jump to ZUV-entry"), resultsFrame_, QStringLiteral("FlatBttn4"));
+  jumpButton_->setEnabled(false);
+  results->addWidget(exportButton_);
+  results->addWidget(clearButton_);
+  results->addWidget(jumpButton_);
   results->addStretch();
 
-  row->addWidget(frame2_);
-  row->addWidget(qspic_, 1);
-  row->addWidget(frame3_);
+  row->addWidget(sourceFrame_);
+  row->addWidget(criteriaPanel_, 1);
+  row->addWidget(resultsFrame_);
   // The side frames keep the room their texts need.
-  for (QGroupBox* f : {frame2_, frame3_}) f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  for (QGroupBox* f : {sourceFrame_, resultsFrame_}) f->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
 
-  timer1_ = new QTimer(this);
-  timer1_->setObjectName(QStringLiteral("Timer1"));
-  timer1_->setSingleShot(true);
-  timer1_->setInterval(1);
-  connect(timer1_, &QTimer::timeout, this, &SearchWindow::summary);
+  summaryTimer_ = new QTimer(this);
+  summaryTimer_->setObjectName(QStringLiteral("Timer1"));
+  summaryTimer_->setSingleShot(true);
+  summaryTimer_->setInterval(1);
+  connect(summaryTimer_, &QTimer::timeout, this, &SearchWindow::summary);
 
-  connect(command1_, &QPushButton::clicked, this, &SearchWindow::Command1_Click);
-  connect(flatBttn2_, &QPushButton::clicked, this, &SearchWindow::FlatBttn2_Click);
-  connect(flatBttn1_, &QPushButton::clicked, this, &SearchWindow::FlatBttn1_Click);
-  connect(command4_, &QPushButton::clicked, this, &SearchWindow::Command4_Click);
-  connect(flatBttn3_, &QPushButton::clicked, this, &SearchWindow::FlatBttn3_Click);
-  connect(flatBttn4_, &QPushButton::clicked, this, &SearchWindow::FlatBttn4_Click);
-  connect(nothemes_, &QPushButton::clicked, this, &SearchWindow::nothemes_Click);
-  connect(option2_, &QRadioButton::clicked, this, &SearchWindow::Option2_Click);
-  connect(option3_, &QRadioButton::clicked, this, &SearchWindow::Option3_Click);
-  connect(combo3_, &QComboBox::currentTextChanged, this, [this] { docucache(); });
-  combo3_->installEventFilter(this);
+  connect(newResultButton_, &QPushButton::clicked, this, &SearchWindow::Command1_Click);
+  connect(removeButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn2_Click);
+  connect(clearButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn1_Click);
+  connect(exportButton_, &QPushButton::clicked, this, &SearchWindow::Command4_Click);
+  connect(pickValuesButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn3_Click);
+  connect(jumpButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn4_Click);
+  connect(panelToggle_, &QPushButton::clicked, this, &SearchWindow::nothemes_Click);
+  connect(treeOption_, &QRadioButton::clicked, this, &SearchWindow::Option2_Click);
+  connect(folderOption_, &QRadioButton::clicked, this, &SearchWindow::Option3_Click);
+  connect(sourceList_, &QComboBox::currentTextChanged, this, [this] { docucache(); });
+  sourceList_->installEventFilter(this);
   // A header click sorts the list from then on; until then the rows stand in
   // the order they were read and no column shows a sort mark.
   list_->header()->setSortIndicatorShown(false);
@@ -182,7 +184,7 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   // The rows go when the run starts reading (and give their memory to it).
   engine_.beforeFiltering = [this] {
     model_->clear();
-    label1_->setText(FoundLabelText(0));
+    foundLabel_->setText(FoundLabelText(0));
   };
 
   pickValues = [this](const QString& preset) {
@@ -193,6 +195,7 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   };
 
   Form_Load();
+  updateResultButtons();
   resize(760, 520);
 }
 
@@ -206,16 +209,19 @@ void SearchWindow::Form_Load() {
       core_.ReadIni(QString::fromLatin1(keys::DEFAULTREPORTCOLUMNS), defaults::DEFAULTREPORTCOLUMNS).toString();
   if (!LayoutExists(core_, layout) || !LoadColumnLayout(*list_, core_, layout, true))
     LoadColumnLayout(*list_, core_, QStringLiteral("Default"), true);
+  // A found name and its size are read whole (the entry list keeps the
+  // widths of its layout).
+  FitResultColumns(*list_, 0, kSizeColumn);
   list_->show();
 
-  combo1_->addItem(QStringLiteral("<ANYTHING>"));
+  fieldList_->addItem(QStringLiteral("<ANYTHING>"));
   for (int c = 0; c < SearchResultModel::kColumns; ++c)
-    if (c != SearchResultModel::kFolderColumn) combo1_->addItem(SearchResultModel::columnCaption(c));
-  combo1_->setCurrentIndex(0);
-  for (const char* op : kSearchOperatorNames) combo2_->addItem(QString::fromLatin1(op));
-  combo2_->setCurrentIndex(0);
-  for (const char* mode : kWordModeNames) combo4_->addItem(QString::fromLatin1(mode));
-  combo4_->setCurrentIndex(0);
+    if (c != SearchResultModel::kFolderColumn) fieldList_->addItem(SearchResultModel::columnCaption(c));
+  fieldList_->setCurrentIndex(0);
+  for (const char* op : kSearchOperatorNames) operatorList_->addItem(QString::fromLatin1(op));
+  operatorList_->setCurrentIndex(0);
+  for (const char* mode : kWordModeNames) wordModeList_->addItem(QString::fromLatin1(mode));
+  wordModeList_->setCurrentIndex(0);
 }
 
 // --- layout ------------------------------------------------------------------
@@ -228,37 +234,37 @@ void SearchWindow::resizeEvent(QResizeEvent* event) {
 void SearchWindow::layOut() {
   // The panel sits at the bottom at its own height; the list fills the rest.
   const int w = width();
-  const int panel = picture1_->height();
-  picture1_->setGeometry(0, std::max(0, height() - panel), w, panel);
+  const int panel = panel_->height();
+  panel_->setGeometry(0, std::max(0, height() - panel), w, panel);
   list_->setGeometry(0, 0, w, std::max(0, height() - panel));
-  const int toggle = nothemes_->width();
-  nothemes_->setGeometry(std::max(0, w - toggle), 0, toggle, kStripHeight);
-  label1_->setGeometry(4, 0, std::max(0, w - toggle - 8), kStripHeight);
+  const int toggle = panelToggle_->width();
+  panelToggle_->setGeometry(std::max(0, w - toggle), 0, toggle, kStripHeight);
+  foundLabel_->setGeometry(4, 0, std::max(0, w - toggle - 8), kStripHeight);
   frames_->setGeometry(0, kStripHeight, w, std::max(0, panel - kStripHeight));
 }
 
 void SearchWindow::nothemes_Click() {
-  if (frame2_->isVisibleTo(this)) {
-    frame2_->hide();
-    qspic_->hide();
-    frame3_->hide();
+  if (sourceFrame_->isVisibleTo(this)) {
+    sourceFrame_->hide();
+    criteriaPanel_->hide();
+    resultsFrame_->hide();
     frames_->hide();
-    nothemes_->resize(kToggleWidthCollapsed, kStripHeight);
-    nothemes_->setText(QStringLiteral("<>"));
-    picture1_->resize(picture1_->width(), kStripHeight);
+    panelToggle_->setFixedSize(kToggleWidthCollapsed, kStripHeight);
+    panelToggle_->setText(QStringLiteral("<>"));
+    panel_->resize(panel_->width(), kStripHeight);
   } else {
     frames_->show();
-    frame2_->show();
-    qspic_->show();
-    frame3_->show();
-    nothemes_->resize(kToggleWidth, kStripHeight);
-    nothemes_->setText(QStringLiteral("X"));
-    picture1_->resize(picture1_->width(), kPanelHeight);
+    sourceFrame_->show();
+    criteriaPanel_->show();
+    resultsFrame_->show();
+    panelToggle_->setFixedSize(kToggleWidth, kStripHeight);
+    panelToggle_->setText(QStringLiteral("X"));
+    panel_->resize(panel_->width(), kPanelHeight);
   }
   layOut();
   // The panel comes back for the criteria: the search text takes the focus
   // it lost when it was hidden.
-  if (text1_->isVisibleTo(this)) text1_->setFocus();
+  if (searchText_->isVisibleTo(this)) searchText_->setFocus();
 }
 
 // --- the main window's state ----------------------------------------------------
@@ -271,7 +277,7 @@ void SearchWindow::selEcTionizo() {
 }
 
 void SearchWindow::Form_Activate() {
-  text1_->setFocus();
+  searchText_->setFocus();
   selEcTionizo();
   docucache();
 }
@@ -288,42 +294,42 @@ void SearchWindow::docucache() {
   // Refilling the list changes its text: that must not come back here.
   if (inDocucache_) return;
   inDocucache_ = true;
-  const QString remembered = combo3_->currentText();
+  const QString remembered = sourceList_->currentText();
   {
-    const QSignalBlocker block(combo3_);
-    combo3_->clear();
+    const QSignalBlocker block(sourceList_);
+    sourceList_->clear();
     if (host_.documents)
       for (ChildWindow* w : host_.documents())
-        if (w) combo3_->addItem(w->caption());
-    combo3_->setCurrentIndex(remembered.isEmpty() ? -1 : combo3_->findText(remembered, Qt::MatchExactly));
+        if (w) sourceList_->addItem(w->caption());
+    sourceList_->setCurrentIndex(remembered.isEmpty() ? -1 : sourceList_->findText(remembered, Qt::MatchExactly));
   }
   if (!remembered.isEmpty()) {
-    if (combo3_->currentText() == remembered) {
+    if (sourceList_->currentText() == remembered) {
       // The copies follow the document's working file and folder selection.
       const std::vector<ChildWindow*> docs = documentsCalled(remembered);
       if (!docs.empty()) docs.front()->SearchInit();
     } else {
       // The document was closed: back to the whole catalog, nothing copied.
-      option1_->setChecked(true);
+      entireOption_->setChecked(true);
       core_.SearchSplitMode = false;
     }
   }
-  command1_->setEnabled(!combo3_->currentText().isEmpty());
+  newResultButton_->setEnabled(!sourceList_->currentText().isEmpty());
   inDocucache_ = false;
 }
 
 void SearchWindow::chooseSource(const QString& caption) {
   {
-    const QSignalBlocker block(combo3_);
-    combo3_->setCurrentIndex(combo3_->findText(caption, Qt::MatchExactly));
+    const QSignalBlocker block(sourceList_);
+    sourceList_->setCurrentIndex(sourceList_->findText(caption, Qt::MatchExactly));
   }
-  command1_->setEnabled(!combo3_->currentText().isEmpty());
+  newResultButton_->setEnabled(!sourceList_->currentText().isEmpty());
 }
 
 void SearchWindow::Option2_Click() {
   if (core_.SearchSplitMode) return;
   core_.SearchSplitMode = true;
-  for (ChildWindow* w : documentsCalled(combo3_->currentText())) w->SearchInit();
+  for (ChildWindow* w : documentsCalled(sourceList_->currentText())) w->SearchInit();
 }
 
 void SearchWindow::Option3_Click() { Option2_Click(); }
@@ -332,32 +338,33 @@ void SearchWindow::Option3_Click() { Option2_Click(); }
 
 SearchCriteria SearchWindow::criteria() const {
   SearchCriteria c;
-  c.field = std::max(0, combo1_->currentIndex());
-  c.op = OperatorAt(combo2_->currentIndex());
-  c.mode = WordModeFromText(combo4_->currentText());
-  c.caseSensitive = check3_->isChecked();
-  c.text = text1_->text();
+  c.field = std::max(0, fieldList_->currentIndex());
+  c.op = OperatorAt(operatorList_->currentIndex());
+  c.mode = WordModeFromText(wordModeList_->currentText());
+  c.caseSensitive = caseOption_->isChecked();
+  c.text = searchText_->text();
   return c;
 }
 
 SearchSource SearchWindow::source() const {
-  if (option2_->isChecked()) return SearchSource::SelectedTree;
-  if (option3_->isChecked()) return SearchSource::SelectedFolder;
+  if (treeOption_->isChecked()) return SearchSource::SelectedTree;
+  if (folderOption_->isChecked()) return SearchSource::SelectedFolder;
   return SearchSource::EntireCatalog;
 }
 
 void SearchWindow::showResult(SearchResult result) {
   model_->setResult(std::move(result), core_.options);
-  label1_->setText(FoundLabelText(model_->rowCount()));
+  foundLabel_->setText(FoundLabelText(model_->rowCount()));
 }
 
 void SearchWindow::Command1_Click() {
-  const QString tag = combo3_->currentText();
+  const QString tag = sourceList_->currentText();
   SearchResult result;
   // The list is not redrawn while the run goes on.
   list_->hide();
   if (engine_.NewSearchResult(criteria(), source(), result)) {
     resultTag_ = tag;
+    searched_ = true;
     showResult(std::move(result));
   }
   list_->show();
@@ -375,8 +382,9 @@ void SearchWindow::FlatBttn2_Click() {
 
 void SearchWindow::FlatBttn1_Click() {
   ClearSearchResult(core_);
+  searched_ = false;
   model_->clear();
-  label1_->setText(FoundLabelText(0));
+  foundLabel_->setText(FoundLabelText(0));
   listclickinfo();
 }
 
@@ -391,10 +399,10 @@ void SearchWindow::Command4_Click() {
 }
 
 void SearchWindow::FlatBttn3_Click() {
-  const QString picked = pickValues ? pickValues(combo1_->currentText()) : QString();
+  const QString picked = pickValues ? pickValues(fieldList_->currentText()) : QString();
   // In place of the selected text, at the cursor; the user goes on typing there.
-  text1_->insert(picked);
-  text1_->setFocus();
+  searchText_->insert(picked);
+  searchText_->setFocus();
 }
 
 void SearchWindow::FlatBttn4_Click() {
@@ -449,7 +457,18 @@ void SearchWindow::listclickinfo() {
   // The jump button: enabled while exactly one row is selected.
   const QList<QPair<int, int>> sel = list_->selectedRowIntervals();
   jumpRow_ = (sel.size() == 1 && sel.front().first == sel.front().second) ? sel.front().first : -1;
-  flatBttn4_->setEnabled(jumpRow_ >= 0);
+  jumpButton_->setEnabled(jumpRow_ >= 0);
+  updateResultButtons();
+  if (host_.menuSelectionizer) host_.menuSelectionizer();
+}
+
+void SearchWindow::updateResultButtons() {
+  const bool hits = model_->rowCount() > 0;
+  removeButton_->setEnabled(hits);
+  clearButton_->setEnabled(hits || searched_);
+  // Even a search without hits can be exported (as an empty catalog); without
+  // an export dialog the button would do nothing.
+  exportButton_->setEnabled(bool(host_.showExportDialog) && (hits || searched_));
 }
 
 void SearchWindow::ListView1_DblClick() {
@@ -465,6 +484,8 @@ QList<QByteArray> SearchWindow::selectedEntryLines() const {
 
 int SearchWindow::listViewMode() const { return list_->viewMode(); }
 
+bool SearchWindow::entriesSelected() const { return list_->hasSelectedRow(); }
+
 void SearchWindow::setListViewMode(int mode) { list_->setViewMode(mode); }
 
 void SearchWindow::selallmnumnu_Click() {
@@ -479,7 +500,7 @@ void SearchWindow::invselmnumnu_Click() {
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == combo3_) {
+  if (watched == sourceList_) {
     if (type == QEvent::FocusOut) docucache();
     return false;
   }
@@ -510,13 +531,13 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
         if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && host_.popupMenu)
           host_.popupMenu(QStringLiteral("viewrootmnu0"));
         else
-          timer1_->start();
+          summaryTimer_->start();
         break;
       case QEvent::MouseButtonRelease:
         listclickinfo();
         break;
       case QEvent::MouseMove:
-        timer1_->start();
+        summaryTimer_->start();
         break;
       case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {

@@ -33,6 +33,8 @@ struct SearchHost {
   std::function<void(ChildWindow*)> activate;
   std::function<void(const QString& key, bool enabled)> setMenuEnabled;
   std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  // RealMenuSelectionizer: "E&xecute" follows the selection of the results.
+  std::function<void()> menuSelectionizer;
   std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarizeCounts;
   // Pops up a main-window menu at the pointer ("viewrootmnu0").
   std::function<void(const QString& menuKey)> popupMenu;
@@ -89,7 +91,7 @@ class SearchWindow : public QWidget, public ChildWindow {
   // Parts, for the main window and tests.
   EntryListView* resultList() const { return list_; }
   SearchResultModel* resultModel() const { return model_; }
-  QWidget* panel() const { return picture1_; }
+  QWidget* panel() const { return panel_; }
 
   // ActiveWindow: the search window has no working file, caption or folder.
   bool isSearchWindow() const override { return true; }
@@ -104,6 +106,7 @@ class SearchWindow : public QWidget, public ChildWindow {
   QWidget* widget() override { return this; }
   QString windowName() const override { return QStringLiteral("searcher"); }
   int listViewMode() const override;
+  bool entriesSelected() const override;
   void setListViewMode(int mode) override;
   void selallmnumnu_Click() override;
   void invselmnumnu_Click() override;
@@ -117,6 +120,8 @@ class SearchWindow : public QWidget, public ChildWindow {
   void Form_Load();
   void layOut();
   void showResult(SearchResult result);
+  // Remove, Clear and Export can act only on a result.
+  void updateResultButtons();
   void summary();
   // The open document windows whose caption is the text.
   std::vector<ChildWindow*> documentsCalled(const QString& caption) const;
@@ -127,32 +132,33 @@ class SearchWindow : public QWidget, public ChildWindow {
   QString resultTag_;
   int jumpRow_ = -1;
   bool inDocucache_ = false;
+  bool searched_ = false;  // a search has run since the window opened or was cleared
 
   EntryListView* list_ = nullptr;
   SearchResultModel* model_ = nullptr;
-  QWidget* picture1_ = nullptr;
+  QWidget* panel_ = nullptr;
   QWidget* frames_ = nullptr;
-  QGroupBox* frame2_ = nullptr;
-  QWidget* qspic_ = nullptr;
-  QGroupBox* frame3_ = nullptr;
-  QComboBox* combo1_ = nullptr;
-  QComboBox* combo2_ = nullptr;
-  QComboBox* combo3_ = nullptr;
-  QComboBox* combo4_ = nullptr;
-  QRadioButton* option1_ = nullptr;
-  QRadioButton* option2_ = nullptr;
-  QRadioButton* option3_ = nullptr;
-  QLineEdit* text1_ = nullptr;
-  QCheckBox* check3_ = nullptr;
-  QPushButton* command1_ = nullptr;
-  QPushButton* flatBttn2_ = nullptr;
-  QPushButton* flatBttn3_ = nullptr;
-  QPushButton* command4_ = nullptr;
-  QPushButton* flatBttn1_ = nullptr;
-  QPushButton* flatBttn4_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QPushButton* nothemes_ = nullptr;
-  QTimer* timer1_ = nullptr;
+  QGroupBox* sourceFrame_ = nullptr;
+  QWidget* criteriaPanel_ = nullptr;
+  QGroupBox* resultsFrame_ = nullptr;
+  QComboBox* fieldList_ = nullptr;
+  QComboBox* operatorList_ = nullptr;
+  QComboBox* sourceList_ = nullptr;
+  QComboBox* wordModeList_ = nullptr;
+  QRadioButton* entireOption_ = nullptr;
+  QRadioButton* treeOption_ = nullptr;
+  QRadioButton* folderOption_ = nullptr;
+  QLineEdit* searchText_ = nullptr;
+  QCheckBox* caseOption_ = nullptr;
+  QPushButton* newResultButton_ = nullptr;
+  QPushButton* removeButton_ = nullptr;
+  QPushButton* pickValuesButton_ = nullptr;
+  QPushButton* exportButton_ = nullptr;
+  QPushButton* clearButton_ = nullptr;
+  QPushButton* jumpButton_ = nullptr;
+  QLabel* foundLabel_ = nullptr;
+  QPushButton* panelToggle_ = nullptr;
+  QTimer* summaryTimer_ = nullptr;
 };
 
 }  // namespace zuv

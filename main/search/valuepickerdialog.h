@@ -29,18 +29,18 @@ class ValuePickerDialog : public QDialog {
   void FlatBttn1_Click();
   void FlatBttn2_Click();
 
-  QComboBox* categories() const { return combo1_; }
-  QListWidget* values() const { return listView1_; }
+  QComboBox* categories() const { return categories_; }
+  QListWidget* values() const { return values_; }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
 
  private:
   Core& core_;
-  QComboBox* combo1_ = nullptr;
-  QListWidget* listView1_ = nullptr;
-  QPushButton* flatBttn1_ = nullptr;
-  QPushButton* flatBttn2_ = nullptr;
+  QComboBox* categories_ = nullptr;
+  QListWidget* values_ = nullptr;
+  QPushButton* pickButton_ = nullptr;
+  QPushButton* cancelButton_ = nullptr;
   bool picked_ = false;
 };
 

@@ -55,16 +55,16 @@ TEST(AddingEndToEnd, WizardAndListThenSaveAndReopen) {
     auto* wiz = qobject_cast<CdWizard*>(QApplication::activeModalWidget());
     if (!wiz) return;
     wizardSeen = true;
-    wiz->Check1->setChecked(true);
+    wiz->subDirsOnly->setChecked(true);
     wiz->Check1_Click();
     if (!wiz->setDirPath(tree.path())) {
       wiz->command1_Click();
       return;
     }
-    wiz->Option2->setChecked(true);
-    wiz->Check6->setChecked(true);
+    wiz->rootOption->setChecked(true);
+    wiz->parentalFolder->setChecked(true);
     wiz->Check6_Click();
-    wiz->Text1->setText(QStringLiteral("Disc 2"));
+    wiz->parentalName->setText(QStringLiteral("Disc 2"));
     wiz->command2_Click();
   });
   s.docs->dispatch(QStringLiteral("addmnu0"));

@@ -54,13 +54,13 @@ TEST(AudioCdEndToEnd, FromTheAddMenuIntoTheSavedCatalog) {
     if (!wiz) return;
     seen = true;
     // No CD drive on a test machine: the fake drive is chosen by hand.
-    wiz->Drive1->addItem(QStringLiteral("/dev/sr0"), QStringLiteral("/dev/sr0"));
-    wiz->Drive1->setCurrentIndex(wiz->Drive1->count() - 1);
-    wiz->FlatBttn2->click();
-    cddbtest::WaitFor([&] { return wiz->isEnabled() && wiz->FlatBttn1->isEnabled() && wiz->ListView1->topLevelItemCount() == 4; });
-    wiz->Option2->click();
-    wiz->FlatBttn1->click();
-    if (wiz->isVisible()) wiz->FlatBttn5->click();
+    wiz->driveBox->addItem(QStringLiteral("/dev/sr0"), QStringLiteral("/dev/sr0"));
+    wiz->driveBox->setCurrentIndex(wiz->driveBox->count() - 1);
+    wiz->lookupButton->click();
+    cddbtest::WaitFor([&] { return wiz->isEnabled() && wiz->addButton->isEnabled() && wiz->trackList->topLevelItemCount() == 4; });
+    wiz->rootOption->click();
+    wiz->addButton->click();
+    if (wiz->isVisible()) wiz->cancelButton->click();
   });
   s.main->menuAction(QStringLiteral("addmnu1"))->trigger();
   tunefetch::SetTocReaderFactory(old);

@@ -55,7 +55,7 @@ class AudioCdWizardTest : public ::testing::Test {
     env.devices = [] { return QList<CdDevice>{{"/dev/sr0", "/dev/sr0 [TEST DRIVE]"}, {"/dev/sr1", "/dev/sr1"}}; };
     env.reader = reader;
     auto w = std::make_unique<AudioCdWizard>(*fx.core, nullptr, env);
-    QObject::connect(w->CDDB1, &tunefetch::CDDB::Disconnected, w.get(), [this] { ++lookups; });
+    QObject::connect(w->cddb, &tunefetch::CDDB::Disconnected, w.get(), [this] { ++lookups; });
     w->show();
     return w;
   }
@@ -65,12 +65,12 @@ class AudioCdWizardTest : public ::testing::Test {
   // "Get / Refresh CDDB-Data" and the whole lookup.
   bool lookup(AudioCdWizard& w) {
     const int before = lookups;
-    w.FlatBttn2->click();
+    w.lookupButton->click();
     return WaitFor([&] { return lookups > before && w.isEnabled(); });
   }
   QStringList column(const AudioCdWizard& w, int c) const {
     QStringList out;
-    for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i) out << w.ListView1->topLevelItem(i)->text(c);
+    for (int i = 0; i < w.trackList->topLevelItemCount(); ++i) out << w.trackList->topLevelItem(i)->text(c);
     return out;
   }
   QStringList told() const {
@@ -104,35 +104,35 @@ TEST_F(AudioCdWizardTest, OpensWithItsControls) {
   auto w = open();
   EXPECT_EQ(w->windowTitle(), "CDDB Audio-CD-Adding-Wizard");
   EXPECT_EQ(w->objectName(), "addaudio");
-  EXPECT_EQ(w->Frame2->title(), "CDDB-Data:");
-  EXPECT_EQ(w->Label1->text(), "CD-Title:");
-  EXPECT_EQ(w->ListView1->headerItem()->text(0), "Track #");
-  EXPECT_EQ(w->ListView1->headerItem()->text(1), "CDDB-Artist");
-  EXPECT_EQ(w->ListView1->headerItem()->text(2), "CDDB-Title");
-  EXPECT_EQ(w->FlatBttn3->text(), "Switch artist && title");
-  EXPECT_EQ(w->FlatBttn4->text(), "Detag-various-artists");
-  EXPECT_TRUE(w->FlatBttn4->isCheckable());
-  EXPECT_FALSE(w->FlatBttn4->isEnabled());
-  EXPECT_FALSE(w->FlatBttn4->isChecked());
-  EXPECT_EQ(w->Frame1->title(), "Info && Options:");
-  EXPECT_EQ(w->Label3->text(), "Select the drive where your desired Audio-CD is located in:");
-  EXPECT_EQ(w->FlatBttn2->text(), "Get / Refresh CDDB-Data");
-  EXPECT_TRUE(w->Label2->text().endsWith("Album-/Song-Titles. "));
-  EXPECT_EQ(w->Frame3->title(), "Target-Selection:");
-  EXPECT_EQ(w->Check1->text(), "Create a new ZUV-folder for this CD");
-  EXPECT_TRUE(w->Check1->isChecked());
-  EXPECT_TRUE(w->Option1->isChecked());
-  EXPECT_EQ(w->Option1->text(), "Add as sub-data of the selected ZUV-folder");
-  EXPECT_EQ(w->Option2->text(), "Add as root-folder");
-  EXPECT_EQ(w->FlatBttn1->text(), "Add to ZUV");
-  EXPECT_EQ(w->FlatBttn5->text(), "Cancel");
-  EXPECT_EQ(w->CDDB1->size(), QSize(58, 40));
-  EXPECT_EQ(w->CDDB1->servers().value(0), "127.0.0.1");
-  EXPECT_EQ(w->CDDB1->port(), server.port());
+  EXPECT_EQ(w->cddbFrame->title(), "CDDB-Data:");
+  EXPECT_EQ(w->titleLabel->text(), "CD-Title:");
+  EXPECT_EQ(w->trackList->headerItem()->text(0), "Track #");
+  EXPECT_EQ(w->trackList->headerItem()->text(1), "CDDB-Artist");
+  EXPECT_EQ(w->trackList->headerItem()->text(2), "CDDB-Title");
+  EXPECT_EQ(w->switchButton->text(), "Switch artist && title");
+  EXPECT_EQ(w->variousArtistsButton->text(), "Detag-various-artists");
+  EXPECT_TRUE(w->variousArtistsButton->isCheckable());
+  EXPECT_FALSE(w->variousArtistsButton->isEnabled());
+  EXPECT_FALSE(w->variousArtistsButton->isChecked());
+  EXPECT_EQ(w->optionsFrame->title(), "Info && Options:");
+  EXPECT_EQ(w->driveLabel->text(), "Select the drive where your desired Audio-CD is located in:");
+  EXPECT_EQ(w->lookupButton->text(), "Get / Refresh CDDB-Data");
+  EXPECT_TRUE(w->cddbInfoLabel->text().endsWith("Album-/Song-Titles. "));
+  EXPECT_EQ(w->targetFrame->title(), "Target-Selection:");
+  EXPECT_EQ(w->newFolderCheck->text(), "Create a new ZUV-folder for this CD");
+  EXPECT_TRUE(w->newFolderCheck->isChecked());
+  EXPECT_TRUE(w->subDataOption->isChecked());
+  EXPECT_EQ(w->subDataOption->text(), "Add as sub-data of the selected ZUV-folder");
+  EXPECT_EQ(w->rootOption->text(), "Add as root-folder");
+  EXPECT_EQ(w->addButton->text(), "Add to ZUV");
+  EXPECT_EQ(w->cancelButton->text(), "Cancel");
+  EXPECT_EQ(w->cddb->size(), QSize(58, 40));
+  EXPECT_EQ(w->cddb->servers().value(0), "127.0.0.1");
+  EXPECT_EQ(w->cddb->port(), server.port());
   // The drive of "DEFCDDBDRIVE" (default /dev/sr0).
-  EXPECT_EQ(w->Drive1->count(), 2);
+  EXPECT_EQ(w->driveBox->count(), 2);
   EXPECT_EQ(w->device(), "/dev/sr0");
-  EXPECT_EQ(w->Drive1->currentText(), "/dev/sr0 [TEST DRIVE]");
+  EXPECT_EQ(w->driveBox->currentText(), "/dev/sr0 [TEST DRIVE]");
 }
 
 TEST_F(AudioCdWizardTest, DefaultsAndTheDriveKept) {
@@ -140,17 +140,17 @@ TEST_F(AudioCdWizardTest, DefaultsAndTheDriveKept) {
   {
     auto w = open();
     EXPECT_EQ(w->device(), "/dev/sr1");
-    EXPECT_EQ(w->CDDB1->servers().value(0), "gnudb.gnudb.org");
-    EXPECT_EQ(w->CDDB1->port(), 8880);
-    w->Drive1->setCurrentIndex(0);
-    w->FlatBttn5->click();
+    EXPECT_EQ(w->cddb->servers().value(0), "gnudb.gnudb.org");
+    EXPECT_EQ(w->cddb->port(), 8880);
+    w->driveBox->setCurrentIndex(0);
+    w->cancelButton->click();
   }
   EXPECT_TRUE(fx.read("zuv.ini").contains("DEFCDDBDRIVE=/dev/sr0\r\n"));
   // A drive that does not exist leaves the list as it was.
   fx.write("zuv.ini", "DEFCDDBDRIVE=/dev/no-such-drive\r\n");
   auto w = open();
   EXPECT_EQ(w->device(), "/dev/sr0");
-  EXPECT_EQ(w->Drive1->count(), 2);
+  EXPECT_EQ(w->driveBox->count(), 2);
 }
 
 TEST_F(AudioCdWizardTest, EmptyCatalogForcesANewTopLevelFolder) {
@@ -158,13 +158,13 @@ TEST_F(AudioCdWizardTest, EmptyCatalogForcesANewTopLevelFolder) {
   doc.folderId.clear();
   fx.write("Document 1.tmp", MakeCatalog({}, {}));
   auto w = open();
-  EXPECT_TRUE(w->Check1->isChecked());
-  EXPECT_FALSE(w->Check1->isEnabled());
-  EXPECT_TRUE(w->Option2->isChecked());
-  EXPECT_FALSE(w->Option1->isEnabled());
+  EXPECT_TRUE(w->newFolderCheck->isChecked());
+  EXPECT_FALSE(w->newFolderCheck->isEnabled());
+  EXPECT_TRUE(w->rootOption->isChecked());
+  EXPECT_FALSE(w->subDataOption->isEnabled());
   play("The Amber Rooks", "First Album", {"Opening", "Middle", "End"});
   ASSERT_TRUE(lookup(*w));
-  w->FlatBttn1->click();
+  w->addButton->click();
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
   const FolderSection s = folders();
   ASSERT_EQ(s.folders.size(), 1);
@@ -177,20 +177,20 @@ TEST_F(AudioCdWizardTest, LookupThenAddWritesFolderAndTracks) {
   play("The Amber Rooks", "First Album", {"Opening Song", "Middle", "The End"});
   ASSERT_TRUE(lookup(*w));
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
-  EXPECT_EQ(w->Text2->text(), "First Album");
+  EXPECT_EQ(w->titleEdit->text(), "First Album");
   EXPECT_EQ(column(*w, 0), (QStringList{"01", "02", "03"}));
   EXPECT_EQ(column(*w, 1), (QStringList{"The Amber Rooks", "The Amber Rooks", "The Amber Rooks"}));
   EXPECT_EQ(column(*w, 2), (QStringList{"Opening Song", "Middle", "The End"}));
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(w->ListView1->topLevelItem(i)->checkState(0), Qt::Checked);
-  EXPECT_FALSE(w->FlatBttn4->isEnabled());
-  EXPECT_TRUE(w->FlatBttn1->isEnabled());
-  EXPECT_TRUE(w->Frame2->isEnabled());
-  EXPECT_EQ(w->CDDB1->DiskID(), "");
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(w->trackList->topLevelItem(i)->checkState(0), Qt::Checked);
+  EXPECT_FALSE(w->variousArtistsButton->isEnabled());
+  EXPECT_TRUE(w->addButton->isEnabled());
+  EXPECT_TRUE(w->cddbFrame->isEnabled());
+  EXPECT_EQ(w->cddb->DiskID(), "");
 
   // Untick the middle track; the others keep their positions.
-  w->ListView1->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
-  w->Text2->setText("  First Album ");
-  w->FlatBttn1->click();
+  w->trackList->topLevelItem(1)->setCheckState(0, Qt::Unchecked);
+  w->titleEdit->setText("  First Album ");
+  w->addButton->click();
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
   EXPECT_EQ(w->result(), QDialog::Accepted);
   EXPECT_TRUE(doc.aender);
@@ -264,16 +264,16 @@ TEST_F(AudioCdWizardTest, VariousArtists) {
     s.playDisc(discId, c.artist + " / " + c.album, c.titles);
     auto w = open();
     ASSERT_TRUE(lookup(*w));
-    EXPECT_EQ(w->FlatBttn4->isEnabled(), c.enabled);
-    EXPECT_EQ(w->FlatBttn4->isChecked(), c.pressed);
+    EXPECT_EQ(w->variousArtistsButton->isEnabled(), c.enabled);
+    EXPECT_EQ(w->variousArtistsButton->isChecked(), c.pressed);
     EXPECT_EQ(column(*w, 1), c.artists);
     EXPECT_EQ(column(*w, 2), c.songs);
     if (!c.enabled) continue;
     // The toggle back and forth: released shows the disc artist and the
     // whole titles, pressed splits them.
     for (int round = 0; round < 2; ++round) {
-      w->FlatBttn4->click();
-      const bool pressed = w->FlatBttn4->isChecked();
+      w->variousArtistsButton->click();
+      const bool pressed = w->variousArtistsButton->isChecked();
       if (pressed) {
         EXPECT_NE(column(*w, 1), QStringList(2, QString::fromUtf8(c.artist)));
       } else {
@@ -291,7 +291,7 @@ TEST_F(AudioCdWizardTest, SwitchArtistAndTitle) {
   auto w = open();
   play("The Amber Rooks", "Album", {"One", "Two"});
   ASSERT_TRUE(lookup(*w));
-  w->FlatBttn3->click();
+  w->switchButton->click();
   EXPECT_EQ(column(*w, 1), (QStringList{"One", "Two"}));
   EXPECT_EQ(column(*w, 2), (QStringList{"The Amber Rooks", "The Amber Rooks"}));
 }
@@ -301,14 +301,14 @@ TEST_F(AudioCdWizardTest, FailedLookupsSayWhyAndLeaveTheCatalogAlone) {
   {
     reader->result = tunefetch::FakeTocReader::Failure(tunefetch::CdError::NoDisc);
     auto w = open();
-    w->FlatBttn2->click();
+    w->lookupButton->click();
     ASSERT_EQ(fx.prompter.told.size(), 1);
     EXPECT_EQ(fx.prompter.told[0].title, "ZUV-CDDB-Access failed.");
     EXPECT_TRUE(fx.prompter.told[0].text.startsWith("Sorry - CDDB-Access not possible\nPlease make sure you selected "
                                                     "the Drive where your Audio-CD is located and that you are online."));
     EXPECT_TRUE(fx.prompter.told[0].text.contains("no disc"));
     // The user may put a disc in and try again.
-    EXPECT_TRUE(w->FlatBttn2->isEnabled());
+    EXPECT_TRUE(w->lookupButton->isEnabled());
     EXPECT_TRUE(w->isEnabled());
     EXPECT_EQ(server.connections, 0);
   }
@@ -343,10 +343,10 @@ TEST_F(AudioCdWizardTest, FailedLookupsSayWhyAndLeaveTheCatalogAlone) {
     ASSERT_EQ(fx.prompter.told.size(), 1) << told().join("; ").toStdString();
     EXPECT_EQ(fx.prompter.told[0].title, "ZUV-CDDB-Access");
     EXPECT_TRUE(fx.prompter.told[0].text.contains(QString::fromLatin1(c.inMessage))) << fx.prompter.told[0].text.toStdString();
-    EXPECT_EQ(w->ListView1->topLevelItemCount(), 0);
-    EXPECT_TRUE(w->FlatBttn2->isEnabled());
+    EXPECT_EQ(w->trackList->topLevelItemCount(), 0);
+    EXPECT_TRUE(w->lookupButton->isEnabled());
     // Nothing to add: the empty CD title is refused.
-    w->FlatBttn1->click();
+    w->addButton->click();
     EXPECT_TRUE(w->isVisible());
     lookups = 0;
   }
@@ -360,13 +360,13 @@ TEST_F(AudioCdWizardTest, InvalidFolderNamesAreRefused) {
     fx.prompter.told.clear();
     doc.aender = false;
     auto w = open();
-    w->Text2->setText(name);
-    w->FlatBttn1->click();
+    w->titleEdit->setText(name);
+    w->addButton->click();
     ASSERT_EQ(fx.prompter.told.size(), 1);
     EXPECT_EQ(fx.prompter.told[0].title, "Error.");
     EXPECT_EQ(fx.prompter.told[0].text, "The foldername you entered is invalid.");
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->Text2->text(), QString::fromLatin1(name).trimmed());
+    EXPECT_EQ(w->titleEdit->text(), QString::fromLatin1(name).trimmed());
     EXPECT_TRUE(doc.aender);
   }
   EXPECT_EQ(ReadFile(doc.cfn), before);
@@ -382,7 +382,7 @@ TEST_F(AudioCdWizardTest, AnExistingFolderTakesTheTracksAndDuplicatesAreAsked) {
     ASSERT_TRUE(lookup(*w));
     // "old" is "Music\Old\" in other letters: that folder takes the tracks.
     if (round == 1) fx.prompter.duplicateAnswers = {"keepold", "keepold"};
-    w->FlatBttn1->click();
+    w->addButton->click();
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_EQ(folders().folders.size(), 2);
     const QList<QStringList> e = entries();
@@ -398,16 +398,16 @@ TEST_F(AudioCdWizardTest, WithoutNewFolderTheSelectedFolderTakesTheTracks) {
   auto w = open();
   play("The Amber Rooks", "Album", {"One", "Two"});
   ASSERT_TRUE(lookup(*w));
-  w->Option2->click();
-  EXPECT_TRUE(w->Check1->isChecked());
-  w->Check1->click();
-  EXPECT_FALSE(w->Check1->isChecked());
-  EXPECT_TRUE(w->Option1->isChecked());
-  EXPECT_FALSE(w->Option2->isEnabled());
-  w->Check1->click();
-  EXPECT_TRUE(w->Option2->isEnabled());
-  w->Check1->click();
-  w->FlatBttn1->click();
+  w->rootOption->click();
+  EXPECT_TRUE(w->newFolderCheck->isChecked());
+  w->newFolderCheck->click();
+  EXPECT_FALSE(w->newFolderCheck->isChecked());
+  EXPECT_TRUE(w->subDataOption->isChecked());
+  EXPECT_FALSE(w->rootOption->isEnabled());
+  w->newFolderCheck->click();
+  EXPECT_TRUE(w->rootOption->isEnabled());
+  w->newFolderCheck->click();
+  w->addButton->click();
   EXPECT_EQ(folders().folders.size(), 2);
   const QList<QStringList> e = entries();
   ASSERT_EQ(e.size(), 3);
@@ -422,11 +422,11 @@ TEST_F(AudioCdWizardTest, RootFolderAndNoSelection) {
   play("The Amber Rooks", "Album", {"One"});
   ASSERT_TRUE(lookup(*w));
   // Sub-data without a selected folder is refused.
-  w->FlatBttn1->click();
+  w->addButton->click();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_TRUE(w->isVisible());
-  w->Option2->click();
-  w->FlatBttn1->click();
+  w->rootOption->click();
+  w->addButton->click();
   EXPECT_EQ(w->result(), QDialog::Accepted);
   EXPECT_EQ(folders().folders.last().path, "Album\\");
 }
@@ -436,7 +436,7 @@ TEST_F(AudioCdWizardTest, CancelWritesNothing) {
   auto w = open();
   play("The Amber Rooks", "Album", {"One"});
   ASSERT_TRUE(lookup(*w));
-  w->FlatBttn5->click();
+  w->cancelButton->click();
   EXPECT_EQ(w->result(), QDialog::Rejected);
   EXPECT_EQ(ReadFile(doc.cfn), before);
   EXPECT_FALSE(doc.aender);

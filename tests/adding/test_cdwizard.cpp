@@ -61,25 +61,25 @@ class CdWizardTest : public ::testing::Test {
 TEST_F(CdWizardTest, FirstUseDefaults) {
   auto w = open();
   EXPECT_EQ(w->windowTitle(), "ZUV-Tree-Adding-Wizard");
-  EXPECT_EQ(w->ImageCombo1->count(), 16);
-  EXPECT_EQ(w->ImageCombo1->currentText(), "CD(-ROM)/DVD");
-  EXPECT_EQ(w->ImageCombo2->currentText(), "Folder");
-  EXPECT_EQ(w->Text2->text(), "*.*");
-  EXPECT_FALSE(w->Check7->isChecked());
-  EXPECT_FALSE(w->Text2->isEnabled());
-  EXPECT_TRUE(w->Option3->isChecked());
-  EXPECT_TRUE(w->Text3->isEnabled());
-  EXPECT_EQ(w->Text3->text(), "");
-  EXPECT_FALSE(w->Check1->isChecked());
-  EXPECT_TRUE(w->Dir1->isHidden());
-  EXPECT_TRUE(w->Option1->isChecked());
-  EXPECT_TRUE(w->Option1->isEnabled());
-  EXPECT_TRUE(w->Check6->isChecked());
-  EXPECT_EQ(w->Text1->text(), "MUSIC (" + driveA.path() + ")");
-  EXPECT_TRUE(w->Check5->isChecked());
-  EXPECT_TRUE(w->Check3->isChecked());
-  EXPECT_TRUE(w->Check2->isChecked());
-  EXPECT_TRUE(w->Check4->isChecked());
+  EXPECT_EQ(w->topIconBox->count(), 16);
+  EXPECT_EQ(w->topIconBox->currentText(), "CD(-ROM)/DVD");
+  EXPECT_EQ(w->subIconBox->currentText(), "Folder");
+  EXPECT_EQ(w->patternEdit->text(), "*.*");
+  EXPECT_FALSE(w->patternOnly->isChecked());
+  EXPECT_FALSE(w->patternEdit->isEnabled());
+  EXPECT_TRUE(w->ownDescriptionOption->isChecked());
+  EXPECT_TRUE(w->descriptionEdit->isEnabled());
+  EXPECT_EQ(w->descriptionEdit->text(), "");
+  EXPECT_FALSE(w->subDirsOnly->isChecked());
+  EXPECT_TRUE(w->directoryTree->isHidden());
+  EXPECT_TRUE(w->subDataOption->isChecked());
+  EXPECT_TRUE(w->subDataOption->isEnabled());
+  EXPECT_TRUE(w->parentalFolder->isChecked());
+  EXPECT_EQ(w->parentalName->text(), "MUSIC (" + driveA.path() + ")");
+  EXPECT_TRUE(w->autoName->isChecked());
+  EXPECT_TRUE(w->realFolders->isChecked());
+  EXPECT_TRUE(w->autoDetag->isChecked());
+  EXPECT_TRUE(w->saveSettings->isChecked());
   EXPECT_EQ(w->driveText(), driveA.path());
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
 }
@@ -88,22 +88,22 @@ TEST_F(CdWizardTest, CatalogWithoutFoldersForcesRootTarget) {
   doc.folders = 0;
   ini("ADDWIZADDASSUBDATA=YES\r\n");
   auto w = open();
-  EXPECT_TRUE(w->Option2->isChecked());
-  EXPECT_FALSE(w->Option1->isEnabled());
+  EXPECT_TRUE(w->rootOption->isChecked());
+  EXPECT_FALSE(w->subDataOption->isEnabled());
 }
 
 TEST_F(CdWizardTest, SixteenSettingsSavedInOrder) {
   auto w = open();
-  w->ImageCombo1->setCurrentIndex(15);
-  w->Check7->setChecked(true);
-  w->Text2->setText("*.ogg");
-  w->Option4->setChecked(true);
-  w->Text3->setText("Disc");
-  w->Check1->setChecked(true);
+  w->topIconBox->setCurrentIndex(15);
+  w->patternOnly->setChecked(true);
+  w->patternEdit->setText("*.ogg");
+  w->directoryNameOption->setChecked(true);
+  w->descriptionEdit->setText("Disc");
+  w->subDirsOnly->setChecked(true);
   ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
-  w->Option2->setChecked(true);
-  w->Text1->setText("2001");
-  w->Check2->setChecked(false);
+  w->rootOption->setChecked(true);
+  w->parentalName->setText("2001");
+  w->autoDetag->setChecked(false);
   w->command1_Click();
   const QString a = driveA.path();
   EXPECT_EQ(fx.read("zuv.ini"), ("DEFAULTTOPLEVELFOLDER=16\r\n"
@@ -125,31 +125,31 @@ TEST_F(CdWizardTest, SixteenSettingsSavedInOrder) {
 
   // And they come back as they were left.
   auto again = open();
-  EXPECT_EQ(again->ImageCombo1->currentIndex(), 15);
-  EXPECT_TRUE(again->Check7->isChecked());
-  EXPECT_EQ(again->Text2->text(), "*.ogg");
-  EXPECT_TRUE(again->Option4->isChecked());
-  EXPECT_FALSE(again->Text3->isEnabled());
-  EXPECT_EQ(again->Text3->text(), "Disc");
-  EXPECT_TRUE(again->Check1->isChecked());
-  EXPECT_FALSE(again->Dir1->isHidden());
+  EXPECT_EQ(again->topIconBox->currentIndex(), 15);
+  EXPECT_TRUE(again->patternOnly->isChecked());
+  EXPECT_EQ(again->patternEdit->text(), "*.ogg");
+  EXPECT_TRUE(again->directoryNameOption->isChecked());
+  EXPECT_FALSE(again->descriptionEdit->isEnabled());
+  EXPECT_EQ(again->descriptionEdit->text(), "Disc");
+  EXPECT_TRUE(again->subDirsOnly->isChecked());
+  EXPECT_FALSE(again->directoryTree->isHidden());
   EXPECT_EQ(again->dirPath(), driveA.filePath("Music"));
-  EXPECT_TRUE(again->Option2->isChecked());
-  EXPECT_EQ(again->Text1->text(), "2001");
-  EXPECT_FALSE(again->Check5->isChecked());
-  EXPECT_FALSE(again->Check2->isChecked());
+  EXPECT_TRUE(again->rootOption->isChecked());
+  EXPECT_EQ(again->parentalName->text(), "2001");
+  EXPECT_FALSE(again->autoName->isChecked());
+  EXPECT_FALSE(again->autoDetag->isChecked());
 }
 
 TEST_F(CdWizardTest, UntickedSaveKeepsTheOldSettings) {
   ini("ADDWIZTHEADDPATTERN=*.flac\r\nADDWIZSAVEMYSETTINGS=YES\r\n");
   auto w = open();
-  w->Check4->setChecked(false);
-  w->Text2->setText("*.wav");
+  w->saveSettings->setChecked(false);
+  w->patternEdit->setText("*.wav");
   w->command1_Click();
   EXPECT_EQ(fx.read("zuv.ini"), "ADDWIZTHEADDPATTERN=*.flac\r\nADDWIZSAVEMYSETTINGS=NO\r\n");
   auto again = open();
-  EXPECT_FALSE(again->Check4->isChecked());
-  EXPECT_EQ(again->Text2->text(), "*.flac");
+  EXPECT_FALSE(again->saveSettings->isChecked());
+  EXPECT_EQ(again->patternEdit->text(), "*.flac");
 }
 
 TEST_F(CdWizardTest, StoredValuesThatNoLongerFit) {
@@ -158,10 +158,10 @@ TEST_F(CdWizardTest, StoredValuesThatNoLongerFit) {
   ini("ADDWIZMAKEPARENTAL=yes\r\nDEFAULTTOPLEVELFOLDER=42\r\nDEFAULTLOWLEVELFOLDER=abc\r\n"
       "ADDWIZLASTDRIVEADDED=/no/such/drive\r\nADDWIZLASTSUBDIR=/no/such/dir\r\n");
   auto w = open();
-  EXPECT_FALSE(w->Check6->isChecked());
-  EXPECT_FALSE(w->Text1->isEnabled());
-  EXPECT_EQ(w->ImageCombo1->currentIndex(), 4);
-  EXPECT_EQ(w->ImageCombo2->currentIndex(), 0);
+  EXPECT_FALSE(w->parentalFolder->isChecked());
+  EXPECT_FALSE(w->parentalName->isEnabled());
+  EXPECT_EQ(w->topIconBox->currentIndex(), 4);
+  EXPECT_EQ(w->subIconBox->currentIndex(), 0);
   EXPECT_EQ(w->driveText(), driveA.path());
   EXPECT_EQ(w->dirPath(), driveA.path());
 }
@@ -169,57 +169,57 @@ TEST_F(CdWizardTest, StoredValuesThatNoLongerFit) {
 TEST_F(CdWizardTest, ProposedNamesFollowDriveAndDirectory) {
   auto w = open();
   // A drive without a label.
-  w->Drive1->setCurrentIndex(1);
+  w->driveBox->setCurrentIndex(1);
   w->Drive1_Change();
-  EXPECT_EQ(w->Text1->text(), "Drive " + driveB.path());
-  EXPECT_TRUE(w->Check5->isChecked());
+  EXPECT_EQ(w->parentalName->text(), "Drive " + driveB.path());
+  EXPECT_TRUE(w->autoName->isChecked());
   // A sub-directory only: its last part.
-  w->Drive1->setCurrentIndex(0);
+  w->driveBox->setCurrentIndex(0);
   w->Drive1_Change();
-  w->Check1->setChecked(true);
+  w->subDirsOnly->setChecked(true);
   w->Check1_Click();
-  EXPECT_EQ(w->Text1->text(), QFileInfo(driveA.path()).fileName());  // the drive's own folder
+  EXPECT_EQ(w->parentalName->text(), QFileInfo(driveA.path()).fileName());  // the drive's own folder
   ASSERT_TRUE(w->setDirPath(driveA.filePath("Music/Rock")));
-  EXPECT_EQ(w->Text1->text(), "Rock");
+  EXPECT_EQ(w->parentalName->text(), "Rock");
   // Typing a name stops the proposals.
-  w->Text1->setText("Mine");
-  EXPECT_FALSE(w->Check5->isChecked());
+  w->parentalName->setText("Mine");
+  EXPECT_FALSE(w->autoName->isChecked());
   ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
-  w->Drive1->setCurrentIndex(1);
+  w->driveBox->setCurrentIndex(1);
   w->Drive1_Change();
-  EXPECT_EQ(w->Text1->text(), "Mine");
+  EXPECT_EQ(w->parentalName->text(), "Mine");
 }
 
 TEST_F(CdWizardTest, UnreadableDriveGoesBack) {
   drives.append(Drive{"/no/such/mount", "GONE"});
   auto w = open();
   ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
-  w->Drive1->setCurrentIndex(2);
+  w->driveBox->setCurrentIndex(2);
   w->Drive1_Change();
   EXPECT_EQ(told(), QStringList({"Error.: Error while accessing device."}));
   EXPECT_EQ(w->driveText(), driveA.path());
-  EXPECT_EQ(w->Drive1->currentIndex(), 0);
+  EXPECT_EQ(w->driveBox->currentIndex(), 0);
   EXPECT_EQ(w->dirPath(), driveA.filePath("Music"));
 }
 
 TEST_F(CdWizardTest, PatternBoxAndNameBox) {
   auto w = open();
-  w->Check7->setChecked(true);
+  w->patternOnly->setChecked(true);
   w->Check7_Click();
-  EXPECT_TRUE(w->FlatBttn1->isEnabled());
+  EXPECT_TRUE(w->audioPatternButton->isEnabled());
   w->FlatBttn1_Click();
-  EXPECT_EQ(w->Text2->text(), "*.mp3;*.wav;*.mpeg3 ;*.au;*.sun;*.voc;*.smp;*.mod;*.s3m;*.vox");
+  EXPECT_EQ(w->patternEdit->text(), "*.mp3;*.wav;*.mpeg3 ;*.au;*.sun;*.voc;*.smp;*.mod;*.s3m;*.vox");
   EXPECT_TRUE(w->walkerPattern().matchesAll());  // not in effect before the box is left
   w->Text2_LostFocus();
   EXPECT_FALSE(w->walkerPattern().matches("x.txt"));
   EXPECT_TRUE(w->walkerPattern().matches("x.MPEG3"));
 
-  w->Text2->setText("music/*.mp3");
+  w->patternEdit->setText("music/*.mp3");
   w->Text2_LostFocus();
-  EXPECT_EQ(w->Text2->text(), "*.*");
-  w->Text1->setText("a\\b");
+  EXPECT_EQ(w->patternEdit->text(), "*.*");
+  w->parentalName->setText("a\\b");
   w->Text1_LostFocus();
-  EXPECT_EQ(w->Text1->text(), "");
+  EXPECT_EQ(w->parentalName->text(), "");
   EXPECT_EQ(told(), QStringList({"Error.: Invalid file-pattern!", "Syntax-Correction: A backslash is not allowed in a folder-name"}));
 }
 
@@ -227,7 +227,7 @@ TEST_F(CdWizardTest, AddRefusesBadParentalNames) {
   auto w = open();
   const QByteArray before = fx.read("Document 1.tmp");
   for (const char* name : {"  ", "\\Disc"}) {
-    w->Text1->setText(name);
+    w->parentalName->setText(name);
     w->command2_Click();
   }
   EXPECT_EQ(told(), QStringList({"Error.: Please enter a name for the parental-folder.",
@@ -242,11 +242,11 @@ TEST_F(CdWizardTest, AddRunsTheTreeAndCloses) {
   WriteFile(driveA.filePath("top.mp3"), "x");
   WriteFile(driveA.filePath("Music/Rock/song.mp3"), "x");
   auto w = open();
-  w->Text1->setText("  Disc  ");
-  w->ImageCombo1->setCurrentIndex(2);  // "3.5 Disc", image 1
+  w->parentalName->setText("  Disc  ");
+  w->topIconBox->setCurrentIndex(2);  // "3.5 Disc", image 1
   w->command2_Click();
   EXPECT_EQ(w->result(), int(QDialog::Accepted));
-  EXPECT_EQ(w->Text1->text(), "Disc");
+  EXPECT_EQ(w->parentalName->text(), "Disc");
   EXPECT_EQ(doc.refreshes, 1);
   EXPECT_EQ(scanned, QStringList({driveA.filePath("top.mp3") + "|00000004",
                                   driveA.filePath("Music/Rock/song.mp3") + "|00000006"}));
@@ -286,7 +286,7 @@ TEST_F(CdWizardTest, TheDirectoryViewListsDirectoriesWithoutOpeningFiles) {
   ini("ADDWIZSUBDIRS=YES\r\nADDWIZLASTSUBDIR=" + QFile::encodeName(driveA.filePath("Music/Rock")) + "\r\n");
   auto w = open();
   w->show();
-  w->Dir1->expandAll();
+  w->directoryTree->expandAll();
   // The view fills itself in the background: give it time to list all.
   for (int i = 0; i < 100; ++i) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -68,7 +68,7 @@ TEST_F(InsertListTest, OpensOnlyWithAFolder) {
   ASSERT_TRUE(l->Form_Load());
   EXPECT_TRUE(l->isVisible());
   EXPECT_EQ(l->windowTitle(), "ZUV-File-Adding");
-  EXPECT_EQ(l->Label1->text(), "Currently are 0 files selected for inserting.");
+  EXPECT_EQ(l->countLabel->text(), "Currently are 0 files selected for inserting.");
   EXPECT_EQ(createAsked, 0);
 
   // A catalog without folders: folder creation is offered; declined, the
@@ -97,7 +97,7 @@ TEST_F(InsertListTest, DroppedFilesBecomeRows) {
   ASSERT_TRUE(l->Form_Load());
   l->addDroppedFiles({d.filePath("song.mp3"), d.filePath("README"), d.filePath("Album.2001"), d.filePath("a.b.c.txt")});
   EXPECT_EQ(l->rows(), (QList<FileRow>{{"song.mp3", d.path()}, {"a.b.c.txt", d.path()}}));
-  EXPECT_EQ(l->Label1->text(), "Currently are 2 files selected for inserting.");
+  EXPECT_EQ(l->countLabel->text(), "Currently are 2 files selected for inserting.");
   l->addDroppedFiles({d.filePath("song.mp3")});  // the same file may stand twice
   EXPECT_EQ(l->rows().size(), 3);
 }
@@ -107,23 +107,38 @@ TEST_F(InsertListTest, KeysOnTheList) {
   ASSERT_TRUE(l->Form_Load());
   for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) l->listmore(n, "/m");
   l->dataact();
-  EXPECT_EQ(l->Label1->text(), "Currently are 3 files selected for inserting.");
+  EXPECT_EQ(l->countLabel->text(), "Currently are 3 files selected for inserting.");
 
-  key(l->ListView1, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
-  EXPECT_EQ(l->ListView1->selectedItems().size(), 0);
-  key(l->ListView1, Qt::Key_A, Qt::ControlModifier);
-  EXPECT_EQ(l->ListView1->selectedItems().size(), 3);
+  key(l->fileList, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(l->fileList->selectedItems().size(), 0);
+  key(l->fileList, Qt::Key_A, Qt::ControlModifier);
+  EXPECT_EQ(l->fileList->selectedItems().size(), 3);
 
-  l->ListView1->clearSelection();
-  l->ListView1->topLevelItem(1)->setSelected(true);
-  key(l->ListView1, Qt::Key_Delete, Qt::ShiftModifier);
+  l->fileList->clearSelection();
+  l->fileList->topLevelItem(1)->setSelected(true);
+  key(l->fileList, Qt::Key_Delete, Qt::ShiftModifier);
   EXPECT_EQ(l->rows().size(), 3);
-  key(l->ListView1, Qt::Key_Delete, Qt::NoModifier);
+  key(l->fileList, Qt::Key_Delete, Qt::NoModifier);
   EXPECT_EQ(names(*l), QStringList({"a.mp3", "c.mp3"}));
-  EXPECT_EQ(l->Label1->text(), "Currently are 2 files selected for inserting.");
-  l->ListView1->topLevelItem(1)->setSelected(true);
+  EXPECT_EQ(l->countLabel->text(), "Currently are 2 files selected for inserting.");
+  l->fileList->topLevelItem(1)->setSelected(true);
   l->Command2_Click();
-  EXPECT_EQ(l->Label1->text(), "Currently is 1 file selected for inserting.");
+  EXPECT_EQ(l->countLabel->text(), "Currently is 1 file selected for inserting.");
+}
+
+// "Remove file(s)" can be pressed only while files are chosen in the list.
+TEST_F(InsertListTest, RemoveFollowsTheChosenRows) {
+  auto l = make();
+  ASSERT_TRUE(l->Form_Load());
+  EXPECT_FALSE(l->removeButton->isEnabled());
+  for (const char* n : {"a.mp3", "b.mp3"}) l->listmore(n, "/m");
+  l->dataact();
+  EXPECT_FALSE(l->removeButton->isEnabled());
+  l->fileList->topLevelItem(0)->setSelected(true);
+  EXPECT_TRUE(l->removeButton->isEnabled());
+  l->removeButton->click();
+  EXPECT_EQ(names(*l), QStringList{"b.mp3"});
+  EXPECT_FALSE(l->removeButton->isEnabled());
 }
 
 TEST_F(InsertListTest, AddsInListOrderAndCloses) {
@@ -133,11 +148,11 @@ TEST_F(InsertListTest, AddsInListOrderAndCloses) {
   l->listmore("a.mp3", "");
   l->listmore("c.mp3", "/m");
   // The first click on the current sort column turns the order round.
-  Q_EMIT l->ListView1->header()->sectionClicked(0);
+  Q_EMIT l->fileList->header()->sectionClicked(0);
   EXPECT_EQ(names(*l), QStringList({"c.mp3", "b.mp3", "a.mp3"}));
-  Q_EMIT l->ListView1->header()->sectionClicked(1);  // another column keeps the order
+  Q_EMIT l->fileList->header()->sectionClicked(1);  // another column keeps the order
   EXPECT_EQ(names(*l), QStringList({"b.mp3", "c.mp3", "a.mp3"}));
-  l->Check1->setChecked(false);
+  l->autoDetag->setChecked(false);
   QStringList statuses;
   fx.core->statusHook = [&](const QString& t) { statuses << t; };
   l->Command3_Click();
@@ -256,7 +271,7 @@ TEST_F(InsertListTest, AddFilesPressedInsideTheModalListKeepsItOpenWithBothAnswe
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* l = qobject_cast<InsertList*>(w); l && l->isVisible()) shown = l;
     ASSERT_TRUE(shown);
-    shown->FlatBttn1->click();
+    shown->addFilesButton->click();
     // Back in the list's own modal loop: look at it once events ran.
     QTimer::singleShot(0, [&] {
       if (!shown) return;

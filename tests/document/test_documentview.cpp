@@ -19,6 +19,9 @@
 #include <QMouseEvent>
 #include <QTextDocument>
 #include <QTreeView>
+#include <QListView>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +157,15 @@ TEST_F(DocumentViewTest, FolderTextAppearsInTheLabel) {
   EXPECT_EQ(view().folderLabel()->toolTip(), view().label1Text());
   EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rock"));
   EXPECT_EQ(rowNames(), (QStringList{"rock1.mp3", "rock2.mp3"}));
+}
+
+// The folder label is a flat button: an "&" in a folder name is shown, not
+// taken for a mnemonic.
+TEST_F(DocumentViewTest, AnAmpersandInAFolderNameIsShownAsItIs) {
+  open(MakeCatalog({{"Rock & Roll\\", "", "10", "00000001"}}, {}));
+  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: Rock & Roll"));
+  EXPECT_EQ(view().folderLabel()->text(), QStringLiteral("Folder: Rock && Roll"));
+  EXPECT_EQ(view().folderLabel()->shortcut(), QKeySequence());
 }
 
 // A right click opens the folder menu and nothing else: the selected folder
@@ -311,6 +323,165 @@ TEST_F(DocumentViewTest, MenuStatesFollowListAndTree) {
                           "copymovemnu1"})
     EXPECT_FALSE(menus.value(QString::fromLatin1(off), true)) << off;
   EXPECT_TRUE(states.last().startsWith(QStringLiteral("d0")));
+}
+
+// Whatever changes the selection, the entry commands that need a selected row
+// follow it at once: a greyed Delete that could delete, or an enabled one
+// that could not, is never left behind.
+TEST_F(DocumentViewTest, EntryCommandsFollowEveryChangeOfTheSelection) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music"));  // six rows
+  view().show();
+  QApplication::processEvents();
+  auto rowPoint = [this](int row) {
+    QAbstractItemView* v = view().currentListView();
+    return v->visualRect(view().entryModel()->index(row, 0)).center();
+  };
+  auto press = [](QWidget* w, QPoint at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::mouseClick(w, Qt::LeftButton, mods, at);
+  };
+  auto drag = [](QWidget* w, QPoint from, QPoint to) {
+    QMouseEvent down(QEvent::MouseButtonPress, QPointF(from), w->mapToGlobal(QPointF(from)), Qt::LeftButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &down);
+    for (int step = 1; step <= 4; ++step) {
+      const QPointF at = QPointF(from) + (QPointF(to) - QPointF(from)) * step / 4.0;
+      QMouseEvent move(QEvent::MouseMove, at, w->mapToGlobal(at), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(w, &move);
+    }
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(to), w->mapToGlobal(QPointF(to)), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &up);
+  };
+  struct Step {
+    const char* what;
+    int viewMode;
+    std::function<void()> act;
+    qint64 selected;
+  };
+  const std::vector<Step> steps = {
+      {"a click on a row", 3, [&] { press(view().currentListView()->viewport(), rowPoint(1)); }, 1},
+      {"a control click on it", 3,
+       [&] { press(view().currentListView()->viewport(), rowPoint(1), Qt::ControlModifier); }, 0},
+      {"shift and the down key", 3,
+       [&] {
+         view().currentListView()->setFocus();
+         QTest::keyClick(view().currentListView(), Qt::Key_Down, Qt::ShiftModifier);
+       },
+       2},
+      {"a drag over three rows", 3, [&] { drag(view().currentListView()->viewport(), rowPoint(1), rowPoint(3)); }, 3},
+      {"a click beside the rows", 3,
+       [&] { press(view().currentListView()->viewport(), QPoint(5, view().currentListView()->viewport()->height() - 5)); },
+       0},
+      {"select all", 3, [&] { view().selectAll(); }, 6},
+      {"invert", 3, [&] { view().invertSelection(); }, 0},
+      {"a click on an icon", 0, [&] { press(view().currentListView()->viewport(), rowPoint(2)); }, 1},
+      {"a rubber band around two icons", 0,
+       [&] {
+         QWidget* vp = view().currentListView()->viewport();
+         const QRect a = view().currentListView()->visualRect(view().entryModel()->index(0, 0));
+         const QRect b = view().currentListView()->visualRect(view().entryModel()->index(1, 0));
+         drag(vp, QPoint(vp->width() - 3, vp->height() - 3), a.united(b).center() - QPoint(0, 0));
+       },
+       -1},
+      {"a click beside the icons", 0,
+       [&] {
+         QWidget* vp = view().currentListView()->viewport();
+         press(vp, QPoint(vp->width() - 3, vp->height() - 3));
+       },
+       0},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (view().listViewMode() != step.viewMode) {
+      view().setListViewMode(step.viewMode);
+      QApplication::processEvents();
+    }
+    menus.clear();
+    states.clear();
+    step.act();
+    QApplication::processEvents();
+    const qint64 selected = view().listView()->selectedRowCount();
+    if (step.selected >= 0)
+      EXPECT_EQ(selected, step.selected);
+    else
+      EXPECT_GT(selected, 0);
+    for (const char* item : {"editmnu0", "foldermnu7", "copymovemnu0", "copymovemnu1"})
+      EXPECT_EQ(menus.value(QString::fromLatin1(item), selected == 0), selected > 0) << item;
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_EQ(states.last(), QStringLiteral("de00/q"));
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("6 %1 ").arg(selected))) << summary.toStdString();
+  }
+}
+
+// The four view styles show one selection of whole rows: what is selected in
+// one style is selected, row for row, in every other.
+TEST_F(DocumentViewTest, SwitchingTheViewStyleKeepsTheSelectedRows) {
+  open(kMusic);
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("Music"));  // six rows
+  view().show();
+  EntryListView* list = view().listView();
+  const int lastColumn = view().entryModel()->columnCount() - 1;
+  auto click = [&](int row, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QAbstractItemView* v = view().currentListView();
+    QTest::mouseClick(v->viewport(), Qt::LeftButton, mods, v->visualRect(view().entryModel()->index(row, 0)).center());
+    QApplication::processEvents();
+  };
+  auto wholeRows = [&](const QList<QPair<int, int>>& rows) {
+    EXPECT_EQ(list->selectedRowIntervals(), rows);
+    for (const auto& iv : rows)
+      for (int r = iv.first; r <= iv.second; ++r)
+        for (int c : {0, 1, lastColumn}) EXPECT_TRUE(list->isCellSelected(view().entryModel()->index(r, c))) << r << "," << c;
+  };
+  struct Step {
+    const char* what;
+    int mode;
+    std::function<void()> act;
+    QList<QPair<int, int>> rows;
+  };
+  const std::vector<Step> steps = {
+      {"a row chosen in the report", 3, [&] { click(1); }, {{1, 1}}},
+      {"to large icons", 0, [] {}, {{1, 1}}},
+      {"another icon added with control", 0, [&] { click(4, Qt::ControlModifier); }, {{1, 1}, {4, 4}}},
+      {"to the report", 3, [] {}, {{1, 1}, {4, 4}}},
+      {"to the list", 2, [] {}, {{1, 1}, {4, 4}}},
+      {"the first taken off with control", 2, [&] { click(1, Qt::ControlModifier); }, {{4, 4}}},
+      {"to small icons", 1, [] {}, {{4, 4}}},
+      {"select all", 1, [&] { view().selectAll(); }, {{0, 5}}},
+      {"one taken off with control", 1, [&] { click(2, Qt::ControlModifier); }, {{0, 1}, {3, 5}}},
+      {"to the report again", 3, [] {}, {{0, 1}, {3, 5}}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (view().listViewMode() != step.mode) {
+      view().setListViewMode(step.mode);
+      QApplication::processEvents();
+    }
+    step.act();
+    wholeRows(step.rows);
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("6 %1 ").arg(list->selectedRowCount()))) << summary.toStdString();
+  }
+}
+
+TEST_F(DocumentViewTest, AWindowThatIsNotActiveLeavesTheMenusToTheActiveOne) {
+  open(kMusic);
+  selectNodeByPath(QStringLiteral("Music\\Rock"));
+  bool active = false;
+  view().hooks.isActiveChild = [&] { return active; };
+  menus.clear();
+  states.clear();
+  // The search window selects the found entry here while it is in front.
+  view().listView()->selectRowIntervals({{0, 0}});
+  QApplication::processEvents();
+  EXPECT_TRUE(menus.isEmpty());
+  EXPECT_TRUE(states.isEmpty());
+  active = true;
+  view().listView()->selectRowIntervals({{1, 1}});
+  QApplication::processEvents();
+  EXPECT_TRUE(menus.value(QStringLiteral("foldermnu7")));
+  EXPECT_EQ(states.size(), 1);
 }
 
 TEST_F(DocumentViewTest, ListOnlyModeLeavesTheFolderItemsAlone) {

@@ -310,19 +310,19 @@ TEST_F(EntryEditorTest, SelectedEntriesOnly) {
   openStandard();
   select({{0, 0}, {2, 2}});
   window->editorStart(1);
-  EXPECT_TRUE(ed().check15()->isChecked());
+  EXPECT_TRUE(ed().selectedOnlyBox()->isChecked());
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 2");
   ed().nextClicked();
   EXPECT_EQ(ed().controlText(FieldName), "c.mp3");
   EXPECT_EQ(ed().EditorLastRealFile, 3);
   // Unticked: the same entry, counted among all rows.
-  ed().check15()->setChecked(false);
+  ed().selectedOnlyBox()->setChecked(false);
   ed().check15Clicked();
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 3 of 3");
   // Ticked with no row selected: nothing to show, the bar off, the fields
   // empty and on.
   select({});
-  ed().check15()->setChecked(true);
+  ed().selectedOnlyBox()->setChecked(true);
   ed().check15Clicked();
   EXPECT_EQ(ed().EditorLastRealFile, 0);
   EXPECT_EQ(ed().controlText(FieldName), "");
@@ -600,10 +600,10 @@ TEST_F(EntryEditorTest, SearchAndExportCopiesHoldThePendingEdits) {
 TEST_F(EntryEditorTest, SearchJumpShowsTheFoundEntryAmongTheSelected) {
   openStandard();
   window->editorStart();
-  ASSERT_FALSE(ed().check15()->isChecked());
+  ASSERT_FALSE(ed().selectedOnlyBox()->isChecked());
   ASSERT_EQ(window->selectEntryRows(lines[2]), 1);
   window->editSelectedEntries();
-  EXPECT_TRUE(ed().check15()->isChecked());
+  EXPECT_TRUE(ed().selectedOnlyBox()->isChecked());
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 1");
   EXPECT_EQ(ed().controlText(FieldName), "c.mp3");
 }

@@ -2,6 +2,7 @@
 // dialogs answered from a script.
 #include "documentview.h"
 #include "entrylistmodel.h"
+#include "entrylistview.h"
 #include "foldertreemodel.h"
 
 #include "testsupport.h"
@@ -149,6 +150,57 @@ TEST_F(FolderCommandTest, DuplicateOrCancelledCreateChangesNothing) {
   EXPECT_EQ(fx.prompter.told.size(), 1);
 }
 
+TEST_F(FolderCommandTest, CreateAndPropertiesKeepTheShownEntriesAndTheirSelection) {
+  // The list is not reloaded by these commands: it keeps its rows, shows
+  // them from the rewritten file, and the status bar keeps counting them.
+  open(MakeCatalog({{"Rock\\", "", "10", "00000000"}, {"Jazz\\", "", "10", "00000001"}},
+                   {Entry("00000000", "a.mp3"), Entry("00000000", "b.mp3"), Entry("00000001", "jazz.mp3"),
+                    Entry("00000000", "c.mp3")}));
+  QString summary;
+  view->hooks.summarize = [&](qint64 rows, qint64 selected, double, double) {
+    summary = QStringLiteral("%1 %2").arg(rows).arg(selected);
+  };
+  select(QStringLiteral("Rock"));
+  view->listView()->selectRowIntervals({{1, 1}});
+  const QStringList shown = {QStringLiteral("a.mp3"), QStringLiteral("b.mp3"), QStringLiteral("c.mp3")};
+  ASSERT_EQ(rows(), shown);
+  struct Step {
+    const char* what;
+    FolderProperties answer;
+    bool create;
+  } steps[] = {
+      {"a sub-folder", {QStringLiteral("Live"), QString(), 10, true}, true},
+      {"a top-level folder", {QStringLiteral("Blues"), QString(), 10, false}, true},
+      {"new properties", {QStringLiteral("Rock"), QStringLiteral("Loud"), 4, false}, false},
+      {"a new name", {QStringLiteral("Rocks"), QStringLiteral("Loud"), 4, false}, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    const QByteArray before = bytes();
+    answers.push_back(step.answer);
+    events.clear();
+    if (step.create)
+      view->crefolder_Click();
+    else
+      view->Folderprefs_Click();
+    ASSERT_NE(bytes(), before);
+    EXPECT_FALSE(events.contains(QStringLiteral("ZUVREFRESHL"))) << "the list is not reloaded";
+    // The tree and its label stay with the folder whose rows are shown, also
+    // when a new folder sorts before it.
+    EXPECT_EQ(view->selectedFolderId(), QStringLiteral("00000000"));
+    EXPECT_TRUE(view->label1Text().startsWith(QStringLiteral("Folder: Rock")));
+    EXPECT_EQ(rows(), shown);
+    EXPECT_EQ(view->listView()->selectedRowIntervals(), (QList<QPair<int, int>>{{1, 1}}));
+    EXPECT_EQ(summary, QStringLiteral("3 1"));
+    // The rows read the rewritten file: its lines, at their new places.
+    const auto& shownFrom = view->entryModel()->snapshot();
+    ASSERT_TRUE(shownFrom);
+    EXPECT_EQ(shownFrom->fileSize(), bytes().size());
+    EXPECT_EQ(shownFrom->entryPosition(view->entryModel()->entryOf(1)), bytes().indexOf(Entry("00000000", "b.mp3")));
+    EXPECT_EQ(view->selectedEntryLines(), QList<QByteArray>{Entry("00000000", "b.mp3")});
+  }
+}
+
 // --- delete --------------------------------------------------------------------------
 
 TEST_F(FolderCommandTest, DeleteAsksThenTakesTheSubTreeAndItsEntries) {
@@ -259,6 +311,43 @@ TEST_F(FolderCommandTest, MoveThroughThePickerSelectsTheTargetAndShowsItsEntries
   EXPECT_EQ(view->CopyMoveTarget, QString());
   EXPECT_EQ(view->selectedFolderNode(), 0);
   EXPECT_TRUE(paths().contains(QStringLiteral("Rock\\Live")));
+}
+
+TEST_F(FolderCommandTest, AfterAMoveTheLabelTheTreeAndTheListShowTheSameFolder) {
+  struct Case {
+    const char* what;
+    const char* source;
+    const char* target;
+    bool byDrop;
+    const char* shown;  // the folder selected, labelled and listed afterwards
+    QStringList rows;
+  } cases[] = {
+      {"picker, below a later folder", "Music\\Jazz", "Rockabilly\\", false, "Rockabilly", {"billy.mp3"}},
+      {"picker, below a sub-folder", "Rockabilly", "Rock\\Live\\", false, "Rock\\Live", {"live.mp3"}},
+      {"picker, to the top level (the first folder)", "Music\\Jazz", "\\", false, "Jazz", {"jazz.mp3"}},
+      {"drop, below a later folder", "Music\\Jazz", "Rockabilly\\", true, "Rockabilly", {"billy.mp3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(kTree);
+    select(QString::fromLatin1(c.source));
+    target = QString::fromLatin1(c.target);
+    if (c.byDrop) {
+      view->MoveSourcePath = QString::fromLatin1(c.source);
+      view->MoveFolderName = view->MoveSourcePath.section(u'\\', -1);
+      view->CopyMoveTarget = target;
+      view->extrememoving();
+    } else {
+      view->movfolder_Click();
+    }
+    EXPECT_EQ(view->selectedFolderPath(), QString::fromLatin1(c.shown));
+    const QString label = view->label1Text();
+    EXPECT_TRUE(label == QStringLiteral("Folder: ") + QString::fromLatin1(c.shown) ||
+                label.startsWith(QStringLiteral("Folder: ") + QString::fromLatin1(c.shown) + QStringLiteral(" (")))
+        << label.toStdString();
+    EXPECT_EQ(view->label1Tag(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(rows(), c.rows);
+  }
 }
 
 TEST_F(FolderCommandTest, RefusedOrCancelledMovesLeaveFileAndTree) {

@@ -39,12 +39,12 @@ TEST_F(FolderDialogTest, CreateModeOffersTheTargetsTheTreeAllows) {
   // No folder in the document: only the top level.
   d.prepare(true, QStringLiteral("New Empty Folder"), QString(), 1, false);
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Create New Folder..."));
-  EXPECT_FALSE(d.Frame3->isHidden());
-  EXPECT_FALSE(d.Option1->isEnabled());
-  EXPECT_TRUE(d.Option2->isChecked());
-  EXPECT_EQ(d.ImageCombo1->count(), 16);
-  EXPECT_EQ(d.ImageCombo1->currentText(), QStringLiteral("Folder"));
-  EXPECT_EQ(d.ImageCombo1->itemText(15), QStringLiteral("ZUV-Logo"));
+  EXPECT_FALSE(d.targetFrame->isHidden());
+  EXPECT_FALSE(d.subFolderOption->isEnabled());
+  EXPECT_TRUE(d.rootOption->isChecked());
+  EXPECT_EQ(d.iconBox->count(), 16);
+  EXPECT_EQ(d.iconBox->currentText(), QStringLiteral("Folder"));
+  EXPECT_EQ(d.iconBox->itemText(15), QStringLiteral("ZUV-Logo"));
   d.Command1_Click();
   EXPECT_EQ(d.FolderPropName, QStringLiteral("New Empty Folder"));
   EXPECT_FALSE(d.FolderPropSubFolder);
@@ -54,33 +54,33 @@ TEST_F(FolderDialogTest, CreateModeOffersTheTargetsTheTreeAllows) {
   // With folders: the remembered choice (default: sub-folder), then kept.
   fx.core->WriteIni(QString::fromLatin1(keys::LASTFOLDERPROPMODE), 0);
   d.prepare(true, QStringLiteral("New Empty Folder"), QString(), 1, true);
-  EXPECT_TRUE(d.Option1->isEnabled());
-  EXPECT_TRUE(d.Option2->isChecked());
-  d.Option1->setChecked(true);
+  EXPECT_TRUE(d.subFolderOption->isEnabled());
+  EXPECT_TRUE(d.rootOption->isChecked());
+  d.subFolderOption->setChecked(true);
   d.Command1_Click();
   EXPECT_TRUE(d.FolderPropSubFolder);
   EXPECT_EQ(ini(keys::LASTFOLDERPROPMODE), QStringLiteral("1"));
   d.prepare(true, QStringLiteral("x"), QString(), 1, true);
-  EXPECT_TRUE(d.Option1->isChecked());
+  EXPECT_TRUE(d.subFolderOption->isChecked());
 }
 
 TEST_F(FolderDialogTest, PropertiesModeHidesTheTargetsAndSelectsTheKind) {
   FolderPropsDialog d(*fx.core);
   d.prepare(false, QStringLiteral("Rock"), QStringLiteral("Live"), 4, true);
   EXPECT_EQ(d.windowTitle(), QStringLiteral("Folder Properties"));
-  EXPECT_TRUE(d.Frame3->isHidden());
+  EXPECT_TRUE(d.targetFrame->isHidden());
   EXPECT_FALSE(d.firsttime);
-  EXPECT_EQ(d.Text1->text(), QStringLiteral("Rock"));
-  EXPECT_EQ(d.Text2->text(), QStringLiteral("Live"));
-  EXPECT_EQ(d.ImageCombo1->currentText(), QStringLiteral("CD(-ROM)/DVD"));
+  EXPECT_EQ(d.nameEdit->text(), QStringLiteral("Rock"));
+  EXPECT_EQ(d.descriptionEdit->text(), QStringLiteral("Live"));
+  EXPECT_EQ(d.iconBox->currentText(), QStringLiteral("CD(-ROM)/DVD"));
   // A stored kind that is in no list: no kind selected until one is picked.
   d.prepare(false, QStringLiteral("Rock"), QString(), 2, true);
-  EXPECT_EQ(d.ImageCombo1->currentIndex(), -1);
+  EXPECT_EQ(d.iconBox->currentIndex(), -1);
   d.Command1_Click();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].text, QStringLiteral("Please select an Icon!"));
   EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("ZUV"));
-  d.ImageCombo1->setCurrentIndex(14);
+  d.iconBox->setCurrentIndex(14);
   d.Command1_Click();
   EXPECT_EQ(d.FolderPropImage, 5);
   EXPECT_TRUE(ini(keys::LASTFOLDERPROPMODE).isEmpty());
@@ -107,8 +107,8 @@ TEST_F(FolderDialogTest, OkChecksInOrderAndKeepsTheDialogOpen) {
     fx.prompter.told.clear();
     d.prepare(true, QString(), QString(), 1, false);
     d.show();
-    d.Text1->setText(QString::fromLatin1(c.name));
-    d.Text2->setText(QString::fromLatin1(c.text));
+    d.nameEdit->setText(QString::fromLatin1(c.name));
+    d.descriptionEdit->setText(QString::fromLatin1(c.text));
     d.Command1_Click();
     if (c.title) {
       ASSERT_EQ(fx.prompter.told.size(), 1);
@@ -154,10 +154,10 @@ TEST_F(FolderDialogTest, ShownModallyWithTheNameSelectedAndKeptBetweenUses) {
   QTimer::singleShot(0, [&] {
     QApplication::processEvents();
     d.repaint();
-    selected = d.Text1->selectedText() == QStringLiteral("New Empty Folder") && d.Text1->hasFocus();
+    selected = d.nameEdit->selectedText() == QStringLiteral("New Empty Folder") && d.nameEdit->hasFocus();
     // Typing replaces the selected name.
-    d.Text1->insert(QStringLiteral("CD 1"));
-    d.Command1->click();
+    d.nameEdit->insert(QStringLiteral("CD 1"));
+    d.okButton->click();
   });
   const FolderProperties a = d.showing(true, QStringLiteral("New Empty Folder"), QString(), 1, false, true);
   EXPECT_TRUE(selected);
@@ -169,13 +169,33 @@ TEST_F(FolderDialogTest, ShownModallyWithTheNameSelectedAndKeptBetweenUses) {
 TEST_F(FolderDialogTest, FlatBordersOnlyWithTheOption) {
   fx.core->options.FLATTENCONTROLS = true;
   FolderPropsDialog flat(*fx.core);
-  EXPECT_TRUE(IsFlattened(flat.Text1));
-  EXPECT_TRUE(IsFlattened(flat.Text2));
-  EXPECT_TRUE(IsFlattened(flat.ImageCombo1));
+  EXPECT_TRUE(IsFlattened(flat.nameEdit));
+  EXPECT_TRUE(IsFlattened(flat.descriptionEdit));
+  EXPECT_TRUE(IsFlattened(flat.iconBox));
   fx.core->options.FLATTENCONTROLS = false;
   FolderPropsDialog plain(*fx.core);
-  EXPECT_FALSE(IsFlattened(plain.Text1));
-  EXPECT_FALSE(IsFlattened(plain.ImageCombo1));
+  EXPECT_FALSE(IsFlattened(plain.nameEdit));
+  EXPECT_FALSE(IsFlattened(plain.iconBox));
+}
+
+// The two dialogs of fixed size have the frame of a dialog: a title and a
+// close box, no minimise or maximise button.
+TEST_F(FolderDialogTest, FixedSizeDialogsHaveDialogFramesOnly) {
+  FolderPropsDialog props(*fx.core);
+  TargetPicker picker(*fx.core);
+  for (QDialog* d : {static_cast<QDialog*>(&props), static_cast<QDialog*>(&picker)}) {
+    SCOPED_TRACE(d->objectName().toStdString());
+    const Qt::WindowFlags f = d->windowFlags();
+    EXPECT_EQ(f & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(f & Qt::CustomizeWindowHint) << "the frame is the dialog's own choice";
+    EXPECT_TRUE(f & Qt::WindowTitleHint);
+    EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(f & Qt::WindowMaximizeButtonHint);
+    d->show();
+    QApplication::processEvents();
+    EXPECT_EQ(d->minimumSize(), d->maximumSize()) << "fixed size";
+  }
 }
 
 // --- target picker -----------------------------------------------------------------
@@ -192,7 +212,7 @@ class PickerTest : public FolderDialogTest {
   void SetUp() override { file = fx.write(QStringLiteral("Document 1.tmp"), kPickerCatalog); }
   // The node numbers in the tree's order: CD 1, Music, Jazz, Rock, Old.
   void select(TargetPicker& p, int node) {
-    p.List2->selectionModel()->setCurrentIndex(p.model()->indexOfNode(node), QItemSelectionModel::ClearAndSelect);
+    p.folderTree->selectionModel()->setCurrentIndex(p.model()->indexOfNode(node), QItemSelectionModel::ClearAndSelect);
   }
   QString file;
   QStringList events;
@@ -203,11 +223,11 @@ TEST_F(PickerTest, EntryModeAnswersTheChosenFoldersId) {
   p.plugStart = [this](const QString& e) { events << e; };
   p.prepare(file, QStringLiteral("entry"), 3);
   EXPECT_EQ(p.windowTitle(), QStringLiteral("Select Target Location"));
-  EXPECT_TRUE(p.Frame3->isHidden());
+  EXPECT_TRUE(p.targetFrame->isHidden());
   EXPECT_EQ(events, QStringList{QStringLiteral("ZUVREFRESHF")});
-  EXPECT_EQ(p.Label1->text(), QStringLiteral("Folder: Music\\Rock (Live recordings)"));
+  EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: Music\\Rock (Live recordings)"));
   select(p, 2);
-  EXPECT_EQ(p.Label1->text(), QStringLiteral("Folder: Music\\Jazz"));
+  EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: Music\\Jazz"));
   p.Command1_Click();
   EXPECT_EQ(p.CopyMoveTarget, QStringLiteral("00000012\\"));
   EXPECT_EQ(p.model()->nodeCount(), 5) << "nothing hidden in entry mode";
@@ -234,13 +254,13 @@ TEST_F(PickerTest, FolderModeAnswersAndRemembersTheKindOfTarget) {
     if (*c.stored) fx.core->WriteIni(QString::fromLatin1(keys::LASTCMTARGET), QString::fromLatin1(c.stored));
     TargetPicker p(*fx.core);
     p.prepare(file, QStringLiteral("folder"), c.selected);
-    EXPECT_FALSE(p.Frame3->isHidden());
+    EXPECT_FALSE(p.targetFrame->isHidden());
     // The root option switches the tree off.
-    EXPECT_EQ(p.List2->isEnabled(), p.Option1->isChecked());
-    EXPECT_EQ(p.Label1->isEnabled(), p.Option1->isChecked());
+    EXPECT_EQ(p.folderTree->isEnabled(), p.subFolderOption->isChecked());
+    EXPECT_EQ(p.folderLabel->isEnabled(), p.subFolderOption->isChecked());
     p.show();
     const QString action = QString::fromLatin1(c.action);
-    if (action == QLatin1String("root")) p.Option2->click();
+    if (action == QLatin1String("root")) p.rootOption->click();
     if (action == QLatin1String("ok") || action == QLatin1String("root")) p.Command1_Click();
     if (action == QLatin1String("cancel")) p.command2_Click();
     if (action == QLatin1String("close")) p.close();
@@ -266,7 +286,7 @@ TEST_F(PickerTest, ShownModallyAndAnsweredThroughPick) {
   fx.core->WriteIni(QString::fromLatin1(keys::LASTCMTARGET), 1);
   QTimer::singleShot(0, [] {
     for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* p = qobject_cast<TargetPicker*>(w); p && p->isVisible()) p->Command1->click();
+      if (auto* p = qobject_cast<TargetPicker*>(w); p && p->isVisible()) p->okButton->click();
   });
   EXPECT_EQ(TargetPicker::pick(*fx.core, nullptr, file, QStringLiteral("folder"), 4), QStringLiteral("Music\\Rock\\Old\\"));
 }
@@ -277,7 +297,7 @@ TEST_F(PickerTest, FoldersWithoutTheirParentAreAnsweredByTheirOwnPath) {
                              MakeCatalog({{"A\\", "", "10", "00000001"}, {"C\\D\\", "", "10", "00000002"}}, {}));
   TargetPicker p(*fx.core);
   p.prepare(f, QStringLiteral("folder"), 1);
-  EXPECT_EQ(p.Label1->text(), QStringLiteral("Folder: A\\D"));
+  EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: A\\D"));
   p.Command1_Click();
   EXPECT_EQ(p.CopyMoveTarget, QStringLiteral("C\\D\\"));
 }
@@ -286,7 +306,7 @@ TEST_F(PickerTest, EmptyCatalogAndUnreadableFile) {
   const QString f = fx.write(QStringLiteral("Document 2.tmp"), NewCatalogBytes());
   TargetPicker p(*fx.core);
   p.prepare(f, QStringLiteral("entry"), -1);
-  EXPECT_EQ(p.Label1->text(), QStringLiteral("Folder: None"));
+  EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: None"));
   p.Command1_Click();
   EXPECT_TRUE(p.CopyMoveTarget.isEmpty()) << "no folder to choose: as a cancel";
   TargetPicker q(*fx.core);

@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QIcon>
+#include <QPixmap>
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
@@ -89,7 +91,7 @@ class OpeningTest : public ::testing::Test {
       d->setProperty("handled", true);
       ++dialogs;
       captions << d->windowTitle();
-      labels << d->Label3->text() + u'|' + d->Label2->text() + u'|' + d->Label4->text();
+      labels << d->mediumIdLabel->text() + u'|' + d->mediumDescriptionLabel->text() + u'|' + d->fileLabel->text();
       if (actions.empty()) {
         d->FlatBttn4_Click();  // Skip File
         return;
@@ -101,7 +103,7 @@ class OpeningTest : public ::testing::Test {
     robot.start();
     w.exec();
     window = nullptr;
-    progress = {w.Bar1->value(), w.Bar1->maximum()};
+    progress = {w.progressBar->value(), w.progressBar->maximum()};
   }
 
   zuvtest::CoreFixture fx;
@@ -136,6 +138,21 @@ TEST(MissingFilePlacement, TheOpeningWindowStaysInSight) {
     EXPECT_EQ(p, c.expected) << c.owner.y();
     EXPECT_TRUE(screen.contains(QRect(p, box)));
   }
+}
+
+// The missing-file dialog stands apart from the opening window (so that it
+// can be placed beside it) and still shows the program's icon, as every
+// other window does.
+TEST_F(OpeningTest, TheMissingFileDialogShowsTheProgramsIcon) {
+  QPixmap picture(16, 16);
+  picture.fill(Qt::darkYellow);
+  const QIcon programIcon(picture);
+  QWidget main;
+  main.setWindowIcon(programIcon);
+  ExecuteWindow run(*fx.core, &child, env, &main);
+  MissingFileDialog dialog(run);
+  EXPECT_EQ(dialog.parentWidget(), nullptr);
+  EXPECT_EQ(dialog.windowIcon().cacheKey(), programIcon.cacheKey());
 }
 
 TEST_F(OpeningTest, PresentFilesOpenOneAfterTheOtherThroughTheDesktop) {
@@ -207,8 +224,8 @@ TEST_F(OpeningTest, AttemptFindsTheFileOnceTheMediumIsMountedAndCanRememberIt) {
   fx.prompter.yesNoAnswers = {true};  // remember the drive
   QStringList drivesShown;
   run({[&](MissingFileDialog& d) {
-         for (int i = 0; i < d.Drive1->count(); ++i) drivesShown << d.Drive1->itemData(i).toString();
-         d.Drive1->setCurrentIndex(d.Drive1->findData(mount));
+         for (int i = 0; i < d.driveList->count(); ++i) drivesShown << d.driveList->itemData(i).toString();
+         d.driveList->setCurrentIndex(d.driveList->findData(mount));
          d.FlatBttn1_Click();  // not there yet
          EXPECT_TRUE(d.isVisible());
          EXPECT_EQ(d.windowTitle(), "File Still Not Found!");
@@ -243,7 +260,7 @@ TEST_F(OpeningTest, AnsweringNoOpensTheFileButRemembersNoDrive) {
   child.selected = {Row("a.mp3", "d:\\Music"), Row("a.mp3", "e:\\Music")};  // catalogued on Windows
   fx.prompter.yesNoAnswers = {false, false};
   auto attempt = [this](MissingFileDialog& d) {
-    d.Drive1->setCurrentIndex(d.Drive1->findData(mount));
+    d.driveList->setCurrentIndex(d.driveList->findData(mount));
     d.FlatBttn1_Click();
   };
   run({attempt, attempt});
@@ -289,7 +306,7 @@ TEST_F(OpeningTest, AMediumThatVanishesBeforeOpeningIsToldNotOpened) {
   prompter.file = disc;
   fx.core->setPrompter(&prompter);
   run({[this](MissingFileDialog& d) {
-    d.Drive1->setCurrentIndex(d.Drive1->findData(mount));
+    d.driveList->setCurrentIndex(d.driveList->findData(mount));
     d.FlatBttn1_Click();
   }});
   EXPECT_TRUE(opener.opened.isEmpty());

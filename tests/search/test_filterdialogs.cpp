@@ -92,13 +92,7 @@ TEST_F(FilterDialogTest, TheFilterListAndItsInformation) {
     ASSERT_EQ(d.filterList()->count(), 2);
     EXPECT_EQ(d.filterList()->item(0)->text(), QStringLiteral("ZUV-Importer (built-in)"));
     EXPECT_EQ(d.filterList()->item(1)->text(), QStringLiteral("CSV files"));
-    EXPECT_FALSE(d.openButton()->isEnabled());
-    // The list taking the focus makes a row current without choosing it.
-    d.filterList()->setCurrentRow(0, QItemSelectionModel::NoUpdate);
-    EXPECT_FALSE(d.openButton()->isEnabled());
-    EXPECT_EQ(d.informationText(1), QStringLiteral("File Types:"));
     EXPECT_TRUE(d.subDataOption()->isChecked());
-    EXPECT_EQ(d.informationText(2), QStringLiteral("<no description>"));
     d.chooseRow(1);
     EXPECT_TRUE(d.openButton()->isEnabled());
     EXPECT_EQ(d.informationText(1), QStringLiteral("File Types: CSV"));
@@ -114,6 +108,39 @@ TEST_F(FilterDialogTest, TheFilterListAndItsInformation) {
   EXPECT_EQ(seen, 1);
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Version Error!"));
+}
+
+// Both dialogs open with the first filter chosen, its description shown and
+// "Open filter" ready, and both can be closed without running anything.
+TEST_F(FilterDialogTest, TheDialogsOpenWithTheFirstFilterChosenAndCloseWithoutARun) {
+  DocumentWindow* doc = open();
+  const QByteArray before = ReadFile(doc->workingFile());
+  struct Case {
+    const char* command;
+    const char* description;
+  } cases[] = {{"document_import", "Imports a part of a ZUV to the current ZUV-Folder"},
+               {"document_export", "Exports the selection to a new ZUV-File."}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    bool closed = false;
+    const int seen = withDialog<FilterDialog>(QString::fromLatin1(c.command), [&](FilterDialog& d) {
+      ASSERT_GE(d.filterList()->count(), 1);
+      EXPECT_EQ(d.filterList()->currentRow(), 0);
+      EXPECT_TRUE(d.filterList()->item(0)->isSelected());
+      EXPECT_TRUE(d.openButton()->isEnabled());
+      EXPECT_EQ(d.informationText(2), QString::fromLatin1(c.description));
+      ASSERT_NE(d.closeButton(), nullptr);
+      EXPECT_EQ(d.closeButton()->text(), QStringLiteral("Close"));
+      EXPECT_TRUE(d.closeButton()->isEnabled());
+      d.closeButton()->click();
+      closed = !d.isVisible();
+    });
+    EXPECT_EQ(seen, 1);
+    EXPECT_TRUE(closed);
+  }
+  EXPECT_TRUE(s.requests.empty()) << "no file dialog";
+  EXPECT_EQ(ReadFile(doc->workingFile()), before);
+  EXPECT_TRUE(s.fx.prompter.told.isEmpty());
 }
 
 TEST_F(FilterDialogTest, ImportFilterResults) {
@@ -196,8 +223,8 @@ TEST_F(FilterDialogTest, ExportNeverMarksTheDocumentChanged) {
     d.option(1)->setChecked(true);
     d.chooseRow(0);
     d.Command1_Click();
-    // The dialog stays open after a run.
-    EXPECT_TRUE(d.isVisible());
+    // The export is done: the dialog closes once that was said.
+    EXPECT_FALSE(d.isVisible());
   });
   EXPECT_EQ(seen, 1);
   EXPECT_EQ(ReadFile(target + QStringLiteral(".zuv")), searchtest::Catalog());
@@ -206,6 +233,26 @@ TEST_F(FilterDialogTest, ExportNeverMarksTheDocumentChanged) {
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].text, QStringLiteral("Export Completed!"));
   EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Export-Info"));
+}
+
+// Until a catalog was written the dialog stays open, so that the user can
+// choose another name, mode or filter.
+TEST_F(FilterDialogTest, AnExportThatWroteNothingLeavesTheDialogOpen) {
+  open();
+  s.cancelDialog();
+  s.choose(s.fx.path(QStringLiteral("Backup.txt")));
+  for (const char* what : {"file dialog cancelled", "wrong extension"}) {
+    SCOPED_TRACE(what);
+    bool open = false;
+    withDialog<ExportDialog>(QStringLiteral("document_export"), [&](ExportDialog& d) {
+      d.Command1_Click();
+      open = d.isVisible();
+    });
+    EXPECT_TRUE(open);
+  }
+  ASSERT_EQ(s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Error"));
+  EXPECT_FALSE(QFileInfo::exists(s.fx.path(QStringLiteral("Backup.txt"))));
 }
 
 TEST_F(FilterDialogTest, AnExportFilterReadsThePreparedPart) {

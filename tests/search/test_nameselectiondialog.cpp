@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,30 @@ TEST_F(NameSelectionTest, TheCriteriaSeeTheListsShownTexts) {
       EXPECT_EQ(DisplayRowMatcher::columnText(model->entryLine(row), column, s.fx.core->options),
                 model->index(row, column - 1).data().toString())
           << "row " << row << " column " << column;
+}
+
+// The names and a formatted size ("000 001 048 576") are shown whole in both
+// lists from the start.
+TEST_F(NameSelectionTest, NameAndSizeColumnsFitTheirTexts) {
+  DocumentWindow* doc = open();
+  NameSelectionDialog d(*s.fx.core, *doc, s.main);
+  d.show();
+  QApplication::processEvents();
+  for (EntryListView* list : {d.findChild<EntryListView*>(QStringLiteral("ListView1")),
+                              d.findChild<EntryListView*>(QStringLiteral("ListView2"))}) {
+    ASSERT_NE(list, nullptr);
+    SCOPED_TRACE(list->objectName().toStdString());
+    list->selectAllRows();
+    QTableView* table = list->reportView();
+    table->resizeColumnsToContents();  // what the rows need, measured
+    const int nameNeeds = table->columnWidth(0), sizeNeeds = table->columnWidth(1);
+    ASSERT_GT(sizeNeeds, 0);
+    // Back to the widths the dialog chose.
+    NameSelectionDialog fresh(*s.fx.core, *doc, s.main);
+    QTableView* shown = fresh.findChild<EntryListView*>(list->objectName())->reportView();
+    EXPECT_GE(shown->columnWidth(0), nameNeeds) << "name";
+    EXPECT_GE(shown->columnWidth(1), sizeNeeds) << "size";
+  }
 }
 
 TEST_F(NameSelectionTest, OpeningCopiesTheRowsAndTheSelection) {
@@ -201,6 +226,29 @@ TEST_F(NameSelectionTest, RowButtons) {
   d.findChild<QCheckBox*>(QStringLiteral("Check2"))->click();
   EXPECT_EQ(d.selectionList()->viewMode(), 2);
   EXPECT_EQ(d.allList()->viewMode(), 3);
+}
+
+// "->" and "<-" move the rows highlighted in their list: without any they
+// are greyed.
+TEST_F(NameSelectionTest, TheMoveButtonsFollowTheHighlightedRows) {
+  DocumentWindow* doc = open();
+  NameSelectionDialog d(*s.fx.core, *doc, s.main);
+  QPushButton* add = d.button(QStringLiteral("Command7"));
+  QPushButton* remove = d.button(QStringLiteral("Command8"));
+  auto state = [&] { return std::to_string(add->isEnabled()) + std::to_string(remove->isEnabled()); };
+  EXPECT_EQ(state(), "00");
+  Highlight(d.allList(), {{1, 2}});
+  EXPECT_EQ(state(), "10");
+  add->click();
+  EXPECT_EQ(d.selection().count(), 2u);
+  EXPECT_EQ(state(), "10") << "the all-files list keeps its highlight";
+  Highlight(d.selectionList(), {{0, 0}});
+  EXPECT_EQ(state(), "11");
+  remove->click();
+  EXPECT_EQ(d.selection().count(), 1u);
+  EXPECT_EQ(state(), "10") << "the selection list was refilled";
+  d.allList()->selectionModel()->clearSelection();
+  EXPECT_EQ(state(), "00");
 }
 
 TEST_F(NameSelectionTest, SortingChangesOnlyTheOrderShown) {

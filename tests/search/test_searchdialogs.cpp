@@ -92,13 +92,20 @@ TEST_F(FolderFinderTest, SortsByTheClickedColumn) {
 TEST_F(FolderFinderTest, JumpSelectsTheFolderAndCloses) {
   FolderFinderDialog f(*s.fx.core, *doc, s.main);
   f.show();
+  // The jump button can be pressed only while one found folder is chosen.
+  EXPECT_FALSE(f.jumpButton()->isEnabled());
   f.searchText()->setText(QStringLiteral("12"));
   f.FlatBttn1_Click();
+  EXPECT_FALSE(f.jumpButton()->isEnabled());
   // No row selected: nothing happens and the finder stays.
   f.FlatBttn2_Click();
   EXPECT_TRUE(f.isVisible());
   f.results()->setCurrentItem(f.results()->topLevelItem(0));
-  f.FlatBttn2_Click();
+  EXPECT_TRUE(f.jumpButton()->isEnabled());
+  f.results()->clearSelection();
+  EXPECT_FALSE(f.jumpButton()->isEnabled());
+  f.results()->setCurrentItem(f.results()->topLevelItem(0));
+  f.jumpButton()->click();
   EXPECT_FALSE(f.isVisible());
   EXPECT_EQ(f.result(), QDialog::Accepted);
   EXPECT_EQ(doc->view()->selectedFolderPath(), "CD 12");

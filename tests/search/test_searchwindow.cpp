@@ -91,10 +91,11 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_EQ(sources->currentText(), doc->caption());
   EXPECT_TRUE(child<QPushButton>(w, "Command1")->isEnabled());
   EXPECT_EQ(s.fx.read("searchr.tmp"), searchtest::Catalog());
-  // The search window switches the document menus off and its Execute on.
+  // The search window switches the document menus off; its Execute waits
+  // for a selected hit.
   EXPECT_FALSE(s.main->menu(QStringLiteral("foldermnuTOP"))->isEnabled());
   EXPECT_FALSE(s.main->menuAction(QStringLiteral("mnuFile2"))->isEnabled());
-  EXPECT_TRUE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
+  EXPECT_FALSE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
 
   Search(w, QStringLiteral("rock"));
   EXPECT_EQ(Names(w), (QStringList{"01 - Rock Anthem.mp3", "02 - ROCK.mp3", "Cats.avi"}));
@@ -108,8 +109,9 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_EQ(m->index(1, 0).data(SearchResultModel::LineRole).toByteArray(), searchtest::Heavy());
   EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
 
-  // The extension context sees the selected rows.
+  // The extension context sees the selected rows; Execute can open them.
   SelectRows(w, {{1, 1}});
+  EXPECT_TRUE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   EXPECT_EQ(w->selectedEntryLines(), QList<QByteArray>{searchtest::Heavy()});
   EXPECT_TRUE(w->isSearchWindow());
   EXPECT_TRUE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
@@ -120,15 +122,54 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_EQ(doc->view()->selectedFolderPath(), "CD1\\Music\\Rock");
   EXPECT_EQ(doc->selectedEntryLines(), QList<QByteArray>{searchtest::Heavy()});
   EXPECT_TRUE(doc->view()->label1Text().contains("CD1\\Music\\Rock"));
+  // The document's commands on its selected entry can be chosen.
+  for (const char* key : {"foldermnu7", "copymovemnu0", "foldermnu10", "exemnu01"})
+    EXPECT_TRUE(s.main->menuAction(QString::fromLatin1(key))->isEnabled()) << key;
 
   // Back in the search window: Clear empties the list and the result file.
   s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
   EXPECT_TRUE(QFileInfo::exists(s.fx.path("sresult.tmp")));
   child<QPushButton>(w, "FlatBttn1")->click();
+  EXPECT_FALSE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   EXPECT_EQ(m->rowCount(), 0);
   EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 0 Entries");
   EXPECT_FALSE(QFileInfo::exists(s.fx.path("sresult.tmp")));
   EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+}
+
+// The found names and a formatted size ("000 001 048 576") are shown whole
+// by the columns' first widths.
+TEST_F(SearchWindowTest, NameAndSizeColumnsFitTheirTexts) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  ASSERT_TRUE(w);
+  Search(w, QString());
+  ASSERT_EQ(w->resultModel()->rowCount(), 4);
+  QTableView* table = w->resultList()->reportView();
+  const int sizeColumn = 2;
+  ASSERT_EQ(w->resultModel()->headerData(sizeColumn, Qt::Horizontal).toString(), "Size");
+  const int nameWidth = table->columnWidth(0), sizeWidth = table->columnWidth(sizeColumn);
+  table->resizeColumnsToContents();  // what the rows need, measured
+  EXPECT_GE(nameWidth, table->columnWidth(0)) << "name";
+  EXPECT_GE(sizeWidth, table->columnWidth(sizeColumn)) << "size";
+}
+
+// The result buttons can be pressed only when they have something to act on:
+// Remove needs hits, Clear and Export a search that has run in the window.
+TEST_F(SearchWindowTest, ResultButtonsCanBePressedOnlyWhenTheyCanAct) {
+  SearchWindow* w = find(open(QStringLiteral("four.zuv")));
+  ASSERT_TRUE(w);
+  auto state = [&] {
+    return std::to_string(child<QPushButton>(w, "FlatBttn2")->isEnabled()) +
+           std::to_string(child<QPushButton>(w, "FlatBttn1")->isEnabled()) +
+           std::to_string(child<QPushButton>(w, "Command4")->isEnabled());
+  };
+  EXPECT_EQ(state(), "000") << "remove, clear, export before a search";
+  Search(w, QStringLiteral("rock"));
+  EXPECT_EQ(state(), "111") << "with hits";
+  Search(w, QStringLiteral("nothing like this"));
+  EXPECT_EQ(state(), "011") << "a search without hits (its empty result can be exported)";
+  child<QPushButton>(w, "FlatBttn1")->click();
+  EXPECT_EQ(state(), "000") << "cleared";
 }
 
 TEST_F(SearchWindowTest, RowsWithoutTheirFolderAndTheExtensionContext) {

@@ -327,11 +327,11 @@ TEST(Dispatcher, EditCommandsOpenTheEditorAndSaveTakesItsPendingEdits) {
   ASSERT_TRUE(s.main->menuAction(QStringLiteral("editmnu0"))->isEnabled());
   s.main->menuAction(QStringLiteral("editmnu0"))->trigger();
   EXPECT_EQ(w->view()->currentTab(), 1);
-  EXPECT_TRUE(w->editor()->check15()->isChecked());
+  EXPECT_TRUE(w->editor()->selectedOnlyBox()->isChecked());
   EXPECT_FALSE(w->view()->listView()->isVisible());
   EXPECT_EQ(w->editor()->positionLabel()->text(), QStringLiteral("Entry 1 of 1"));
   s.docs->dispatch(QStringLiteral("editmnu1"));
-  EXPECT_FALSE(w->editor()->check15()->isChecked());
+  EXPECT_FALSE(w->editor()->selectedOnlyBox()->isChecked());
   s.docs->dispatch(QStringLiteral("entry_editstart"));
   EXPECT_EQ(w->view()->currentTab(), 1);
 

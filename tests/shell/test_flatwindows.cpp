@@ -41,11 +41,11 @@ TEST(FlatWindows, AddingWizardFollowsTheOptionAndTheTypesOfItsRow) {
     SCOPED_TRACE(on);
     s.fx.core->options.FLATTENCONTROLS = on;
     CdWizard w(*s.fx.core, nullptr);
-    EXPECT_EQ(IsFlattened(w.Drive1), on);
-    EXPECT_EQ(IsFlattened(w.Text1), on);
+    EXPECT_EQ(IsFlattened(w.driveBox), on);
+    EXPECT_EQ(IsFlattened(w.parentalName), on);
     // Not in the wizard's row: picture combos and the directory list.
-    EXPECT_FALSE(IsFlattened(w.ImageCombo1));
-    EXPECT_FALSE(IsFlattened(w.Dir1));
+    EXPECT_FALSE(IsFlattened(w.topIconBox));
+    EXPECT_FALSE(IsFlattened(w.directoryTree));
   }
 }
 

@@ -55,9 +55,11 @@ class FakeChild : public QWidget, public zuv::ChildWindow {
   QString caption() const override { return name_; }
   bool subViewing() const override { return subView; }
   int listViewMode() const override { return mode; }
+  bool entriesSelected() const override { return selected; }
 
   bool subView = false;
   int mode = 3;
+  bool selected = false;
 
  private:
   QString name_;
@@ -144,7 +146,7 @@ const MenuRow kMenuRows[] = {
     {"expandmnu2", "Expand &All Folders", 68, ""},
     {"expandmnu3", "Collapse All &Folders", 76, ""},
     {"foldermnuTOP", "&Entries", 0, "disabled"},
-    {"foldermnu10", "E&xecute", 85, ""},
+    {"foldermnu10", "E&xecute", 85, "disabled"},
     {"foldermnu0", "&Find...", 37, ""},
     {"foldermnu1", "&Select", 78, ""},
     {"selectmnu0", "&All In Listview", 74, ""},
@@ -351,19 +353,20 @@ TEST_F(MainWindowTest, MenuSelectionizerFollowsTheActiveWindow) {
   doc->subView = true;
   doc->mode = 2;
   w->RealSelectionizer(u'd', u'0', u'0', u'0');
-  EXPECT_FALSE(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu0"))->isChecked());
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu4"))->isChecked());
   EXPECT_FALSE(w->menuAction(QStringLiteral("viewmnu5"))->isChecked());
 
   FakeChild* search = addChild(QStringLiteral("searcher"));
   search->mode = 0;
+  search->selected = true;
   w->RealSelectionizer(u'0', u'0', u'0', u'0');
   EXPECT_TRUE(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   // An Execute with no command behind it stays off.
   w->commandAvailable = [](const QString& key) { return key != QLatin1String("exemnu01"); };
   w->RealMenuSelectionizer();
   EXPECT_FALSE(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
+  EXPECT_TRUE(w->menuAction(QStringLiteral("foldermnu10"))->isEnabled());
   w->commandAvailable = nullptr;
   w->RealMenuSelectionizer();
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu3"))->isChecked());
@@ -377,6 +380,34 @@ TEST_F(MainWindowTest, MenuSelectionizerFollowsTheActiveWindow) {
     EXPECT_FALSE(w->menuAction(QLatin1String(k))->isChecked()) << k;
   EXPECT_EQ(w->activeChildWindow(), static_cast<zuv::ChildWindow*>(search));
   EXPECT_EQ(f.core->activeChild(), static_cast<zuv::ActiveWindow*>(search));
+}
+
+TEST_F(MainWindowTest, BothExecuteItemsCanBeChosenExactlyWhileEntriesAreSelected) {
+  // Entries > Execute and Entries > View > Execute open the selected entries
+  // of the active document or search window.
+  makeWindow();
+  w->load();
+  w->show();
+  auto executes = [this] {
+    return QString::number(w->menuAction(QStringLiteral("foldermnu10"))->isEnabled()) +
+           QString::number(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
+  };
+  EXPECT_EQ(executes(), QStringLiteral("00")) << "no child window";
+  struct Case {
+    const char* window;
+    bool selected;
+    const char* expected;
+  } cases[] = {{"frmDocument", false, "00"}, {"frmDocument", true, "11"}, {"searcher", false, "00"},
+               {"searcher", true, "11"}};
+  for (const Case& c : cases) {
+    FakeChild* child = addChild(QString::fromLatin1(c.window));
+    child->selected = c.selected;
+    w->RealSelectionizer(u'd', c.selected ? u'e' : u'0', u'0', u'0', true);
+    EXPECT_EQ(executes(), QString::fromLatin1(c.expected)) << c.window << " " << c.selected;
+    child->selected = !c.selected;
+    w->RealMenuSelectionizer();
+    EXPECT_NE(executes(), QString::fromLatin1(c.expected)) << c.window << " after the selection changed";
+  }
 }
 
 // ---------------------------------------------------------------- load and close

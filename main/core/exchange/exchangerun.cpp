@@ -120,37 +120,37 @@ ImportResult RunImport(Core& core, const FilterRow* row, bool asSubData, const I
   return ImportResult::Merged;
 }
 
-void RunExport(Core& core, const FilterRow* row, TocMode mode, const ExportHooks& hooks, const QString& dateText) {
+bool RunExport(Core& core, const FilterRow* row, TocMode mode, const ExportHooks& hooks, const QString& dateText) {
   QString why;
   if (!RestoreExportPart(core, &why)) {
     Tell(core, kErrorTitle, why);
-    return;
+    return false;
   }
-  if (!row) return;
+  if (!row) return false;
   const QString part = ExportPartPath(core);
   if (!ApplyTocMode(core, part, mode, dateText, &why)) {
     Tell(core, kErrorTitle, why);
-    return;
+    return false;
   }
 
   if (!row->builtIn()) {
     // The filter reads export.tmp itself; what it makes of it is its own affair.
     StartFilter(core, *row, hooks.startFilter, QStringLiteral("export"));
     core.status(QString());
-    return;
+    return false;
   }
 
   for (;;) {
     core.status(QStringLiteral("Showing \"Export ZUV\" Dialogue..."));
     const QString chosen = hooks.chooseTarget ? hooks.chooseTarget(QLatin1String(kExportProposal)) : QString();
     core.status(QString());
-    if (chosen.isEmpty()) return;
+    if (chosen.isEmpty()) return false;
     // The extension is added before anything is asked, so that the replace
     // question names the file that will really be written.
     const QString path = WithCatalogExtension(chosen);
     if (!HasCatalogExtension(path)) {
       Tell(core, kErrorTitle, docmsg::WrongExtension());
-      return;
+      return false;
     }
     if (QFileInfo::exists(path) && hooks.confirmReplace && !hooks.confirmReplace(path)) continue;
     if (EnsureWritable(path, core.prompter())) continue;
@@ -158,10 +158,10 @@ void RunExport(Core& core, const FilterRow* row, TocMode mode, const ExportHooks
       Tell(core, kErrorTitle,
            QStringLiteral("Unable to write \"%1\": %2\rNothing was exported; an existing file was left as it was.")
                .arg(path, why));
-      return;
+      return false;
     }
     Tell(core, QStringLiteral("Export-Info"), QStringLiteral("Export Completed!"), MsgIcon::Information);
-    return;
+    return true;
   }
 }
 

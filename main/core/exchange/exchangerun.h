@@ -63,8 +63,9 @@ struct ExportHooks {
 // built-in exporter adds ".zuv" to a name without an extension before asking
 // whether an existing file is to be replaced, refuses other extensions, and
 // writes the new catalog completely before it takes the target's place. The
-// source document is never marked changed.
-void RunExport(Core& core, const FilterRow* row, TocMode mode, const ExportHooks& hooks,
+// source document is never marked changed. True once the built-in exporter
+// has written its catalog (and said so).
+bool RunExport(Core& core, const FilterRow* row, TocMode mode, const ExportHooks& hooks,
                const QString& dateText = ExportDateText());
 
 inline constexpr const char* kExportProposal = "Exported.zuv";

@@ -47,8 +47,8 @@ class ExportRun : public ::testing::Test {
       return replaceAnswers.isEmpty() ? false : replaceAnswers.takeFirst();
     };
   }
-  void run(TocMode mode, const FilterRow* row = &kBuiltIn) {
-    RunExport(*fx.core, row, mode, hooks, QStringLiteral("12/17/26"));
+  bool run(TocMode mode, const FilterRow* row = &kBuiltIn) {
+    return RunExport(*fx.core, row, mode, hooks, QStringLiteral("12/17/26"));
   }
 
   CoreFixture fx;
@@ -75,7 +75,8 @@ TEST_F(ExportRun, TargetNames) {
     for (const QString& f : QDir(folder).entryList(QDir::Files)) QFile::remove(folder + u'/' + f);
     fx.prompter.told.clear();
     targets = {folder + u'/' + QLatin1String(c.typed)};
-    run(TocMode::All);
+    // The run answers whether a catalog was written.
+    EXPECT_EQ(run(TocMode::All), *c.written != 0) << c.typed;
     const QStringList files = QDir(folder).entryList(QDir::Files);
     if (*c.written) {
       EXPECT_EQ(files, QStringList{QLatin1String(c.written)}) << c.typed;
@@ -129,7 +130,7 @@ TEST_F(ExportRun, AFailedWriteIsToldAndLeavesWhatWasThere) {
   QDir(fx.dir.path()).mkpath(QStringLiteral("taken.zuv/inside"));
   targets = {fx.path(QStringLiteral("taken.zuv"))};
   replaceAnswers = {true};
-  run(TocMode::All);
+  EXPECT_FALSE(run(TocMode::All));
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_TRUE(fx.prompter.told[0].text.startsWith(QStringLiteral("Unable to write"))) << fx.prompter.told[0].text.toStdString();
   EXPECT_TRUE(QFileInfo(fx.path(QStringLiteral("taken.zuv/inside"))).isDir());
@@ -154,7 +155,7 @@ TEST_F(ExportRun, TwoRunsInOneSessionEachStartFromThePreparedPart) {
 
 TEST_F(ExportRun, NoFilterChosenOnlyRestoresThePart) {
   fx.write(QStringLiteral("PLUGINS/export.tmp"), "changed since");
-  RunExport(*fx.core, nullptr, TocMode::New, hooks);
+  EXPECT_FALSE(RunExport(*fx.core, nullptr, TocMode::New, hooks));
   EXPECT_EQ(fx.read(QStringLiteral("PLUGINS/export.tmp")), part);
   EXPECT_TRUE(proposals.isEmpty());
   EXPECT_TRUE(fx.prompter.told.isEmpty());

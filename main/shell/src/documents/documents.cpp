@@ -61,6 +61,7 @@ Documents::Documents(MainWindow& main)
   search.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
     main_.RealSelectionizer(d, e, f, x, quick);
   };
+  search.menuSelectionizer = [this] { main_.RealMenuSelectionizer(); };
   search.summarizeCounts = [this](qint64 rows, qint64 sel, double total, double selSize) {
     main_.summarize(rows, sel, total, selSize);
   };

@@ -730,17 +730,18 @@ void MainWindow::RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quic
 
 void MainWindow::RealMenuSelectionizer() {
   ChildWindow* w = activeChildWindow();
+  // Both "E&xecute" items open the selected entries of the active document
+  // or search window: they can act only while some are selected.
+  const bool picked = w && w->entriesSelected();
+  for (const char* key : {"exemnu01", "foldermnu10"}) {
+    const QString k = QLatin1String(key);
+    menuAction(k)->setEnabled(picked && (!commandAvailable || commandAvailable(k)));
+  }
   if (!w) return;
-  QAction* execute = menuAction(QStringLiteral("exemnu01"));
   const QString name = w->windowName();
   const bool document = name == QLatin1String("frmDocument");
   const bool search = name == QLatin1String("searcher");
-  if (document) {
-    execute->setEnabled(false);
-    menuAction(QStringLiteral("viewmnu0"))->setChecked(w->subViewing());
-  } else {
-    execute->setEnabled(search && (!commandAvailable || commandAvailable(QStringLiteral("exemnu01"))));
-  }
+  if (document) menuAction(QStringLiteral("viewmnu0"))->setChecked(w->subViewing());
   if (document || search) {
     const char* const items[] = {"viewmnu3", "viewmnu2", "viewmnu4", "viewmnu5"};
     const int mode = w->listViewMode();
