@@ -40,6 +40,7 @@ const char* const kStaticEdgeProperty = "zuvStaticEdge";  // bool
 const char* const kFlatScrollProperty = "zuvFlatScrollBar";
 const char* const kOwnMemberProperty = "zuvFlattenerRoot";
 const char* const kFlatButtonProperty = "zuvFlatButton";
+const char* const kFlatButtonLeftProperty = "zuvFlatButtonLeft";
 
 bool HasBorder(const QWidget* w) { return w && w->property(kBorderProperty).isValid(); }
 bool HasFlatHeader(const QWidget* w) { return w && w->property(kHeaderProperty).toBool(); }
@@ -146,6 +147,12 @@ class FlatStyle : public QProxyStyle {
       drawFlatButton(opt, p);
       return;
     }
+    if (ce == CE_PushButtonLabel && IsFlatButton(w) && w->property(kFlatButtonLeftProperty).toBool()) {
+      if (const auto* b = qstyleoption_cast<const QStyleOptionButton*>(opt)) {
+        drawLeftCaption(b, p, w);
+        return;
+      }
+    }
     if (ce == CE_ShapedFrame && (HasBorder(w) || ThinEdged(w))) {
       const auto* f = qstyleoption_cast<const QStyleOptionFrame*>(opt);
       if (f && f->frameShape != QFrame::NoFrame && f->frameShape != QFrame::HLine &&
@@ -242,6 +249,21 @@ class FlatStyle : public QProxyStyle {
     PlainFrame(p, r, frame);
     // The focused button gets a second line so the focus reads at a glance.
     if (enabled && (opt->state & State_HasFocus)) PlainFrame(p, r.adjusted(1, 1, -1, -1), frame);
+  }
+
+  // The caption at the left edge, cut with "..." where the button is too
+  // narrow for it.
+  void drawLeftCaption(const QStyleOptionButton* b, QPainter* p, const QWidget* w) const {
+    QRect r = b->rect.adjusted(6, 0, -6, 0);
+    if (!b->icon.isNull()) {
+      const QIcon::Mode mode = (b->state & State_Enabled) ? QIcon::Normal : QIcon::Disabled;
+      const QPixmap pm = b->icon.pixmap(b->iconSize, w ? w->devicePixelRatio() : 1.0, mode);
+      drawItemPixmap(p, QRect(r.left(), r.top(), b->iconSize.width(), r.height()), Qt::AlignCenter, pm);
+      r.setLeft(r.left() + b->iconSize.width() + 4);
+    }
+    const QString text = b->fontMetrics.elidedText(b->text, Qt::ElideRight, r.width(), Qt::TextShowMnemonic);
+    drawItemText(p, r, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextShowMnemonic, b->palette,
+                 b->state & State_Enabled, text, QPalette::ButtonText);
   }
 
   void drawButtonFace(const QStyleOption* opt, const QRect& r, bool down, QPainter* p) const {
@@ -493,13 +515,16 @@ void SetControlType(QWidget* control, const QString& type) {
   if (control) control->setProperty(kTypeProperty, type);
 }
 
-void MakeFlatButton(QPushButton* button) {
+void MakeFlatButton(QPushButton* button, Qt::Alignment caption) {
   if (!button) return;
   button->setFlat(true);
   button->setProperty(kFlatButtonProperty, true);
+  button->setProperty(kFlatButtonLeftProperty, bool(caption & Qt::AlignLeft));
   button->setAttribute(Qt::WA_Hover);
   UseFlatStyle(button);
 }
+
+bool HasFlatButtonLook(const QWidget* button) { return IsFlatButton(button); }
 
 bool IsFlattened(const QWidget* control) {
   if (!control) return false;

@@ -80,8 +80,12 @@ void SetControlType(QWidget* control, const QString& type);
 
 // A flat push button (the FlatBttn of the windows) that still reads as a
 // button: a thin frame that shows the keyboard focus, a face when the mouse
-// is over it or it is pressed. Independent of the window's row.
-void MakeFlatButton(QPushButton* button);
+// is over it or it is pressed. Independent of the window's row. The caption
+// stands in the middle, or at the left edge for a button that heads a pane.
+// Every flat push button of the program is made here.
+void MakeFlatButton(QPushButton* button, Qt::Alignment caption = Qt::AlignHCenter);
+// True for a button made by MakeFlatButton.
+bool HasFlatButtonLook(const QWidget* button);
 
 // True once the walk has given the control its flat border (or, for a list
 // view, its flat header).

@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSpinBox>
@@ -371,6 +372,50 @@ TEST(FlatLook, FlatTextBoxesDrawAThinPlainBorderThatShowsTheFocus) {
   img = flat->grab().toImage();
   EXPECT_EQ(img.pixel(0, 12), pal.color(QPalette::Highlight).rgb());
   EXPECT_NE(img, standard->grab().toImage());
+}
+
+// A flat button keeps a frame; its caption stands in the middle, or at the
+// left edge of a button that heads a pane.
+TEST(FlatLook, FlatButtonsKeepAFrameAndPutTheirCaptionWhereAsked) {
+  QWidget w;
+  auto* centred = new QPushButton(QStringLiteral("Folder: Music"), &w);
+  auto* left = new QPushButton(QStringLiteral("Folder: Music"), &w);
+  auto* plain = new QPushButton(QStringLiteral("Folder: Music"), &w);
+  centred->setGeometry(0, 0, 300, 28);
+  left->setGeometry(0, 30, 300, 28);
+  plain->setGeometry(0, 60, 300, 28);
+  MakeFlatButton(centred);
+  MakeFlatButton(left, Qt::AlignLeft);
+  plain->setFlat(true);
+  EXPECT_TRUE(HasFlatButtonLook(centred));
+  EXPECT_TRUE(HasFlatButtonLook(left));
+  EXPECT_FALSE(HasFlatButtonLook(plain));
+  for (QPushButton* b : {centred, left, plain}) b->setFocusPolicy(Qt::NoFocus);
+  w.show();
+  QApplication::processEvents();
+  // A button made flat by hand draws nothing at its edge: the window shows.
+  const QColor background = QColor(plain->grab().toImage().pixel(1, 14));
+  // The first column holding a dark (text) pixel.
+  auto firstText = [](const QImage& img) {
+    for (int x = 4; x < img.width() - 4; ++x)
+      for (int y = 6; y < img.height() - 6; ++y)
+        if (qGray(img.pixel(x, y)) < 100) return x;
+    return -1;
+  };
+  for (QPushButton* b : {centred, left}) {
+    const QImage img = b->grab().toImage();
+    EXPECT_NE(QColor(img.pixel(1, 14)), background) << "left edge, button at y " << b->y();
+    EXPECT_NE(QColor(img.pixel(150, 1)), background) << "top edge, button at y " << b->y();
+    EXPECT_EQ(img.pixel(1, 14), img.pixel(150, 1));
+  }
+  const int leftStart = firstText(left->grab().toImage());
+  const int centredStart = firstText(centred->grab().toImage());
+  EXPECT_GE(leftStart, 4);
+  EXPECT_LT(leftStart, 20);
+  EXPECT_GT(centredStart, 60);
+  // A caption longer than the button is cut at its end, not at its start.
+  left->setText(QStringLiteral("Folder: ") + QString(80, u'W'));
+  EXPECT_EQ(firstText(left->grab().toImage()), leftStart);
 }
 
 }  // namespace
