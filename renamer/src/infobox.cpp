@@ -36,7 +36,7 @@ InfoBox::InfoBox(QWidget* parent) : QDialog(parent) {
 
   FlatBttn1 = new QPushButton(QStringLiteral("OK"), this);
   FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
+  zuv::MakeFlatButton(FlatBttn1);
   FlatBttn1->setDefault(true);
   connect(FlatBttn1, &QPushButton::clicked, this, &QDialog::accept);
 
@@ -56,7 +56,6 @@ InfoBox::InfoBox(QWidget* parent) : QDialog(parent) {
   layout->addSpacing(12);
   layout->addLayout(buttons);
   setMinimumWidth(420);
-  Flattener(this);
 }
 
 void InfoBox::zeigma(int zeit, const QString& text, QWidget* parent) {

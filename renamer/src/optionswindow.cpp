@@ -98,11 +98,11 @@ OptionsWindow::OptionsWindow(QString renamerFolder, zuv::Prompter& prompter, Ext
   Check3->setChecked(true);
   FlatBttn1 = new QPushButton(QStringLiteral("START !"), this);
   FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
+  zuv::MakeFlatButton(FlatBttn1);
   FlatBttn1->setDefault(true);
   FlatBttn2 = new QPushButton(QStringLiteral("Cancel"), this);
   FlatBttn2->setObjectName(QStringLiteral("FlatBttn2"));
-  FlatBttn2->setFlat(true);
+  zuv::MakeFlatButton(FlatBttn2);
 
   auto* bottom = new QHBoxLayout;
   bottom->addWidget(Check3);
@@ -125,7 +125,7 @@ OptionsWindow::OptionsWindow(QString renamerFolder, zuv::Prompter& prompter, Ext
   connect(TabStrip1, &QTabWidget::currentChanged, this, &OptionsWindow::tabsetter);
   updateStartButton();
   resize(600, 560);
-  Flattener(this);
+  zuv::Flattener(this, zuv::FlatWindow::RenamerOptions);
 }
 
 OptionsWindow::~OptionsWindow() = default;
@@ -248,7 +248,7 @@ QWidget* OptionsWindow::renamingPage() {
   Label2->setObjectName(QStringLiteral("Label2"));
   FlatBttn3 = new QPushButton(QStringLiteral("$C = Step Variable..."), frame);
   FlatBttn3->setObjectName(QStringLiteral("FlatBttn3"));
-  FlatBttn3->setFlat(true);
+  zuv::MakeFlatButton(FlatBttn3);
   auto* Label7 = new QLabel(QStringLiteral("(The filename-extension .xxx is kept automatically)"), frame);
   Label7->setObjectName(QStringLiteral("Label7"));
   for (QLabel* x : {Label1, Label2, Label7}) x->setTextFormat(Qt::PlainText);

@@ -51,7 +51,7 @@ StepVariableDialog::StepVariableDialog(qint64& stepStart, qint64& stepSize, int&
 
   FlatBttn1 = new QPushButton(QStringLiteral("OK"), this);
   FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
+  zuv::MakeFlatButton(FlatBttn1);
   FlatBttn1->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
@@ -62,7 +62,7 @@ StepVariableDialog::StepVariableDialog(qint64& stepStart, qint64& stepSize, int&
   layout->addWidget(frame);
   layout->addLayout(buttons);
 
-  Flattener(this);
+  zuv::Flattener(this, zuv::FlatWindow::RenamerCounter);
   // The design state, then what the values say.
   Check1->setChecked(true);
   Option2->setChecked(true);

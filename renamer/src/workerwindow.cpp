@@ -56,7 +56,7 @@ WorkerWindow::WorkerWindow(const QString& renamerFolder, const QString& workingF
   Bar1->setValue(0);
   FlatBttn1 = new QPushButton(QStringLiteral("Abort Operation"), this);
   FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
+  zuv::MakeFlatButton(FlatBttn1);
   // While the job runs, Return must not abort it by accident.
   FlatBttn1->setAutoDefault(false);
 
@@ -70,7 +70,6 @@ WorkerWindow::WorkerWindow(const QString& renamerFolder, const QString& workingF
   layout->addWidget(List1, 1);
   layout->addLayout(bottom);
   resize(620, 420);
-  Flattener(this);
 
   job_ = std::make_unique<RenamerJob>(renamerFolder, workingFile, engine, *this, prompter);
 

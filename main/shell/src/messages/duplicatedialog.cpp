@@ -1,4 +1,5 @@
 #include "duplicatedialog.h"
+#include "flatlook.h"
 #include "qtprompter.h"
 
 #include <QApplication>
@@ -73,7 +74,7 @@ DuplicateDialog::DuplicateDialog(QWidget* parent) : QDialog(parent) {
   for (const auto& c : choices) {
     auto* b = new QPushButton(QString::fromLatin1(c.caption), this);
     b->setObjectName(QString::fromLatin1(c.name));
-    b->setFlat(true);
+    MakeFlatButton(b);
     b->setAutoDefault(false);
     const QString answer = QString::fromLatin1(c.answer);
     connect(b, &QPushButton::clicked, this, [this, answer] { choose(answer); });

@@ -1,4 +1,5 @@
 #include "aboutwindow.h"
+#include "flatlook.h"
 #include "plaintooltip.h"
 
 #include "icons.h"
@@ -57,7 +58,7 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
 
   cmdOK_ = new QPushButton(QStringLiteral("Ok"), this);
   cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK_->setFlat(true);
+  MakeFlatButton(cmdOK_);
   cmdOK_->setDefault(true);
 
   connect(label7_, &LinkLabel::clicked, this, [this]() { OpenWebAddress(HomePageAddress(core_)); });

@@ -30,7 +30,7 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
   for (int i = 0; i < 4; ++i) {
     flatBttn_[i] = new QPushButton(MenuIcon(icons[i]), QString::fromLatin1(captions[i]), this);
     flatBttn_[i]->setObjectName(QStringLiteral("FlatBttn%1").arg(i + 1));
-    flatBttn_[i]->setFlat(true);
+    MakeFlatButton(flatBttn_[i]);
     flatBttn_[i]->setIconSize(QSize(32, 32));
     flatBttn_[i]->setMinimumHeight(48);
     flatBttn_[i]->setAutoDefault(false);
