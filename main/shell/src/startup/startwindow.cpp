@@ -9,11 +9,14 @@
 #include "settings/options.h"
 #include "program/weblinks.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -122,6 +125,20 @@ void StartWindow::ListView1_DblClick() {
   }
   main_.PendingDocument = path;
   runCommand(QStringLiteral("document_open"));
+}
+
+void StartWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (placed_ || event->spontaneous()) return;
+  placed_ = true;
+  // In the middle of the screen, not over the main window: at a start without
+  // the welcome question the window manager has not yet maximised the main
+  // window, which then still stands at its stored place in the top-left.
+  QScreen* screen = main_.screen() ? main_.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
 }
 
 void StartWindow::keyPressEvent(QKeyEvent* event) {

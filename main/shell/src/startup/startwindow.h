@@ -36,6 +36,7 @@ class StartWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -50,6 +51,7 @@ class StartWindow : public QDialog {
   QTreeWidget* listView1_ = nullptr;
   LinkLabel* label7_ = nullptr;
   bool keysWritten_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace zuv
