@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -378,6 +380,58 @@ TEST(CloseDocument, QuittingStopsWhileADocumentStaysOpen) {
   EXPECT_TRUE(s.main->closeAllDocumentsHook());
   ShellFixture::settle();
   EXPECT_EQ(s.windowCount(), 0);
+}
+
+// As in programs with a Window menu, the window that was active before the
+// closed one becomes the active one (title bar, focus, menus), whether the
+// command or the window's close box closed it.
+TEST(CloseDocument, TheWindowActiveBeforeBecomesActive) {
+  // AfterQuestion: the window closes while the main window is not active yet
+  // again after a message box (on a real display it becomes active only once
+  // the window manager says so).
+  enum class How { Command, CloseBox, AfterQuestion };
+  auto closeInTurn = [](How how) {
+    ShellFixture s;
+    s.main->activateWindow();
+    QPointer<DocumentWindow> w[3];
+    for (int i = 0; i < 3; ++i) {
+      s.main->PendingDocument = s.catalog(QStringLiteral("%1.zuv").arg(i));
+      w[i] = s.docs->LoadDoc();
+      ASSERT_NE(w[i], nullptr);
+    }
+    auto sub = [](DocumentWindow* d) { return qobject_cast<QMdiSubWindow*>(d->parentWidget()); };
+    // Used in the order 2, 0, 1: closing 1 makes 0 active, then 2.
+    for (int i : {2, 0, 1}) s.main->mdiArea()->setActiveSubWindow(sub(w[i]));
+    for (int closing : {1, 0}) {
+      const int next = closing == 1 ? 0 : 2;
+      ASSERT_TRUE(w[closing] && w[next]);
+      ASSERT_EQ(s.active(), w[closing]);
+      QWidget box;
+      if (how == How::AfterQuestion) {
+        box.show();
+        box.activateWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(s.main->isActiveWindow());
+      }
+      if (how == How::Command) s.main->menuAction(QStringLiteral("mnufile4"))->trigger();
+      else sub(w[closing])->close();
+      ShellFixture::settle();
+      if (how == How::AfterQuestion) {
+        box.hide();
+        s.main->activateWindow();
+      }
+      QApplication::processEvents();
+      EXPECT_FALSE(w[closing]);
+      EXPECT_EQ(s.active(), w[next]) << "after closing " << closing;
+      EXPECT_EQ(s.main->mdiArea()->activeSubWindow(), sub(w[next]));
+      EXPECT_TRUE(s.main->menuAction(QStringLiteral("mnufile4"))->isEnabled());
+      EXPECT_TRUE(w[next]->isAncestorOf(QApplication::focusWidget())) << "after closing " << closing;
+    }
+  };
+  for (How how : {How::Command, How::CloseBox, How::AfterQuestion}) {
+    SCOPED_TRACE(int(how));
+    closeInTurn(how);
+  }
 }
 
 // --- recent files --------------------------------------------------------------------------

@@ -234,6 +234,10 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
   newsContainer_->hide();
   mdi_ = new QMdiArea(central);
   mdi_->setObjectName(QStringLiteral("mdiArea"));
+  // A closed child window hands the activation back to the one used before
+  // it (by creation order another one, or none while the frame waits to be
+  // active again after a message box).
+  mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->viewport()->installEventFilter(this);
