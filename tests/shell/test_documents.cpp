@@ -75,7 +75,6 @@ TEST(OpenDocument, CopiesTheCatalogToTheWorkingFile) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(s.requests.size(), 1u);
   EXPECT_EQ(s.requests[0].mode.mode, QStringLiteral("load"));
-  EXPECT_EQ(s.requests[0].folder, s.main->LastLoadFolder);
   EXPECT_EQ(w->caption(), path);
   EXPECT_EQ(w->cfn, s.fx.path(QStringLiteral("Document 1.tmp")));
   EXPECT_EQ(ReadFile(w->cfn), ReadFile(path));
@@ -287,6 +286,7 @@ TEST(SaveAsDocument, NameEndingInADotAndProposalForASavedCatalog) {
 
   // Another last folder is proposed as it is.
   s.main->LastSaveFolder = s.fx.path(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(s.main->LastSaveFolder));
   s.cancelDialog();
   EXPECT_FALSE(s.docs->SaveAsDoc(w));
   EXPECT_EQ(s.requests[1].folder, s.fx.path(QStringLiteral("elsewhere")));
@@ -380,6 +380,44 @@ TEST(CloseDocument, QuittingStopsWhileADocumentStaysOpen) {
   EXPECT_TRUE(s.main->closeAllDocumentsHook());
   ShellFixture::settle();
   EXPECT_EQ(s.windowCount(), 0);
+}
+
+// Before a folder was chosen in them the settings name the program folder:
+// the dialogs open in the home folder, once a catalog was used in the folder
+// of the newest one (the files to add: at home), and then where the last
+// choice was made. Never among CONFIG and PLUGINS.
+TEST(FileDialogs, StartAtHomeThenWhereTheCatalogsAre) {
+  ShellFixture s;
+  ASSERT_EQ(s.main->LastLoadFolder, s.fx.core->programFolder());
+  const QString home = QDir::homePath();
+  s.cancelDialog();
+  EXPECT_EQ(s.docs->LoadDoc(), nullptr);
+  ASSERT_EQ(s.requests.size(), 1u);
+  EXPECT_EQ(s.requests[0].folder, home);
+
+  // A catalog from the recent list (no dialog): the new document's Save As
+  // and the next Load open in its folder, adding files still at home.
+  const QString recent = s.catalog(QStringLiteral("discs/recent.zuv"));
+  s.main->PendingDocument = recent;
+  ASSERT_NE(s.docs->LoadDoc(), nullptr);
+  DocumentWindow* fresh = s.docs->LoadNewDoc();
+  s.cancelDialog();
+  EXPECT_FALSE(s.docs->SaveAsDoc(fresh));
+  EXPECT_EQ(s.requests.back().folder, s.fx.path(QStringLiteral("discs")));
+  s.cancelDialog();
+  s.docs->LoadDoc();
+  EXPECT_EQ(s.requests.back().folder, s.fx.path(QStringLiteral("discs")));
+  s.cancelDialog();
+  EXPECT_EQ(s.docs->dialogs().expshowing(QStringLiteral("add")), QString());
+  EXPECT_EQ(s.requests.back().folder, home);
+
+  // A catalog chosen in the Load dialog: the next Load starts in its folder.
+  const QString chosen = s.catalog(QStringLiteral("chosen/a.zuv"));
+  s.choose(chosen);
+  ASSERT_NE(s.docs->LoadDoc(), nullptr);
+  s.cancelDialog();
+  s.docs->LoadDoc();
+  EXPECT_EQ(s.requests.back().folder, s.fx.path(QStringLiteral("chosen")));
 }
 
 // As in programs with a Window menu, the window that was active before the

@@ -24,6 +24,7 @@ class FileDialogHostTest : public ::testing::Test {
     lastLoad = fx.path(QStringLiteral("load"));
     lastSave = fx.path(QStringLiteral("save"));
     lastAdd = fx.path(QStringLiteral("add"));
+    for (const QString* f : {&lastLoad, &lastSave, &lastAdd}) QDir().mkpath(*f);
     host.show = [this](const FileDialogRequest& r) {
       requests.push_back(r);
       if (answers.empty()) return FileDialogAnswer{};
@@ -72,6 +73,7 @@ TEST_F(FileDialogHostTest, ModesStartInAndUpdateTheirLastFolder) {
 }
 
 TEST_F(FileDialogHostTest, LoadStartsWhereTheCallerSaysAndReportsTheReadOnlyBox) {
+  QDir().mkpath(fx.path(QStringLiteral("there")));
   host.setInitialFolder(FileDialogHost::Dialog::Main, fx.path(QStringLiteral("there")));
   FileDialogAnswer a;
   a.folder = fx.path(QStringLiteral("there"));
@@ -181,6 +183,7 @@ TEST_F(FileDialogHostTest, TheLastFolderIsTheChosenFilesFolder) {
   FileDialogAnswer a;
   a.folder = fx.path(QStringLiteral("shown"));
   a.files = {fx.path(QStringLiteral("typed/elsewhere/c.zuv"))};
+  QDir().mkpath(fx.path(QStringLiteral("typed/elsewhere")));
   answers.push_back(a);
   EXPECT_EQ(host.expshowing(QStringLiteral("load")), fx.path(QStringLiteral("typed/elsewhere/c.zuv")));
   EXPECT_EQ(lastLoad, fx.path(QStringLiteral("typed/elsewhere")));

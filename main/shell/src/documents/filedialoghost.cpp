@@ -124,11 +124,16 @@ QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* fai
   if (m->startFolder == SF::LastSave && lastSave_) st.folder = *lastSave_;
   if (m->startFolder == SF::LastAdd && lastAdd_) st.folder = *lastAdd_;
 
+  // Never among the program's own files before a folder was chosen.
+  const bool catalogs = m->lastFolder != FileDialogMode::LastFolder::Add;
+  const QString startIn =
+      DialogStartFolder(st.folder, core_.programFolder(), catalogs && newestCatalog ? newestCatalog() : QString());
+
   // A dialog that cannot be shown is tried again a few times on the main
   // window; Save As reports it to its caller.
   constexpr int kMaxAttempts = 3;
   for (int attempt = 0;;) {
-    const FileDialogAnswer a = show ? show({*m, st.folder, st.fileName}) : FileDialogAnswer{false, {}, {}, false};
+    const FileDialogAnswer a = show ? show({*m, startIn, st.fileName}) : FileDialogAnswer{false, {}, {}, false};
     if (!a.shown) {
       if (retry && ++attempt < kMaxAttempts) continue;
       if (failed) *failed = true;

@@ -94,6 +94,10 @@ class FileDialogHost {
   // DialogFolder: the folder at the last selection event.
   QString DialogFolder;
 
+  // The newest recent catalog: the catalog dialogs open in its folder while
+  // no folder has been chosen in them yet.
+  std::function<QString()> newestCatalog;
+
   // Shows a dialog and waits for the user. Defaults to a non-native
   // QFileDialog with the information panel; tests replace it.
   std::function<FileDialogAnswer(const FileDialogRequest&)> show;
