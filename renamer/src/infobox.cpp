@@ -1,5 +1,6 @@
 #include "infobox.h"
 
+#include "dialogframe.h"
 #include "flatlook.h"
 
 #include <QHBoxLayout>
@@ -55,7 +56,8 @@ InfoBox::InfoBox(QWidget* parent) : QDialog(parent) {
   layout->addWidget(Label3);
   layout->addSpacing(12);
   layout->addLayout(buttons);
-  setMinimumWidth(420);
+  layout->addStrut(372);  // 420 with the margins
+  zuv::UseFixedDialogFrame(this);
 }
 
 void InfoBox::zeigma(int zeit, const QString& text, QWidget* parent) {

@@ -4,6 +4,7 @@
 
 #include "text/numeric.h"
 
+#include "dialogframe.h"
 #include "flatlook.h"
 
 #include <QCheckBox>
@@ -63,6 +64,7 @@ StepVariableDialog::StepVariableDialog(qint64& stepStart, qint64& stepSize, int&
   layout->addLayout(buttons);
 
   zuv::Flattener(this, zuv::FlatWindow::RenamerCounter);
+  zuv::UseFixedDialogFrame(this);
   // The design state, then what the values say.
   Check1->setChecked(true);
   Option2->setChecked(true);

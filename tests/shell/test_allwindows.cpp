@@ -16,6 +16,7 @@
 #include "filedialoghost.h"
 #include "optionsdialog.h"
 #include "plugrun.h"
+#include "qtprompter.h"
 #include "scanerrordialog.h"
 #include "splashwindow.h"
 #include "startwindow.h"
@@ -40,6 +41,7 @@
 #include "cddbaboutfrm.h"
 // Quillset
 #include "infobox.h"
+#include "messageprompter.h"
 #include "optionswindow.h"
 #include "stepvariabledialog.h"
 #include "workerwindow.h"
@@ -60,6 +62,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -92,7 +95,7 @@ Skip AllBut(QWidget* window, QWidget* part) {
 // that it is removed when that branch is merged.
 struct KnownFailure {
   const char* window;
-  const char* check;  // "fit" or "buttons"
+  const char* check;  // "fit", "buttons" or "frame"
   const char* mendedBy;
 };
 const KnownFailure kKnownFailures[] = {
@@ -111,6 +114,10 @@ const KnownFailure kKnownFailures[] = {
     {"cddbaboutfrm", "buttons", "component library"},
     {"ZUVNews", "buttons", "component library"},
     {"ZUVNews", "fit", "component library"},
+    // Fixed-size dialogs of the document window: branch uia.
+    {"folderprops", "frame", "uia"},
+    {"moving", "frame", "uia"},
+    {"ZUVPlay02", "frame", "uia"},
 };
 
 bool Known(const QString& window, const char* check) {
@@ -196,6 +203,36 @@ void CheckWindow(const QString& name, QWidget* window, const Skip& skip = {}, bo
     if (!Known(name, check))
       ADD_FAILURE() << name.toStdString() << " (" << check << "):\n" << Lines(findings);
   }
+}
+
+// The dialogs whose size never changes: a dialog's frame, without minimise,
+// maximise or help buttons, and a fixed size once shown.
+const char* const kFixedSizeDialogs[] = {"doubledetect", "frmAbout", "plugrun", "cleanup", "folderprops",
+                                         "moving", "ZUVPlay02", "Quillset Form4", "Quillset Form5"};
+
+QStringList FrameFindings(QWidget* dialog) {
+  QStringList out;
+  const Qt::WindowFlags flags = dialog->windowFlags();
+  if (flags & Qt::WindowMinimizeButtonHint) out << QStringLiteral("asks for a minimise button");
+  if (flags & Qt::WindowMaximizeButtonHint) out << QStringLiteral("asks for a maximise button");
+  if (flags & Qt::WindowContextHelpButtonHint) out << QStringLiteral("asks for a help button");
+  // Without it Qt adds the buttons of its own choice.
+  if (!(flags & Qt::CustomizeWindowHint)) out << QStringLiteral("leaves its buttons to Qt");
+  if ((flags & Qt::WindowType_Mask) != Qt::Dialog) out << QStringLiteral("is not a dialog");
+  if (dialog->minimumSize() != dialog->maximumSize())
+    out << QStringLiteral("can be resized: %1x%2 to %3x%4")
+               .arg(dialog->minimumWidth())
+               .arg(dialog->minimumHeight())
+               .arg(dialog->maximumWidth())
+               .arg(dialog->maximumHeight());
+  return out;
+}
+
+void CheckFrame(const QString& name, QWidget* dialog) {
+  const QStringList findings = FrameFindings(dialog);
+  if (findings.isEmpty()) return;
+  Failing().insert(name + QStringLiteral(":frame"));
+  if (!Known(name, "frame")) ADD_FAILURE() << name.toStdString() << " (frame):\n" << Lines(findings);
 }
 
 // Runs f on the next modal window that shows up, then closes it.
@@ -390,6 +427,10 @@ TEST_F(AllWindows, FitALaptopScreenAndTheirButtonsLookLikeButtons) {
       }, true);
     } else {
       CheckWindow(row.name, window);
+      if (std::find_if(std::begin(kFixedSizeDialogs), std::end(kFixedSizeDialogs), [&](const char* n) {
+            return row.name == QLatin1String(n);
+          }) != std::end(kFixedSizeDialogs))
+        CheckFrame(row.name, window);
     }
     current.reset();
   }
@@ -417,6 +458,39 @@ TEST_F(AllWindows, FileDialogsAndMessagesFitALaptopScreen) {
   });
   ShowScanErrorDialog(s.main, QStringLiteral("ZUV - Error!!!"), QStringLiteral("Access denied:\r/media/a/b.mp3"), true);
   EXPECT_TRUE(seen);
+}
+
+// Message boxes keep their size: a dialog's frame, no minimise or maximise
+// button (a minimised question would leave the program blocked out of sight).
+TEST_F(AllWindows, MessageBoxesHaveADialogsFrame) {
+  QtPrompter zuvPrompter(s.main);
+  quillset::MessagePrompter quillsetPrompter(s.main);
+  const struct {
+    const char* name;
+    std::function<void()> show;
+  } boxes[] = {
+      {"zuv message", [&] { zuvPrompter.tell(QStringLiteral("ZUV"), QStringLiteral("Told."), MsgIcon::Information); }},
+      {"zuv question",
+       [&] { zuvPrompter.askYesNo(QStringLiteral("ZUV"), QStringLiteral("Asked?"), MsgIcon::Question); }},
+      {"zuv question, No first",
+       [&] { zuvPrompter.askYesNoDefaultNo(QStringLiteral("ZUV"), QStringLiteral("Asked?"), MsgIcon::Question); }},
+      {"scanErrorBox",
+       [&] { ShowScanErrorDialog(s.main, QStringLiteral("ZUV - Error!!!"), QStringLiteral("Gone."), false); }},
+      {"Quillset message",
+       [&] { quillsetPrompter.tell(QStringLiteral("Quillset"), QStringLiteral("Told."), MsgIcon::None); }},
+      {"Quillset question",
+       [&] { quillsetPrompter.askYesNo(QStringLiteral("Quillset"), QStringLiteral("Asked?"), MsgIcon::None); }},
+  };
+  for (const auto& box : boxes) {
+    SCOPED_TRACE(box.name);
+    bool seen = false;
+    OnNextModal([&](QWidget* m) {
+      seen = true;
+      CheckFrame(QLatin1String(box.name), m);
+    });
+    box.show();
+    EXPECT_TRUE(seen);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "plugrun.h"
 
+#include "dialogframe.h"
 #include "icons.h"
 
 #include "text/numeric.h"
@@ -18,7 +19,6 @@ PlugRun::PlugRun(std::function<bool()> poll, std::function<void()> toForeground,
   setObjectName(QStringLiteral("plugrun"));
   setWindowTitle(QStringLiteral("ZUV"));
   setWindowModality(Qt::ApplicationModal);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   auto* image = new QLabel(this);
   image->setObjectName(QStringLiteral("Image1"));
@@ -48,6 +48,7 @@ PlugRun::PlugRun(std::function<bool()> poll, std::function<void()> toForeground,
   layout->addSpacing(10);
   layout->addWidget(button_, 0, Qt::AlignHCenter);
   setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+  UseFixedDialogFrame(this);
 
   timer1_ = new QTimer(this);
   timer1_->setObjectName(QStringLiteral("Timer1"));

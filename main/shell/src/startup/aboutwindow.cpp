@@ -1,4 +1,5 @@
 #include "aboutwindow.h"
+#include "dialogframe.h"
 #include "flatlook.h"
 #include "plaintooltip.h"
 
@@ -80,6 +81,7 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   buttons->addStretch(1);
   buttons->addWidget(cmdOK_);
   layout->addLayout(buttons);
+  UseFixedDialogFrame(this);
 }
 
 }  // namespace zuv

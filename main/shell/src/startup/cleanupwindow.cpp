@@ -1,5 +1,6 @@
 #include "cleanupwindow.h"
 
+#include "dialogframe.h"
 #include "mainwindow.h"
 
 #include "program/core.h"
@@ -27,7 +28,9 @@ CleanupWindow::CleanupWindow(Core& core, MainWindow* main, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(label1_);
   layout->addWidget(bar_);
-  setMinimumWidth(320);
+  // As wide as the longest of its texts needs.
+  layout->addStrut(300);
+  UseFixedDialogFrame(this);
 
   timer1_ = new QTimer(this);
   timer1_->setObjectName(QStringLiteral("Timer1"));
