@@ -17,6 +17,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -265,6 +267,15 @@ FileDialogAnswer FileDialogHost::ShowQtDialog(QWidget* owner, const FileDialogRe
                    [&dlg, panel] { UpdatePanel(&dlg, panel, QString()); });
   UpdatePanel(&dlg, panel, QString());
   Flattener(&dlg, FlatWindow::FileDialogHost, r.flattenControls);
+  // Beside the panel, Qt's default size leaves the places and the list too
+  // narrow for a name and its size: wider, as far as the screen allows.
+  if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+    dlg.resize(QSize(880, 540).boundedTo(screen->availableGeometry().size() - QSize(40, 60)));
+    if (auto* split = dlg.findChild<QSplitter*>(QStringLiteral("splitter")); split && split->count() == 2) {
+      const int places = 150;
+      split->setSizes({places, std::max(places, split->width() - places)});
+    }
+  }
 
   if (dlg.exec() != QDialog::Accepted) return answer;
   answer.files = dlg.selectedFiles();
