@@ -32,48 +32,48 @@ FilePreviewPanel::FilePreviewPanel(QWidget* parent) : QGroupBox(parent) {
   setObjectName(QStringLiteral("Fram"));
   setTitle(QStringLiteral("Quarnel-Information Window"));
   auto* layout = new QVBoxLayout(this);
-  check1_ = new QCheckBox(QStringLiteral("Enabled"), this);
-  check1_->setObjectName(QStringLiteral("Check1"));
-  check1_->setChecked(true);
-  layout->addWidget(check1_);
-  image1_ = new QLabel(this);
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setFixedSize(32, 32);
-  layout->addWidget(image1_);
+  enabledBox_ = new QCheckBox(QStringLiteral("Enabled"), this);
+  enabledBox_->setObjectName(QStringLiteral("Check1"));
+  enabledBox_->setChecked(true);
+  layout->addWidget(enabledBox_);
+  picture_ = new QLabel(this);
+  picture_->setObjectName(QStringLiteral("Image1"));
+  picture_->setFixedSize(32, 32);
+  layout->addWidget(picture_);
   static const char* const initial[3] = {"<no file selected>", "<none selected>", "<none selected>"};
   for (int i = 0; i < 3; ++i) {
-    label_[i] = new QLabel(QString::fromLatin1(initial[i]), this);
-    label_[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-    label_[i]->setTextFormat(Qt::PlainText);  // file names and file contents are outside text
-    label_[i]->setWordWrap(true);
-    label_[i]->setMinimumWidth(200);
-    layout->addWidget(label_[i]);
+    lines_[i] = new QLabel(QString::fromLatin1(initial[i]), this);
+    lines_[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+    lines_[i]->setTextFormat(Qt::PlainText);  // file names and file contents are outside text
+    lines_[i]->setWordWrap(true);
+    lines_[i]->setMinimumWidth(200);
+    layout->addWidget(lines_[i]);
   }
-  label_[2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lines_[2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addStretch(1);
-  connect(check1_, &QCheckBox::toggled, this, &FilePreviewPanel::enabledChanged);
+  connect(enabledBox_, &QCheckBox::toggled, this, &FilePreviewPanel::enabledChanged);
 }
 
-QString FilePreviewPanel::line(int n) const { return n >= 1 && n <= 3 ? label_[n - 1]->text() : QString(); }
+QString FilePreviewPanel::line(int n) const { return n >= 1 && n <= 3 ? lines_[n - 1]->text() : QString(); }
 
 void FilePreviewPanel::show(const FilePreview& p) {
-  label_[0]->setText(p.line1);
-  label_[1]->setText(p.line2);
+  lines_[0]->setText(p.line1);
+  lines_[1]->setText(p.line2);
   // A text file's first lines keep their line breaks and columns.
-  label_[2]->setFont(p.textLayout ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
+  lines_[2]->setFont(p.textLayout ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
   QString third = p.line3;
   third.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  label_[2]->setText(third);
+  lines_[2]->setText(third);
   if (p.picture < 0) {
-    image1_->hide();
+    picture_->hide();
     return;
   }
   QStyle::StandardPixmap sp = QStyle::SP_FileIcon;
   if (p.picture == kPreviewPictureFolder) sp = QStyle::SP_DirIcon;
   else if (p.picture == kPreviewPictureNoInfo) sp = QStyle::SP_MessageBoxWarning;
   else if (p.picture == kPreviewPictureMultiple) sp = QStyle::SP_FileDialogDetailedView;
-  image1_->setPixmap(style()->standardIcon(sp).pixmap(32, 32));
-  image1_->show();
+  picture_->setPixmap(style()->standardIcon(sp).pixmap(32, 32));
+  picture_->show();
 }
 
 // --- host -------------------------------------------------------------------
