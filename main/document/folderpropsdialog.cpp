@@ -87,7 +87,7 @@ FolderPropsDialog::FolderPropsDialog(Core& core, QWidget* parent) : QDialog(pare
   top->addLayout(buttons);
   // A dialog of fixed size that follows the frame being shown or hidden.
   top->setSizeConstraint(QLayout::SetFixedSize);
-  UseDialogFrame(this);
+  UseFixedDialogFrame(this);
 
   setTabOrder(nameEdit, descriptionEdit);
   setTabOrder(descriptionEdit, iconBox);

@@ -1,6 +1,7 @@
 #include "missingfiledialog.h"
 
 #include "executewindow.h"
+#include "dialogframe.h"
 #include "flatlook.h"
 
 #include "opening/catalogedfiles.h"
@@ -88,6 +89,7 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   // Form_Load: the flat look, whose row names the drive list by its kind.
   SetControlType(driveList, QStringLiteral("DriveListBox"));
   Flattener(this, FlatWindow::MissingMedium);
+  UseFixedDialogFrame(this);
 }
 
 void MissingFileDialog::fillDrives() {

@@ -67,7 +67,7 @@ TargetPicker::TargetPicker(Core& core, QWidget* parent) : QDialog(parent), core_
   top->addWidget(targetFrame);
   top->addWidget(treePanel);
   top->setSizeConstraint(QLayout::SetFixedSize);
-  UseDialogFrame(this);
+  UseFixedDialogFrame(this);
 
   setTabOrder(rootOption, subFolderOption);
   setTabOrder(subFolderOption, folderTree);

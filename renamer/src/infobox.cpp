@@ -1,5 +1,6 @@
 #include "infobox.h"
 
+#include "dialogframe.h"
 #include "flatlook.h"
 
 #include <QHBoxLayout>
@@ -19,57 +20,57 @@ InfoBox::InfoBox(QWidget* parent) : QDialog(parent) {
   pal.setColor(QPalette::WindowText, Qt::black);
   setPalette(pal);
 
-  Label2 = new QLabel(QStringLiteral("Quarnel ZUV Mass-Renamer  / ID3-Tagger"), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  QFont bold = Label2->font();
+  titleLabel_ = new QLabel(QStringLiteral("Quarnel ZUV Mass-Renamer  / ID3-Tagger"), this);
+  titleLabel_->setObjectName(QStringLiteral("Label2"));
+  QFont bold = titleLabel_->font();
   bold.setBold(true);
   bold.setPointSizeF(bold.pointSizeF() * 1.3);
-  Label2->setFont(bold);
-  Label3 = new QLabel(QStringLiteral("Renames and ID3-Tags all your mp3s in a way that YOU want"), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  Label1 = new QLabel(QStringLiteral("INFO..."), this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  QPalette grey = Label1->palette();
+  titleLabel_->setFont(bold);
+  subtitleLabel_ = new QLabel(QStringLiteral("Renames and ID3-Tags all your mp3s in a way that YOU want"), this);
+  subtitleLabel_->setObjectName(QStringLiteral("Label3"));
+  noteLabel_ = new QLabel(QStringLiteral("INFO..."), this);
+  noteLabel_->setObjectName(QStringLiteral("Label1"));
+  QPalette grey = noteLabel_->palette();
   grey.setColor(QPalette::WindowText, QColor(0x80, 0x80, 0x80));
-  Label1->setPalette(grey);
-  for (QLabel* l : {Label1, Label2, Label3}) l->setTextFormat(Qt::PlainText);
+  noteLabel_->setPalette(grey);
+  for (QLabel* l : {noteLabel_, titleLabel_, subtitleLabel_}) l->setTextFormat(Qt::PlainText);
 
-  FlatBttn1 = new QPushButton(QStringLiteral("OK"), this);
-  FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
-  FlatBttn1->setDefault(true);
-  connect(FlatBttn1, &QPushButton::clicked, this, &QDialog::accept);
+  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_->setObjectName(QStringLiteral("FlatBttn1"));
+  zuv::MakeFlatButton(okButton_);
+  okButton_->setDefault(true);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setSingleShot(true);
-  connect(Timer1, &QTimer::timeout, this, &QDialog::accept);
+  closeTimer_ = new QTimer(this);
+  closeTimer_->setObjectName(QStringLiteral("Timer1"));
+  closeTimer_->setSingleShot(true);
+  connect(closeTimer_, &QTimer::timeout, this, &QDialog::accept);
 
   auto* buttons = new QHBoxLayout;
-  buttons->addWidget(Label1, 1);
-  buttons->addWidget(FlatBttn1);
+  buttons->addWidget(noteLabel_, 1);
+  buttons->addWidget(okButton_);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(24, 20, 24, 16);
   layout->setSpacing(10);
-  layout->addWidget(Label2);
-  layout->addWidget(Label3);
+  layout->addWidget(titleLabel_);
+  layout->addWidget(subtitleLabel_);
   layout->addSpacing(12);
   layout->addLayout(buttons);
-  setMinimumWidth(420);
-  Flattener(this);
+  layout->addStrut(372);  // 420 with the margins
+  zuv::UseFixedDialogFrame(this);
 }
 
 void InfoBox::zeigma(int zeit, const QString& text, QWidget* parent) {
   InfoBox box(parent);
-  box.FlatBttn1->hide();
-  box.Label1->setText(text);
-  box.Timer1->start(zeit);
+  box.okButton_->hide();
+  box.noteLabel_->setText(text);
+  box.closeTimer_->start(zeit);
   box.exec();
 }
 
 void InfoBox::Info(QWidget* parent) {
   InfoBox box(parent);
-  box.FlatBttn1->show();
+  box.okButton_->show();
   box.exec();
 }
 

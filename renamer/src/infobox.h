@@ -20,11 +20,11 @@ class InfoBox : public QDialog {
   static void Info(QWidget* parent = nullptr);
 
  private:
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QPushButton* FlatBttn1;
-  QTimer* Timer1;
+  QLabel* noteLabel_;
+  QLabel* titleLabel_;
+  QLabel* subtitleLabel_;
+  QPushButton* okButton_;
+  QTimer* closeTimer_;
 };
 
 }  // namespace quillset

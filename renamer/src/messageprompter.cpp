@@ -1,5 +1,7 @@
 #include "messageprompter.h"
 
+#include "dialogframe.h"
+
 #include <QApplication>
 #include <QMessageBox>
 
@@ -28,12 +30,14 @@ QWidget* MessagePrompter::owner() const {
 void MessagePrompter::tell(const QString& title, const QString& text, zuv::MsgIcon icon) {
   QMessageBox box(boxIcon(icon), title, text, QMessageBox::Ok, owner());
   box.setTextFormat(Qt::PlainText);
+  zuv::UseFixedDialogFrame(&box);
   box.exec();
 }
 
 bool MessagePrompter::askYesNo(const QString& title, const QString& text, zuv::MsgIcon icon) {
   QMessageBox box(boxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, owner());
   box.setTextFormat(Qt::PlainText);
+  zuv::UseFixedDialogFrame(&box);
   return box.exec() == QMessageBox::Yes;
 }
 

@@ -83,49 +83,51 @@ OptionsWindow::OptionsWindow(QString renamerFolder, zuv::Prompter& prompter, Ext
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Quarnel ZUV Mass-Renamer/ID3-Tagger"));
 
-  TabStrip1 = new QTabWidget(this);
-  TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+  tabs_ = new QTabWidget(this);
+  tabs_->setObjectName(QStringLiteral("TabStrip1"));
   pages_[0] = generalPage();
   pages_[1] = enhancedPage();
   pages_[2] = renamingPage();
   pages_[3] = taggingPage();
-  TabStrip1->addTab(pages_[0], QStringLiteral("General"));
-  TabStrip1->addTab(pages_[1], QStringLiteral("Enhanced"));
-  TabStrip1->addTab(pages_[2], QStringLiteral("File-Renaming-Options"));
-  TabStrip1->addTab(pages_[3], QStringLiteral("ID3-Tagging-Options"));
+  tabs_->addTab(pages_[0], QStringLiteral("General"));
+  tabs_->addTab(pages_[1], QStringLiteral("Enhanced"));
+  tabs_->addTab(pages_[2], QStringLiteral("File-Renaming-Options"));
+  tabs_->addTab(pages_[3], QStringLiteral("ID3-Tagging-Options"));
 
-  Check3 = check("Check3", QStringLiteral("Save Settings"), this);
-  Check3->setChecked(true);
-  FlatBttn1 = new QPushButton(QStringLiteral("START !"), this);
-  FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
-  FlatBttn1->setDefault(true);
-  FlatBttn2 = new QPushButton(QStringLiteral("Cancel"), this);
-  FlatBttn2->setObjectName(QStringLiteral("FlatBttn2"));
-  FlatBttn2->setFlat(true);
+  saveSettingsBox_ = check("Check3", QStringLiteral("Save Settings"), this);
+  saveSettingsBox_->setChecked(true);
+  startButton_ = new QPushButton(QStringLiteral("START !"), this);
+  startButton_->setObjectName(QStringLiteral("FlatBttn1"));
+  zuv::MakeFlatButton(startButton_);
+  startButton_->setDefault(true);
+  cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+  cancelButton_->setObjectName(QStringLiteral("FlatBttn2"));
+  zuv::MakeFlatButton(cancelButton_);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(Check3);
+  bottom->addWidget(saveSettingsBox_);
   bottom->addStretch(1);
-  bottom->addWidget(FlatBttn1);
-  bottom->addWidget(FlatBttn2);
+  bottom->addWidget(startButton_);
+  bottom->addWidget(cancelButton_);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(TabStrip1, 1);
+  layout->addWidget(tabs_, 1);
   layout->addLayout(bottom);
 
-  connect(Check1, &QCheckBox::toggled, this, [this](bool on) { engine_.options.renameNonAudio = on; });
-  connect(Check10, &QCheckBox::stateChanged, this, [this]() { Check1->setEnabled(Check10->checkState() == Qt::Checked); });
-  connect(Check19, &QCheckBox::stateChanged, this, [this]() { Check17->setEnabled(Check19->checkState() != Qt::Checked); });
-  connect(FlatBttn1, &QPushButton::clicked, this, &OptionsWindow::start);
-  connect(FlatBttn2, &QPushButton::clicked, this, &QDialog::reject);
-  connect(FlatBttn3, &QPushButton::clicked, this, [this]() {
+  connect(renameNonAudioBox_, &QCheckBox::toggled, this, [this](bool on) { engine_.options.renameNonAudio = on; });
+  connect(renameFilesBox_, &QCheckBox::stateChanged, this,
+          [this]() { renameNonAudioBox_->setEnabled(renameFilesBox_->checkState() == Qt::Checked); });
+  connect(keepOldTagBox_, &QCheckBox::stateChanged, this,
+          [this]() { overwriteWithEmptyBox_->setEnabled(keepOldTagBox_->checkState() != Qt::Checked); });
+  connect(startButton_, &QPushButton::clicked, this, &OptionsWindow::start);
+  connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
+  connect(stepVariableButton_, &QPushButton::clicked, this, [this]() {
     StepVariableDialog d(stepStart_, stepSize_, zeroRenumberLevel_, this);
     d.exec();
   });
-  connect(TabStrip1, &QTabWidget::currentChanged, this, &OptionsWindow::tabsetter);
+  connect(tabs_, &QTabWidget::currentChanged, this, &OptionsWindow::tabsetter);
   updateStartButton();
   resize(600, 560);
-  Flattener(this);
+  zuv::Flattener(this, zuv::FlatWindow::RenamerOptions);
 }
 
 OptionsWindow::~OptionsWindow() = default;
@@ -142,16 +144,16 @@ QWidget* OptionsWindow::generalPage() {
   auto* l = new QVBoxLayout(page);
 
   auto* tagging = new QGroupBox(QStringLiteral("What is ID3-Tagging?"), page);
-  auto* Label8 = wrapped(
+  auto* tagText = wrapped(
       QStringLiteral("ID3-Tagging allows you to store additional information such as the Artist's-Name, Album, "
                      "Genre etc... in your mp3-file. It is independent from the file-name and most mp3-players try "
                      "to read the ID3-Tag first to give a more accurate information about the file."),
       tagging);
-  Label8->setObjectName(QStringLiteral("Label8"));
-  (new QVBoxLayout(tagging))->addWidget(Label8);
+  tagText->setObjectName(QStringLiteral("Label8"));
+  (new QVBoxLayout(tagging))->addWidget(tagText);
 
   auto* renaming = new QGroupBox(QStringLiteral("What is Mass-Renaming?"), page);
-  auto* Label9 = wrapped(
+  auto* renameText = wrapped(
       QStringLiteral("Mass-Renaming allows you to rename all selected files into a certain style that you want. "
                      "You probably experieced the different methods people use to name their mp3s. Some put the "
                      "Title in front of the Artist-Name, others put brackets or dashes all around...and who knows "
@@ -159,32 +161,32 @@ QWidget* OptionsWindow::generalPage() {
                      "preferred style in naming your files and will rename them all by using the information given "
                      "in the ZUV."),
       renaming);
-  Label9->setObjectName(QStringLiteral("Label9"));
-  (new QVBoxLayout(renaming))->addWidget(Label9);
+  renameText->setObjectName(QStringLiteral("Label9"));
+  (new QVBoxLayout(renaming))->addWidget(renameText);
 
   auto* info = new QGroupBox(QStringLiteral("General Information:"), page);
-  Label4 = new ElidedLabel(info);
-  Label4->setObjectName(QStringLiteral("Label4"));
-  Label4->setTextFormat(Qt::PlainText);
-  Label4->setFullText(QStringLiteral("Current ZUV:"));
-  Label5 = new QLabel(QStringLiteral("# Of Entries Selected:"), info);
-  Label5->setObjectName(QStringLiteral("Label5"));
-  Label5->setTextFormat(Qt::PlainText);
+  catalogLabel_ = new ElidedLabel(info);
+  catalogLabel_->setObjectName(QStringLiteral("Label4"));
+  catalogLabel_->setTextFormat(Qt::PlainText);
+  catalogLabel_->setFullText(QStringLiteral("Current ZUV:"));
+  selectedLabel_ = new QLabel(QStringLiteral("# Of Entries Selected:"), info);
+  selectedLabel_->setObjectName(QStringLiteral("Label5"));
+  selectedLabel_->setTextFormat(Qt::PlainText);
   auto* il = new QVBoxLayout(info);
-  il->addWidget(Label4);
-  il->addWidget(Label5);
+  il->addWidget(catalogLabel_);
+  il->addWidget(selectedLabel_);
 
   auto* options = new QGroupBox(QStringLiteral("General Options"), page);
-  Check10 = check("Check10", QStringLiteral("Mass-Rename Files"), options);
-  Check1 = check("Check1", QStringLiteral("Also Rename non-audio-files"), options);
-  Check9 = check("Check9", QStringLiteral("ID3-(Re-)Tag All MP3s"), options);
+  renameFilesBox_ = check("Check10", QStringLiteral("Mass-Rename Files"), options);
+  renameNonAudioBox_ = check("Check1", QStringLiteral("Also Rename non-audio-files"), options);
+  tagMp3sBox_ = check("Check9", QStringLiteral("ID3-(Re-)Tag All MP3s"), options);
   auto* ol = new QVBoxLayout(options);
-  ol->addWidget(Check10);
+  ol->addWidget(renameFilesBox_);
   auto* indent = new QHBoxLayout;
   indent->addSpacing(20);
-  indent->addWidget(Check1);
+  indent->addWidget(renameNonAudioBox_);
   ol->addLayout(indent);
-  ol->addWidget(Check9);
+  ol->addWidget(tagMp3sBox_);
 
   l->addWidget(tagging);
   l->addWidget(renaming);
@@ -199,14 +201,16 @@ QWidget* OptionsWindow::enhancedPage() {
   page->setObjectName(QStringLiteral("Picture1"));
   auto* l = new QVBoxLayout(page);
   auto* caps = new QGroupBox(QStringLiteral("UpperCase (Capital)-Letter-Settings"), page);
-  Option7 = new QRadioButton(QStringLiteral("Lowecase only"), caps);
-  Option6 = new QRadioButton(QStringLiteral("Capitals Only"), caps);
-  Option4 = new QRadioButton(QStringLiteral("First letter of every Word"), caps);
-  Option5 = new QRadioButton(QStringLiteral("First letter of whole filename"), caps);
-  Option3 = new QRadioButton(QStringLiteral("Take directly from ZUV"), caps);
+  lowerCaseButton_ = new QRadioButton(QStringLiteral("Lowecase only"), caps);
+  upperCaseButton_ = new QRadioButton(QStringLiteral("Capitals Only"), caps);
+  wordCapitalsButton_ = new QRadioButton(QStringLiteral("First letter of every Word"), caps);
+  nameCapitalButton_ = new QRadioButton(QStringLiteral("First letter of whole filename"), caps);
+  capitalsFromCatalogButton_ = new QRadioButton(QStringLiteral("Take directly from ZUV"), caps);
   auto* cl = new QVBoxLayout(caps);
   const std::pair<QRadioButton*, const char*> buttons[] = {
-      {Option7, "Option7"}, {Option6, "Option6"}, {Option4, "Option4"}, {Option5, "Option5"}, {Option3, "Option3"}};
+      {lowerCaseButton_, "Option7"},    {upperCaseButton_, "Option6"},
+      {wordCapitalsButton_, "Option4"}, {nameCapitalButton_, "Option5"},
+      {capitalsFromCatalogButton_, "Option3"}};
   capitalsGroup_ = new QButtonGroup(caps);
   for (const auto& [b, name] : buttons) {
     b->setObjectName(QLatin1String(name));
@@ -215,14 +219,16 @@ QWidget* OptionsWindow::enhancedPage() {
   }
 
   auto* opt = new QGroupBox(QStringLiteral("Intelligent Optimizing"), page);
-  Check6 = check("Check6", QStringLiteral("remove empty () and [] entries"), opt);
-  Check5 = check("Check5", QStringLiteral("remove useless spaces (recommended)"), opt);
-  Check2 = check("Check2", QStringLiteral("remove useless dashes (recommended)"), opt);
-  Check7 = check("Check7", QStringLiteral("handle \"_\" as spaces"), opt);
-  Check8 = check("Check8", QStringLiteral("Track#-renumbering (e.g. 01 instead of 1)"), opt);
-  Check11 = check("Check11", QStringLiteral("no \"_\" in filename"), opt);
+  removeEmptyBracketsBox_ = check("Check6", QStringLiteral("remove empty () and [] entries"), opt);
+  removeSpacesBox_ = check("Check5", QStringLiteral("remove useless spaces (recommended)"), opt);
+  removeDashesBox_ = check("Check2", QStringLiteral("remove useless dashes (recommended)"), opt);
+  underscoreAsSpaceBox_ = check("Check7", QStringLiteral("handle \"_\" as spaces"), opt);
+  trackRenumberingBox_ = check("Check8", QStringLiteral("Track#-renumbering (e.g. 01 instead of 1)"), opt);
+  noUnderscoreBox_ = check("Check11", QStringLiteral("no \"_\" in filename"), opt);
   auto* ol = new QVBoxLayout(opt);
-  for (QCheckBox* c : {Check6, Check5, Check2, Check7, Check8, Check11}) ol->addWidget(c);
+  for (QCheckBox* c : {removeEmptyBracketsBox_, removeSpacesBox_, removeDashesBox_, underscoreAsSpaceBox_,
+                       trackRenumberingBox_, noUnderscoreBox_})
+    ol->addWidget(c);
 
   l->addWidget(caps);
   l->addWidget(opt);
@@ -235,34 +241,34 @@ QWidget* OptionsWindow::renamingPage() {
   page->setObjectName(QStringLiteral("Pic_ren"));
   auto* l = new QVBoxLayout(page);
   auto* frame = new QGroupBox(QStringLiteral("Renaming-Definitions"), page);
-  auto* Label1 = new QLabel(QStringLiteral("Rename Files With The Following Scheme:"), frame);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  Text2 = new QLineEdit(frame);
-  Text2->setObjectName(QStringLiteral("Text2"));
+  auto* schemeCaption = new QLabel(QStringLiteral("Rename Files With The Following Scheme:"), frame);
+  schemeCaption->setObjectName(QStringLiteral("Label1"));
+  schemeEdit_ = new QLineEdit(frame);
+  schemeEdit_->setObjectName(QStringLiteral("Text2"));
   // The legend's mnemonics lead to the scheme box.
-  auto* Label6 = new QLabel(
+  auto* legend = new QLabel(
       QStringLiteral("$A = &Artist   $S = &Songtitle   $B = Al&bum   $P = &Producer   $N = &Track&number "), frame);
-  Label6->setObjectName(QStringLiteral("Label6"));
-  Label6->setBuddy(Text2);
-  auto* Label2 = new QLabel(QStringLiteral("$Y = Year "), frame);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  FlatBttn3 = new QPushButton(QStringLiteral("$C = Step Variable..."), frame);
-  FlatBttn3->setObjectName(QStringLiteral("FlatBttn3"));
-  FlatBttn3->setFlat(true);
-  auto* Label7 = new QLabel(QStringLiteral("(The filename-extension .xxx is kept automatically)"), frame);
-  Label7->setObjectName(QStringLiteral("Label7"));
-  for (QLabel* x : {Label1, Label2, Label7}) x->setTextFormat(Qt::PlainText);
+  legend->setObjectName(QStringLiteral("Label6"));
+  legend->setBuddy(schemeEdit_);
+  auto* yearLegend = new QLabel(QStringLiteral("$Y = Year "), frame);
+  yearLegend->setObjectName(QStringLiteral("Label2"));
+  stepVariableButton_ = new QPushButton(QStringLiteral("$C = Step Variable..."), frame);
+  stepVariableButton_->setObjectName(QStringLiteral("FlatBttn3"));
+  zuv::MakeFlatButton(stepVariableButton_);
+  auto* extensionNote = new QLabel(QStringLiteral("(The filename-extension .xxx is kept automatically)"), frame);
+  extensionNote->setObjectName(QStringLiteral("Label7"));
+  for (QLabel* x : {schemeCaption, yearLegend, extensionNote}) x->setTextFormat(Qt::PlainText);
 
   auto* fl = new QVBoxLayout(frame);
-  fl->addWidget(Label1);
-  fl->addWidget(Text2);
-  fl->addWidget(Label6);
+  fl->addWidget(schemeCaption);
+  fl->addWidget(schemeEdit_);
+  fl->addWidget(legend);
   auto* row = new QHBoxLayout;
-  row->addWidget(Label2);
-  row->addWidget(FlatBttn3);
+  row->addWidget(yearLegend);
+  row->addWidget(stepVariableButton_);
   row->addStretch(1);
   fl->addLayout(row);
-  fl->addWidget(Label7);
+  fl->addWidget(extensionNote);
   l->addWidget(frame);
   l->addStretch(1);
   return page;
@@ -273,18 +279,20 @@ QWidget* OptionsWindow::taggingPage() {
   page->setObjectName(QStringLiteral("pic_tag"));
   auto* l = new QVBoxLayout(page);
   auto* frame = new QGroupBox(QStringLiteral("ID3-Tagging-Settings"), page);
-  Check19 = check("Check19", QStringLiteral("Leave entire ID3 header untouched if already existant. (not recommended)"),
-                  frame);
-  Check17 = check("Check17", QStringLiteral("Also overwrite old-tags if new tag is an empty string. (recommended)"),
-                  frame);
-  Check16 = check("Check16", QStringLiteral("Tag Comment"), frame);
-  Check15 = check("Check15", QStringLiteral("Tag Year"), frame);
-  Check14 = check("Check14", QStringLiteral("Tag Genre"), frame);
-  Check13 = check("Check13", QStringLiteral("Tag Track-Title"), frame);
-  Check12 = check("Check12", QStringLiteral("Tag Album"), frame);
-  Check4 = check("Check4", QStringLiteral("Tag Artist"), frame);
+  keepOldTagBox_ = check(
+      "Check19", QStringLiteral("Leave entire ID3 header untouched if already existant. (not recommended)"), frame);
+  overwriteWithEmptyBox_ = check(
+      "Check17", QStringLiteral("Also overwrite old-tags if new tag is an empty string. (recommended)"), frame);
+  tagCommentBox_ = check("Check16", QStringLiteral("Tag Comment"), frame);
+  tagYearBox_ = check("Check15", QStringLiteral("Tag Year"), frame);
+  tagGenreBox_ = check("Check14", QStringLiteral("Tag Genre"), frame);
+  tagTitleBox_ = check("Check13", QStringLiteral("Tag Track-Title"), frame);
+  tagAlbumBox_ = check("Check12", QStringLiteral("Tag Album"), frame);
+  tagArtistBox_ = check("Check4", QStringLiteral("Tag Artist"), frame);
   auto* fl = new QVBoxLayout(frame);
-  for (QCheckBox* c : {Check19, Check17, Check16, Check15, Check14, Check13, Check12, Check4}) fl->addWidget(c);
+  for (QCheckBox* c : {keepOldTagBox_, overwriteWithEmptyBox_, tagCommentBox_, tagYearBox_, tagGenreBox_,
+                       tagTitleBox_, tagAlbumBox_, tagArtistBox_})
+    fl->addWidget(c);
   l->addWidget(frame);
   l->addStretch(1);
   return page;
@@ -304,7 +312,7 @@ bool OptionsWindow::load() {
   }
   if (c.state == CatalogContext::State::Named) {
     workingFile_ = c.workingFile;
-    Label4->setFullText(Label4->fullText() + QLatin1Char(' ') + c.documentName);
+    catalogLabel_->setFullText(catalogLabel_->fullText() + QLatin1Char(' ') + c.documentName);
   }
 
   const qint64 n = CountSelectedEntries(folder_);
@@ -312,35 +320,37 @@ bool OptionsWindow::load() {
     prompter_.tell(kTitle, QStringLiteral("There were no files found to mass-rename!"), zuv::MsgIcon::None);
   } else {
     selectedCount_ = n;
-    Label5->setText(Label5->text() + QLatin1Char(' ') + QString::number(n));
+    selectedLabel_->setText(selectedLabel_->text() + QLatin1Char(' ') + QString::number(n));
   }
   updateStartButton();
-  (FlatBttn1->isEnabled() ? FlatBttn1 : FlatBttn2)->setFocus();
+  (startButton_->isEnabled() ? startButton_ : cancelButton_)->setFocus();
   return true;
 }
 
 void OptionsWindow::updateStartButton() {
   // Without a working file and a selection there is nothing to run on.
-  FlatBttn1->setEnabled(!workingFile_.isEmpty() && selectedCount_ > 0);
+  startButton_->setEnabled(!workingFile_.isEmpty() && selectedCount_ > 0);
 }
 
 void OptionsWindow::settingsloader() {
   const QuillsetSettings s = QuillsetSettings::Load(QuillsetIniFile(folder_));
   zeroRenumberLevel_ = s.renumbering;
-  Text2->setText(s.scheme);
+  schemeEdit_->setText(s.scheme);
   const std::pair<QCheckBox*, int> checks[] = {
-      {Check1, s.option1},   {Check2, s.option2},   {Check5, s.option5},   {Check6, s.option6},
-      {Check7, s.option7},   {Check8, s.option8},   {Check9, s.option9},   {Check10, s.option10},
-      {Check11, s.option11}, {Check4, s.option4},   {Check12, s.option12}, {Check13, s.option13},
-      {Check14, s.option14}, {Check15, s.option15}, {Check16, s.option16}, {Check17, s.option17},
-      {Check19, s.option19}};
+      {renameNonAudioBox_, s.option1},      {removeDashesBox_, s.option2},     {removeSpacesBox_, s.option5},
+      {removeEmptyBracketsBox_, s.option6}, {underscoreAsSpaceBox_, s.option7}, {trackRenumberingBox_, s.option8},
+      {tagMp3sBox_, s.option9},             {renameFilesBox_, s.option10},     {noUnderscoreBox_, s.option11},
+      {tagArtistBox_, s.option4},           {tagAlbumBox_, s.option12},        {tagTitleBox_, s.option13},
+      {tagGenreBox_, s.option14},           {tagYearBox_, s.option15},         {tagCommentBox_, s.option16},
+      {overwriteWithEmptyBox_, s.option17}, {keepOldTagBox_, s.option19}};
   for (const auto& [c, v] : checks) setCheckValue(c, v);
   stepStart_ = s.startstep;
   stepSize_ = s.stepsize;
-  engine_.options.renameNonAudio = Check1->checkState() == Qt::Checked;
-  Check1->setEnabled(Check10->checkState() == Qt::Checked);
-  Check17->setEnabled(Check19->checkState() != Qt::Checked);
-  QRadioButton* const byMode[] = {Option3, Option5, Option4, Option6, Option7};
+  engine_.options.renameNonAudio = renameNonAudioBox_->checkState() == Qt::Checked;
+  renameNonAudioBox_->setEnabled(renameFilesBox_->checkState() == Qt::Checked);
+  overwriteWithEmptyBox_->setEnabled(keepOldTagBox_->checkState() != Qt::Checked);
+  QRadioButton* const byMode[] = {capitalsFromCatalogButton_, nameCapitalButton_, wordCapitalsButton_,
+                                  upperCaseButton_, lowerCaseButton_};
   // An unknown mode selects no button at all.
   capitalsGroup_->setExclusive(false);
   for (QRadioButton* b : byMode) b->setChecked(false);
@@ -351,27 +361,28 @@ void OptionsWindow::settingsloader() {
 QuillsetSettings OptionsWindow::currentSettings() const {
   QuillsetSettings s;
   s.renumbering = zeroRenumberLevel_;
-  s.scheme = Text2->text();
-  s.option1 = checkValue(Check1);
-  s.option2 = checkValue(Check2);
-  s.option5 = checkValue(Check5);
-  s.option6 = checkValue(Check6);
-  s.option7 = checkValue(Check7);
-  s.option8 = checkValue(Check8);
-  s.option9 = checkValue(Check9);
-  s.option10 = checkValue(Check10);
-  s.option11 = checkValue(Check11);
+  s.scheme = schemeEdit_->text();
+  s.option1 = checkValue(renameNonAudioBox_);
+  s.option2 = checkValue(removeDashesBox_);
+  s.option5 = checkValue(removeSpacesBox_);
+  s.option6 = checkValue(removeEmptyBracketsBox_);
+  s.option7 = checkValue(underscoreAsSpaceBox_);
+  s.option8 = checkValue(trackRenumberingBox_);
+  s.option9 = checkValue(tagMp3sBox_);
+  s.option10 = checkValue(renameFilesBox_);
+  s.option11 = checkValue(noUnderscoreBox_);
   s.startstep = stepStart_;
   s.stepsize = stepSize_;
-  s.option4 = checkValue(Check4);
-  s.option12 = checkValue(Check12);
-  s.option13 = checkValue(Check13);
-  s.option14 = checkValue(Check14);
-  s.option15 = checkValue(Check15);
-  s.option16 = checkValue(Check16);
-  s.option17 = checkValue(Check17);
-  s.option19 = checkValue(Check19);
-  const QRadioButton* const byMode[] = {Option3, Option5, Option4, Option6, Option7};
+  s.option4 = checkValue(tagArtistBox_);
+  s.option12 = checkValue(tagAlbumBox_);
+  s.option13 = checkValue(tagTitleBox_);
+  s.option14 = checkValue(tagGenreBox_);
+  s.option15 = checkValue(tagYearBox_);
+  s.option16 = checkValue(tagCommentBox_);
+  s.option17 = checkValue(overwriteWithEmptyBox_);
+  s.option19 = checkValue(keepOldTagBox_);
+  const QRadioButton* const byMode[] = {capitalsFromCatalogButton_, nameCapitalButton_, wordCapitalsButton_,
+                                        upperCaseButton_, lowerCaseButton_};
   s.capitals = -1;
   for (int m = 0; m < 5; ++m)
     if (byMode[m]->isChecked()) {
@@ -389,12 +400,12 @@ void OptionsWindow::settingssaver() {
 }
 
 void OptionsWindow::tabsetter() {
-  const int index = TabStrip1->currentIndex();
+  const int index = tabs_->currentIndex();
   for (int i = 0; i < 4; ++i) pages_[i]->setVisible(i == index);
 }
 
 void OptionsWindow::start() {
-  if (Check9->checkState() != Qt::Checked && Check10->checkState() != Qt::Checked) {
+  if (tagMp3sBox_->checkState() != Qt::Checked && renameFilesBox_->checkState() != Qt::Checked) {
     prompter_.tell(QStringLiteral("Error."),
                    QStringLiteral("You have to at least enable one of the Mass-renaming or ID3-tagging-Operations"),
                    zuv::MsgIcon::None);
@@ -415,7 +426,7 @@ void OptionsWindow::start() {
 void OptionsWindow::unload() {
   if (unloaded_) return;
   unloaded_ = true;
-  if (Check3->isChecked()) settingssaver();
+  if (saveSettingsBox_->isChecked()) settingssaver();
   if (lock_) lock_->release();
 }
 

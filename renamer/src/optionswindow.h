@@ -75,18 +75,39 @@ class OptionsWindow : public QDialog {
   bool unloaded_ = false;
   bool running_ = false;
 
-  QTabWidget* TabStrip1;
+  // The controls; their object names are the window's control names.
+  QTabWidget* tabs_;                      // TabStrip1
   QWidget* pages_[4] = {};
-  ElidedLabel* Label4;
-  QLabel* Label5;
-  QCheckBox *Check1, *Check2, *Check3, *Check4, *Check5, *Check6, *Check7, *Check8, *Check9, *Check10, *Check11;
-  QCheckBox *Check12, *Check13, *Check14, *Check15, *Check16, *Check17, *Check19;
+  ElidedLabel* catalogLabel_;             // Label4 "Current ZUV:"
+  QLabel* selectedLabel_;                 // Label5 "# Of Entries Selected:"
+  QCheckBox* renameFilesBox_;             // Check10
+  QCheckBox* renameNonAudioBox_;          // Check1
+  QCheckBox* tagMp3sBox_;                 // Check9
+  QCheckBox* removeEmptyBracketsBox_;     // Check6
+  QCheckBox* removeSpacesBox_;            // Check5
+  QCheckBox* removeDashesBox_;            // Check2
+  QCheckBox* underscoreAsSpaceBox_;       // Check7
+  QCheckBox* trackRenumberingBox_;        // Check8
+  QCheckBox* noUnderscoreBox_;            // Check11
+  QCheckBox* keepOldTagBox_;              // Check19
+  QCheckBox* overwriteWithEmptyBox_;      // Check17
+  QCheckBox* tagCommentBox_;              // Check16
+  QCheckBox* tagYearBox_;                 // Check15
+  QCheckBox* tagGenreBox_;                // Check14
+  QCheckBox* tagTitleBox_;                // Check13
+  QCheckBox* tagAlbumBox_;                // Check12
+  QCheckBox* tagArtistBox_;               // Check4
+  QCheckBox* saveSettingsBox_;            // Check3
   QButtonGroup* capitalsGroup_;
-  QRadioButton *Option3, *Option4, *Option5, *Option6, *Option7;
-  QLineEdit* Text2;
-  QPushButton* FlatBttn1;
-  QPushButton* FlatBttn2;
-  QPushButton* FlatBttn3;
+  QRadioButton* lowerCaseButton_;         // Option7
+  QRadioButton* upperCaseButton_;         // Option6
+  QRadioButton* wordCapitalsButton_;      // Option4
+  QRadioButton* nameCapitalButton_;       // Option5
+  QRadioButton* capitalsFromCatalogButton_;  // Option3
+  QLineEdit* schemeEdit_;                 // Text2
+  QPushButton* startButton_;              // FlatBttn1 "START !"
+  QPushButton* cancelButton_;             // FlatBttn2 "Cancel"
+  QPushButton* stepVariableButton_;       // FlatBttn3 "$C = Step Variable..."
 };
 
 }  // namespace quillset

@@ -4,6 +4,7 @@
 
 #include "text/numeric.h"
 
+#include "dialogframe.h"
 #include "flatlook.h"
 
 #include <QCheckBox>
@@ -23,68 +24,69 @@ StepVariableDialog::StepVariableDialog(qint64& stepStart, qint64& stepSize, int&
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Step-Variable..."));
 
-  Text1 = new QLineEdit(QStringLiteral("1"), this);
-  Text1->setObjectName(QStringLiteral("Text1"));
-  Text2 = new QLineEdit(QStringLiteral("1"), this);
-  Text2->setObjectName(QStringLiteral("Text2"));
+  startEdit_ = new QLineEdit(QStringLiteral("1"), this);
+  startEdit_->setObjectName(QStringLiteral("Text1"));
+  stepEdit_ = new QLineEdit(QStringLiteral("1"), this);
+  stepEdit_->setObjectName(QStringLiteral("Text2"));
   auto* fields = new QFormLayout;
-  fields->addRow(QStringLiteral("Start:"), Text1);
-  fields->addRow(QStringLiteral("Step:"), Text2);
+  fields->addRow(QStringLiteral("Start:"), startEdit_);
+  fields->addRow(QStringLiteral("Step:"), stepEdit_);
 
   auto* frame = new QGroupBox(QStringLiteral("Zero-Renumbering:"), this);
-  Check1 = new QCheckBox(QStringLiteral("Enable Zero-Renumbering"), frame);
-  Check1->setObjectName(QStringLiteral("Check1"));
-  Option1 = new QRadioButton(QStringLiteral("make 01, 02, 03..."), frame);
-  Option1->setObjectName(QStringLiteral("Option1"));
-  Option2 = new QRadioButton(QStringLiteral("make 001, 002, 003..."), frame);
-  Option2->setObjectName(QStringLiteral("Option2"));
-  Option3 = new QRadioButton(QStringLiteral("make 0001, 0002, 0003"), frame);
-  Option3->setObjectName(QStringLiteral("Option3"));
+  zeroRenumberingBox_ = new QCheckBox(QStringLiteral("Enable Zero-Renumbering"), frame);
+  zeroRenumberingBox_->setObjectName(QStringLiteral("Check1"));
+  twoDigitsButton_ = new QRadioButton(QStringLiteral("make 01, 02, 03..."), frame);
+  twoDigitsButton_->setObjectName(QStringLiteral("Option1"));
+  threeDigitsButton_ = new QRadioButton(QStringLiteral("make 001, 002, 003..."), frame);
+  threeDigitsButton_->setObjectName(QStringLiteral("Option2"));
+  fourDigitsButton_ = new QRadioButton(QStringLiteral("make 0001, 0002, 0003"), frame);
+  fourDigitsButton_->setObjectName(QStringLiteral("Option3"));
   auto* fl = new QVBoxLayout(frame);
-  fl->addWidget(Check1);
-  for (QRadioButton* o : {Option1, Option2, Option3}) {
+  fl->addWidget(zeroRenumberingBox_);
+  for (QRadioButton* o : {twoDigitsButton_, threeDigitsButton_, fourDigitsButton_}) {
     auto* row = new QHBoxLayout;
     row->addSpacing(20);
     row->addWidget(o);
     fl->addLayout(row);
   }
 
-  FlatBttn1 = new QPushButton(QStringLiteral("OK"), this);
-  FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
-  FlatBttn1->setDefault(true);
+  okButton_ = new QPushButton(QStringLiteral("OK"), this);
+  okButton_->setObjectName(QStringLiteral("FlatBttn1"));
+  zuv::MakeFlatButton(okButton_);
+  okButton_->setDefault(true);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(FlatBttn1);
+  buttons->addWidget(okButton_);
 
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(fields);
   layout->addWidget(frame);
   layout->addLayout(buttons);
 
-  Flattener(this);
+  zuv::Flattener(this, zuv::FlatWindow::RenamerCounter);
+  zuv::UseFixedDialogFrame(this);
   // The design state, then what the values say.
-  Check1->setChecked(true);
-  Option2->setChecked(true);
-  Text1->setText(QString::number(stepStart_));
-  Text2->setText(QString::number(stepSize_));
+  zeroRenumberingBox_->setChecked(true);
+  threeDigitsButton_->setChecked(true);
+  startEdit_->setText(QString::number(stepStart_));
+  stepEdit_->setText(QString::number(stepSize_));
   switch (level_) {
-    case 0: Check1->setChecked(false); break;
-    case 1: Option1->setChecked(true); break;
-    case 3: Option3->setChecked(true); break;
-    default: Option2->setChecked(true); break;
+    case 0: zeroRenumberingBox_->setChecked(false); break;
+    case 1: twoDigitsButton_->setChecked(true); break;
+    case 3: fourDigitsButton_->setChecked(true); break;
+    default: threeDigitsButton_->setChecked(true); break;
   }
   checkmeup();
 
-  connect(Check1, &QCheckBox::toggled, this, &StepVariableDialog::checkmeup);
-  connect(Text1, &QLineEdit::editingFinished, this, [this]() { normalize(Text1, QStringLiteral("0")); });
-  connect(Text2, &QLineEdit::editingFinished, this, [this]() { normalize(Text2, QStringLiteral("1")); });
-  connect(FlatBttn1, &QPushButton::clicked, this, &StepVariableDialog::ok);
+  connect(zeroRenumberingBox_, &QCheckBox::toggled, this, &StepVariableDialog::checkmeup);
+  connect(startEdit_, &QLineEdit::editingFinished, this, [this]() { normalize(startEdit_, QStringLiteral("0")); });
+  connect(stepEdit_, &QLineEdit::editingFinished, this, [this]() { normalize(stepEdit_, QStringLiteral("1")); });
+  connect(okButton_, &QPushButton::clicked, this, &StepVariableDialog::ok);
 }
 
 void StepVariableDialog::checkmeup() {
-  const bool on = Check1->isChecked();
-  for (QRadioButton* o : {Option1, Option2, Option3}) o->setEnabled(on);
+  const bool on = zeroRenumberingBox_->isChecked();
+  for (QRadioButton* o : {twoDigitsButton_, threeDigitsButton_, fourDigitsButton_}) o->setEnabled(on);
 }
 
 void StepVariableDialog::normalize(QLineEdit* field, const QString& fallback) {
@@ -93,14 +95,14 @@ void StepVariableDialog::normalize(QLineEdit* field, const QString& fallback) {
 }
 
 void StepVariableDialog::ok() {
-  normalize(Text1, QStringLiteral("0"));
-  normalize(Text2, QStringLiteral("1"));
-  stepStart_ = zuv::RoundHalfEven(zuv::NumericValue(Text1->text()));
-  stepSize_ = zuv::RoundHalfEven(zuv::NumericValue(Text2->text()));
-  if (!Check1->isChecked()) level_ = 0;
-  else if (Option1->isChecked()) level_ = 1;
-  else if (Option2->isChecked()) level_ = 2;
-  else if (Option3->isChecked()) level_ = 3;
+  normalize(startEdit_, QStringLiteral("0"));
+  normalize(stepEdit_, QStringLiteral("1"));
+  stepStart_ = zuv::RoundHalfEven(zuv::NumericValue(startEdit_->text()));
+  stepSize_ = zuv::RoundHalfEven(zuv::NumericValue(stepEdit_->text()));
+  if (!zeroRenumberingBox_->isChecked()) level_ = 0;
+  else if (twoDigitsButton_->isChecked()) level_ = 1;
+  else if (threeDigitsButton_->isChecked()) level_ = 2;
+  else if (fourDigitsButton_->isChecked()) level_ = 3;
   accept();
 }
 

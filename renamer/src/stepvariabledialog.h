@@ -24,13 +24,13 @@ class StepVariableDialog : public QDialog {
   qint64& stepStart_;
   qint64& stepSize_;
   int& level_;
-  QLineEdit* Text1;
-  QLineEdit* Text2;
-  QCheckBox* Check1;
-  QRadioButton* Option1;
-  QRadioButton* Option2;
-  QRadioButton* Option3;
-  QPushButton* FlatBttn1;
+  QLineEdit* startEdit_;
+  QLineEdit* stepEdit_;
+  QCheckBox* zeroRenumberingBox_;
+  QRadioButton* twoDigitsButton_;
+  QRadioButton* threeDigitsButton_;
+  QRadioButton* fourDigitsButton_;
+  QPushButton* okButton_;
 };
 
 }  // namespace quillset

@@ -30,68 +30,67 @@ WorkerWindow::WorkerWindow(const QString& renamerFolder, const QString& workingF
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Quarnel ZUV Mass-Renamer/ID3-Tagger"));
 
-  Label3 = new QLabel(QStringLiteral("Preparing ZUV-Update-Buffer-Array..."), this);
-  Label3->setObjectName(QStringLiteral("Label3"));
-  setBold(Label3, true);
-  Label2 = new QLabel(QStringLiteral("Preparing Entry-Buffer for Mass-Renaming...Please wait."), this);
-  Label2->setObjectName(QStringLiteral("Label2"));
-  Label1 = new QLabel(this);
-  Label1->setObjectName(QStringLiteral("Label1"));
-  setBold(Label1, true);
+  headline_ = new QLabel(QStringLiteral("Preparing ZUV-Update-Buffer-Array..."), this);
+  headline_->setObjectName(QStringLiteral("Label3"));
+  setBold(headline_, true);
+  secondLine_ = new QLabel(QStringLiteral("Preparing Entry-Buffer for Mass-Renaming...Please wait."), this);
+  secondLine_->setObjectName(QStringLiteral("Label2"));
+  currentLabel_ = new QLabel(this);
+  currentLabel_->setObjectName(QStringLiteral("Label1"));
+  setBold(currentLabel_, true);
   // A long path must not widen the window.
-  Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-  for (QLabel* l : {Label1, Label2, Label3}) l->setTextFormat(Qt::PlainText);
+  currentLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  for (QLabel* l : {currentLabel_, secondLine_, headline_}) l->setTextFormat(Qt::PlainText);
 
-  List1 = new QListWidget(this);
-  List1->setObjectName(QStringLiteral("List1"));
+  log_ = new QListWidget(this);
+  log_->setObjectName(QStringLiteral("List1"));
   // Long lines scroll sideways instead of losing their ends; a long log is
   // laid out a batch at a time.
-  List1->setLayoutMode(QListView::Batched);
-  List1->setTextElideMode(Qt::ElideNone);
-  List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  Bar1 = new QProgressBar(this);
-  Bar1->setObjectName(QStringLiteral("Bar1"));
-  Bar1->setTextVisible(false);
-  Bar1->setRange(0, 1);
-  Bar1->setValue(0);
-  FlatBttn1 = new QPushButton(QStringLiteral("Abort Operation"), this);
-  FlatBttn1->setObjectName(QStringLiteral("FlatBttn1"));
-  FlatBttn1->setFlat(true);
+  log_->setLayoutMode(QListView::Batched);
+  log_->setTextElideMode(Qt::ElideNone);
+  log_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  progress_ = new QProgressBar(this);
+  progress_->setObjectName(QStringLiteral("Bar1"));
+  progress_->setTextVisible(false);
+  progress_->setRange(0, 1);
+  progress_->setValue(0);
+  button_ = new QPushButton(QStringLiteral("Abort Operation"), this);
+  button_->setObjectName(QStringLiteral("FlatBttn1"));
+  zuv::MakeFlatButton(button_);
   // While the job runs, Return must not abort it by accident.
-  FlatBttn1->setAutoDefault(false);
+  button_->setAutoDefault(false);
 
   auto* bottom = new QHBoxLayout;
-  bottom->addWidget(Bar1, 1);
-  bottom->addWidget(FlatBttn1);
+  bottom->addWidget(progress_, 1);
+  bottom->addWidget(button_);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(Label3);
-  layout->addWidget(Label2);
-  layout->addWidget(Label1);
-  layout->addWidget(List1, 1);
+  layout->addWidget(headline_);
+  layout->addWidget(secondLine_);
+  layout->addWidget(currentLabel_);
+  layout->addWidget(log_, 1);
   layout->addLayout(bottom);
   resize(620, 420);
-  Flattener(this);
 
   job_ = std::make_unique<RenamerJob>(renamerFolder, workingFile, engine, *this, prompter);
 
-  Timer1 = new QTimer(this);
-  Timer1->setObjectName(QStringLiteral("Timer1"));
-  Timer1->setSingleShot(true);
-  Timer1->setInterval(1);
-  Timer2 = new QTimer(this);
-  Timer2->setObjectName(QStringLiteral("Timer2"));
-  Timer2->setInterval(1);
-  connect(Timer1, &QTimer::timeout, this, &WorkerWindow::startTick);
-  connect(Timer2, &QTimer::timeout, this, &WorkerWindow::entryTick);
-  connect(FlatBttn1, &QPushButton::clicked, this, &WorkerWindow::buttonClicked);
-  Timer1->start();
+  startTimer_ = new QTimer(this);
+  startTimer_->setObjectName(QStringLiteral("Timer1"));
+  startTimer_->setSingleShot(true);
+  startTimer_->setInterval(1);
+  entryTimer_ = new QTimer(this);
+  entryTimer_->setObjectName(QStringLiteral("Timer2"));
+  entryTimer_->setInterval(1);
+  connect(startTimer_, &QTimer::timeout, this, &WorkerWindow::startTick);
+  connect(entryTimer_, &QTimer::timeout, this, &WorkerWindow::entryTick);
+  connect(button_, &QPushButton::clicked, this, &WorkerWindow::buttonClicked);
+  startTimer_->start();
 }
 
 WorkerWindow::~WorkerWindow() = default;
 
 void WorkerWindow::startTick() {
   repaint();
-  if (job_->startTick()) Timer2->start();
+  if (job_->startTick()) entryTimer_->start();
 }
 
 void WorkerWindow::entryTick() {
@@ -101,15 +100,15 @@ void WorkerWindow::entryTick() {
   budget.start();
   do {
     if (!job_->fileme()) {
-      Timer2->stop();
+      entryTimer_->stop();
       return;
     }
   } while (budget.elapsed() < kTickBudgetMs);
 }
 
 void WorkerWindow::buttonClicked() {
-  if (Timer2->isActive()) {
-    Timer2->stop();
+  if (entryTimer_->isActive()) {
+    entryTimer_->stop();
     job_->fileme(true);
   }
   accept();
@@ -117,43 +116,43 @@ void WorkerWindow::buttonClicked() {
 
 void WorkerWindow::reject() {
   // Closing by the frame or Escape ends a running job properly, too.
-  Timer1->stop();
-  if (Timer2->isActive()) {
-    Timer2->stop();
+  startTimer_->stop();
+  if (entryTimer_->isActive()) {
+    entryTimer_->stop();
     job_->fileme(true);
   }
   QDialog::reject();
 }
 
 void WorkerWindow::setHeadline(const QString& text, bool bold) {
-  Label3->setText(text);
-  setBold(Label3, bold);
+  headline_->setText(text);
+  setBold(headline_, bold);
 }
 
 void WorkerWindow::setSecondLine(const QString& text, bool bold) {
-  Label2->setText(text);
-  setBold(Label2, bold);
+  secondLine_->setText(text);
+  setBold(secondLine_, bold);
 }
 
-void WorkerWindow::setCurrent(const QString& text) { Label1->setText(text); }
+void WorkerWindow::setCurrent(const QString& text) { currentLabel_->setText(text); }
 
 void WorkerWindow::setProgress(qint64 value, qint64 max) {
   // The bar holds int values: big files count in larger units.
   barScale_ = 1;
   while (max / barScale_ > std::numeric_limits<int>::max()) barScale_ *= 1024;
-  Bar1->setRange(0, int(max / barScale_));
-  Bar1->setValue(int(value / barScale_));
+  progress_->setRange(0, int(max / barScale_));
+  progress_->setValue(int(value / barScale_));
 }
 
 void WorkerWindow::logLine(const QString& text) {
-  List1->addItem(text);
-  List1->setCurrentRow(List1->count() - 1);
+  log_->addItem(text);
+  log_->setCurrentRow(log_->count() - 1);
 }
 
 void WorkerWindow::showFinished() {
-  FlatBttn1->setText(QStringLiteral("OK"));
-  FlatBttn1->setDefault(true);
-  FlatBttn1->setFocus();
+  button_->setText(QStringLiteral("OK"));
+  button_->setDefault(true);
+  button_->setFocus();
 }
 
 }  // namespace quillset

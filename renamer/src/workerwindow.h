@@ -41,14 +41,14 @@ class WorkerWindow : public QDialog, public WorkerView {
   void buttonClicked();
 
   std::unique_ptr<RenamerJob> job_;
-  QLabel* Label1;
-  QLabel* Label2;
-  QLabel* Label3;
-  QListWidget* List1;
-  QProgressBar* Bar1;
-  QPushButton* FlatBttn1;
-  QTimer* Timer1;
-  QTimer* Timer2;
+  QLabel* currentLabel_;
+  QLabel* secondLine_;
+  QLabel* headline_;
+  QListWidget* log_;
+  QProgressBar* progress_;
+  QPushButton* button_;
+  QTimer* startTimer_;
+  QTimer* entryTimer_;
   int barScale_ = 1;  // the bar counts in units of this many bytes
 };
 

@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QMdiSubWindow>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -73,7 +75,6 @@ TEST(OpenDocument, CopiesTheCatalogToTheWorkingFile) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(s.requests.size(), 1u);
   EXPECT_EQ(s.requests[0].mode.mode, QStringLiteral("load"));
-  EXPECT_EQ(s.requests[0].folder, s.main->LastLoadFolder);
   EXPECT_EQ(w->caption(), path);
   EXPECT_EQ(w->cfn, s.fx.path(QStringLiteral("Document 1.tmp")));
   EXPECT_EQ(ReadFile(w->cfn), ReadFile(path));
@@ -285,6 +286,7 @@ TEST(SaveAsDocument, NameEndingInADotAndProposalForASavedCatalog) {
 
   // Another last folder is proposed as it is.
   s.main->LastSaveFolder = s.fx.path(QStringLiteral("elsewhere"));
+  ASSERT_TRUE(QDir().mkpath(s.main->LastSaveFolder));
   s.cancelDialog();
   EXPECT_FALSE(s.docs->SaveAsDoc(w));
   EXPECT_EQ(s.requests[1].folder, s.fx.path(QStringLiteral("elsewhere")));
@@ -378,6 +380,96 @@ TEST(CloseDocument, QuittingStopsWhileADocumentStaysOpen) {
   EXPECT_TRUE(s.main->closeAllDocumentsHook());
   ShellFixture::settle();
   EXPECT_EQ(s.windowCount(), 0);
+}
+
+// Before a folder was chosen in them the settings name the program folder:
+// the dialogs open in the home folder, once a catalog was used in the folder
+// of the newest one (the files to add: at home), and then where the last
+// choice was made. Never among CONFIG and PLUGINS.
+TEST(FileDialogs, StartAtHomeThenWhereTheCatalogsAre) {
+  ShellFixture s;
+  ASSERT_EQ(s.main->LastLoadFolder, s.fx.core->programFolder());
+  const QString home = QDir::homePath();
+  s.cancelDialog();
+  EXPECT_EQ(s.docs->LoadDoc(), nullptr);
+  ASSERT_EQ(s.requests.size(), 1u);
+  EXPECT_EQ(s.requests[0].folder, home);
+
+  // A catalog from the recent list (no dialog): the new document's Save As
+  // and the next Load open in its folder, adding files still at home.
+  const QString recent = s.catalog(QStringLiteral("discs/recent.zuv"));
+  s.main->PendingDocument = recent;
+  ASSERT_NE(s.docs->LoadDoc(), nullptr);
+  DocumentWindow* fresh = s.docs->LoadNewDoc();
+  s.cancelDialog();
+  EXPECT_FALSE(s.docs->SaveAsDoc(fresh));
+  EXPECT_EQ(s.requests.back().folder, s.fx.path(QStringLiteral("discs")));
+  s.cancelDialog();
+  s.docs->LoadDoc();
+  EXPECT_EQ(s.requests.back().folder, s.fx.path(QStringLiteral("discs")));
+  s.cancelDialog();
+  EXPECT_EQ(s.docs->dialogs().expshowing(QStringLiteral("add")), QString());
+  EXPECT_EQ(s.requests.back().folder, home);
+
+  // A catalog chosen in the Load dialog: the next Load starts in its folder.
+  const QString chosen = s.catalog(QStringLiteral("chosen/a.zuv"));
+  s.choose(chosen);
+  ASSERT_NE(s.docs->LoadDoc(), nullptr);
+  s.cancelDialog();
+  s.docs->LoadDoc();
+  EXPECT_EQ(s.requests.back().folder, s.fx.path(QStringLiteral("chosen")));
+}
+
+// As in programs with a Window menu, the window that was active before the
+// closed one becomes the active one (title bar, focus, menus), whether the
+// command or the window's close box closed it.
+TEST(CloseDocument, TheWindowActiveBeforeBecomesActive) {
+  // AfterQuestion: the window closes while the main window is not active yet
+  // again after a message box (on a real display it becomes active only once
+  // the window manager says so).
+  enum class How { Command, CloseBox, AfterQuestion };
+  auto closeInTurn = [](How how) {
+    ShellFixture s;
+    s.main->activateWindow();
+    QPointer<DocumentWindow> w[3];
+    for (int i = 0; i < 3; ++i) {
+      s.main->PendingDocument = s.catalog(QStringLiteral("%1.zuv").arg(i));
+      w[i] = s.docs->LoadDoc();
+      ASSERT_NE(w[i], nullptr);
+    }
+    auto sub = [](DocumentWindow* d) { return qobject_cast<QMdiSubWindow*>(d->parentWidget()); };
+    // Used in the order 2, 0, 1: closing 1 makes 0 active, then 2.
+    for (int i : {2, 0, 1}) s.main->mdiArea()->setActiveSubWindow(sub(w[i]));
+    for (int closing : {1, 0}) {
+      const int next = closing == 1 ? 0 : 2;
+      ASSERT_TRUE(w[closing] && w[next]);
+      ASSERT_EQ(s.active(), w[closing]);
+      QWidget box;
+      if (how == How::AfterQuestion) {
+        box.show();
+        box.activateWindow();
+        QApplication::processEvents();
+        ASSERT_FALSE(s.main->isActiveWindow());
+      }
+      if (how == How::Command) s.main->menuAction(QStringLiteral("mnufile4"))->trigger();
+      else sub(w[closing])->close();
+      ShellFixture::settle();
+      if (how == How::AfterQuestion) {
+        box.hide();
+        s.main->activateWindow();
+      }
+      QApplication::processEvents();
+      EXPECT_FALSE(w[closing]);
+      EXPECT_EQ(s.active(), w[next]) << "after closing " << closing;
+      EXPECT_EQ(s.main->mdiArea()->activeSubWindow(), sub(w[next]));
+      EXPECT_TRUE(s.main->menuAction(QStringLiteral("mnufile4"))->isEnabled());
+      EXPECT_TRUE(w[next]->isAncestorOf(QApplication::focusWidget())) << "after closing " << closing;
+    }
+  };
+  for (How how : {How::Command, How::CloseBox, How::AfterQuestion}) {
+    SCOPED_TRACE(int(how));
+    closeInTurn(how);
+  }
 }
 
 // --- recent files --------------------------------------------------------------------------

@@ -114,3 +114,27 @@ TEST(DuplicateDialog, ShowsBothFilesAsPlainText) {
     d->reject();
   });
 }
+
+// A long file name keeps the dialog's width: its beginning and its end show
+// (the number and the extension), the whole name is the tooltip.
+TEST(DuplicateDialog, ALongNameKeepsTheDialogOnTheScreen) {
+  app();
+  const QString name = QStringLiteral("01 - ") + QString(300, u'x') + QStringLiteral(" (Live).mp3");
+  DuplicateDialog d;
+  DuplicateQuestion q = Question();
+  q.oldName = q.newName = name;
+  d.showing(q);
+  d.show();
+  QApplication::processEvents();
+  EXPECT_LE(d.width(), 1000);
+  auto* shown = d.findChild<QLabel*>(QStringLiteral("oldname"));
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(shown->text().startsWith(QStringLiteral("01 - x")));
+  EXPECT_TRUE(shown->text().endsWith(QStringLiteral("(Live).mp3")));
+  EXPECT_TRUE(shown->toolTip().contains(name));
+  // A short one shows as it is, without a tooltip.
+  q.oldName = QStringLiteral("Song.mp3");
+  d.showing(q);
+  EXPECT_EQ(shown->text(), QStringLiteral("Song.mp3"));
+  EXPECT_TRUE(shown->toolTip().isEmpty());
+}

@@ -5,6 +5,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@ class FileDialogHostTest : public ::testing::Test {
     lastLoad = fx.path(QStringLiteral("load"));
     lastSave = fx.path(QStringLiteral("save"));
     lastAdd = fx.path(QStringLiteral("add"));
+    for (const QString* f : {&lastLoad, &lastSave, &lastAdd}) QDir().mkpath(*f);
     host.show = [this](const FileDialogRequest& r) {
       requests.push_back(r);
       if (answers.empty()) return FileDialogAnswer{};
@@ -72,6 +75,7 @@ TEST_F(FileDialogHostTest, ModesStartInAndUpdateTheirLastFolder) {
 }
 
 TEST_F(FileDialogHostTest, LoadStartsWhereTheCallerSaysAndReportsTheReadOnlyBox) {
+  QDir().mkpath(fx.path(QStringLiteral("there")));
   host.setInitialFolder(FileDialogHost::Dialog::Main, fx.path(QStringLiteral("there")));
   FileDialogAnswer a;
   a.folder = fx.path(QStringLiteral("there"));
@@ -154,6 +158,29 @@ TEST_F(FileDialogHostTest, RealDialogCarriesTheModeAndTheInformationPanel) {
   EXPECT_TRUE(readOnlyBox);  // only the Load dialog has it
 }
 
+// Beside the information panel the list and the places still show whole
+// names and the size column: the dialog opens wider than Qt's own default,
+// as far as the screen allows.
+TEST_F(FileDialogHostTest, RealDialogOpensWideEnoughForItsListAndPanel) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QSize dialog;
+  int list = 0, places = 0;
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    if (!dlg) return;
+    dialog = dlg->frameGeometry().size();
+    if (auto* v = dlg->findChild<QWidget*>(QStringLiteral("treeView"))) list = v->width();
+    if (auto* v = dlg->findChild<QWidget*>(QStringLiteral("sidebar"))) places = v->width();
+    dlg->reject();
+  });
+  FileDialogHost::ShowQtDialog(nullptr, {*FileDialogModeFor(QStringLiteral("load")), fx.dir.path(), QString()});
+  EXPECT_GE(dialog.width(), std::min(800, screen.width() - 40)) << dialog.width();
+  EXPECT_LE(dialog.width(), screen.width());
+  EXPECT_LE(dialog.height(), screen.height());
+  EXPECT_GE(list, 300);
+  EXPECT_GE(places, 120);
+}
+
 // The dialog's boxes take the flat look only while the option is on.
 TEST_F(FileDialogHostTest, RealDialogIsFlatOnlyWithTheOption) {
   for (const bool flat : {true, false}) {
@@ -181,6 +208,7 @@ TEST_F(FileDialogHostTest, TheLastFolderIsTheChosenFilesFolder) {
   FileDialogAnswer a;
   a.folder = fx.path(QStringLiteral("shown"));
   a.files = {fx.path(QStringLiteral("typed/elsewhere/c.zuv"))};
+  QDir().mkpath(fx.path(QStringLiteral("typed/elsewhere")));
   answers.push_back(a);
   EXPECT_EQ(host.expshowing(QStringLiteral("load")), fx.path(QStringLiteral("typed/elsewhere/c.zuv")));
   EXPECT_EQ(lastLoad, fx.path(QStringLiteral("typed/elsewhere")));

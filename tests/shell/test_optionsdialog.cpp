@@ -58,10 +58,10 @@ TEST(OptionsDialog, OpensModallyFromItsCommandAndItsMenuItemAndOkWritesEveryKey)
     EXPECT_EQ(d.objectName(), QStringLiteral("options"));
     EXPECT_TRUE(d.isModal());
     EXPECT_EQ(d.parentWidget(), s.main);
-    d.Check[14]->click();  // grid lines
-    d.Text1->setText(QStringLiteral("from the dialog"));
-    Q_EMIT d.Text1->textEdited(d.Text1->text());
-    d.Command1->click();
+    d.gridLinesBox->click();  // grid lines
+    d.commentEdit->setText(QStringLiteral("from the dialog"));
+    Q_EMIT d.commentEdit->textEdited(d.commentEdit->text());
+    d.okButton->click();
   });
   s.docs->dispatch(QStringLiteral("document_options"));
   EXPECT_TRUE(seen);
@@ -83,8 +83,8 @@ TEST(OptionsDialog, OpensModallyFromItsCommandAndItsMenuItemAndOkWritesEveryKey)
   seen = false;
   OnDialog([&](OptionsDialog& d) {
     seen = true;
-    d.Check[14]->click();
-    d.FlatBttn1->click();
+    d.gridLinesBox->click();
+    d.cancelButton->click();
   });
   s.main->menuAction(QStringLiteral("mnuViewOptions"))->trigger();
   EXPECT_TRUE(seen);
@@ -95,42 +95,43 @@ TEST(OptionsDialog, OpensModallyFromItsCommandAndItsMenuItemAndOkWritesEveryKey)
 TEST(OptionsDialog, SevenPagesWithTheirControlsAndCaptions) {
   ShellFixture s;
   OptionsDialog d(*s.fx.core, *s.main, {});
-  ASSERT_EQ(d.TabStrip1->count(), 7);
+  ASSERT_EQ(d.tabStrip->count(), 7);
   const QStringList tabs = {"General", "Extensions", "List-View", "File-Adding", "Filename-Scanning",
                             "Intelligent Optimizing", "Scripting"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(d.TabStrip1->tabText(i), tabs[i]);
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(d.tabStrip->tabText(i), tabs[i]);
   d.show();
   // The window opens with the focus on a control the user can see.
   d.activateWindow();
   QApplication::processEvents();
-  EXPECT_EQ(d.focusWidget(), d.Command4);
+  EXPECT_EQ(d.focusWidget(), d.registerButton);
   // Tab order against container names: 3 is Picture5, 4 Picture3, 5 Picture4.
+  QWidget* const pages[] = {d.generalPage,  d.extensionsPage, d.listViewPage, d.fileAddingPage,
+                            d.scanningPage, d.optimizingPage, d.scriptingPage};
   const int containers[] = {1, 2, 5, 3, 4, 6, 7};
   for (int i = 0; i < 7; ++i) {
-    d.TabStrip1->setCurrentIndex(i);
-    for (int p = 1; p <= 7; ++p)
-      EXPECT_EQ(d.Picture[p]->isVisible(), p == containers[i]) << "tab " << i + 1 << " Picture" << p;
-    EXPECT_EQ(d.Picture[containers[i]]->objectName(), QStringLiteral("Picture%1").arg(containers[i]));
+    d.tabStrip->setCurrentIndex(i);
+    for (int p = 0; p < 7; ++p) EXPECT_EQ(pages[p]->isVisible(), p == i) << "tab " << i + 1 << " page " << p + 1;
+    EXPECT_EQ(pages[i]->objectName(), QStringLiteral("Picture%1").arg(containers[i]));
   }
-  EXPECT_EQ(d.Command1->text(), QStringLiteral("Ok"));
-  EXPECT_EQ(d.FlatBttn1->text(), QStringLiteral("Cancel"));
-  EXPECT_EQ(d.Command4->text(), QStringLiteral("Register filetypes!"));
-  EXPECT_EQ(d.Label4->text(), QStringLiteral("Download the newest extensions here."));
-  EXPECT_EQ(d.Check[3]->text(), QStringLiteral("Scan filename if there's no tagging available"));
-  EXPECT_EQ(d.Option[3]->text(), QStringLiteral("Lowecase only"));
-  EXPECT_EQ(d.Option[10]->text(), QStringLiteral("Leave Untouched"));
-  EXPECT_EQ(d.Frame7->title(), QStringLiteral("Standard scan scheme:"));
+  EXPECT_EQ(d.okButton->text(), QStringLiteral("Ok"));
+  EXPECT_EQ(d.cancelButton->text(), QStringLiteral("Cancel"));
+  EXPECT_EQ(d.registerButton->text(), QStringLiteral("Register filetypes!"));
+  EXPECT_EQ(d.downloadLink->text(), QStringLiteral("Download the newest extensions here."));
+  EXPECT_EQ(d.scanFileNamesBox->text(), QStringLiteral("Scan filename if there's no tagging available"));
+  EXPECT_EQ(d.lowerCaseButton->text(), QStringLiteral("Lowecase only"));
+  EXPECT_EQ(d.untouchedCaseButton->text(), QStringLiteral("Leave Untouched"));
+  EXPECT_EQ(d.schemeFrame->title(), QStringLiteral("Standard scan scheme:"));
   EXPECT_EQ(d.scheme->text(), QStringLiteral("$A - $S"));
-  EXPECT_EQ(d.Combo2->count(), 4);
-  EXPECT_EQ(d.Combo1->count(), 9);
-  EXPECT_EQ(d.Combo1->itemText(8), QStringLiteral("Audio: unknown"));
-  EXPECT_EQ(d.ListView1->headerItem()->text(0), QStringLiteral("Add-On"));
-  EXPECT_EQ(d.ListView2->headerItem()->text(0), QStringLiteral("Plug-In"));
-  EXPECT_EQ(d.ListView2->headerItem()->text(2), QStringLiteral("Enabled"));
+  EXPECT_EQ(d.listStyleCombo->count(), 4);
+  EXPECT_EQ(d.audioTypeCombo->count(), 9);
+  EXPECT_EQ(d.audioTypeCombo->itemText(8), QStringLiteral("Audio: unknown"));
+  EXPECT_EQ(d.addOnList->headerItem()->text(0), QStringLiteral("Add-On"));
+  EXPECT_EQ(d.plugInList->headerItem()->text(0), QStringLiteral("Plug-In"));
+  EXPECT_EQ(d.plugInList->headerItem()->text(2), QStringLiteral("Enabled"));
   // The page timer calls the main window's hidden-window unloading.
-  ASSERT_NE(d.Timer6, nullptr);
-  EXPECT_EQ(d.Timer6->interval(), 3000);
-  EXPECT_TRUE(d.Timer6->isActive());
+  ASSERT_NE(d.hiddenWindowsTimer, nullptr);
+  EXPECT_EQ(d.hiddenWindowsTimer->interval(), 3000);
+  EXPECT_TRUE(d.hiddenWindowsTimer->isActive());
 }
 
 TEST(OptionsDialog, ControlsShowWhatTheSettingsFileHoldsAndClicksInterlock) {
@@ -139,36 +140,38 @@ TEST(OptionsDialog, ControlsShowWhatTheSettingsFileHoldsAndClicksInterlock) {
              "PUBCASEMODE=7\r\nRENUMBERINGLEVEL=0\r\nVIEWRENUMBERING=YES\r\nALLOWFILESCAN=NO\r\n"
              "DEFAULTSUBVIEWING=YES\r\nDEFAULTLISTSTYLE=Nonsense\r\n");
   OptionsDialog d(*s.fx.core, *s.main, {});
-  for (int n : {3, 4, 8, 9, 10}) EXPECT_FALSE(d.Option[n]->isChecked()) << n;
-  EXPECT_FALSE(d.Check[2]->isChecked());
-  EXPECT_FALSE(d.Check[4]->isChecked());
-  for (int n : {5, 6, 7}) {
-    EXPECT_FALSE(d.Option[n]->isChecked());
-    EXPECT_FALSE(d.Option[n]->isEnabled());
+  for (QRadioButton* b : {d.lowerCaseButton, d.upperCaseButton, d.wordCapitalsButton, d.nameCapitalButton,
+                          d.untouchedCaseButton})
+    EXPECT_FALSE(b->isChecked()) << b->objectName().toStdString();
+  EXPECT_FALSE(d.renumberBox->isChecked());
+  EXPECT_FALSE(d.viewRenumberedBox->isChecked());
+  for (QRadioButton* b : {d.twoDigitsButton, d.threeDigitsButton, d.fourDigitsButton}) {
+    EXPECT_FALSE(b->isChecked());
+    EXPECT_FALSE(b->isEnabled());
   }
-  EXPECT_FALSE(d.Check[4]->isEnabled());
-  EXPECT_FALSE(d.Check[3]->isChecked());
-  EXPECT_FALSE(d.Check[8]->isChecked());
-  EXPECT_FALSE(d.Frame7->isEnabled());
-  EXPECT_TRUE(d.Option[2]->isChecked());
-  EXPECT_EQ(d.Combo2->currentText(), QStringLiteral("Report"));
+  EXPECT_FALSE(d.viewRenumberedBox->isEnabled());
+  EXPECT_FALSE(d.scanFileNamesBox->isChecked());
+  EXPECT_FALSE(d.folderNamesBox->isChecked());
+  EXPECT_FALSE(d.schemeFrame->isEnabled());
+  EXPECT_TRUE(d.subFoldersButton->isChecked());
+  EXPECT_EQ(d.listStyleCombo->currentText(), QStringLiteral("Report"));
   EXPECT_EQ(s.fx.core->options.RENUMBERINGLEVEL, 0);
 
   // Ticking "Also read folder names" ticks file scanning and opens the frame.
-  d.Check[8]->click();
-  EXPECT_TRUE(d.Check[3]->isChecked());
-  EXPECT_TRUE(d.Frame7->isEnabled());
+  d.folderNamesBox->click();
+  EXPECT_TRUE(d.scanFileNamesBox->isChecked());
+  EXPECT_TRUE(d.schemeFrame->isEnabled());
   // Ticking renumbering with no option picks the first.
-  d.Check[2]->click();
-  EXPECT_TRUE(d.Option[5]->isChecked());
-  EXPECT_TRUE(d.Option[6]->isEnabled());
-  d.Option[7]->click();
-  d.Check[2]->click();
-  d.Check[2]->click();
-  EXPECT_TRUE(d.Option[7]->isChecked());
-  d.Option[4]->click();  // "Capitals Only"
-  d.Combo2->setCurrentIndex(2);
-  Q_EMIT d.Combo2->activated(2);
+  d.renumberBox->click();
+  EXPECT_TRUE(d.twoDigitsButton->isChecked());
+  EXPECT_TRUE(d.threeDigitsButton->isEnabled());
+  d.fourDigitsButton->click();
+  d.renumberBox->click();
+  d.renumberBox->click();
+  EXPECT_TRUE(d.fourDigitsButton->isChecked());
+  d.upperCaseButton->click();  // "Capitals Only"
+  d.listStyleCombo->setCurrentIndex(2);
+  Q_EMIT d.listStyleCombo->activated(2);
   d.Command1_Click();
   EXPECT_EQ(Ini(s, "PUBCASEMODE"), QStringLiteral("3"));
   EXPECT_EQ(Ini(s, "RENUMBERINGLEVEL"), QStringLiteral("3"));
@@ -183,12 +186,12 @@ TEST(OptionsDialog, SchemeBoxIsCheckedWhenItLosesTheFocusAndCommentIsTrimmed) {
   OptionsDialog d(*s.fx.core, *s.main, {});
   d.show();
   d.activateWindow();
-  d.TabStrip1->setCurrentIndex(4);
+  d.tabStrip->setCurrentIndex(4);
   QApplication::processEvents();
   d.scheme->setFocus();
   d.scheme->setText(QStringLiteral("$a-$s"));
   Q_EMIT d.scheme->textEdited(d.scheme->text());
-  d.Check[10]->setFocus();
+  d.titleFirstBox->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(d.scheme->text(), QStringLiteral("$A-$S"));
   EXPECT_TRUE(s.fx.prompter.told.isEmpty());
@@ -196,7 +199,7 @@ TEST(OptionsDialog, SchemeBoxIsCheckedWhenItLosesTheFocusAndCommentIsTrimmed) {
   d.scheme->setFocus();
   d.scheme->setText(QStringLiteral("$A - $N"));
   Q_EMIT d.scheme->textEdited(d.scheme->text());
-  d.Check[10]->setFocus();
+  d.titleFirstBox->setFocus();
   QApplication::processEvents();
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Error!"));
@@ -207,13 +210,13 @@ TEST(OptionsDialog, SchemeBoxIsCheckedWhenItLosesTheFocusAndCommentIsTrimmed) {
   // "Ok" straight from the box (Enter) checks it too, and writes a valid scheme.
   d.scheme->setText(QStringLiteral("$A_$S"));
   Q_EMIT d.scheme->textEdited(d.scheme->text());
-  d.TabStrip1->setCurrentIndex(3);
-  d.Text1->setFocus();
-  d.Text1->setText(QStringLiteral("  spaced out  "));
-  Q_EMIT d.Text1->textEdited(d.Text1->text());
-  d.Command1->setFocus();
+  d.tabStrip->setCurrentIndex(3);
+  d.commentEdit->setFocus();
+  d.commentEdit->setText(QStringLiteral("  spaced out  "));
+  Q_EMIT d.commentEdit->textEdited(d.commentEdit->text());
+  d.okButton->setFocus();
   QApplication::processEvents();
-  EXPECT_EQ(d.Text1->text(), QStringLiteral("spaced out"));
+  EXPECT_EQ(d.commentEdit->text(), QStringLiteral("spaced out"));
   d.Command1_Click();
   EXPECT_EQ(Ini(s, "SCANSCHEME"), QStringLiteral("$A - $S"));
   EXPECT_EQ(Ini(s, "DEFAULTCOMMENT"), QStringLiteral("spaced out"));
@@ -225,8 +228,8 @@ TEST(OptionsDialog, AFailedWriteIsToldAndTheDialogStaysOpen) {
   OptionsDialog d(*s.fx.core, *s.main, {});
   d.show();
   ASSERT_TRUE(QDir(s.fx.dir.path()).mkpath(QStringLiteral("zuvini.tmp/blocked")));
-  d.Option[4]->click();
-  d.Command1->click();
+  d.upperCaseButton->click();
+  d.okButton->click();
   EXPECT_TRUE(d.isVisible());
   EXPECT_EQ(d.result(), int(QDialog::Rejected));
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
@@ -236,7 +239,7 @@ TEST(OptionsDialog, AFailedWriteIsToldAndTheDialogStaysOpen) {
   EXPECT_EQ(s.main->statusPanelText(2), QStringLiteral("State: Ready."));
   // Once the file can be written, "Ok" goes through.
   QDir(s.fx.path(QStringLiteral("zuvini.tmp"))).removeRecursively();
-  d.Command1->click();
+  d.okButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(Ini(s, "PUBCASEMODE"), QStringLiteral("3"));
 }
@@ -253,13 +256,13 @@ TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
     opened << a;
     return true;  // nothing really opens in a test
   };
-  d.Command4->click();
+  d.registerButton->click();
   d.Label4_Click();
   EXPECT_EQ(registered, 1);
   EXPECT_EQ(opened, QStringList{QStringLiteral("https://zuv.example.org/extensions/")});
-  EXPECT_TRUE(IsFlattened(d.Combo1));
-  EXPECT_TRUE(IsFlattened(d.Text1));
-  EXPECT_TRUE(IsFlattened(d.ListView1));
+  EXPECT_TRUE(IsFlattened(d.audioTypeCombo));
+  EXPECT_TRUE(IsFlattened(d.commentEdit));
+  EXPECT_TRUE(IsFlattened(d.addOnList));
 
   // Only web addresses open; the option off keeps the standard look.
   s.fx.core->WriteIni(QStringLiteral("EXTENSIONSPAGE"), QStringLiteral("file:///etc/passwd"));
@@ -268,8 +271,8 @@ TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
   EXPECT_TRUE(s.fx.prompter.told.last().text.contains(QLatin1String("only http and https addresses are opened")));
   s.fx.core->options.FLATTENCONTROLS = false;
   OptionsDialog plain(*s.fx.core, *s.main, {});
-  EXPECT_FALSE(IsFlattened(plain.Combo1));
-  EXPECT_FALSE(IsFlattened(plain.ListView1));
+  EXPECT_FALSE(IsFlattened(plain.audioTypeCombo));
+  EXPECT_FALSE(IsFlattened(plain.addOnList));
 }
 
 // --- the extension manager -----------------------------------------------------------
@@ -299,10 +302,10 @@ TEST(ExtensionManager, ClosingAfterASwitchRepeatsNoStartUpRefusal) {
   ASSERT_EQ(atStart, 3);  // bad.zup; old.zup's version and its refusal
   OptionsDialog d(*x.s.fx.core, *x.s.main, {});
   d.show();
-  d.ListView2->setCurrentItem(d.ListView2->topLevelItem(1));
-  d.Command11->click();
+  d.plugInList->setCurrentItem(d.plugInList->topLevelItem(1));
+  d.plugInToggleButton->click();
   ASSERT_TRUE(d.PLUGReloadyO);
-  d.Command1->click();
+  d.okButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(x.s.fx.prompter.told.size(), atStart) << qPrintable(x.s.toldTexts().join(u'|'));
   EXPECT_TRUE(zuvtest::ReadFile(x.s.fx.path(QStringLiteral("pluglist.tmp"))).contains("BETA.SH"));
@@ -312,38 +315,38 @@ TEST(ExtensionManager, ListsTogglesAndTheButtonCaptionFollowTheRow) {
   WithExtensions x;
   OptionsDialog d(*x.s.fx.core, *x.s.main, {});
   EXPECT_FALSE(d.PLUGReloadyO);
-  ASSERT_EQ(d.ListView2->topLevelItemCount(), 2);
-  QTreeWidgetItem* alpha = d.ListView2->topLevelItem(0);
-  QTreeWidgetItem* beta = d.ListView2->topLevelItem(1);
+  ASSERT_EQ(d.plugInList->topLevelItemCount(), 2);
+  QTreeWidgetItem* alpha = d.plugInList->topLevelItem(0);
+  QTreeWidgetItem* beta = d.plugInList->topLevelItem(1);
   EXPECT_EQ(alpha->text(0), QStringLiteral("ALPHA <I>PLUG</I>"));
   EXPECT_EQ(alpha->text(1), QStringLiteral("ALPHA.ZUP"));
   EXPECT_EQ(alpha->text(2), QStringLiteral("YES"));
   EXPECT_EQ(beta->text(2), QStringLiteral("NO"));
-  ASSERT_EQ(d.ListView1->topLevelItemCount(), 1);
-  EXPECT_EQ(d.ListView1->topLevelItem(0)->text(0), QStringLiteral("My Tool"));
+  ASSERT_EQ(d.addOnList->topLevelItemCount(), 1);
+  EXPECT_EQ(d.addOnList->topLevelItem(0)->text(0), QStringLiteral("My Tool"));
   // The first row is selected; its buttons are live.
-  EXPECT_EQ(d.ListView2->currentItem(), alpha);
-  EXPECT_EQ(d.Command11->text(), QStringLiteral("Disable"));
-  EXPECT_TRUE(d.Command9->isEnabled());
+  EXPECT_EQ(d.plugInList->currentItem(), alpha);
+  EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Disable"));
+  EXPECT_TRUE(d.plugInConfigureButton->isEnabled());
   EXPECT_TRUE(x.s.fx.prompter.told.isEmpty());
 
-  d.ListView2->setCurrentItem(beta);
-  EXPECT_EQ(d.Command11->text(), QStringLiteral("Enable"));
-  d.Command11->click();
+  d.plugInList->setCurrentItem(beta);
+  EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Enable"));
+  d.plugInToggleButton->click();
   EXPECT_TRUE(d.PLUGReloadyO);
   EXPECT_EQ(x.s.fx.core->ReadIni(QStringLiteral("PLUGINDISABLEBETA.ZUP"), QString()).toString(), QStringLiteral("NO"));
   EXPECT_EQ(beta->text(2), QStringLiteral("YES"));
-  EXPECT_EQ(d.Command11->text(), QStringLiteral("Disable"));
-  d.ListView2->setCurrentItem(alpha);
-  d.Command11->click();
+  EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Disable"));
+  d.plugInList->setCurrentItem(alpha);
+  d.plugInToggleButton->click();
   EXPECT_EQ(alpha->text(2), QStringLiteral("NO"));
-  EXPECT_EQ(d.Command11->text(), QStringLiteral("Enable"));
+  EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Enable"));
 
   // An add-on toggle is written too, without the plug-in reload.
   d.PLUGReloadyO = false;
-  d.Command8->click();
+  d.addOnToggleButton->click();
   EXPECT_EQ(x.s.fx.core->ReadIni(QStringLiteral("ADDONDISABLETOOL.ZUA"), QString()).toString(), QStringLiteral("YES"));
-  EXPECT_EQ(d.Command8->text(), QStringLiteral("Enable"));
+  EXPECT_EQ(d.addOnToggleButton->text(), QStringLiteral("Enable"));
   EXPECT_FALSE(d.PLUGReloadyO);
 }
 
@@ -353,9 +356,9 @@ TEST(ExtensionManager, CancelAfterAPlugInToggleKeepsTheToggleAndRebuildsThePlugI
   bool seen = false;
   OnDialog([&](OptionsDialog& d) {
     seen = true;
-    d.ListView2->setCurrentItem(d.ListView2->topLevelItem(1));  // beta, disabled
-    d.Command11->click();
-    d.FlatBttn1->click();
+    d.plugInList->setCurrentItem(d.plugInList->topLevelItem(1));  // beta, disabled
+    d.plugInToggleButton->click();
+    d.cancelButton->click();
   });
   x.s.docs->dispatch(QStringLiteral("mnuviewoptions"));
   EXPECT_TRUE(seen);
@@ -375,8 +378,8 @@ TEST(ExtensionManager, ConfigureAndInformation) {
   QStringList started;
   d.addOnStart = [&](const QString& tag) { started << tag; };
   // Alpha declares neither: not configurable, and the information box.
-  d.Command9->click();
-  d.Command10->click();
+  d.plugInConfigureButton->click();
+  d.plugInInfoButton->click();
   ASSERT_EQ(x.s.fx.prompter.told.size(), 2);
   EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
   EXPECT_EQ(x.s.fx.prompter.told[0].text, QStringLiteral("This Extension is not configurable!"));
@@ -386,26 +389,26 @@ TEST(ExtensionManager, ConfigureAndInformation) {
             QStringLiteral("NAME: Alpha <i>Plug</i>\rDECLARATION-FILE: ALPHA.ZUP\rCOPYRIGHT: <UNKNOWN>\r"
                            "VERSION: <UNKNOWN>\rDESCRIPTION: <UNKNOWN>"));
   // Beta's configuration program starts through AddOnStart.
-  d.ListView2->setCurrentItem(d.ListView2->topLevelItem(1));
-  d.Command9->click();
+  d.plugInList->setCurrentItem(d.plugInList->topLevelItem(1));
+  d.plugInConfigureButton->click();
   EXPECT_EQ(started, QStringList{QStringLiteral("        -beta-setup.sh")});
   // The add-on: information from its declaration.
-  d.Command7->click();
+  d.addOnInfoButton->click();
   EXPECT_TRUE(x.s.fx.prompter.told.last().text.contains(QStringLiteral("VERSION: 1.5")));
   // A declaration removed since: nothing happens.
   QFile::remove(x.s.fx.core->pluginsFolder() + QStringLiteral("/tool.zua"));
   const qsizetype told = x.s.fx.prompter.told.size();
-  d.Command6->click();
-  d.Command7->click();
+  d.addOnConfigureButton->click();
+  d.addOnInfoButton->click();
   EXPECT_EQ(x.s.fx.prompter.told.size(), told);
 }
 
 TEST(ExtensionManager, EmptyListsDisableTheirButtons) {
   ShellFixture s;
   OptionsDialog d(*s.fx.core, *s.main, {});
-  EXPECT_EQ(d.ListView1->topLevelItemCount(), 0);
-  EXPECT_EQ(d.ListView2->topLevelItemCount(), 0);
-  for (QPushButton* b : {d.Command6, d.Command7, d.Command8, d.Command9, d.Command10, d.Command11})
+  EXPECT_EQ(d.addOnList->topLevelItemCount(), 0);
+  EXPECT_EQ(d.plugInList->topLevelItemCount(), 0);
+  for (QPushButton* b : {d.addOnConfigureButton, d.addOnInfoButton, d.addOnToggleButton, d.plugInConfigureButton, d.plugInInfoButton, d.plugInToggleButton})
     EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
 }
 

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -127,6 +128,26 @@ TEST_F(SmallWindowsTest, RecentPanelOpensByItselfOnlyAfterTheFirstStart) {
     EXPECT_EQ(!start.recentPanel()->isHidden(), c.open) << c.ini;
     start.recentButton()->click();
     EXPECT_EQ(!start.recentPanel()->isHidden(), !c.open) << c.ini;
+  }
+}
+
+// The main window has not been maximised yet when the start window comes up
+// at a later start (no welcome question before it): the start window still
+// opens in the middle of the screen, with and without its recent panel.
+TEST_F(SmallWindowsTest, StartWindowOpensInTheMiddleOfTheScreen) {
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const char* ini : {"", "FIRSTSTART2=no\r\n"}) {
+    SCOPED_TRACE(ini);
+    f.write(QStringLiteral("zuv.ini"), ini);
+    main->setGeometry(66, 66, 433, 433);  // the stored place before the window manager maximises it
+    main->show();
+    zuv::StartWindow start(*f.core, *main);
+    start.show();
+    QApplication::processEvents();
+    const QPoint off = start.frameGeometry().center() - screen.center();
+    EXPECT_LE(std::abs(off.x()), 2) << off.x();
+    EXPECT_LE(std::abs(off.y()), 2) << off.y();
+    EXPECT_TRUE(screen.contains(start.frameGeometry()));
   }
 }
 

@@ -239,6 +239,30 @@ TEST(ProgramFolder, ProblemsAreNamed) {
                   .contains(QStringLiteral("no space left")));
 }
 
+// ---------------------------------------------------------------- start-up
+
+// A catalog named on the command line opens once the window manager has given
+// the main window its maximised size, and gets a child window of that size,
+// not one of the frame's stored size before (a few hundred pixels).
+TEST(StartUp, ACatalogOpenedAtStartGetsTheRoomOfTheMaximisedFrame) {
+  zuvtest::CoreFixture fx;
+  fx.core->setPrompter(&fx.prompter);
+  const QString catalog = fx.write(QStringLiteral("music.zuv"), ShellFixture::SampleCatalog());
+  ProgramHost host(*fx.core, QStringLiteral("/opt/zuv/zuv"));
+  host.mainWindowCreated = [](MainWindow& w) { new Documents(w); };
+  host.loadMainWindow(ReadStartupSettings(*fx.core));  // no settings: maximised
+  host.showMainWindow();
+  host.openDocument(catalog);
+  QApplication::processEvents();
+  MainWindow* main = host.mainWindow();
+  ASSERT_NE(main->activeChildWindow(), nullptr);
+  const QSize room = main->mdiArea()->viewport()->size();
+  const QSize child = main->mdiArea()->activeSubWindow()->size();
+  EXPECT_GE(child.width(), room.width() * 3 / 4 - 1) << room.width();
+  EXPECT_GE(child.height(), room.height() * 3 / 4 - 1) << room.height();
+  EXPECT_TRUE(main->isMaximized());
+}
+
 // ---------------------------------------------------------------- splash
 
 // The always-on-top splash never covers a question or a message.

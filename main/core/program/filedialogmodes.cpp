@@ -3,6 +3,7 @@
 #include "text/paths.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 namespace zuv {
 
@@ -89,6 +90,20 @@ QString ComposeDialogResult(const FileDialogMode& mode, const QString& folder, c
     out += slash >= 0 ? f.mid(slash + 1) : f;
   }
   return out;
+}
+
+QString DialogStartFolder(const QString& folder, const QString& programFolder, const QString& newestCatalog) {
+  const auto usable = [&programFolder](const QString& f) {
+    if (f.isEmpty() || !QFileInfo(f).isDir()) return false;
+    return programFolder.isEmpty() || QDir::cleanPath(QDir(f).absolutePath()) !=
+                                          QDir::cleanPath(QDir(programFolder).absolutePath());
+  };
+  if (usable(folder)) return folder;
+  if (!newestCatalog.isEmpty()) {
+    const QString catalogFolder = QFileInfo(newestCatalog).absolutePath();
+    if (QFileInfo(newestCatalog).isFile() && usable(catalogFolder)) return catalogFolder;
+  }
+  return QDir::homePath();
 }
 
 QString WithCatalogExtension(const QString& path) {

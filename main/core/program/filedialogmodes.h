@@ -42,6 +42,14 @@ QStringList QtNameFilters(const QString& filter);
 // 64000 names).
 QString ComposeDialogResult(const FileDialogMode& mode, const QString& folder, const QStringList& chosenFiles);
 
+// The folder a dialog opens in. The folder chosen last is kept while it
+// exists. Before a first choice the settings hold the program folder (or
+// nothing), which is no place for the user's files: a catalog dialog then
+// opens in the folder of the newest recent catalog (newestCatalog, "" for the
+// other dialogs) when that still exists, and otherwise every dialog opens in
+// the user's home folder.
+QString DialogStartFolder(const QString& folder, const QString& programFolder, const QString& newestCatalog = {});
+
 // A path typed for Save As without an extension gets ".zuv" ("zuv" after a
 // trailing "."), so that the overwrite question is asked for the file that
 // will be written.

@@ -1,5 +1,9 @@
 #include "program/filedialogmodes.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -96,4 +100,38 @@ TEST(FileDialogModes, SaveAsNameGetsTheCatalogExtension) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(WithCatalogExtension(QString::fromUtf8(c.in)), QString::fromUtf8(c.out)) << c.in;
+}
+
+// Before the first choice the settings name the program folder: dialogs then
+// open in the newest recent catalog's folder or the home folder, never among
+// CONFIG and PLUGINS; a folder chosen since is kept while it exists.
+TEST(FileDialogModes, StartFolderIsTheLastChoiceElseTheNewestCatalogElseHome) {
+  QTemporaryDir dir;
+  const QString program = dir.filePath(QStringLiteral("program"));
+  const QString music = dir.filePath(QStringLiteral("music"));
+  const QString catalogs = dir.filePath(QStringLiteral("catalogs"));
+  for (const QString& f : {program, music, catalogs}) ASSERT_TRUE(QDir().mkpath(f));
+  const QString newest = catalogs + QStringLiteral("/discs.zuv");
+  const QString inProgram = program + QStringLiteral("/a.zuv");
+  for (const QString& f : {newest, inProgram}) {
+    QFile file(f);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  const QString home = QDir::homePath();
+  const struct {
+    const char* what;
+    QString folder, newestCatalog, expected;
+  } cases[] = {
+      {"a folder chosen before", music, newest, music},
+      {"the program folder, a recent catalog", program, newest, catalogs},
+      {"the program folder spelled otherwise", program + QStringLiteral("/"), newest, catalogs},
+      {"nothing yet, a recent catalog", QString(), newest, catalogs},
+      {"the program folder, no recent catalog", program, QString(), home},
+      {"the recent catalog is gone", program, catalogs + QStringLiteral("/gone.zuv"), home},
+      {"the recent catalog lies in the program folder", program, inProgram, home},
+      {"the folder chosen before is gone", dir.filePath(QStringLiteral("gone")), newest, catalogs},
+      {"a file, not a folder", newest, QString(), home},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(DialogStartFolder(c.folder, program, c.newestCatalog).toStdString(), c.expected.toStdString()) << c.what;
 }

@@ -40,6 +40,7 @@ Documents::Documents(MainWindow& main)
     : QObject(&main), main_(main), core_(main.core()) {
   dialogs_ = std::make_unique<FileDialogHost>(core_, &main_, &main_.LastLoadFolder, &main_.LastSaveFolder,
                                               &main_.LastAddFolder);
+  dialogs_->newestCatalog = [this] { return main_.Recentlist.value(0); };
   dispatcher_ = std::make_unique<Dispatcher>(*this);
 
   connect(&main_, &MainWindow::commandRequested, this, [this](const QString& key) { dispatcher_->ZUVCoreCalls(key); });

@@ -17,6 +17,8 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTimer>
 #include <QUrl>
@@ -30,48 +32,48 @@ FilePreviewPanel::FilePreviewPanel(QWidget* parent) : QGroupBox(parent) {
   setObjectName(QStringLiteral("Fram"));
   setTitle(QStringLiteral("Quarnel-Information Window"));
   auto* layout = new QVBoxLayout(this);
-  check1_ = new QCheckBox(QStringLiteral("Enabled"), this);
-  check1_->setObjectName(QStringLiteral("Check1"));
-  check1_->setChecked(true);
-  layout->addWidget(check1_);
-  image1_ = new QLabel(this);
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setFixedSize(32, 32);
-  layout->addWidget(image1_);
+  enabledBox_ = new QCheckBox(QStringLiteral("Enabled"), this);
+  enabledBox_->setObjectName(QStringLiteral("Check1"));
+  enabledBox_->setChecked(true);
+  layout->addWidget(enabledBox_);
+  picture_ = new QLabel(this);
+  picture_->setObjectName(QStringLiteral("Image1"));
+  picture_->setFixedSize(32, 32);
+  layout->addWidget(picture_);
   static const char* const initial[3] = {"<no file selected>", "<none selected>", "<none selected>"};
   for (int i = 0; i < 3; ++i) {
-    label_[i] = new QLabel(QString::fromLatin1(initial[i]), this);
-    label_[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
-    label_[i]->setTextFormat(Qt::PlainText);  // file names and file contents are outside text
-    label_[i]->setWordWrap(true);
-    label_[i]->setMinimumWidth(200);
-    layout->addWidget(label_[i]);
+    lines_[i] = new QLabel(QString::fromLatin1(initial[i]), this);
+    lines_[i]->setObjectName(QStringLiteral("Label%1").arg(i + 1));
+    lines_[i]->setTextFormat(Qt::PlainText);  // file names and file contents are outside text
+    lines_[i]->setWordWrap(true);
+    lines_[i]->setMinimumWidth(200);
+    layout->addWidget(lines_[i]);
   }
-  label_[2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  lines_[2]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   layout->addStretch(1);
-  connect(check1_, &QCheckBox::toggled, this, &FilePreviewPanel::enabledChanged);
+  connect(enabledBox_, &QCheckBox::toggled, this, &FilePreviewPanel::enabledChanged);
 }
 
-QString FilePreviewPanel::line(int n) const { return n >= 1 && n <= 3 ? label_[n - 1]->text() : QString(); }
+QString FilePreviewPanel::line(int n) const { return n >= 1 && n <= 3 ? lines_[n - 1]->text() : QString(); }
 
 void FilePreviewPanel::show(const FilePreview& p) {
-  label_[0]->setText(p.line1);
-  label_[1]->setText(p.line2);
+  lines_[0]->setText(p.line1);
+  lines_[1]->setText(p.line2);
   // A text file's first lines keep their line breaks and columns.
-  label_[2]->setFont(p.textLayout ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
+  lines_[2]->setFont(p.textLayout ? QFontDatabase::systemFont(QFontDatabase::FixedFont) : font());
   QString third = p.line3;
   third.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-  label_[2]->setText(third);
+  lines_[2]->setText(third);
   if (p.picture < 0) {
-    image1_->hide();
+    picture_->hide();
     return;
   }
   QStyle::StandardPixmap sp = QStyle::SP_FileIcon;
   if (p.picture == kPreviewPictureFolder) sp = QStyle::SP_DirIcon;
   else if (p.picture == kPreviewPictureNoInfo) sp = QStyle::SP_MessageBoxWarning;
   else if (p.picture == kPreviewPictureMultiple) sp = QStyle::SP_FileDialogDetailedView;
-  image1_->setPixmap(style()->standardIcon(sp).pixmap(32, 32));
-  image1_->show();
+  picture_->setPixmap(style()->standardIcon(sp).pixmap(32, 32));
+  picture_->show();
 }
 
 // --- host -------------------------------------------------------------------
@@ -124,11 +126,16 @@ QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* fai
   if (m->startFolder == SF::LastSave && lastSave_) st.folder = *lastSave_;
   if (m->startFolder == SF::LastAdd && lastAdd_) st.folder = *lastAdd_;
 
+  // Never among the program's own files before a folder was chosen.
+  const bool catalogs = m->lastFolder != FileDialogMode::LastFolder::Add;
+  const QString startIn =
+      DialogStartFolder(st.folder, core_.programFolder(), catalogs && newestCatalog ? newestCatalog() : QString());
+
   // A dialog that cannot be shown is tried again a few times on the main
   // window; Save As reports it to its caller.
   constexpr int kMaxAttempts = 3;
   for (int attempt = 0;;) {
-    const FileDialogAnswer a = show ? show({*m, st.folder, st.fileName}) : FileDialogAnswer{false, {}, {}, false};
+    const FileDialogAnswer a = show ? show({*m, startIn, st.fileName}) : FileDialogAnswer{false, {}, {}, false};
     if (!a.shown) {
       if (retry && ++attempt < kMaxAttempts) continue;
       if (failed) *failed = true;
@@ -260,6 +267,15 @@ FileDialogAnswer FileDialogHost::ShowQtDialog(QWidget* owner, const FileDialogRe
                    [&dlg, panel] { UpdatePanel(&dlg, panel, QString()); });
   UpdatePanel(&dlg, panel, QString());
   Flattener(&dlg, FlatWindow::FileDialogHost, r.flattenControls);
+  // Beside the panel, Qt's default size leaves the places and the list too
+  // narrow for a name and its size: wider, as far as the screen allows.
+  if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen()) {
+    dlg.resize(QSize(880, 540).boundedTo(screen->availableGeometry().size() - QSize(40, 60)));
+    if (auto* split = dlg.findChild<QSplitter*>(QStringLiteral("splitter")); split && split->count() == 2) {
+      const int places = 150;
+      split->setSizes({places, std::max(places, split->width() - places)});
+    }
+  }
 
   if (dlg.exec() != QDialog::Accepted) return answer;
   answer.files = dlg.selectedFiles();

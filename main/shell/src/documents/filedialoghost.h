@@ -45,7 +45,7 @@ class FilePreviewPanel : public QGroupBox {
  public:
   explicit FilePreviewPanel(QWidget* parent = nullptr);
   // Check1: the preview is computed only while it is ticked.
-  QCheckBox* enabledBox() const { return check1_; }
+  QCheckBox* enabledBox() const { return enabledBox_; }
   void show(const FilePreview& preview);
   QString line(int n) const;  // Label1..Label3
 
@@ -53,9 +53,9 @@ class FilePreviewPanel : public QGroupBox {
   void enabledChanged();
 
  private:
-  QCheckBox* check1_;
-  QLabel* label_[3];
-  QLabel* image1_;
+  QCheckBox* enabledBox_;
+  QLabel* lines_[3];
+  QLabel* picture_;
 };
 
 // The file dialog of the program (expshowing) in its modes "load", "import",
@@ -93,6 +93,10 @@ class FileDialogHost {
 
   // DialogFolder: the folder at the last selection event.
   QString DialogFolder;
+
+  // The newest recent catalog: the catalog dialogs open in its folder while
+  // no folder has been chosen in them yet.
+  std::function<QString()> newestCatalog;
 
   // Shows a dialog and waits for the user. Defaults to a non-native
   // QFileDialog with the information panel; tests replace it.

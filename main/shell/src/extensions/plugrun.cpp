@@ -1,5 +1,6 @@
 #include "plugrun.h"
 
+#include "dialogframe.h"
 #include "icons.h"
 
 #include "text/numeric.h"
@@ -18,7 +19,6 @@ PlugRun::PlugRun(std::function<bool()> poll, std::function<void()> toForeground,
   setObjectName(QStringLiteral("plugrun"));
   setWindowTitle(QStringLiteral("ZUV"));
   setWindowModality(Qt::ApplicationModal);
-  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
   auto* image = new QLabel(this);
   image->setObjectName(QStringLiteral("Image1"));
@@ -48,38 +48,39 @@ PlugRun::PlugRun(std::function<bool()> poll, std::function<void()> toForeground,
   layout->addSpacing(10);
   layout->addWidget(button_, 0, Qt::AlignHCenter);
   setFixedSize(sizeHint().expandedTo(QSize(340, 0)));
+  UseFixedDialogFrame(this);
 
-  timer1_ = new QTimer(this);
-  timer1_->setObjectName(QStringLiteral("Timer1"));
-  timer1_->setInterval(50);
-  connect(timer1_, &QTimer::timeout, this, &PlugRun::Timer1_Timer);
-  timer2_ = new QTimer(this);
-  timer2_->setObjectName(QStringLiteral("Timer2"));
-  timer2_->setSingleShot(true);
-  connect(timer2_, &QTimer::timeout, this, &PlugRun::Timer2_Timer);
+  pollTimer_ = new QTimer(this);
+  pollTimer_->setObjectName(QStringLiteral("Timer1"));
+  pollTimer_->setInterval(50);
+  connect(pollTimer_, &QTimer::timeout, this, &PlugRun::Timer1_Timer);
+  timeLimitTimer_ = new QTimer(this);
+  timeLimitTimer_->setObjectName(QStringLiteral("Timer2"));
+  timeLimitTimer_->setSingleShot(true);
+  connect(timeLimitTimer_, &QTimer::timeout, this, &PlugRun::Timer2_Timer);
 }
 
 PlugRun::~PlugRun() = default;
 
 bool PlugRun::showing(const QString& filename, const QString& ModalMode) {
   (void)filename;
-  timer1_->stop();
-  timer2_->stop();
+  pollTimer_->stop();
+  timeLimitTimer_->stop();
   finishedByWait_ = false;
   const QString mode = ModalMode.toLower();
   // Every wait polls: besides the lock, the poll notices an extension that
   // has ended. A timed wait also ends after its time.
-  timer1_->start();
+  pollTimer_->start();
   if (mode.startsWith(u't')) {
-    timer2_->setInterval(int(RoundHalfEven(NumericValue(QStringView(mode).mid(1)))));
-    timer2_->start();
+    timeLimitTimer_->setInterval(int(RoundHalfEven(NumericValue(QStringView(mode).mid(1)))));
+    timeLimitTimer_->start();
   }
   QApplication::setOverrideCursor(Qt::BusyCursor);
   button_->setFocus();
   exec();
   QApplication::restoreOverrideCursor();
-  timer1_->stop();
-  timer2_->stop();
+  pollTimer_->stop();
+  timeLimitTimer_->stop();
   return !finishedByWait_;
 }
 

@@ -39,8 +39,8 @@ class PlugRun : public QDialog {
   std::function<void()> toForeground_;
   QLabel* label_ = nullptr;
   QPushButton* button_ = nullptr;
-  QTimer* timer1_ = nullptr;
-  QTimer* timer2_ = nullptr;
+  QTimer* pollTimer_ = nullptr;
+  QTimer* timeLimitTimer_ = nullptr;
   bool finishedByWait_ = false;
 };
 

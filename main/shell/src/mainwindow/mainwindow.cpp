@@ -234,6 +234,10 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
   newsContainer_->hide();
   mdi_ = new QMdiArea(central);
   mdi_->setObjectName(QStringLiteral("mdiArea"));
+  // A closed child window hands the activation back to the one used before
+  // it (by creation order another one, or none while the frame waits to be
+  // active again after a message box).
+  mdi_->setActivationOrder(QMdiArea::ActivationHistoryOrder);
   mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   mdi_->viewport()->installEventFilter(this);
@@ -259,10 +263,10 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
     void (MainWindow::*tick)();
     bool running;
   } timers[] = {
-      {&timer1_, "Timer1", 10000, &MainWindow::Timer1_Timer, true},
-      {&timer2_, "Timer2", 300, &MainWindow::Timer2_Timer, true},
-      {&timer5_, "Timer5", 1, &MainWindow::Timer5_Timer, true},
-      {&timer6_, "Timer6", 3000, &MainWindow::Timer6_Timer, false},
+      {&dateTimer_, "Timer1", 10000, &MainWindow::Timer1_Timer, true},
+      {&commandFileTimer_, "Timer2", 300, &MainWindow::Timer2_Timer, true},
+      {&progressResetTimer_, "Timer5", 1, &MainWindow::Timer5_Timer, true},
+      {&hiddenWindowsTimer_, "Timer6", 3000, &MainWindow::Timer6_Timer, false},
   };
   for (const auto& t : timers) {
     *t.timer = new QTimer(this);
@@ -613,7 +617,7 @@ void MainWindow::status(const QString& text) {
       busyCursor_ = true;
     }
     setAcceptDrops(false);
-    timer2_->stop();
+    commandFileTimer_->stop();
   } else {
     t = IdleStatusText;
     if (busyCursor_) {
@@ -621,7 +625,7 @@ void MainWindow::status(const QString& text) {
       busyCursor_ = false;
     }
     setAcceptDrops(true);
-    timer2_->start();
+    commandFileTimer_->start();
     showDate();
     statusBar()->repaint();
   }
@@ -645,7 +649,7 @@ void MainWindow::eStimaToR() {
     const qint64 value = qBound<qint64>(0, core_.ProgressValue, max);
     progress_->setValue(int(value >> barShift_));
     progress_->repaint();
-    timer5_->start();
+    progressResetTimer_->start();
   }
   if (panel_[2]->text() != *text) {
     if (!text->isEmpty()) panel_[2]->setText(*text);
@@ -694,18 +698,18 @@ void MainWindow::Timer1_Timer() {
 
 void MainWindow::Timer5_Timer() {
   if (progress_->value() > 0) progress_->setValue(0);
-  timer5_->stop();
+  progressResetTimer_->stop();
 }
 
-bool MainWindow::commandPollActive() const { return timer2_->isActive(); }
-bool MainWindow::dateTimerActive() const { return timer1_->isActive(); }
-bool MainWindow::progressResetActive() const { return timer5_->isActive(); }
+bool MainWindow::commandPollActive() const { return commandFileTimer_->isActive(); }
+bool MainWindow::dateTimerActive() const { return dateTimer_->isActive(); }
+bool MainWindow::progressResetActive() const { return progressResetTimer_->isActive(); }
 
 void MainWindow::stopTimers() {
-  timer1_->stop();
-  timer2_->stop();
-  timer5_->stop();
-  timer6_->stop();
+  dateTimer_->stop();
+  commandFileTimer_->stop();
+  progressResetTimer_->stop();
+  hiddenWindowsTimer_->stop();
 }
 
 // ---------------------------------------------------------------- enabling

@@ -213,10 +213,10 @@ class MainWindow : public QMainWindow {
   QList<QAction*> toolbarButtons_;
   QHash<QString, QAction*> actions_;
   QHash<QString, QMenu*> menus_;
-  QTimer* timer1_ = nullptr;
-  QTimer* timer2_ = nullptr;
-  QTimer* timer5_ = nullptr;
-  QTimer* timer6_ = nullptr;
+  QTimer* dateTimer_ = nullptr;
+  QTimer* commandFileTimer_ = nullptr;
+  QTimer* progressResetTimer_ = nullptr;
+  QTimer* hiddenWindowsTimer_ = nullptr;
   QWidget* newsBar_ = nullptr;
   bool newsStripShown_ = true;
   qint64 barMax_ = -1;

@@ -1,4 +1,7 @@
 #include "duplicatedialog.h"
+#include "dialogframe.h"
+#include "flatlook.h"
+#include "plaintooltip.h"
 #include "qtprompter.h"
 
 #include <QApplication>
@@ -73,7 +76,7 @@ DuplicateDialog::DuplicateDialog(QWidget* parent) : QDialog(parent) {
   for (const auto& c : choices) {
     auto* b = new QPushButton(QString::fromLatin1(c.caption), this);
     b->setObjectName(QString::fromLatin1(c.name));
-    b->setFlat(true);
+    MakeFlatButton(b);
     b->setAutoDefault(false);
     const QString answer = QString::fromLatin1(c.answer);
     connect(b, &QPushButton::clicked, this, [this, answer] { choose(answer); });
@@ -84,13 +87,28 @@ DuplicateDialog::DuplicateDialog(QWidget* parent) : QDialog(parent) {
   layout->addWidget(text);
   layout->addLayout(frames);
   layout->addLayout(buttons);
+  UseFixedDialogFrame(this);
 }
 
+namespace {
+
+// A long file name keeps its beginning and its end (where the number and
+// the extension stand) and shows whole in the tooltip, so that the dialog
+// stays as wide as it is.
+void SetFileName(QLabel* label, const QString& name) {
+  constexpr int kWidth = 340;
+  const QString shown = label->fontMetrics().elidedText(name, Qt::ElideMiddle, kWidth);
+  label->setText(shown);
+  label->setToolTip(shown == name ? QString() : PlainToolTip(name));
+}
+
+}  // namespace
+
 void DuplicateDialog::showing(const DuplicateQuestion& q) {
-  oldname_->setText(q.oldName);
+  SetFileName(oldname_, q.oldName);
   oldsize_->setText(q.oldSize);
   olddate_->setText(q.oldDate);
-  newname_->setText(q.newName);
+  SetFileName(newname_, q.newName);
   newsize_->setText(q.newSize);
   newdate_->setText(q.newDate);
 }

@@ -1,5 +1,6 @@
 #include "qtprompter.h"
 
+#include "dialogframe.h"
 #include "duplicatedialog.h"
 #include "scanerrordialog.h"
 
@@ -49,6 +50,7 @@ void QtPrompter::tell(const QString& title, const QString& text, MsgIcon icon) {
   Trace("message", title, text);
   QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Ok, parent_);
   box.setTextFormat(Qt::PlainText);
+  UseFixedDialogFrame(&box);
   CentreBox(&box, parent_);
   box.exec();
 }
@@ -58,6 +60,7 @@ bool QtPrompter::askYesNo(const QString& title, const QString& text, MsgIcon ico
   QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Yes | QMessageBox::No,
                   parent_);
   box.setTextFormat(Qt::PlainText);
+  UseFixedDialogFrame(&box);
   box.setProperty(kQuestionProperty, true);
   CentreBox(&box, parent_);
   return box.exec() == QMessageBox::Yes;
@@ -67,6 +70,7 @@ bool QtPrompter::askYesNoDefaultNo(const QString& title, const QString& text, Ms
   QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Yes | QMessageBox::No,
                   parent_);
   box.setTextFormat(Qt::PlainText);
+  UseFixedDialogFrame(&box);
   box.setDefaultButton(QMessageBox::No);
   return box.exec() == QMessageBox::Yes;
 }

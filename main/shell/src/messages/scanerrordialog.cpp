@@ -1,5 +1,6 @@
 #include "scanerrordialog.h"
 
+#include "dialogframe.h"
 #include "qtprompter.h"
 
 #include <QMessageBox>
@@ -18,6 +19,7 @@ FileErrorAnswer ShowScanErrorDialog(QWidget* parent, const QString& title, const
   box.setIcon(QMessageBox::Critical);
   box.setWindowTitle(title);
   box.setTextFormat(Qt::PlainText);  // file names and error texts are outside text
+  UseFixedDialogFrame(&box);
   box.setText(shown);
   if (knownError) {
     box.setStandardButtons(QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore);

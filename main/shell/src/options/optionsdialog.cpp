@@ -67,26 +67,6 @@ QPushButton* FlatButton(const QString& name, const QString& caption) {
   return b;
 }
 
-// Which box a control number is, for the form.
-OptionsForm::Box BoxOf(int number) {
-  switch (number) {
-    case 1: return OptionsForm::Check1;
-    case 2: return OptionsForm::Check2;
-    case 3: return OptionsForm::Check3;
-    case 4: return OptionsForm::Check4;
-    case 5: return OptionsForm::Check5;
-    case 6: return OptionsForm::Check6;
-    case 8: return OptionsForm::Check8;
-    case 9: return OptionsForm::Check9;
-    case 10: return OptionsForm::Check10;
-    case 11: return OptionsForm::Check11;
-    case 12: return OptionsForm::Check12;
-    default: return OptionsForm::Check14;
-  }
-}
-
-constexpr int kBoxNumbers[] = {1, 2, 3, 4, 5, 6, 8, 9, 10, 11, 12, 14};
-
 }  // namespace
 
 OptionsDialog::OptionsDialog(Core& core, MainWindow& main, std::function<QList<EntryListView*>()> openLists,
@@ -114,14 +94,14 @@ OptionsDialog::OptionsDialog(Core& core, MainWindow& main, std::function<QList<E
   TabStrip1_Click();
   // The tab strip takes no visible focus: the window opens with the focus
   // on the first page's button, where the user sees it.
-  Command4->setFocus();
+  registerButton->setFocus();
 
   // While the dialog is open, hidden windows nobody uses are unloaded.
-  Timer6 = new QTimer(this);
-  Timer6->setObjectName(QStringLiteral("Timer6"));
-  Timer6->setInterval(3000);
-  connect(Timer6, &QTimer::timeout, this, [this] { main_.Timer6_Timer(); });
-  Timer6->start();
+  hiddenWindowsTimer = new QTimer(this);
+  hiddenWindowsTimer->setObjectName(QStringLiteral("Timer6"));
+  hiddenWindowsTimer->setInterval(3000);
+  connect(hiddenWindowsTimer, &QTimer::timeout, this, [this] { main_.Timer6_Timer(); });
+  hiddenWindowsTimer->start();
 }
 
 OptionsDialog::~OptionsDialog() = default;
@@ -150,7 +130,7 @@ QWidget* OptionsDialog::page(const QString& title, const QIcon& image, QWidget**
 }
 
 QWidget* OptionsDialog::buildGeneral() {
-  QWidget* w = page(QStringLiteral("General"), ProgramIcon(), &Picture[1], 1);
+  QWidget* w = page(QStringLiteral("General"), ProgramIcon(), &generalPage, 1);
   auto* layout = static_cast<QVBoxLayout*>(w->layout());
   auto* reg = new QGroupBox(QStringLiteral("Filetype-registration:"));
   auto* r = new QGridLayout(reg);
@@ -158,8 +138,8 @@ QWidget* OptionsDialog::buildGeneral() {
   auto* kind = PlainLabel(QStringLiteral("Standard ZUV Document (.ZUV)"));
   kind->setContentsMargins(16, 0, 0, 0);
   r->addWidget(kind, 1, 0);
-  Command4 = FlatButton(QStringLiteral("Command4"), QStringLiteral("Register filetypes!"));
-  r->addWidget(Command4, 1, 1, Qt::AlignRight);
+  registerButton = FlatButton(QStringLiteral("Command4"), QStringLiteral("Register filetypes!"));
+  r->addWidget(registerButton, 1, 1, Qt::AlignRight);
   r->addWidget(PlainLabel(QStringLiteral(
                    "Click on \"Register filetypes!\" if you want ZUV to open those files. (strongly recommended!)")),
                2, 0, 1, 2);
@@ -167,18 +147,18 @@ QWidget* OptionsDialog::buildGeneral() {
 
   auto* doc = new QGroupBox(QStringLiteral("ZUV-default-document-settings:"));
   auto* d = new QVBoxLayout(doc);
-  Check[5] = new QCheckBox(QStringLiteral("Set icons with help of tagging (otherwise: with help of extension)"));
-  Check[6] = new QCheckBox(QStringLiteral("If tagging is unknown then use filename-extension"));
-  d->addWidget(Check[5]);
-  d->addWidget(Check[6]);
+  tagIconsBox = new QCheckBox(QStringLiteral("Set icons with help of tagging (otherwise: with help of extension)"));
+  extensionIconsBox = new QCheckBox(QStringLiteral("If tagging is unknown then use filename-extension"));
+  d->addWidget(tagIconsBox);
+  d->addWidget(extensionIconsBox);
   layout->addWidget(doc);
   layout->addStretch(1);
-  connect(Command4, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(registerButton, &QPushButton::clicked, this, [this] { Command4_Click(); });
   return w;
 }
 
 QWidget* OptionsDialog::buildExtensions() {
-  QWidget* w = page(QStringLiteral("Extensions"), MenuIcon(83), &Picture[2], 2);
+  QWidget* w = page(QStringLiteral("Extensions"), MenuIcon(83), &extensionsPage, 2);
   auto* layout = static_cast<QVBoxLayout*>(w->layout());
   auto list = [this](QTreeWidget*& view, const char* name, const QString& frame, const QString& first,
                      QPushButton*& configure, const char* configureName, QPushButton*& info, const char* infoName,
@@ -210,95 +190,101 @@ QWidget* OptionsDialog::buildExtensions() {
     connect(view, &QTreeWidget::currentItemChanged, this, [this] { extselect(); });
     return box;
   };
-  layout->addWidget(list(ListView2, "ListView2", QStringLiteral("Currently Installed Automatic Plug-Ins"),
-                         QStringLiteral("Plug-In"), Command9, "Command9", Command10, "Command10", Command11,
-                         "Command11"));
-  layout->addWidget(list(ListView1, "ListView1", QStringLiteral("Currently Installed User-Plug-Ins"),
-                         QStringLiteral("Add-On"), Command6, "Command6", Command7, "Command7", Command8, "Command8"));
+  layout->addWidget(list(plugInList, "ListView2", QStringLiteral("Currently Installed Automatic Plug-Ins"),
+                         QStringLiteral("Plug-In"), plugInConfigureButton, "Command9", plugInInfoButton, "Command10",
+                         plugInToggleButton, "Command11"));
+  layout->addWidget(list(addOnList, "ListView1", QStringLiteral("Currently Installed User-Plug-Ins"),
+                         QStringLiteral("Add-On"), addOnConfigureButton, "Command6", addOnInfoButton, "Command7",
+                         addOnToggleButton, "Command8"));
   layout->addWidget(PlainLabel(
       QStringLiteral("Note: You will have to restart ZUV so that the \"Enabling/Disabling\"-Changes get applied.")));
-  Label4 = new LinkLabel;
-  Label4->setObjectName(QStringLiteral("Label4"));
-  Label4->setTextFormat(Qt::PlainText);
-  Label4->setText(QStringLiteral("Download the newest extensions here."));
+  downloadLink = new LinkLabel;
+  downloadLink->setObjectName(QStringLiteral("Label4"));
+  downloadLink->setTextFormat(Qt::PlainText);
+  downloadLink->setText(QStringLiteral("Download the newest extensions here."));
   const QString address = ExtensionsPageAddress(core_);
   if (WebAddress(address).isValid()) {
-    Label4->setCursor(Qt::PointingHandCursor);
-    Label4->setStyleSheet(QStringLiteral("color: #1d5fb4; text-decoration: underline;"));
-    Label4->setToolTip(address);
+    downloadLink->setCursor(Qt::PointingHandCursor);
+    downloadLink->setStyleSheet(QStringLiteral("color: #1d5fb4; text-decoration: underline;"));
+    downloadLink->setToolTip(address);
   } else {
-    Label4->setToolTip(QStringLiteral("No download page is set (the setting EXTENSIONSPAGE or HOMEPAGE)."));
+    downloadLink->setToolTip(QStringLiteral("No download page is set (the setting EXTENSIONSPAGE or HOMEPAGE)."));
   }
-  layout->addWidget(Label4);
+  layout->addWidget(downloadLink);
 
-  connect(Command9, &QPushButton::clicked, this, [this] { configOrInfo(ExtensionKind::PlugIn, QStringLiteral("config")); });
-  connect(Command10, &QPushButton::clicked, this, [this] { configOrInfo(ExtensionKind::PlugIn, QStringLiteral("info")); });
-  connect(Command11, &QPushButton::clicked, this, [this] { toggleExtension(ExtensionKind::PlugIn); });
-  connect(Command6, &QPushButton::clicked, this, [this] { configOrInfo(ExtensionKind::AddOn, QStringLiteral("config")); });
-  connect(Command7, &QPushButton::clicked, this, [this] { configOrInfo(ExtensionKind::AddOn, QStringLiteral("info")); });
-  connect(Command8, &QPushButton::clicked, this, [this] { toggleExtension(ExtensionKind::AddOn); });
-  connect(Label4, &LinkLabel::clicked, this, [this] { Label4_Click(); });
+  connect(plugInConfigureButton, &QPushButton::clicked, this,
+          [this] { configOrInfo(ExtensionKind::PlugIn, QStringLiteral("config")); });
+  connect(plugInInfoButton, &QPushButton::clicked, this,
+          [this] { configOrInfo(ExtensionKind::PlugIn, QStringLiteral("info")); });
+  connect(plugInToggleButton, &QPushButton::clicked, this, [this] { toggleExtension(ExtensionKind::PlugIn); });
+  connect(addOnConfigureButton, &QPushButton::clicked, this,
+          [this] { configOrInfo(ExtensionKind::AddOn, QStringLiteral("config")); });
+  connect(addOnInfoButton, &QPushButton::clicked, this,
+          [this] { configOrInfo(ExtensionKind::AddOn, QStringLiteral("info")); });
+  connect(addOnToggleButton, &QPushButton::clicked, this, [this] { toggleExtension(ExtensionKind::AddOn); });
+  connect(downloadLink, &LinkLabel::clicked, this, [this] { Label4_Click(); });
   return w;
 }
 
 QWidget* OptionsDialog::buildListView() {
-  QWidget* w = page(QStringLiteral("List-View"), MenuIcon(42), &Picture[5], 5);
+  QWidget* w = page(QStringLiteral("List-View"), MenuIcon(42), &listViewPage, 5);
   auto* layout = static_cast<QVBoxLayout*>(w->layout());
   auto* general = new QGroupBox(QStringLiteral("General List-View-Settings"));
   auto* g = new QVBoxLayout(general);
-  Check[12] = new QCheckBox(QStringLiteral("Show ZUV-background-pixmap"));
-  Check[14] = new QCheckBox(QStringLiteral("Show grid-lines in report-view"));
-  g->addWidget(Check[12]);
-  g->addWidget(Check[14]);
+  backgroundBox = new QCheckBox(QStringLiteral("Show ZUV-background-pixmap"));
+  gridLinesBox = new QCheckBox(QStringLiteral("Show grid-lines in report-view"));
+  g->addWidget(backgroundBox);
+  g->addWidget(gridLinesBox);
   layout->addWidget(general);
 
   auto* defaults = new QGroupBox(QStringLiteral("Default List-View-Settings:"));
   auto* d = new QGridLayout(defaults);
-  Combo2 = new QComboBox;
-  Combo2->setObjectName(QStringLiteral("Combo2"));
-  Combo3 = new QComboBox;
-  Combo3->setObjectName(QStringLiteral("Combo3"));
+  listStyleCombo = new QComboBox;
+  listStyleCombo->setObjectName(QStringLiteral("Combo2"));
+  layoutCombo = new QComboBox;
+  layoutCombo->setObjectName(QStringLiteral("Combo3"));
   d->addWidget(FieldLabel(QStringLiteral("Default view-style:")), 0, 0);
-  d->addWidget(Combo2, 0, 1);
+  d->addWidget(listStyleCombo, 0, 1);
   d->addWidget(FieldLabel(QStringLiteral("Default-Column-Setting for Report-View:")), 1, 0);
-  d->addWidget(Combo3, 1, 1);
+  d->addWidget(layoutCombo, 1, 1);
   d->addWidget(PlainLabel(QStringLiteral("Defaults For Recursive Entry-Viewing:")), 2, 0, 1, 2);
-  Option[1] = new QRadioButton(QStringLiteral("Show entries of selected folder (Recommended)"));
-  Option[2] = new QRadioButton(QStringLiteral("Show entries of selected folder and all sub-folders (slower)"));
-  d->addWidget(Option[1], 3, 0, 1, 2);
-  d->addWidget(Option[2], 4, 0, 1, 2);
+  folderOnlyButton = new QRadioButton(QStringLiteral("Show entries of selected folder (Recommended)"));
+  subFoldersButton = new QRadioButton(QStringLiteral("Show entries of selected folder and all sub-folders (slower)"));
+  d->addWidget(folderOnlyButton, 3, 0, 1, 2);
+  d->addWidget(subFoldersButton, 4, 0, 1, 2);
   d->setColumnStretch(1, 1);
   subViewGroup_ = new QButtonGroup(this);
-  subViewGroup_->addButton(Option[1], 1);
-  subViewGroup_->addButton(Option[2], 2);
+  subViewGroup_->addButton(folderOnlyButton, 1);
+  subViewGroup_->addButton(subFoldersButton, 2);
   layout->addWidget(defaults);
   layout->addStretch(1);
 
-  connect(Combo2, &QComboBox::activated, this, [this](int i) { form_.setListStyle(Combo2->itemText(i)); });
-  connect(Combo3, &QComboBox::activated, this, [this](int i) { form_.setLayout(Combo3->itemText(i)); });
-  connect(Option[1], &QRadioButton::clicked, this, [this] { form_.subViewing = false; });
-  connect(Option[2], &QRadioButton::clicked, this, [this] { form_.subViewing = true; });
+  connect(listStyleCombo, &QComboBox::activated, this,
+          [this](int i) { form_.setListStyle(listStyleCombo->itemText(i)); });
+  connect(layoutCombo, &QComboBox::activated, this, [this](int i) { form_.setLayout(layoutCombo->itemText(i)); });
+  connect(folderOnlyButton, &QRadioButton::clicked, this, [this] { form_.subViewing = false; });
+  connect(subFoldersButton, &QRadioButton::clicked, this, [this] { form_.subViewing = true; });
   return w;
 }
 
 QWidget* OptionsDialog::buildFileAdding() {
-  QWidget* w = page(QStringLiteral("File-Adding"), MenuIcon(51), &Picture[3], 3);
+  QWidget* w = page(QStringLiteral("File-Adding"), MenuIcon(51), &fileAddingPage, 3);
   auto* layout = static_cast<QVBoxLayout*>(w->layout());
   auto* general = new QGroupBox(QStringLiteral("General Options"));
-  Check[1] = new QCheckBox(QStringLiteral("Never add files with a size of 0."));
-  (new QVBoxLayout(general))->addWidget(Check[1]);
+  ignoreEmptyFilesBox = new QCheckBox(QStringLiteral("Never add files with a size of 0."));
+  (new QVBoxLayout(general))->addWidget(ignoreEmptyFilesBox);
   layout->addWidget(general);
 
   auto* tagging = new QGroupBox(QStringLiteral("Default Audio Tagging"));
   auto* t = new QGridLayout(tagging);
-  Combo1 = new QComboBox;
-  Combo1->setObjectName(QStringLiteral("Combo1"));
-  Text1 = new QLineEdit;
-  Text1->setObjectName(QStringLiteral("Text1"));
+  audioTypeCombo = new QComboBox;
+  audioTypeCombo->setObjectName(QStringLiteral("Combo1"));
+  commentEdit = new QLineEdit;
+  commentEdit->setObjectName(QStringLiteral("Text1"));
   t->addWidget(FieldLabel(QStringLiteral("Default value for type of CD:")), 0, 0);
-  t->addWidget(Combo1, 0, 1);
+  t->addWidget(audioTypeCombo, 0, 1);
   t->addWidget(FieldLabel(QStringLiteral("Default value for comment:")), 1, 0);
-  t->addWidget(Text1, 1, 1);
+  t->addWidget(commentEdit, 1, 1);
   t->addWidget(PlainLabel(QStringLiteral("Note: A default value for the comment will replace the de-tagged comment "
                                          "of mp3s. Leave this field blank for no default comment.")),
                2, 0, 1, 2);
@@ -307,54 +293,60 @@ QWidget* OptionsDialog::buildFileAdding() {
 
   auto* renumber = new QGroupBox(QStringLiteral("Auto-renumbering and leading zeros"));
   auto* r = new QVBoxLayout(renumber);
-  Check[2] = new QCheckBox(QStringLiteral("Insert files with auto-renumbering"));
-  Option[5] = new QRadioButton(QStringLiteral("2 Leading zeros: ## (example: 01, 02 ... 10, 11)"));
-  Option[6] = new QRadioButton(QStringLiteral("3 Leading zeros: ### (example: 001, 002 ... 010, 011)"));
-  Option[7] = new QRadioButton(QStringLiteral("4 Leading zeros: #### (example: 0001, 0002 ... 0010, 0011)"));
-  Check[4] = new QCheckBox(QStringLiteral("View differently formatted tags with these new renumbering-rules."));
-  r->addWidget(Check[2]);
+  renumberBox = new QCheckBox(QStringLiteral("Insert files with auto-renumbering"));
+  twoDigitsButton = new QRadioButton(QStringLiteral("2 Leading zeros: ## (example: 01, 02 ... 10, 11)"));
+  threeDigitsButton = new QRadioButton(QStringLiteral("3 Leading zeros: ### (example: 001, 002 ... 010, 011)"));
+  fourDigitsButton = new QRadioButton(QStringLiteral("4 Leading zeros: #### (example: 0001, 0002 ... 0010, 0011)"));
+  viewRenumberedBox =
+      new QCheckBox(QStringLiteral("View differently formatted tags with these new renumbering-rules."));
+  r->addWidget(renumberBox);
   renumberGroup_ = new QButtonGroup(this);
-  for (int i = 5; i <= 7; ++i) {
+  const std::pair<QRadioButton*, const char*> levels[] = {
+      {twoDigitsButton, "Option5"}, {threeDigitsButton, "Option6"}, {fourDigitsButton, "Option7"}};
+  for (int level = 1; level <= 3; ++level) {
+    QRadioButton* button = levels[level - 1].first;
+    button->setObjectName(QLatin1String(levels[level - 1].second));
     auto* row = new QHBoxLayout;
     row->addSpacing(18);
-    row->addWidget(Option[i], 1);
+    row->addWidget(button, 1);
     r->addLayout(row);
-    renumberGroup_->addButton(Option[i], i - 4);
-    connect(Option[i], &QRadioButton::clicked, this, [this, i] { form_.selectRenumberOption(i - 4); });
+    renumberGroup_->addButton(button, level);
+    connect(button, &QRadioButton::clicked, this, [this, level] { form_.selectRenumberOption(level); });
   }
-  r->addWidget(Check[4]);
+  r->addWidget(viewRenumberedBox);
   layout->addWidget(renumber);
   layout->addStretch(1);
 
-  connect(Combo1, &QComboBox::activated, this, [this](int i) { form_.setAudioType(Combo1->itemText(i)); });
-  connect(Text1, &QLineEdit::textEdited, this, [this](const QString& t) { form_.comment = t; });
-  Text1->installEventFilter(this);
+  connect(audioTypeCombo, &QComboBox::activated, this,
+          [this](int i) { form_.setAudioType(audioTypeCombo->itemText(i)); });
+  connect(commentEdit, &QLineEdit::textEdited, this, [this](const QString& t) { form_.comment = t; });
+  commentEdit->installEventFilter(this);
   return w;
 }
 
 QWidget* OptionsDialog::buildScanning() {
-  QWidget* w = page(QStringLiteral("Filename-Scanning"), MenuIcon(37), &Picture[4], 4);
+  QWidget* w = page(QStringLiteral("Filename-Scanning"), MenuIcon(37), &scanningPage, 4);
   auto* layout = static_cast<QVBoxLayout*>(w->layout());
   auto* general = new QGroupBox(QStringLiteral("General:"));
-  Check[11] = new QCheckBox(QStringLiteral("Read ID3 tags of mp3 files"));
-  (new QVBoxLayout(general))->addWidget(Check[11]);
+  readTagsBox = new QCheckBox(QStringLiteral("Read ID3 tags of mp3 files"));
+  (new QVBoxLayout(general))->addWidget(readTagsBox);
   layout->addWidget(general);
   auto* others = new QGroupBox(QStringLiteral("Tagging of non mp3s"));
-  Check[9] = new QCheckBox(QStringLiteral("Tag all audio files (wav, voc, mod...)"));
-  (new QVBoxLayout(others))->addWidget(Check[9]);
+  tagOtherAudioBox = new QCheckBox(QStringLiteral("Tag all audio files (wav, voc, mod...)"));
+  (new QVBoxLayout(others))->addWidget(tagOtherAudioBox);
   layout->addWidget(others);
-  Check[8] = new QCheckBox(QStringLiteral("Also read folder names for getting Album name etc..."));
-  Check[3] = new QCheckBox(QStringLiteral("Scan filename if there's no tagging available"));
-  layout->addWidget(Check[8]);
-  layout->addWidget(Check[3]);
+  folderNamesBox = new QCheckBox(QStringLiteral("Also read folder names for getting Album name etc..."));
+  scanFileNamesBox = new QCheckBox(QStringLiteral("Scan filename if there's no tagging available"));
+  layout->addWidget(folderNamesBox);
+  layout->addWidget(scanFileNamesBox);
 
-  Frame7 = new QGroupBox(QStringLiteral("Standard scan scheme:"));
-  Frame7->setObjectName(QStringLiteral("Frame7"));
-  auto* f = new QGridLayout(Frame7);
-  Check[10] = new QCheckBox(QStringLiteral("Songtitle got absolute priority (default = yes)"));
+  schemeFrame = new QGroupBox(QStringLiteral("Standard scan scheme:"));
+  schemeFrame->setObjectName(QStringLiteral("Frame7"));
+  auto* f = new QGridLayout(schemeFrame);
+  titleFirstBox = new QCheckBox(QStringLiteral("Songtitle got absolute priority (default = yes)"));
   scheme = new QLineEdit(OptionsForm::DefaultScheme());
   scheme->setObjectName(QStringLiteral("scheme"));
-  f->addWidget(Check[10], 0, 0, 1, 3);
+  f->addWidget(titleFirstBox, 0, 0, 1, 3);
   f->addWidget(scheme, 1, 0, 1, 3);
   const char* const legend[] = {"$A = &Artist", "$S = &Songtitle", "$P = &Producer",
                                 "$B = Al&bum",  "$I = &IGNORE",    "Track#: <automatic>"};
@@ -363,10 +355,10 @@ QWidget* OptionsDialog::buildScanning() {
     l->setObjectName(QStringLiteral("Label%1").arg(i + 7));
     l->setTextFormat(Qt::PlainText);
     if (i < 5) l->setBuddy(scheme);
-    SchemeLabel[i + 7] = l;
+    schemeLegend[i] = l;
     f->addWidget(l, 2 + i / 3, i % 3);
   }
-  layout->addWidget(Frame7);
+  layout->addWidget(schemeFrame);
   layout->addStretch(1);
   connect(scheme, &QLineEdit::textEdited, this, [this](const QString& t) { form_.scheme = t; });
   scheme->installEventFilter(this);
@@ -374,19 +366,22 @@ QWidget* OptionsDialog::buildScanning() {
 }
 
 QWidget* OptionsDialog::buildOptimizing() {
-  QWidget* w = page(QStringLiteral("Intelligent Optimizing"), MenuIcon(55), &Picture[6], 6);
+  QWidget* w = page(QStringLiteral("Intelligent Optimizing"), MenuIcon(55), &optimizingPage, 6);
   auto* layout = static_cast<QVBoxLayout*>(w->layout());
   auto* box = new QGroupBox(QStringLiteral("Default UpperCase (Capital)-Letter-Settings"));
   auto* b = new QVBoxLayout(box);
   caseGroup_ = new QButtonGroup(this);
+  // The buttons by case mode.
+  QRadioButton** byMode[] = {&untouchedCaseButton, &nameCapitalButton, &wordCapitalsButton, &upperCaseButton,
+                             &lowerCaseButton};
   for (const OptionsForm::CaseOption& c : OptionsForm::kCaseOptions) {
-    const int number = QString::fromLatin1(c.name).mid(6).toInt();
-    Option[number] = new QRadioButton(QString::fromLatin1(c.caption));
-    Option[number]->setObjectName(QLatin1String(c.name));
-    b->addWidget(Option[number]);
-    caseGroup_->addButton(Option[number], c.value);
+    auto* button = new QRadioButton(QString::fromLatin1(c.caption));
+    button->setObjectName(QLatin1String(c.name));
+    *byMode[c.value] = button;
+    b->addWidget(button);
+    caseGroup_->addButton(button, c.value);
     const int value = c.value;
-    connect(Option[number], &QRadioButton::clicked, this, [this, value] { form_.caseMode = value; });
+    connect(button, &QRadioButton::clicked, this, [this, value] { form_.caseMode = value; });
   }
   layout->addWidget(box);
   layout->addWidget(PlainLabel(
@@ -398,7 +393,7 @@ QWidget* OptionsDialog::buildOptimizing() {
 }
 
 QWidget* OptionsDialog::buildScripting() {
-  QWidget* w = page(QStringLiteral("Scripting"), MenuIcon(85), &Picture[7], 7);
+  QWidget* w = page(QStringLiteral("Scripting"), MenuIcon(85), &scriptingPage, 7);
   auto* layout = static_cast<QVBoxLayout*>(w->layout());
   auto* box = new QGroupBox(QStringLiteral("Not available yet..."));
   auto* b = new QVBoxLayout(box);
@@ -410,15 +405,15 @@ QWidget* OptionsDialog::buildScripting() {
 }
 
 void OptionsDialog::build() {
-  TabStrip1 = new QTabBar;
-  TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
-  TabStrip1->setExpanding(false);
-  TabStrip1->setDrawBase(false);
+  tabStrip = new QTabBar;
+  tabStrip->setObjectName(QStringLiteral("TabStrip1"));
+  tabStrip->setExpanding(false);
+  tabStrip->setDrawBase(false);
   // Every tab stays in sight: the dialog is as wide as its tabs.
-  TabStrip1->setUsesScrollButtons(false);
+  tabStrip->setUsesScrollButtons(false);
   for (const char* t : {"General", "Extensions", "List-View", "File-Adding", "Filename-Scanning",
                         "Intelligent Optimizing", "Scripting"})
-    TabStrip1->addTab(QString::fromLatin1(t));
+    tabStrip->addTab(QString::fromLatin1(t));
   pages_ = new QStackedWidget;
   // In tab order; each page keeps its own container name.
   pages_->addWidget(buildGeneral());
@@ -431,30 +426,31 @@ void OptionsDialog::build() {
   auto* frame = new QGroupBox;
   (new QVBoxLayout(frame))->addWidget(pages_);
 
-  Command1 = FlatButton(QStringLiteral("Command1"), QStringLiteral("Ok"));
-  Command1->setDefault(true);
-  FlatBttn1 = FlatButton(QStringLiteral("FlatBttn1"), QStringLiteral("Cancel"));
+  okButton = FlatButton(QStringLiteral("Command1"), QStringLiteral("Ok"));
+  okButton->setDefault(true);
+  cancelButton = FlatButton(QStringLiteral("FlatBttn1"), QStringLiteral("Cancel"));
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(Command1);
-  buttons->addWidget(FlatBttn1);
+  buttons->addWidget(okButton);
+  buttons->addWidget(cancelButton);
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(TabStrip1);
+  layout->addWidget(tabStrip);
   layout->addWidget(frame, 1);
   layout->addLayout(buttons);
 
-  for (int n : kBoxNumbers) {
-    Check[n]->setObjectName(QStringLiteral("Check%1").arg(n));
-    connect(Check[n], &QCheckBox::clicked, this, [this, n](bool on) { boxClicked(n, on); });
+  for (const BoxRow& row : boxes()) {
+    row.check->setObjectName(QLatin1String(row.name));
+    const OptionsForm::Box box = row.box;
+    connect(row.check, &QCheckBox::clicked, this, [this, box](bool on) { boxClicked(box, on); });
   }
-  for (int n = 1; n <= 10; ++n)
-    if (Option[n] && Option[n]->objectName().isEmpty()) Option[n]->setObjectName(QStringLiteral("Option%1").arg(n));
-  for (QComboBox* c : {Combo1, Combo2, Combo3}) c->setMinimumContentsLength(18);
+  folderOnlyButton->setObjectName(QStringLiteral("Option1"));
+  subFoldersButton->setObjectName(QStringLiteral("Option2"));
+  for (QComboBox* c : {audioTypeCombo, listStyleCombo, layoutCombo}) c->setMinimumContentsLength(18);
 
-  connect(TabStrip1, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
-  connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
-  connect(FlatBttn1, &QPushButton::clicked, this, [this] { reject(); });
+  connect(tabStrip, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
   resize(640, 560);
 }
 
@@ -468,12 +464,12 @@ void OptionsDialog::selectNone(QButtonGroup* group) {
 
 void OptionsDialog::showForm() {
   showing_ = true;
-  for (int n : kBoxNumbers) Check[n]->setChecked(form_.checked(BoxOf(n)));
+  for (const BoxRow& row : boxes()) row.check->setChecked(form_.checked(row.box));
   if (QAbstractButton* b = caseGroup_->button(form_.caseMode))
     b->setChecked(true);
   else
     selectNone(caseGroup_);
-  (form_.subViewing ? Option[2] : Option[1])->setChecked(true);
+  (form_.subViewing ? subFoldersButton : folderOnlyButton)->setChecked(true);
   if (QAbstractButton* b = renumberGroup_->button(form_.renumberOption))
     b->setChecked(true);
   else
@@ -487,23 +483,33 @@ void OptionsDialog::showForm() {
     }
     c->setCurrentIndex(int(items.indexOf(text)));
   };
-  fill(Combo1, OptionsForm::AudioTypeItems(), form_.audioType);
-  fill(Combo2, OptionsForm::ListStyleItems(), form_.listStyle);
-  fill(Combo3, form_.layoutItems, form_.layout);
-  if (Text1->text() != form_.comment) Text1->setText(form_.comment);
+  fill(audioTypeCombo, OptionsForm::AudioTypeItems(), form_.audioType);
+  fill(listStyleCombo, OptionsForm::ListStyleItems(), form_.listStyle);
+  fill(layoutCombo, form_.layoutItems, form_.layout);
+  if (commentEdit->text() != form_.comment) commentEdit->setText(form_.comment);
   if (scheme->text() != form_.scheme) scheme->setText(form_.scheme);
-  for (int i = 5; i <= 7; ++i) Option[i]->setEnabled(form_.renumberingEnabled());
-  Check[4]->setEnabled(form_.renumberingEnabled());
-  Frame7->setEnabled(form_.schemeEnabled());
+  for (QRadioButton* b : {twoDigitsButton, threeDigitsButton, fourDigitsButton})
+    b->setEnabled(form_.renumberingEnabled());
+  viewRenumberedBox->setEnabled(form_.renumberingEnabled());
+  schemeFrame->setEnabled(form_.schemeEnabled());
   scheme->setEnabled(form_.schemeEnabled());
-  for (int i = 7; i <= 12; ++i) SchemeLabel[i]->setEnabled(form_.schemeEnabled());
-  Check[10]->setEnabled(form_.schemeEnabled());
+  for (QLabel* l : schemeLegend) l->setEnabled(form_.schemeEnabled());
+  titleFirstBox->setEnabled(form_.schemeEnabled());
   showing_ = false;
 }
 
-void OptionsDialog::boxClicked(int number, bool on) {
+QList<OptionsDialog::BoxRow> OptionsDialog::boxes() const {
+  return {{OptionsForm::Check1, ignoreEmptyFilesBox, "Check1"}, {OptionsForm::Check2, renumberBox, "Check2"},
+          {OptionsForm::Check3, scanFileNamesBox, "Check3"},    {OptionsForm::Check4, viewRenumberedBox, "Check4"},
+          {OptionsForm::Check5, tagIconsBox, "Check5"},         {OptionsForm::Check6, extensionIconsBox, "Check6"},
+          {OptionsForm::Check8, folderNamesBox, "Check8"},      {OptionsForm::Check9, tagOtherAudioBox, "Check9"},
+          {OptionsForm::Check10, titleFirstBox, "Check10"},     {OptionsForm::Check11, readTagsBox, "Check11"},
+          {OptionsForm::Check12, backgroundBox, "Check12"},     {OptionsForm::Check14, gridLinesBox, "Check14"}};
+}
+
+void OptionsDialog::boxClicked(OptionsForm::Box box, bool on) {
   if (showing_) return;
-  form_.setChecked(BoxOf(number), on);
+  form_.setChecked(box, on);
   showForm();
 }
 
@@ -524,7 +530,7 @@ void OptionsDialog::allowtabbies() {
 void OptionsDialog::TabStrip1_Click() {
   // Tabs in order: 1 Picture1, 2 Picture2, 3 Picture5, 4 Picture3,
   // 5 Picture4, 6 Picture6, 7 Picture7.
-  const int tab = qMax(0, TabStrip1->currentIndex());
+  const int tab = qMax(0, tabStrip->currentIndex());
   pages_->setCurrentIndex(tab);
 }
 
@@ -569,9 +575,9 @@ void OptionsDialog::scheme_LostFocus() {
 }
 
 void OptionsDialog::Text1_LostFocus() {
-  form_.comment = Text1->text();
+  form_.comment = commentEdit->text();
   form_.trimComment();
-  Text1->setText(form_.comment);
+  commentEdit->setText(form_.comment);
 }
 
 void OptionsDialog::Command4_Click() {
@@ -588,7 +594,7 @@ bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
     const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
     if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
       if (watched == scheme) scheme_LostFocus();
-      if (watched == Text1) Text1_LostFocus();
+      if (watched == commentEdit) Text1_LostFocus();
     }
   }
   return QDialog::eventFilter(watched, event);
@@ -597,7 +603,7 @@ bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
 void OptionsDialog::done(int result) {
   if (!unloaded_) {
     unloaded_ = true;
-    if (Timer6) Timer6->stop();
+    if (hiddenWindowsTimer) hiddenWindowsTimer->stop();
     if (PLUGReloadyO) {
       status(QStringLiteral("Reloading Plug-Ins..."));
       LoadPlugins(core_);
@@ -619,9 +625,9 @@ void OptionsDialog::fillList(QTreeWidget* list, const QList<ExtensionRow>& rows)
   if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
 }
 
-void OptionsDialog::Addini() { fillList(ListView1, ListExtensionRows(core_, ExtensionKind::AddOn)); }
+void OptionsDialog::Addini() { fillList(addOnList, ListExtensionRows(core_, ExtensionKind::AddOn)); }
 
-void OptionsDialog::PLUGini() { fillList(ListView2, ListExtensionRows(core_, ExtensionKind::PlugIn)); }
+void OptionsDialog::PLUGini() { fillList(plugInList, ListExtensionRows(core_, ExtensionKind::PlugIn)); }
 
 void OptionsDialog::extensionINI() {
   Addini();
@@ -645,12 +651,12 @@ void OptionsDialog::selectRow(QTreeWidget* list, QPushButton* configure, QPushBu
 }
 
 void OptionsDialog::extselect() {
-  selectRow(ListView1, Command6, Command7, Command8, ExtensionKind::AddOn);
-  selectRow(ListView2, Command9, Command10, Command11, ExtensionKind::PlugIn);
+  selectRow(addOnList, addOnConfigureButton, addOnInfoButton, addOnToggleButton, ExtensionKind::AddOn);
+  selectRow(plugInList, plugInConfigureButton, plugInInfoButton, plugInToggleButton, ExtensionKind::PlugIn);
 }
 
 void OptionsDialog::toggleExtension(ExtensionKind kind) {
-  QTreeWidget* list = kind == ExtensionKind::PlugIn ? ListView2 : ListView1;
+  QTreeWidget* list = kind == ExtensionKind::PlugIn ? plugInList : addOnList;
   QTreeWidgetItem* item = list->currentItem();
   if (!item) return;
   if (kind == ExtensionKind::PlugIn) PLUGReloadyO = true;
@@ -664,7 +670,7 @@ void OptionsDialog::toggleExtension(ExtensionKind kind) {
 }
 
 void OptionsDialog::configOrInfo(ExtensionKind kind, const QString& which) {
-  QTreeWidget* list = kind == ExtensionKind::PlugIn ? ListView2 : ListView1;
+  QTreeWidget* list = kind == ExtensionKind::PlugIn ? plugInList : addOnList;
   if (QTreeWidgetItem* item = list->currentItem()) ConfigInfo(item->text(1), which);
 }
 

@@ -69,31 +69,62 @@ class OptionsDialog : public QDialog {
   std::function<void(const QString& addOnTag)> addOnStart;  // configuration and information programs
   std::function<bool(const QString& address)> openAddress;  // the download link
 
-  // The controls, by their names.
-  QTabBar* TabStrip1 = nullptr;
-  QWidget* Picture[8] = {};  // Picture[1] .. Picture[7]
-  QPushButton* Command1 = nullptr;   // "Ok"
-  QPushButton* FlatBttn1 = nullptr;  // "Cancel"
-  QPushButton* Command4 = nullptr;   // "Register filetypes!"
-  LinkLabel* Label4 = nullptr;       // download link
-  QCheckBox* Check[15] = {};         // Check[1] .. Check[14] (7 and 13 unused)
-  QRadioButton* Option[11] = {};     // Option[1] .. Option[10]
-  QComboBox* Combo1 = nullptr;       // audio type
-  QComboBox* Combo2 = nullptr;       // list style
-  QComboBox* Combo3 = nullptr;       // column layout
-  QLineEdit* Text1 = nullptr;        // comment
+  // The controls; their object names are the form's control names (in
+  // brackets where they differ from the member).
+  QTabBar* tabStrip = nullptr;                // TabStrip1
+  // The pages, in tab order (Picture1, Picture2, Picture5, Picture3,
+  // Picture4, Picture6, Picture7).
+  QWidget* generalPage = nullptr;
+  QWidget* extensionsPage = nullptr;
+  QWidget* listViewPage = nullptr;
+  QWidget* fileAddingPage = nullptr;
+  QWidget* scanningPage = nullptr;
+  QWidget* optimizingPage = nullptr;
+  QWidget* scriptingPage = nullptr;
+  QPushButton* okButton = nullptr;            // Command1 "Ok"
+  QPushButton* cancelButton = nullptr;        // FlatBttn1 "Cancel"
+  QPushButton* registerButton = nullptr;      // Command4 "Register filetypes!"
+  LinkLabel* downloadLink = nullptr;          // Label4
+  // Check boxes (Check1 .. Check14, without 7 and 13).
+  QCheckBox* ignoreEmptyFilesBox = nullptr;   // Check1 IGNORENULLSIZEDFILES
+  QCheckBox* renumberBox = nullptr;           // Check2 RENUMBERINGLEVEL on
+  QCheckBox* scanFileNamesBox = nullptr;      // Check3 ALLOWFILESCAN
+  QCheckBox* viewRenumberedBox = nullptr;     // Check4 VIEWRENUMBERING
+  QCheckBox* tagIconsBox = nullptr;           // Check5 USEENHANCEDVIEW
+  QCheckBox* extensionIconsBox = nullptr;     // Check6 ENHANCENORMALVIEW
+  QCheckBox* folderNamesBox = nullptr;        // Check8 ALLOWFOLDERSCAN
+  QCheckBox* tagOtherAudioBox = nullptr;      // Check9 ALLOWNONMP3DETAGGING
+  QCheckBox* titleFirstBox = nullptr;         // Check10 SONGGOTPRIORITY
+  QCheckBox* readTagsBox = nullptr;           // Check11 ALLOWDETAGGING
+  QCheckBox* backgroundBox = nullptr;         // Check12 LISTVIEWSHOWBACK
+  QCheckBox* gridLinesBox = nullptr;          // Check14 LISTVIEWSHOWGRID
+  // Option buttons (Option1 .. Option10).
+  QRadioButton* folderOnlyButton = nullptr;   // Option1 DEFAULTSUBVIEWING off
+  QRadioButton* subFoldersButton = nullptr;   // Option2 DEFAULTSUBVIEWING on
+  QRadioButton* twoDigitsButton = nullptr;    // Option5 renumbering level 1
+  QRadioButton* threeDigitsButton = nullptr;  // Option6 level 2
+  QRadioButton* fourDigitsButton = nullptr;   // Option7 level 3
+  QRadioButton* untouchedCaseButton = nullptr;  // Option10 case mode 0
+  QRadioButton* nameCapitalButton = nullptr;    // Option9 case mode 1
+  QRadioButton* wordCapitalsButton = nullptr;   // Option8 case mode 2
+  QRadioButton* upperCaseButton = nullptr;      // Option4 case mode 3
+  QRadioButton* lowerCaseButton = nullptr;      // Option3 case mode 4
+  QComboBox* audioTypeCombo = nullptr;        // Combo1
+  QComboBox* listStyleCombo = nullptr;        // Combo2
+  QComboBox* layoutCombo = nullptr;           // Combo3 column layout
+  QLineEdit* commentEdit = nullptr;           // Text1
   QLineEdit* scheme = nullptr;
-  QGroupBox* Frame7 = nullptr;
-  QLabel* SchemeLabel[13] = {};      // Label7 .. Label12
-  QTreeWidget* ListView1 = nullptr;  // add-ons
-  QTreeWidget* ListView2 = nullptr;  // plug-ins
-  QPushButton* Command6 = nullptr;   // add-on "Configure..."
-  QPushButton* Command7 = nullptr;   // add-on "Information..."
-  QPushButton* Command8 = nullptr;   // add-on "Disable"/"Enable"
-  QPushButton* Command9 = nullptr;   // plug-in "Configure..."
-  QPushButton* Command10 = nullptr;  // plug-in "Information..."
-  QPushButton* Command11 = nullptr;  // plug-in "Disable"/"Enable"
-  QTimer* Timer6 = nullptr;
+  QGroupBox* schemeFrame = nullptr;           // Frame7
+  QLabel* schemeLegend[6] = {};               // Label7 .. Label12
+  QTreeWidget* addOnList = nullptr;           // ListView1
+  QTreeWidget* plugInList = nullptr;          // ListView2
+  QPushButton* addOnConfigureButton = nullptr;   // Command6 "Configure..."
+  QPushButton* addOnInfoButton = nullptr;        // Command7 "Information..."
+  QPushButton* addOnToggleButton = nullptr;      // Command8 "Disable"/"Enable"
+  QPushButton* plugInConfigureButton = nullptr;  // Command9
+  QPushButton* plugInInfoButton = nullptr;       // Command10
+  QPushButton* plugInToggleButton = nullptr;     // Command11
+  QTimer* hiddenWindowsTimer = nullptr;          // Timer6
 
   // Handlers, also called by tests as a user would trigger them.
   void Command1_Click();  // "Ok"
@@ -118,8 +149,15 @@ class OptionsDialog : public QDialog {
   QWidget* buildOptimizing();
   QWidget* buildScripting();
   QWidget* page(const QString& title, const QIcon& image, QWidget** slot, int number);
+  // The check boxes with the form's box each shows and its control name.
+  struct BoxRow {
+    OptionsForm::Box box;
+    QCheckBox* check;
+    const char* name;
+  };
+  QList<BoxRow> boxes() const;
   void showForm();
-  void boxClicked(int number, bool on);
+  void boxClicked(OptionsForm::Box box, bool on);
   void fillList(QTreeWidget* list, const QList<ExtensionRow>& rows);
   void selectRow(QTreeWidget* list, QPushButton* configure, QPushButton* info, QPushButton* toggle,
                  ExtensionKind kind);

@@ -1,4 +1,6 @@
 #include "aboutwindow.h"
+#include "dialogframe.h"
+#include "flatlook.h"
 #include "plaintooltip.h"
 
 #include "icons.h"
@@ -24,20 +26,20 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   setWindowTitle(QStringLiteral("Info About ZUV"));
   setWindowIcon(ProgramIcon());
 
-  label7_ = new LinkLabel(this);
-  label7_->setObjectName(QStringLiteral("Label7"));
-  label7_->setPixmap(ProgramIcon().pixmap(64, 64));
+  homeLink_ = new LinkLabel(this);
+  homeLink_->setObjectName(QStringLiteral("Label7"));
+  homeLink_->setPixmap(ProgramIcon().pixmap(64, 64));
   if (WebAddress(HomePageAddress(core_)).isValid()) {
-    label7_->setCursor(Qt::PointingHandCursor);
-    label7_->setToolTip(PlainToolTip(HomePageAddress(core_)));
+    homeLink_->setCursor(Qt::PointingHandCursor);
+    homeLink_->setToolTip(PlainToolTip(HomePageAddress(core_)));
   }
 
-  lblTitle_ = new QLabel(titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, zuv::VersionRevision()), this);
-  lblTitle_->setObjectName(QStringLiteral("lblTitle"));
-  QFont big = lblTitle_->font();
+  titleLabel_ = new QLabel(titleText(ZUV_VERSION_MAJOR, ZUV_VERSION_MINOR, zuv::VersionRevision()), this);
+  titleLabel_->setObjectName(QStringLiteral("lblTitle"));
+  QFont big = titleLabel_->font();
   big.setPointSizeF(big.pointSizeF() * 1.6);
   big.setBold(true);
-  lblTitle_->setFont(big);
+  titleLabel_->setFont(big);
 
   auto* credits = new QLabel(QStringLiteral("A catalog of what lies on your discs, drives and network places.\n"
                                             "Folders, files and audio tags, searchable, in .zuv catalogs."),
@@ -45,47 +47,48 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   credits->setObjectName(QStringLiteral("lblDescription"));
   credits->setTextFormat(Qt::PlainText);
 
-  label2_ = new QLabel(QStringLiteral("For user-support please visit:"), this);
-  label2_->setObjectName(QStringLiteral("Label2"));
+  supportCaption_ = new QLabel(QStringLiteral("For user-support please visit:"), this);
+  supportCaption_->setObjectName(QStringLiteral("Label2"));
   const QString support = SupportPageAddress(core_);
-  label8_ = new LinkLabel(this);
-  label8_->setObjectName(QStringLiteral("Label8"));
-  label8_->setTextFormat(Qt::PlainText);
-  label8_->setText(support.isEmpty() ? QStringLiteral("(no support page set)") : support);
+  supportLink_ = new LinkLabel(this);
+  supportLink_->setObjectName(QStringLiteral("Label8"));
+  supportLink_->setTextFormat(Qt::PlainText);
+  supportLink_->setText(support.isEmpty() ? QStringLiteral("(no support page set)") : support);
   if (WebAddress(support).isValid()) {
-    label8_->setCursor(Qt::PointingHandCursor);
-    label8_->setStyleSheet(QStringLiteral("color: #1d5fb4; text-decoration: underline;"));
+    supportLink_->setCursor(Qt::PointingHandCursor);
+    supportLink_->setStyleSheet(QStringLiteral("color: #1d5fb4; text-decoration: underline;"));
   }
 
-  cmdOK_ = new QPushButton(QStringLiteral("Ok"), this);
-  cmdOK_->setObjectName(QStringLiteral("cmdOK"));
-  cmdOK_->setFlat(true);
-  cmdOK_->setDefault(true);
+  okButton_ = new QPushButton(QStringLiteral("Ok"), this);
+  okButton_->setObjectName(QStringLiteral("cmdOK"));
+  MakeFlatButton(okButton_);
+  okButton_->setDefault(true);
 
   // The links act only where they look like links: a page that is set.
-  connect(label7_, &LinkLabel::clicked, this, [this]() {
+  connect(homeLink_, &LinkLabel::clicked, this, [this]() {
     if (WebAddress(HomePageAddress(core_)).isValid()) OpenWebAddress(HomePageAddress(core_), core_.prompter());
   });
-  connect(label8_, &LinkLabel::clicked, this, [this]() {
+  connect(supportLink_, &LinkLabel::clicked, this, [this]() {
     if (WebAddress(SupportPageAddress(core_)).isValid()) OpenWebAddress(SupportPageAddress(core_), core_.prompter());
   });
-  connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);
+  connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
 
   auto* top = new QHBoxLayout;
-  top->addWidget(label7_, 0, Qt::AlignTop);
+  top->addWidget(homeLink_, 0, Qt::AlignTop);
   auto* text = new QVBoxLayout;
-  text->addWidget(lblTitle_);
+  text->addWidget(titleLabel_);
   text->addWidget(credits);
   text->addSpacing(12);
-  text->addWidget(label2_);
-  text->addWidget(label8_);
+  text->addWidget(supportCaption_);
+  text->addWidget(supportLink_);
   top->addLayout(text, 1);
   auto* layout = new QVBoxLayout(this);
   layout->addLayout(top);
   auto* buttons = new QHBoxLayout;
   buttons->addStretch(1);
-  buttons->addWidget(cmdOK_);
+  buttons->addWidget(okButton_);
   layout->addLayout(buttons);
+  UseFixedDialogFrame(this);
 }
 
 }  // namespace zuv

@@ -18,18 +18,18 @@ class AboutWindow : public QDialog {
   // "ZUV V. 1.0 (Build 1085)"
   static QString titleText(int major, int minor, int revision);
 
-  QLabel* titleLabel() const { return lblTitle_; }
-  LinkLabel* supportLink() const { return label8_; }
-  LinkLabel* homeLink() const { return label7_; }
-  QPushButton* okButton() const { return cmdOK_; }
+  QLabel* titleLabel() const { return titleLabel_; }
+  LinkLabel* supportLink() const { return supportLink_; }
+  LinkLabel* homeLink() const { return homeLink_; }
+  QPushButton* okButton() const { return okButton_; }
 
  private:
   Core& core_;
-  QLabel* lblTitle_ = nullptr;
-  QLabel* label2_ = nullptr;
-  LinkLabel* label8_ = nullptr;
-  LinkLabel* label7_ = nullptr;
-  QPushButton* cmdOK_ = nullptr;
+  QLabel* titleLabel_ = nullptr;
+  QLabel* supportCaption_ = nullptr;
+  LinkLabel* supportLink_ = nullptr;
+  LinkLabel* homeLink_ = nullptr;
+  QPushButton* okButton_ = nullptr;
 };
 
 }  // namespace zuv

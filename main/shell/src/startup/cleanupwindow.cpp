@@ -1,5 +1,6 @@
 #include "cleanupwindow.h"
 
+#include "dialogframe.h"
 #include "mainwindow.h"
 
 #include "program/core.h"
@@ -17,26 +18,28 @@ CleanupWindow::CleanupWindow(Core& core, MainWindow* main, QWidget* parent)
     : QDialog(parent ? parent : main), core_(core), main_(main) {
   setObjectName(QStringLiteral("cleanup"));
   setWindowTitle(QStringLiteral("Closing ZUV - Cleanup"));
-  label1_ = new QLabel(QStringLiteral("Removing temporary files..."), this);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  bar_ = new QProgressBar(this);
-  bar_->setObjectName(QStringLiteral("ProgressBar1"));
-  bar_->setRange(0, 0);
-  bar_->setValue(0);
-  bar_->setTextVisible(false);
+  statusLabel_ = new QLabel(QStringLiteral("Removing temporary files..."), this);
+  statusLabel_->setObjectName(QStringLiteral("Label1"));
+  progressBar_ = new QProgressBar(this);
+  progressBar_->setObjectName(QStringLiteral("ProgressBar1"));
+  progressBar_->setRange(0, 0);
+  progressBar_->setValue(0);
+  progressBar_->setTextVisible(false);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(label1_);
-  layout->addWidget(bar_);
-  setMinimumWidth(320);
+  layout->addWidget(statusLabel_);
+  layout->addWidget(progressBar_);
+  // As wide as the longest of its texts needs.
+  layout->addStrut(300);
+  UseFixedDialogFrame(this);
 
-  timer1_ = new QTimer(this);
-  timer1_->setObjectName(QStringLiteral("Timer1"));
-  timer1_->setInterval(1);
-  connect(timer1_, &QTimer::timeout, this, [this]() {
-    timer1_->stop();
+  startTimer_ = new QTimer(this);
+  startTimer_->setObjectName(QStringLiteral("Timer1"));
+  startTimer_->setInterval(1);
+  connect(startTimer_, &QTimer::timeout, this, [this]() {
+    startTimer_->stop();
     startup();
   });
-  timer1_->start();
+  startTimer_->start();
 }
 
 void CleanupWindow::startup() {
@@ -44,20 +47,20 @@ void CleanupWindow::startup() {
   done_ = true;
   repaint();
   core_.ProgressValue = 0;
-  bar_->setValue(0);
+  progressBar_->setValue(0);
   const CleanupResult r = CleanupScratchFiles(core_.programFolder(), [this](int done, int max) {
     core_.ProgressMax = max;
     core_.ProgressValue = done;
-    bar_->setMaximum(qMax(max, 1));
-    bar_->setValue(done);
+    progressBar_->setMaximum(qMax(max, 1));
+    progressBar_->setValue(done);
   }, core_.KeptWorkingFiles);
   // Nothing is reported: a file another program keeps open simply stays.
   failed_ = r.failed;
-  bar_->hide();
-  label1_->setText(QStringLiteral("Unloading Objects..."));
-  label1_->repaint();
-  label1_->setText(QStringLiteral("Unloading Internet-Components..."));
-  label1_->repaint();
+  progressBar_->hide();
+  statusLabel_->setText(QStringLiteral("Unloading Objects..."));
+  statusLabel_->repaint();
+  statusLabel_->setText(QStringLiteral("Unloading Internet-Components..."));
+  statusLabel_->repaint();
   if (main_) main_->stopTimers();
   accept();
 }
@@ -66,7 +69,7 @@ void CleanupWindow::entfernen(const QString& fileName) {
   const QString path = core_.file(fileName);
   if (!QFile::remove(path) && QFile::exists(path)) failed_ << path;
   ++core_.ProgressValue;
-  bar_->setValue(bar_->value() + 1);
+  progressBar_->setValue(progressBar_->value() + 1);
 }
 
 }  // namespace zuv

@@ -24,16 +24,16 @@ class CleanupWindow : public QDialog {
   // Deletes one file of the program folder and counts it.
   void entfernen(const QString& fileName);
 
-  QLabel* label() const { return label1_; }
-  QProgressBar* progressBar() const { return bar_; }
+  QLabel* label() const { return statusLabel_; }
+  QProgressBar* progressBar() const { return progressBar_; }
   QStringList failures() const { return failed_; }
 
  private:
   Core& core_;
   MainWindow* main_;
-  QLabel* label1_ = nullptr;
-  QProgressBar* bar_ = nullptr;
-  QTimer* timer1_ = nullptr;
+  QLabel* statusLabel_ = nullptr;
+  QProgressBar* progressBar_ = nullptr;
+  QTimer* startTimer_ = nullptr;
   QStringList failed_;
   bool done_ = false;
 };

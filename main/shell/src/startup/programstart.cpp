@@ -11,8 +11,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -187,7 +189,28 @@ void ProgramHost::showStartWindow() {
   start.exec();
 }
 
+void ProgramHost::settleMainWindow(int maxMs) {
+  if (!main_ || !main_->isVisible()) return;
+  // Start-up keeps the thread busy, so the window manager's answer to the
+  // main window (maximised, at a normal start) is still waiting in the queue.
+  // A child window takes its size from the frame: it has to be in first.
+  const auto settled = [this] {
+    const QWindow* window = main_->windowHandle();
+    if (!window || !window->isExposed()) return false;
+    if (!main_->isMaximized()) return true;
+    const QScreen* screen = main_->screen();
+    return !screen || main_->frameGeometry().width() >= screen->availableGeometry().width() - 16;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!settled() && waited.elapsed() < maxMs)
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+  // The resize reaches the frame's layout only now.
+  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 void ProgramHost::openDocument(const QString& path) {
+  settleMainWindow();
   main_->PendingDocument = path;
   if (main_->openDocumentHook) main_->openDocumentHook(path);
   main_->PendingDocument.clear();

@@ -72,6 +72,9 @@ class ProgramHost : public StartupHost {
   void finishSplash() override;
 
  private:
+  // Lets the window manager's placing of the main window arrive (bounded).
+  void settleMainWindow(int maxMs = 1000);
+
   Core& core_;
   QString executable_;
   InstanceLock lock_;

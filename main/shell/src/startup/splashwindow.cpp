@@ -22,27 +22,27 @@ constexpr Qt::WindowFlags kSplashFlags = Qt::SplashScreen | Qt::FramelessWindowH
 SplashWindow::SplashWindow(QWidget* parent) : QWidget(parent, kSplashFlags) {
   setObjectName(QStringLiteral("frmSplash"));
   setAttribute(Qt::WA_DeleteOnClose);
-  image1_ = new LinkLabel(this);
-  image1_->setObjectName(QStringLiteral("Image1"));
-  image1_->setPixmap(SplashPicture(QSize(420, 220)));
-  label1_ = new LinkLabel(QStringLiteral("Loading..."), this);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  label1_->setTextFormat(Qt::PlainText);
-  label1_->setContentsMargins(8, 4, 8, 6);
+  picture_ = new LinkLabel(this);
+  picture_->setObjectName(QStringLiteral("Image1"));
+  picture_->setPixmap(SplashPicture(QSize(420, 220)));
+  statusLine_ = new LinkLabel(QStringLiteral("Loading..."), this);
+  statusLine_->setObjectName(QStringLiteral("Label1"));
+  statusLine_->setTextFormat(Qt::PlainText);
+  statusLine_->setContentsMargins(8, 4, 8, 6);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
-  layout->addWidget(image1_);
-  layout->addWidget(label1_);
+  layout->addWidget(picture_);
+  layout->addWidget(statusLine_);
   setStyleSheet(QStringLiteral("#frmSplash { background: #f4f6f9; border: 1px solid #4a5a70; }"));
-  connect(image1_, &LinkLabel::clicked, this, &SplashWindow::clicko);
-  connect(static_cast<LinkLabel*>(label1_), &LinkLabel::clicked, this, &SplashWindow::clicko);
+  connect(picture_, &LinkLabel::clicked, this, &SplashWindow::clicko);
+  connect(static_cast<LinkLabel*>(statusLine_), &LinkLabel::clicked, this, &SplashWindow::clicko);
 
-  timer1_ = new QTimer(this);
-  timer1_->setObjectName(QStringLiteral("Timer1"));
-  timer1_->setInterval(800);
-  timer1_->setSingleShot(true);
-  connect(timer1_, &QTimer::timeout, this, &QWidget::close);
+  closeTimer_ = new QTimer(this);
+  closeTimer_->setObjectName(QStringLiteral("Timer1"));
+  closeTimer_->setInterval(800);
+  closeTimer_->setSingleShot(true);
+  connect(closeTimer_, &QTimer::timeout, this, &QWidget::close);
   // Watches every window that is shown while the splash lives.
   qApp->installEventFilter(this);
 }
@@ -60,11 +60,11 @@ bool SplashWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void SplashWindow::setStatus(const QString& text) {
-  label1_->setText(text);
-  label1_->repaint();
+  statusLine_->setText(text);
+  statusLine_->repaint();
 }
 
-QString SplashWindow::statusText() const { return label1_->text(); }
+QString SplashWindow::statusText() const { return statusLine_->text(); }
 
 void SplashWindow::setOwner(QWidget* owner) {
   // Kept a window of its own and where it is: a new parent would make a new
@@ -88,12 +88,12 @@ bool SplashWindow::showAndWaitUntilVisible(int maxMs) {
   return windowHandle() && windowHandle()->isExposed();
 }
 
-void SplashWindow::startCloseTimer() { timer1_->start(); }
+void SplashWindow::startCloseTimer() { closeTimer_->start(); }
 
-bool SplashWindow::closeTimerActive() const { return timer1_->isActive(); }
+bool SplashWindow::closeTimerActive() const { return closeTimer_->isActive(); }
 
 void SplashWindow::clicko() {
-  if (label1_->text() == QLatin1String("All done.")) close();
+  if (statusLine_->text() == QLatin1String("All done.")) close();
 }
 
 void SplashWindow::mousePressEvent(QMouseEvent* event) {

@@ -36,9 +36,9 @@ class SplashWindow : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  LinkLabel* image1_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QTimer* timer1_ = nullptr;
+  LinkLabel* picture_ = nullptr;
+  QLabel* statusLine_ = nullptr;
+  QTimer* closeTimer_ = nullptr;
 };
 
 }  // namespace zuv

@@ -9,11 +9,14 @@
 #include "settings/options.h"
 #include "program/weblinks.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -28,67 +31,67 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
   const char* const captions[] = {"New", "Load", "Recent", "Quit ZUV"};
   const int icons[] = {82, 81, 25, 64};
   for (int i = 0; i < 4; ++i) {
-    flatBttn_[i] = new QPushButton(MenuIcon(icons[i]), QString::fromLatin1(captions[i]), this);
-    flatBttn_[i]->setObjectName(QStringLiteral("FlatBttn%1").arg(i + 1));
-    flatBttn_[i]->setFlat(true);
-    flatBttn_[i]->setIconSize(QSize(32, 32));
-    flatBttn_[i]->setMinimumHeight(48);
-    flatBttn_[i]->setAutoDefault(false);
+    commandButtons_[i] = new QPushButton(MenuIcon(icons[i]), QString::fromLatin1(captions[i]), this);
+    commandButtons_[i]->setObjectName(QStringLiteral("FlatBttn%1").arg(i + 1));
+    MakeFlatButton(commandButtons_[i]);
+    commandButtons_[i]->setIconSize(QSize(32, 32));
+    commandButtons_[i]->setMinimumHeight(48);
+    commandButtons_[i]->setAutoDefault(false);
   }
 
-  label7_ = new LinkLabel(this);
-  label7_->setObjectName(QStringLiteral("Label7"));
-  label7_->setPixmap(SplashPicture(QSize(300, 110)));
-  if (WebAddress(HomePageAddress(core_)).isValid()) label7_->setCursor(Qt::PointingHandCursor);
+  homeLink_ = new LinkLabel(this);
+  homeLink_->setObjectName(QStringLiteral("Label7"));
+  homeLink_->setPixmap(SplashPicture(QSize(300, 110)));
+  if (WebAddress(HomePageAddress(core_)).isValid()) homeLink_->setCursor(Qt::PointingHandCursor);
 
-  picture1_ = new QWidget(this);
-  picture1_->setObjectName(QStringLiteral("Picture1"));
-  label1_ = new QLabel(QStringLiteral("Recent Documents:"), picture1_);
-  label1_->setObjectName(QStringLiteral("Label1"));
-  listView1_ = new QTreeWidget(picture1_);
-  listView1_->setObjectName(QStringLiteral("ListView1"));
-  listView1_->setHeaderLabels({QStringLiteral("ZUV-Files")});
-  listView1_->setRootIsDecorated(false);
-  listView1_->setUniformRowHeights(true);
-  listView1_->header()->setStretchLastSection(true);
-  listView1_->installEventFilter(this);
-  auto* panelLayout = new QVBoxLayout(picture1_);
+  recentPanel_ = new QWidget(this);
+  recentPanel_->setObjectName(QStringLiteral("Picture1"));
+  recentCaption_ = new QLabel(QStringLiteral("Recent Documents:"), recentPanel_);
+  recentCaption_->setObjectName(QStringLiteral("Label1"));
+  recentList_ = new QTreeWidget(recentPanel_);
+  recentList_->setObjectName(QStringLiteral("ListView1"));
+  recentList_->setHeaderLabels({QStringLiteral("ZUV-Files")});
+  recentList_->setRootIsDecorated(false);
+  recentList_->setUniformRowHeights(true);
+  recentList_->header()->setStretchLastSection(true);
+  recentList_->installEventFilter(this);
+  auto* panelLayout = new QVBoxLayout(recentPanel_);
   panelLayout->setContentsMargins(0, 6, 0, 0);
-  panelLayout->addWidget(label1_);
-  panelLayout->addWidget(listView1_);
-  picture1_->hide();
+  panelLayout->addWidget(recentCaption_);
+  panelLayout->addWidget(recentList_);
+  recentPanel_->hide();
 
   auto* buttons = new QHBoxLayout;
-  for (QPushButton* b : flatBttn_) buttons->addWidget(b);
+  for (QPushButton* b : commandButtons_) buttons->addWidget(b);
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(label7_, 0, Qt::AlignHCenter);
+  layout->addWidget(homeLink_, 0, Qt::AlignHCenter);
   layout->addLayout(buttons);
-  layout->addWidget(picture1_, 1);
+  layout->addWidget(recentPanel_, 1);
   resize(460, 200);
 
-  connect(flatBttn_[0], &QPushButton::clicked, this, [this]() { runCommand(QStringLiteral("document_new")); });
-  connect(flatBttn_[1], &QPushButton::clicked, this, [this]() { runCommand(QStringLiteral("document_open")); });
-  connect(flatBttn_[2], &QPushButton::clicked, this, [this]() {
-    picture1_->setVisible(picture1_->isHidden());
-    if (!picture1_->isHidden()) resize(width(), qMax(height(), 380));
+  connect(commandButtons_[0], &QPushButton::clicked, this, [this]() { runCommand(QStringLiteral("document_new")); });
+  connect(commandButtons_[1], &QPushButton::clicked, this, [this]() { runCommand(QStringLiteral("document_open")); });
+  connect(commandButtons_[2], &QPushButton::clicked, this, [this]() {
+    recentPanel_->setVisible(recentPanel_->isHidden());
+    if (!recentPanel_->isHidden()) resize(width(), qMax(height(), 380));
   });
-  connect(flatBttn_[3], &QPushButton::clicked, this, [this]() { main_.ConfirmQuit(); });
+  connect(commandButtons_[3], &QPushButton::clicked, this, [this]() { main_.ConfirmQuit(); });
   // The picture is a link only when a home page is set.
-  connect(label7_, &LinkLabel::clicked, this, [this]() {
+  connect(homeLink_, &LinkLabel::clicked, this, [this]() {
     if (WebAddress(HomePageAddress(core_)).isValid()) OpenWebAddress(HomePageAddress(core_), core_.prompter());
   });
-  connect(listView1_, &QTreeWidget::itemDoubleClicked, this, [this]() { ListView1_DblClick(); });
+  connect(recentList_, &QTreeWidget::itemDoubleClicked, this, [this]() { ListView1_DblClick(); });
 
   Flattener(this, FlatWindow::StartWindow);
   if (core_.ReadIni(QLatin1String(keys::firststart2), defaults::firststart2).toString() == QLatin1String("no")) {
-    picture1_->show();
+    recentPanel_->show();
     resize(width(), 380);
   }
   for (int n = 1; n <= 10; ++n) {
     const QString path =
         core_.ReadIni(QLatin1String(keys::RECENTFILE) + QString::number(n), defaults::RECENTFILE).toString().trimmed();
     if (path.isEmpty()) continue;
-    auto* item = new QTreeWidgetItem(listView1_, {path});
+    auto* item = new QTreeWidgetItem(recentList_, {path});
     item->setIcon(0, ProgramIcon());
   }
 }
@@ -117,7 +120,7 @@ void StartWindow::runCommand(const QString& command) {
 }
 
 void StartWindow::ListView1_DblClick() {
-  QTreeWidgetItem* item = listView1_->currentItem();
+  QTreeWidgetItem* item = recentList_->currentItem();
   const QString path = item && item->isSelected() ? item->text(0) : QString();
   if (path.isEmpty()) {
     main_.PendingDocument.clear();
@@ -127,9 +130,23 @@ void StartWindow::ListView1_DblClick() {
   runCommand(QStringLiteral("document_open"));
 }
 
+void StartWindow::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (placed_ || event->spontaneous()) return;
+  placed_ = true;
+  // In the middle of the screen, not over the main window: at a start without
+  // the welcome question the window manager has not yet maximised the main
+  // window, which then still stands at its stored place in the top-left.
+  QScreen* screen = main_.screen() ? main_.screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  QRect frame = frameGeometry();
+  frame.moveCenter(screen->availableGeometry().center());
+  move(frame.topLeft());
+}
+
 void StartWindow::keyPressEvent(QKeyEvent* event) {
   // Enter belongs to the list, not to a default button.
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && listView1_->hasFocus()) {
+  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && recentList_->hasFocus()) {
     ListView1_DblClick();
     return;
   }
@@ -137,7 +154,7 @@ void StartWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 bool StartWindow::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == listView1_ && event->type() == QEvent::KeyPress) {
+  if (watched == recentList_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
       ListView1_DblClick();

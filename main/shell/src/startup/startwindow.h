@@ -20,13 +20,13 @@ class StartWindow : public QDialog {
   StartWindow(Core& core, MainWindow& main, QWidget* parent = nullptr);
   ~StartWindow() override;
 
-  QPushButton* newButton() const { return flatBttn_[0]; }
-  QPushButton* loadButton() const { return flatBttn_[1]; }
-  QPushButton* recentButton() const { return flatBttn_[2]; }
-  QPushButton* quitButton() const { return flatBttn_[3]; }
-  QWidget* recentPanel() const { return picture1_; }
-  QTreeWidget* recentList() const { return listView1_; }
-  LinkLabel* homeLink() const { return label7_; }
+  QPushButton* newButton() const { return commandButtons_[0]; }
+  QPushButton* loadButton() const { return commandButtons_[1]; }
+  QPushButton* recentButton() const { return commandButtons_[2]; }
+  QPushButton* quitButton() const { return commandButtons_[3]; }
+  QWidget* recentPanel() const { return recentPanel_; }
+  QTreeWidget* recentList() const { return recentList_; }
+  LinkLabel* homeLink() const { return homeLink_; }
 
   // Opens the selected recent document; with none selected only clears
   // PendingDocument.
@@ -36,6 +36,7 @@ class StartWindow : public QDialog {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
@@ -44,12 +45,13 @@ class StartWindow : public QDialog {
 
   Core& core_;
   MainWindow& main_;
-  QPushButton* flatBttn_[4] = {nullptr, nullptr, nullptr, nullptr};
-  QWidget* picture1_ = nullptr;
-  QLabel* label1_ = nullptr;
-  QTreeWidget* listView1_ = nullptr;
-  LinkLabel* label7_ = nullptr;
+  QPushButton* commandButtons_[4] = {nullptr, nullptr, nullptr, nullptr};
+  QWidget* recentPanel_ = nullptr;
+  QLabel* recentCaption_ = nullptr;
+  QTreeWidget* recentList_ = nullptr;
+  LinkLabel* homeLink_ = nullptr;
   bool keysWritten_ = false;
+  bool placed_ = false;
 };
 
 }  // namespace zuv
