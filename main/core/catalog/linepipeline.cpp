@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
+#include <exception>
 #include <mutex>
 
 #include <fcntl.h>
@@ -231,7 +232,6 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
   std::condition_variable ready, freed;
   qint64 nextNumber = 0;  // the next block to be read
   qint64 released = 0;    // blocks whose slots are free again
-  qint64 lastTaken = -1;  // the last block handed over
   bool stop = false;
 
   const auto readInto = [&](qint64 k) {
@@ -259,16 +259,15 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
   };
   TaskGroup group(nullptr, pool);
   // However the run ends (also by an exception of take's), the workers stop
-  // and the user is done with every block before the slots' memory goes.
+  // and the user is done with every block before the slots' memory goes;
+  // what take gathered of a block it did not finish is forgotten.
   struct Finish {
     std::mutex& m;
     std::condition_variable& freed;
     bool& stop;
     TaskGroup& group;
     BlockUser* user;
-    std::vector<Slot>& slots;
-    const qint64& lastTaken;
-    const qint64 window;
+    const int exceptions = std::uncaught_exceptions();
     ~Finish() {
       {
         std::lock_guard lock(m);
@@ -280,9 +279,11 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
       } catch (...) {
         // A reader cannot throw but for memory; the run has failed already.
       }
-      if (user && lastTaken >= 0) user->waitFor(slots[size_t(lastTaken % window)].ticket);
+      if (!user) return;
+      if (std::uncaught_exceptions() > exceptions) user->drop();
+      user->waitFor(user->handOver());  // nothing is left to hand over: no throw
     }
-  } finish{m, freed, stop, group, user, slots, lastTaken, window};
+  } finish{m, freed, stop, group, user};
   for (int i = 0; i < helpers; ++i) group.run(work);
 
   for (qint64 k = 0; k < blocks; ++k) {
@@ -319,7 +320,6 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     }
     const bool more = take(slot.block);
     slot.ticket = user ? user->handOver() : 0;
-    lastTaken = k;
     // Slots whose blocks are done with are free again, in order; a worker
     // for each.
     int freedNow = 0;

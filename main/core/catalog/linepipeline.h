@@ -74,6 +74,9 @@ class BlockUser {
   virtual bool doneWith(quint64 ticket) = 0;
   // Returns once everything up to the ticket is done with.
   virtual void waitFor(quint64 ticket) = 0;
+  // Forgets what was taken and not yet handed on: the run failed in the
+  // middle of a block, whose memory is about to go.
+  virtual void drop() = 0;
 };
 
 // The bytes each block starts out with (lines make it longer). A block and
@@ -138,6 +141,7 @@ class GatherWriter : public BlockUser {
   quint64 handOver() override;
   bool doneWith(quint64 ticket) override { return written_.load(std::memory_order_acquire) >= ticket; }
   void waitFor(quint64 ticket) override;
+  void drop() override { pieces_.clear(); }
 
   // The bytes of a block between its marked lines, as they stand; 'each'
   // decides on every marked line (it may write it, a changed line, or

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <stdexcept>
 #include <atomic>
 #include <iterator>
 #include <string>
@@ -216,6 +217,49 @@ TEST(LinePipeline, BackgroundWriterRewritesEveryBlockInOrder) {
     }
     ASSERT_TRUE(out.commit(&error)) << error.toStdString();
     EXPECT_EQ(fx.read(QStringLiteral("target.zuv")), want) << "block " << block;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A take that fails in the middle of a block: the run ends with its
+// exception, the writer is done with every block before their memory goes,
+// and what was gathered of the failed block is not written afterwards (it
+// would be written from memory that is gone).
+TEST(LinePipeline, ATakeThatThrowsLeavesOnlyWholeBlocksWritten) {
+  QByteArray text;
+  for (int i = 0; i < 4000; ++i) text += "line " + QByteArray::number(i) + "\r\n";
+  zuvtest::CoreFixture fx;
+  const QString source = fx.write(QStringLiteral("source.txt"), text);
+  for (int threads : {0, 4}) {
+    zuv::ThreadPool pool(threads);
+    pool.setFixedHelpers(threads);
+    zuv::ThreadPool::Use use(pool);
+    const QString target = fx.path(QStringLiteral("target.zuv"));
+    zuv::CatalogRewriter out(*fx.core, target);
+    ASSERT_TRUE(out.begin());
+    out.endFolders();
+    QByteArray whole;  // the blocks taken to their end
+    int blocks = 0;
+    {
+      zuv::GatherWriter w(out, 0, /*background=*/true);
+      QString error;
+      EXPECT_THROW(zuv::ForEachTaggedBlock(
+                       source, 0, text.size(), [](QByteArrayView, qint64, QByteArrayView) -> quint32 { return 0; },
+                       [&](const zuv::LineBlock& b) {
+                         w.bytes(b.data.first(b.data.size() / 2));
+                         if (++blocks == 5) throw std::runtime_error("the command failed");
+                         w.bytes(b.data.sliced(b.data.size() / 2));
+                         whole += b.data.toByteArray();
+                         return true;
+                       },
+                       &error, 1000, &w),
+                   std::runtime_error);
+    }
+    ASSERT_TRUE(out.commit());
+    EXPECT_EQ(fx.read(QStringLiteral("target.zuv")), zuv::EncodeCatalogHeader(8) + "\r\n" + whole) << threads;
   }
 }
 
