@@ -187,7 +187,11 @@ void CopyRest(CatalogHead& head, CatalogRewriter& rw, const FolderProgress& prog
   });
 }
 
-FolderCommandResult Commit(Core& core, CatalogRewriter& rw, FolderCommandResult done) {
+// The head's file is let go of first: the rewrite hands the replaced file to
+// a thread of its own, where the system gives its space back, and that only
+// helps when no other descriptor keeps the file until later.
+FolderCommandResult Commit(Core& core, CatalogRewriter& rw, CatalogHead& head, FolderCommandResult done) {
+  head.close();
   QString why;
   if (!rw.commit(&why)) return Failed(why);
   // As the header update after every rewrite does.
@@ -430,7 +434,7 @@ FolderCommandResult CreateFolder(Core& core, const QString& file, const QString&
   done.path = newPath;
   done.folderId = id;
   done.folders = 1;
-  return Commit(core, rw, done);
+  return Commit(core, rw, head, done);
 }
 
 FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString& folderPath,
@@ -500,7 +504,7 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   FolderCommandResult result;
   result.folders = count;
   result.entriesRemoved = removed;
-  return Commit(core, rw, result);
+  return Commit(core, rw, head, result);
 }
 
 FolderCommandResult EditFolder(Core& core, const QString& file, const QString& folderPath, const QString& folderId,
@@ -552,7 +556,7 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
   FolderCommandResult done;
   done.path = newPath;
   done.folders = changed;
-  return Commit(core, rw, done);
+  return Commit(core, rw, head, done);
 }
 
 FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& folderPath, const QString& target) {
@@ -597,7 +601,7 @@ FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& f
   FolderCommandResult done;
   done.path = t + name + u'\\';
   done.folders = moved;
-  return Commit(core, rw, done);
+  return Commit(core, rw, head, done);
 }
 
 }  // namespace zuv

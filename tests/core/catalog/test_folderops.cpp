@@ -1,13 +1,17 @@
 #include "catalog/folderops.h"
 
 #include "catalog/catalog.h"
+#include "catalog/lineio.h"
 #include "program/core.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -454,6 +458,43 @@ TEST_F(FolderOpsTest, UnreadableFilesAndFailedWritesLeaveEverythingAsItWas) {
   }
   EXPECT_EQ(now(), before);
   EXPECT_FALSE(fx.window.aender);
+}
+
+// How many descriptors of this process are open on the file.
+int OpenDescriptorsOn(const QString& file) {
+  const QString target = QFileInfo(file).canonicalFilePath();
+  int n = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+    if (fd.symLinkTarget() == target) ++n;
+  return n;
+}
+
+TEST_F(FolderOpsTest, NoCommandHoldsTheFileItReplacesWhenTheNewOneTakesItsPlace) {
+  // The replaced file's space is given back on a thread of its own; a
+  // command still holding it would make that happen on the caller's thread.
+  const QString f = put(Cat(kRockFolders, kRockEntries));
+  struct Command {
+    const char* name;
+    std::function<FolderCommandResult()> run;
+  };
+  const Command commands[] = {
+      {"create", [&] { return CreateFolder(core(), f, QString(), QStringLiteral("X"), QString(), 10); }},
+      {"edit", [&] { return EditFolder(core(), f, QStringLiteral("Jazz"), QStringLiteral("00000003"),
+                                       QStringLiteral("Blues"), QString(), 10); }},
+      {"move", [&] { return MoveFolder(core(), f, QStringLiteral("Rock\\Live"), QStringLiteral("Blues\\")); }},
+      {"delete", [&] { return DeleteFolder(core(), f, QStringLiteral("Rock")); }},
+  };
+  for (const Command& c : commands) {
+    int held = -1;
+    SetFileFaultHook([&](FileStep step, const QString&) {
+      if (step == FileStep::Rename) held = OpenDescriptorsOn(f);
+      return 0;
+    });
+    const FolderCommandResult r = c.run();
+    SetFileFaultHook(nullptr);
+    ASSERT_TRUE(r.done()) << c.name << ": " << r.message.toStdString();
+    EXPECT_EQ(held, 0) << c.name;
+  }
 }
 
 TEST_F(FolderOpsTest, SubTreeIdsComeFromOneRead) {
