@@ -3,7 +3,8 @@
 // "Tenth"), each from the command until the window is free again: the
 // command, the refresh of tree and list, any sort the window starts after it
 // (also one on worker threads), the list laid out and pending events done.
-//   folder delete: "Tenth" selected, Delete Folder (10% of the entries go);
+//   folder delete: "Tenth" selected, Delete Folder (10% of the entries go),
+//   also on the same entries in 10,000 folders;
 //   entry delete: the sub-view of "Tenth" (100,000 rows) all selected,
 //   Delete Entries.
 // The window is opened on a fresh working copy untimed, with whatever it
@@ -31,6 +32,7 @@
 #include "tenthcatalog.h"
 #include "widgetbench.h"
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -41,14 +43,17 @@ class AnswerYes : public zuv::SilentPrompter {
   bool askYesNo(const QString&, const QString&, zuv::MsgIcon) override { return true; }
 };
 
+constexpr int kFolders = 50000;
+constexpr int kFewerFolders = 10000;
+
 struct Env {
-  QString catalog = zuvbench::TenthCatalog(50000);
+  QString catalog;
   QString home = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("viewcommands-home"));
   QString work;
   QString cpTarget = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("viewcommands-cp.zuv"));
   std::unique_ptr<zuv::Core> core;
   AnswerYes yes;
-  Env() {
+  explicit Env(int folders) : catalog(zuvbench::TenthCatalog(folders)) {
     QDir().mkpath(home);
     work = QDir(home).filePath(QStringLiteral("Document 1.tmp"));
     core = std::make_unique<zuv::Core>(home);
@@ -58,9 +63,11 @@ struct Env {
   }
 };
 
-Env& env() {
-  static Env e;
-  return e;
+Env& env(int folders = kFolders) {
+  static std::map<int, std::unique_ptr<Env>> shapes;
+  auto& e = shapes[folders];
+  if (!e) e = std::make_unique<Env>(folders);
+  return *e;
 }
 
 // What the user waits for after a command returns: the list and the tree
@@ -75,8 +82,8 @@ void UntilFree(zuv::DocumentView& v) {
 
 // A window on a fresh working copy (written out, as a working file long has
 // been), "Tenth" selected and its entries shown, all its work done.
-std::unique_ptr<zuv::DocumentView> Opened(bool subView) {
-  Env& e = env();
+std::unique_ptr<zuv::DocumentView> Opened(bool subView, int folders = kFolders) {
+  Env& e = env(folders);
   QFile::remove(e.work);
   if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) std::exit(1);
   auto v = std::make_unique<zuv::DocumentView>(*e.core);
@@ -93,12 +100,13 @@ std::unique_ptr<zuv::DocumentView> Opened(bool subView) {
 }
 
 void BM_FolderDeleteInWindow(benchmark::State& state) {
-  Env& e = env();
+  const int shape = int(state.range(0));
+  Env& e = env(shape);
   zuvbench::Pairs pairs;
   qint64 rowsAfter = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto v = Opened(false);
+    auto v = Opened(false, shape);
     const int folders = v->folderCount();
     state.ResumeTiming();
     QElapsedTimer t;
@@ -116,7 +124,12 @@ void BM_FolderDeleteInWindow(benchmark::State& state) {
   pairs.report(state);
   state.counters["rows_after"] = double(rowsAfter);
 }
-BENCHMARK(BM_FolderDeleteInWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FolderDeleteInWindow)
+    ->Arg(kFolders)
+    ->Arg(kFewerFolders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 void BM_EntryDeleteInWindow(benchmark::State& state) {
   Env& e = env();

@@ -4,7 +4,8 @@
 # until the window is free again (command, refresh of tree and list, any sort
 # it starts, also on worker threads), each in pairs with a bare cp of the
 # catalog (goal: median within 3x):
-#   folder delete of "Tenth" (10% of the entries)
+#   folder delete of "Tenth" (10% of the entries), also on the same entries in
+#   10,000 folders (goal: the same cost for both shapes)
 #   entry delete of the 100,000 rows of the sub-view of "Tenth"
 # usage: bench/run_viewcommands_bench.sh [build-folder] [pairs]   (a Release or RelWithDebInfo build)
 # The minimum and the median of the pairs are printed with the load average.
@@ -24,9 +25,11 @@ import sys
 sys.path.insert(0, sys.argv[2])
 import benchstats as bs
 runs = bs.load(sys.argv[1])
-folder = bs.named(runs, "BM_FolderDeleteInWindow")
+folder = bs.named(runs, "BM_FolderDeleteInWindow/50000")
 print(bs.summary("folder delete in the window (10% of the entries), until free", bs.pairs(folder), "bare cp",
                  "<= 3x"))
+fewer = bs.named(runs, "BM_FolderDeleteInWindow/10000")
+print(bs.summary("  the same in 10,000 folders", bs.pairs(fewer), "bare cp", "<= 3x"))
 entry = bs.named(runs, "BM_EntryDeleteInWindow")
 print(bs.summary(f"entry delete in the window ({entry[0]['rows_deleted']:.0f} rows), until free", bs.pairs(entry),
                  "bare cp", "<= 3x"))

@@ -579,14 +579,18 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const std::func
     group.wait();
   }
 
-  size_t total = 0;
+  size_t total = 0, groups = 0;
   for (const SliceIndex& r : parts) {
     if (!r.ok) {
       if (error) *error = QString::fromLocal8Bit(std::strerror(r.error ? r.error : EIO));
       return false;
     }
     total += r.entries.size();
+    groups += r.groupKey.size();
   }
+  // A group per folder: the table is made its full size at once.
+  groupOfKey_.reserve(qsizetype(groups));
+  groupKey_.reserve(groups);
   const bool big = size_ > qint64(UINT32_MAX);
   // Filled by appending: no pass that clears them first.
   entryLow_.reserve(total);

@@ -445,24 +445,22 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
 
-  QSet<FolderKey> deleted, kept;
+  QSet<FolderKey> drop;
   std::vector<bool> goes(head.records().size(), false);
   int count = 0;
   const PathMatcher folder(s);
   for (size_t i = 0; i < head.records().size(); ++i) {
-    const auto& r = head.records()[i];
-    if (folder.covers(r.path)) {
+    if (folder.covers(head.records()[i].path)) {
       goes[i] = true;
-      deleted.insert(KeyOfIdLine(r.id));
+      drop.insert(KeyOfIdLine(head.records()[i].id));
       ++count;
-    } else {
-      kept.insert(KeyOfIdLine(r.id));
     }
   }
   if (count == 0) return Refused(foldermsg::Gone(WithoutSlash(s)));
-  // An ID that a remaining folder also uses keeps its entries with that folder.
-  QSet<FolderKey> drop = deleted;
-  drop.subtract(kept);
+  // An ID that a remaining folder also uses keeps its entries with that
+  // folder. (Looked up in the small set, not gathered into a large one.)
+  for (size_t i = 0; i < head.records().size() && !drop.isEmpty(); ++i)
+    if (!goes[i]) drop.remove(KeyOfIdLine(head.records()[i].id));
 
   CatalogRewriter rw(core, file);
   if (!rw.begin(&why)) return Failed(why);
