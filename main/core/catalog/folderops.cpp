@@ -3,6 +3,7 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
+#include "text/lineends.h"
 #include "text/numeric.h"
 #include "text/paths.h"
 #include "text/text.h"
@@ -267,26 +268,24 @@ bool CatalogHead::open(const QString& path, QString* error) {
     for (;;) {
       const qsizetype n = bytes_.size();
       if (p < n) {
+        // One search for either line end (tens of thousands of short lines).
         const char* b = bytes_.constData();
-        const char* lf = static_cast<const char*>(std::memchr(b + p, '\n', size_t(n - p)));
-        const qsizetype stop = lf ? lf - b : n;
-        const char* cr = static_cast<const char*>(std::memchr(b + p, '\r', size_t(stop - p)));
-        if (cr && (cr - b + 1 < n || eof_)) {
-          const qsizetype c = cr - b;
+        const qsizetype e = FindLineEnd(b + p, b + n) - b;
+        if (e < n && b[e] == '\n') {
           start = p;
-          len = c - p;
+          len = e - p;
           ended = true;
-          p = (c + 1 < n && b[c + 1] == '\n') ? c + 2 : c + 1;
+          p = e + 1;
           return true;
         }
-        if (!cr && lf) {
+        if (e < n && (e + 1 < n || eof_)) {  // a CR, and whether LF follows can be told
           start = p;
-          len = stop - p;
+          len = e - p;
           ended = true;
-          p = stop + 1;
+          p = (e + 1 < n && b[e + 1] == '\n') ? e + 2 : e + 1;
           return true;
         }
-        if (!cr && eof_) {
+        if (e == n && eof_) {
           start = p;
           len = n - p;
           ended = false;

@@ -497,6 +497,34 @@ TEST_F(FolderOpsTest, NoCommandHoldsTheFileItReplacesWhenTheNewOneTakesItsPlace)
   }
 }
 
+TEST_F(FolderOpsTest, AFolderSectionReadInPiecesKeepsEveryLineEndWhereThePiecesMeet) {
+  // A header that names no entry offset: the section is read a megabyte at a
+  // time, and a line end (CR LF, or a lone CR) lands right on the seam.
+  const qsizetype seam = kHeaderSize + (1 << 20);
+  for (const QByteArray cut : {QByteArray("\r\n"), QByteArray("\r")}) {
+    QByteArray bytes = QByteArray("\x01\x00\x00\x00\x00", 5);
+    int n = 0;
+    while (bytes.size() < seam - 200) bytes += Rec(qPrintable(QStringLiteral("F%1\\").arg(n++)), "2", "00000001");
+    // A path line whose line end starts on the last byte before the seam.
+    const QByteArray path = "Seam" + QByteArray(seam - 1 - bytes.size() - 5, 'x') + "\\";
+    bytes += path + cut + "2\r\n00000002\r\n";
+    ASSERT_EQ(bytes.at(seam - 1), '\r');
+    for (int k = 0; k < 100; ++k) bytes += Rec("After\\", "2", "00000003");
+    bytes += "\r\n" + E("00000002", "s.mp3");
+    CatalogHead head;
+    ASSERT_TRUE(head.open(put(bytes)));
+    ASSERT_EQ(head.records().size(), size_t(n + 101));
+    const CatalogHead::Record& r = head.records()[size_t(n)];
+    EXPECT_EQ(r.path, path);
+    EXPECT_EQ(r.text, "2");
+    EXPECT_EQ(r.id, "00000002");
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(head.records().back().path, "After\\");
+    EXPECT_TRUE(head.terminated());
+    EXPECT_EQ(head.restOffset(), bytes.size() - E("00000002", "s.mp3").size());
+  }
+}
+
 TEST_F(FolderOpsTest, SubTreeIdsComeFromOneRead) {
   const QString f = put(Cat(kRockFolders));
   CatalogHead head;
