@@ -501,7 +501,7 @@ TEST_F(FolderOpsTest, AFolderSectionReadInPiecesKeepsEveryLineEndWhereThePiecesM
   // A header that names no entry offset: the section is read a megabyte at a
   // time, and a line end (CR LF, or a lone CR) lands right on the seam.
   const qsizetype seam = kHeaderSize + (1 << 20);
-  for (const QByteArray cut : {QByteArray("\r\n"), QByteArray("\r")}) {
+  for (const QByteArray& cut : {QByteArray("\r\n"), QByteArray("\r")}) {
     QByteArray bytes = QByteArray("\x01\x00\x00\x00\x00", 5);
     int n = 0;
     while (bytes.size() < seam - 200) bytes += Rec(qPrintable(QStringLiteral("F%1\\").arg(n++)), "2", "00000001");
