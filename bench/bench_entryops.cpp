@@ -15,12 +15,15 @@
 #include "catalog/lineio.h"
 #include "program/core.h"
 #include "program/prompter.h"
+#include "parallel/threadpool.h"
 
 #include <QDir>
 #include <QFile>
 #include <QElapsedTimer>
 
 #include <benchmark/benchmark.h>
+
+#include <thread>
 
 namespace {
 
@@ -114,6 +117,44 @@ void BM_DeleteEntries100kOf1M(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * QFile(source).size());
 }
 BENCHMARK(BM_DeleteEntries100kOf1M)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same delete three ways in each iteration: with the threads the pool
+// finds free (as the program runs it), as one plain pass on the calling
+// thread (a pool without threads), and a bare cp. On a busy machine (see
+// bench/run_entry_bench.sh with busy processes) the first must not be much
+// slower than the second.
+void BM_DeleteEntriesThreadedAndPlain(benchmark::State& state) {
+  const QString source = zuvbench::ReadCatalog();
+  const Selection sel = SelectEveryTenth(source);
+  Program p;
+  zuv::ThreadPool none(0);
+  double plainMs = 0;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!p.prepare(source)) state.SkipWithError("cannot copy the catalog");
+    state.ResumeTiming();
+    p.timer.start();
+    const zuv::EntryCommandResult r = zuv::DeleteEntries(p.core, p.work, sel.lines);
+    p.pair(state, source);
+    if (!r.ok) state.SkipWithError("the delete failed");
+    state.PauseTiming();
+    if (!p.prepare(source)) state.SkipWithError("cannot copy the catalog");
+    {
+      const zuv::ThreadPool::Use plain(none);
+      QElapsedTimer t;
+      t.start();
+      if (!zuv::DeleteEntries(p.core, p.work, sel.lines).ok) state.SkipWithError("the plain delete failed");
+      plainMs += zuvbench::MsOf(t);
+      ++n;
+    }
+    state.ResumeTiming();
+  }
+  p.pairs.report(state);
+  if (n) state.counters["plain_ms"] = plainMs / n;
+  state.counters["cores"] = double(std::thread::hardware_concurrency());
+}
+BENCHMARK(BM_DeleteEntriesThreadedAndPlain)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MoveEntries100kOf1M(benchmark::State& state) {
   const QString source = zuvbench::ReadCatalog();

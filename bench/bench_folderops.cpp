@@ -4,7 +4,9 @@
 //   "Tenth" (10% of the folders and entries), move "Tenth" below another
 //   folder; each on a fresh copy of the working file;
 //   the tree rebuild after a command (tree read again, its folder listed)
-//   beside opening the same working file in a new view.
+//   beside opening the same working file in a new view;
+//   the delete and the rebuild after it also on the same entries in 10,000
+//   folders (1,000 of them below "Tenth"), to set the two shapes side by side.
 // Each command is followed by a bare cp of the same catalog into a fresh
 // name, each rebuild by opening the same file in a new view: the pairs that
 // bench/run_folder_bench.sh prints.
@@ -21,63 +23,27 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QRegularExpression>
 
 #include <benchmark/benchmark.h>
 
+#include "tenthcatalog.h"
 #include "widgetbench.h"
 
+#include <map>
 #include <memory>
 
 namespace {
 
 constexpr int kFolders = 50000;
-
-// The generated catalog with the folders of its first tenth of discs moved
-// below a top folder "Tenth" (ID 00050000).
-QString TenthCatalog() {
-  const QString path = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("folders-1m.zuv"));
-  if (QFileInfo::exists(path)) return path;
-  const QString base = zuvbench::BenchCatalog(QStringLiteral("folders-1m-base.zuv"), 1000000, kFolders, 14);
-  zuv::CatalogHead head;
-  if (!head.open(base)) std::exit(1);
-  // Discs are numbered in file order; their folders follow each other.
-  static const QRegularExpression disc(QStringLiteral("^Disc (\\d+)\\\\"));
-  int discs = 0;
-  for (const auto& r : head.records())
-    if (auto m = disc.match(zuv::DecodeLine(r.path)); m.hasMatch()) discs = std::max(discs, m.captured(1).toInt());
-  QByteArray toc = zuv::TocEntry{QStringLiteral("Tenth\\"), QStringLiteral("Ten percent"), 10,
-                                 QStringLiteral("00050000")}
-                       .toBytes();
-  for (const auto& r : head.records()) {
-    const QString p = zuv::DecodeLine(r.path);
-    const auto m = disc.match(p);
-    const bool below = m.hasMatch() && m.captured(1).toInt() * 10 <= discs;
-    if (below) toc += "Tenth\\";
-    toc += r.path;
-    toc += "\r\n";
-    toc += r.text;
-    toc += "\r\n";
-    toc += r.id;
-    toc += "\r\n";
-  }
-  toc += "\r\n";
-  QByteArray out = zuv::EncodeCatalogHeader(zuv::kHeaderSize + toc.size() + 1) + toc;
-  head.readRest([&](QByteArrayView b) {
-    out += b;
-    return true;
-  });
-  if (!zuv::WriteFileAtomically(path, out)) std::exit(1);
-  QFile::remove(base);
-  return path;
-}
+// The second shape of the delete: the same entries in 10,000 folders.
+constexpr int kFewerFolders = 10000;
 
 struct Env {
-  QString catalog = TenthCatalog();
+  QString catalog;
   QString home = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("folders-home"));
   QString work;
   std::unique_ptr<zuv::Core> core;
-  Env() {
+  explicit Env(int folders) : catalog(zuvbench::TenthCatalog(folders)) {
     QDir().mkpath(home);
     work = QDir(home).filePath(QStringLiteral("Document 1.tmp"));
     core = std::make_unique<zuv::Core>(home);
@@ -90,9 +56,11 @@ struct Env {
   }
 };
 
-Env& env() {
-  static Env e;
-  return e;
+Env& env(int folders = kFolders) {
+  static std::map<int, std::unique_ptr<Env>> shapes;
+  auto& e = shapes[folders];
+  if (!e) e = std::make_unique<Env>(folders);
+  return *e;
 }
 
 using Command = zuv::FolderCommandResult (*)(zuv::Core&, const QString&);
@@ -111,8 +79,8 @@ zuv::FolderCommandResult Move(zuv::Core& c, const QString& f) {
   return zuv::MoveFolder(c, f, QStringLiteral("Tenth"), QStringLiteral("Disc 4000\\"));
 }
 
-void RunCommand(benchmark::State& state, Command command) {
-  Env& e = env();
+void RunCommand(benchmark::State& state, Command command, int folders = kFolders) {
+  Env& e = env(folders);
   zuv::FolderCommandResult r;
   const QString cpTarget = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("folders-cp.zuv"));
   zuvbench::Pairs pairs;
@@ -132,25 +100,26 @@ void RunCommand(benchmark::State& state, Command command) {
   }
   pairs.report(state);
   state.counters["folders"] = r.folders;
+  state.counters["catalog_folders"] = folders;
   state.counters["entries_removed"] = double(r.entriesRemoved);
   state.counters["file_MB"] = double(QFileInfo(e.catalog).size()) / (1024.0 * 1024.0);
 }
 
 void BM_CreateFolder(benchmark::State& s) { RunCommand(s, Create); }
 void BM_RenameFolder(benchmark::State& s) { RunCommand(s, Rename); }
-void BM_DeleteFolder(benchmark::State& s) { RunCommand(s, Delete); }
+void BM_DeleteFolder(benchmark::State& s) { RunCommand(s, Delete, int(s.range(0))); }
 void BM_MoveFolder(benchmark::State& s) { RunCommand(s, Move); }
 BENCHMARK(BM_CreateFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_RenameFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_DeleteFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_DeleteFolder)->Arg(kFolders)->Arg(kFewerFolders)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_MoveFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 // The rebuild that follows a command in an open view: the tree from the
 // rewritten file, then the selected folder's list, beside opening the same
 // file in a new view (tree built, first folder listed). The command runs as
 // the view runs it (a create keeps the index's entries, a delete does not).
-void Rebuild(benchmark::State& state, Command command, bool entriesKept) {
-  Env& e = env();
+void Rebuild(benchmark::State& state, Command command, bool entriesKept, int folders = kFolders) {
+  Env& e = env(folders);
   e.freshCopy();
   zuv::DocumentView v(*e.core);
   v.resize(1000, 700);
@@ -184,9 +153,14 @@ void Rebuild(benchmark::State& state, Command command, bool entriesKept) {
   pairs.report(state);
 }
 void BM_RebuildAfterCreate(benchmark::State& s) { Rebuild(s, Create, true); }
-void BM_RebuildAfterDelete(benchmark::State& s) { Rebuild(s, Delete, false); }
+void BM_RebuildAfterDelete(benchmark::State& s) { Rebuild(s, Delete, false, int(s.range(0))); }
 BENCHMARK(BM_RebuildAfterCreate)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_RebuildAfterDelete)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_RebuildAfterDelete)
+    ->Arg(kFolders)
+    ->Arg(kFewerFolders)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
 
 }  // namespace
 

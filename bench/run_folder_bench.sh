@@ -3,6 +3,8 @@
 # tenth of them below one top folder), each in pairs:
 #   create, rename, delete (10% of the entries), move   vs  a bare cp of the catalog  (goal: median within 3x)
 #   the tree rebuild after a command                     vs  opening the file in a new view (goal: within 1x)
+# The delete and the rebuild after it also run on the same entries in 10,000
+# folders (goal: the same cost for both shapes).
 # usage: bench/run_folder_bench.sh [build-folder] [pairs]   (a Release or RelWithDebInfo build)
 # The minimum and the median of the pairs are printed with the load average.
 set -euo pipefail
@@ -24,11 +26,14 @@ runs = bs.load(sys.argv[1])
 first = bs.named(runs, "BM_CreateFolder")[0]
 print(f"working file: {first['file_MB']:.0f} MB, 1,000,000 entries, 50,000 folders")
 for name, label in [("BM_CreateFolder", "create a top-level folder"), ("BM_RenameFolder", "rename (5,000 paths)"),
-                    ("BM_DeleteFolder", "delete (10% of the entries)"), ("BM_MoveFolder", "move (5,000 paths)")]:
+                    ("BM_DeleteFolder/50000", "delete (10% of the entries)"),
+                    ("BM_DeleteFolder/10000", "  the same in 10,000 folders"), ("BM_MoveFolder", "move (5,000 paths)")]:
     r = bs.named(runs, name)
     extra = f", {r[0]['entries_removed']:.0f} entries removed" if r[0]["entries_removed"] else ""
+    extra += f", {r[0]['folders']:.0f} folders" if name.startswith("BM_DeleteFolder") else ""
     print(bs.summary(label + extra, bs.pairs(r), "bare cp", "<= 3x"))
-for name, label in [("BM_RebuildAfterCreate", "after a create"), ("BM_RebuildAfterDelete", "after a delete")]:
+for name, label in [("BM_RebuildAfterCreate", "after a create"), ("BM_RebuildAfterDelete/50000", "after a delete"),
+                    ("BM_RebuildAfterDelete/10000", "after a delete in 10,000 folders")]:
     print(bs.summary(f"tree rebuild and list {label}", bs.pairs(bs.named(runs, name)),
                      "opening the file in a new view", "<= 1x"))
 print(f"load average: {sys.argv[3]} before, {bs.loadavg()} after")

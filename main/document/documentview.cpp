@@ -224,6 +224,16 @@ void DocumentView::stopPreparing() {
   preparing_.reset();
 }
 
+void DocumentView::waitForPreparedOrder() {
+  if (!preparing_) return;
+  try {
+    preparing_->wait();
+  } catch (const std::exception&) {
+    // Not made ahead: it is made when it is first needed.
+  }
+  preparing_.reset();
+}
+
 void DocumentView::prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot) {
   stopPreparing();
   constexpr quint32 kWorthPreparing = 200000;
@@ -336,6 +346,12 @@ CatalogSnapshot::HeadRead DocumentView::treeBuilder() {
 
 std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error) {
   if (index_.isCurrent(workingFile_)) return index_.last();
+  // The file was read before and has changed since (mostly by a command of
+  // this window): sorting the whole catalog ahead again would cost more than
+  // the change itself. A list that needs that order makes it when shown, a
+  // column click when clicked. (One still to be made for the old contents is
+  // made for the new ones.)
+  const bool changed = index_.last() && index_.last()->file() == workingFile_ && !preparePending_;
   stopPreparing();
   // Let go of the old contents before reading the new ones, unless the list
   // is to keep its rows: then they are shown from the new file once read.
@@ -345,7 +361,7 @@ std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* er
   auto snapshot = index_.get(workingFile_, error, treeBuilder());
   if (keep && !listModel_->replaceSnapshot(snapshot)) listModel_->clear();
   // Once the first list is shown (not before: it would compete with it).
-  preparePending_ = snapshot;
+  preparePending_ = changed ? nullptr : snapshot;
   return snapshot;
 }
 
@@ -676,30 +692,6 @@ void DocumentView::extrememoving() {
 
 // --- entry list ------------------------------------------------------------
 
-std::vector<FolderKey> DocumentView::subViewKeys(const CatalogSnapshot& s, QString selectedPath) const {
-  if (!selectedPath.endsWith(u'\\')) selectedPath += u'\\';
-  // The folder records' paths, each ending in "\" and lower-cased, made once
-  // per read of the file. The sub-view's reading of the folder section also
-  // ends at a line of blanks.
-  if (subViewSnapshot_.lock().get() != &s) {
-    subViewPaths_.clear();
-    for (const auto& r : s.folders()) {
-      if (std::all_of(r.path.begin(), r.path.end(), [](char c) { return c == ' '; })) break;
-      QString path = DecodeLine(r.path);
-      if (!path.endsWith(u'\\')) path += u'\\';
-      subViewPaths_.push_back(path.toLower());
-    }
-    subViewSnapshot_ = s.weak_from_this();
-  }
-  std::vector<FolderKey> keys;
-  for (size_t i = 0; i < subViewPaths_.size(); ++i) {
-    if (subViewPaths_[i].startsWith(selectedPath)) {
-      if (auto k = FolderKeyOf(Sub(s.folders()[i].id, 0, kFolderIdLength))) keys.push_back(*k);
-    }
-  }
-  return keys;
-}
-
 void DocumentView::ShowEntries() {
   if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
   const QFileInfo info(workingFile_);
@@ -722,7 +714,7 @@ void DocumentView::ShowEntries() {
     std::vector<quint32> rows;
     if (subView) {
       status(QStringLiteral("Preparing Sub-View..."));
-      rows = snapshot->entriesOf(subViewKeys(*snapshot, treeModel_->fullPath(node).toLower()));
+      rows = snapshot->entriesOf(SubViewFolderKeys(snapshot->folders(), treeModel_->fullPath(node)));
     }
     if (snapshot->entrySectionLines() == 0) break;
     core_.ProgressMax = snapshot->fileSize() + 1;

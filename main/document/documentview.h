@@ -209,6 +209,10 @@ class DocumentView : public QWidget {
   int viewBufferLength() const { return bufferLength_; }
   // The working file's index; callers that rewrote the file may drop it.
   CatalogIndex& index() { return index_; }
+  // Whether the order of all entries is being made ahead in the background,
+  // and waiting until it is made (benchmarks, tests).
+  bool preparingOrder() const { return preparing_ != nullptr; }
+  void waitForPreparedOrder();
 
  Q_SIGNALS:
   // selecTionIzer ran.
@@ -242,7 +246,6 @@ class DocumentView : public QWidget {
   CatalogSnapshot::HeadRead treeBuilder();
   void prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot);
   void stopPreparing();
-  std::vector<FolderKey> subViewKeys(const CatalogSnapshot& s, QString selectedPath) const;
   void setExpandedWhere(const QString& lowerPrefix, bool expanded);
   FolderProperties askFolderProperties(bool neu, const QString& name, const QString& text, int icon);
   // The tree rebuilt after a command that left every entry line as it was:
@@ -309,9 +312,6 @@ class DocumentView : public QWidget {
   mutable QList<QPair<int, int>> summaryIntervals_;
   mutable double summarySelectedSize_ = 0;
   mutable const void* summaryRows_ = nullptr;
-  // The sub-view's folder paths of the last snapshot it looked at.
-  mutable std::vector<QString> subViewPaths_;
-  mutable std::weak_ptr<const CatalogSnapshot> subViewSnapshot_;
 };
 
 }  // namespace zuv

@@ -7,6 +7,7 @@
 #include "text/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zuv {
 
@@ -15,7 +16,17 @@ namespace {
 inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 bool IsAscii(QByteArrayView b) {
-  return std::all_of(b.begin(), b.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const char* p = b.data();
+  const qsizetype n = b.size();
+  qsizetype i = 0;
+  quint64 high = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 w;
+    std::memcpy(&w, p + i, 8);
+    high |= w;
+  }
+  for (; i < n; ++i) high |= static_cast<unsigned char>(p[i]);
+  return (high & 0x8080808080808080ULL) == 0;
 }
 
 // A record's text for the tree's order: its three lines joined by LF and
@@ -47,6 +58,19 @@ class FoldedCursor {
   qsizetype i_;
 };
 
+// How many bytes two texts share at their start, eight at a time.
+qsizetype CommonPrefix(const char* x, const char* y, qsizetype n) {
+  qsizetype i = 0;
+  for (; i + 8 <= n; i += 8) {
+    quint64 a, b;
+    std::memcpy(&a, x + i, 8);
+    std::memcpy(&b, y + i, 8);
+    if (a != b) return i + (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? qCountTrailingZeroBits(a ^ b) : qCountLeadingZeroBits(a ^ b)) / 8;
+  }
+  while (i < n && x[i] == y[i]) ++i;
+  return i;
+}
+
 int CompareFolded(const FoldedText& a, const FoldedText& b) {
   // Two ASCII paths usually differ early or one is the other's beginning:
   // the bytes they share unchanged are passed over at once.
@@ -54,7 +78,7 @@ int CompareFolded(const FoldedText& a, const FoldedText& b) {
   if (!a.wide && !b.wide) {
     const QByteArrayView x = a.parts[0], y = b.parts[0];
     const qsizetype n = std::min(x.size(), y.size());
-    same = std::mismatch(x.data(), x.data() + n, y.data()).first - x.data();
+    same = CommonPrefix(x.data(), y.data(), n);
     if (same < n) {
       const char cx = Lower(x[same]), cy = Lower(y[same]);
       if (cx != cy) return static_cast<unsigned char>(cx) < static_cast<unsigned char>(cy) ? -1 : 1;
@@ -73,8 +97,11 @@ int CompareFolded(const FoldedText& a, const FoldedText& b) {
 // characters compare exactly).
 bool StartsWithNoCase(QByteArrayView path, QByteArrayView prefix) {
   if (prefix.size() > path.size()) return false;
-  for (qsizetype i = 0; i < prefix.size(); ++i)
-    if (Lower(path[i]) != Lower(prefix[i])) return false;
+  // Mostly the same bytes: those are passed over a word at a time.
+  for (qsizetype i = 0; i < prefix.size(); ++i) {
+    i += CommonPrefix(path.data() + i, prefix.data() + i, prefix.size() - i);
+    if (i < prefix.size() && Lower(path[i]) != Lower(prefix[i])) return false;
+  }
   return true;
 }
 

@@ -765,3 +765,49 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+// A catalog large enough for the order of all entries to be made ahead:
+// 120,000 entries in A and 80,000 in B, stored against their name order.
+QByteArray LargeCatalog() {
+  QList<QByteArray> entries;
+  entries.reserve(200000);
+  for (int i = 199999; i >= 0; --i)
+    entries << Entry(i % 5 < 3 ? "00000001" : "00000002", QStringLiteral("n%1.mp3").arg(i, 6, 10, QLatin1Char('0')).toLatin1().constData());
+  return MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}}, entries);
+}
+
+TEST_F(DocumentViewTest, TheWholeOrderIsMadeAheadAfterOpeningButNotAgainAfterEveryChange) {
+  open(LargeCatalog());
+  EXPECT_TRUE(view().preparingOrder());
+  view().waitForPreparedOrder();
+
+  // Deleting a folder changes the file: the window shows the rest without
+  // sorting the whole catalog ahead again.
+  selectNodeByPath(QStringLiteral("B"));
+  fx.prompter.yesNoAnswers = {true};
+  view().delFolder_Click();
+  EXPECT_FALSE(view().preparingOrder());
+  EXPECT_EQ(view().folderCount(), 1);
+  ASSERT_EQ(view().entryModel()->rowCount(), 120000);
+  EXPECT_EQ(rowNames().first(), QStringLiteral("n000000.mp3"));
+
+  // A change by another program likewise.
+  QByteArray changed = LargeCatalog();
+  changed.replace("n199997.mp3", "a99999.mp3");  // in A
+  const QString scratch = fx.write(QStringLiteral("tempfile.tmp"), changed);
+  ASSERT_TRUE(QFile::remove(file));
+  ASSERT_TRUE(QFile::rename(scratch, file));
+  view().refreshFromFile(file);
+  EXPECT_FALSE(view().preparingOrder());
+
+  // Lists that need the whole order, and column clicks, still get it.
+  view().setSubViewing(true);
+  selectNodeByPath(QStringLiteral("A"));
+  ASSERT_EQ(view().entryModel()->rowCount(), 120000);
+  EXPECT_EQ(rowNames().first(), QStringLiteral("a99999.mp3"));
+  EXPECT_EQ(rowNames().at(1), QStringLiteral("n000000.mp3"));
+  view().listView()->headerClicked(0);
+  EXPECT_EQ(rowNames().first(), QStringLiteral("n199996.mp3"));
+  EXPECT_EQ(rowNames().last(), QStringLiteral("a99999.mp3"));
+  EXPECT_FALSE(view().preparingOrder());
+}

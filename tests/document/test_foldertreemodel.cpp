@@ -100,6 +100,21 @@ TEST(FolderTree, TopFoldersGoByTheirCaseFoldedTextWhateverTheirEncoding) {
   }
 }
 
+TEST(FolderTree, LongPathsDifferingLateInCaseOrBeyondAsciiKeepTheirOrderAndParents) {
+  // Paths longer than a machine word that differ only after many equal
+  // bytes, in letter case, in a letter beyond ASCII or in the last byte.
+  Records r{{"Collection of Music\\", "2", "00000001"},
+            {"Collection of Musik\\", "2", "00000002"},
+            {"Collection of M\xc3\xbcsic\\", "2", "00000003"},  // Müsic, UTF-8
+            {"collection of music\\Long Sub Folder Name\\", "2", "00000004"},
+            {"COLLECTION OF MUSIC\\long sub folder name\\Deeper\\", "2", "00000005"},
+            {"Collection of music archive\\", "2", "00000006"},
+            {"Collection of Music\\Long Sub Folder Namf\\", "2", "00000007"}};
+  EXPECT_EQ(Tree(BuildFolderNodes(r.records)),
+            QString::fromUtf8("Collection of music archive Collection of Music(Long Sub Folder Name(Deeper),Long Sub "
+                              "Folder Namf) Collection of Musik Collection of M\xc3\xbcsic"));
+}
+
 TEST(FolderTree, NodeKeyTagImageAndPath) {
   Records r{{"Music\\", "2", "00000001"}, {"Music\\Rock\\", "Live5", "00000007"}, {"Zero\\", "2", "00000000"}};
   const FolderTree t = BuildFolderNodes(r.records);

@@ -579,14 +579,18 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const std::func
     group.wait();
   }
 
-  size_t total = 0;
+  size_t total = 0, groups = 0;
   for (const SliceIndex& r : parts) {
     if (!r.ok) {
       if (error) *error = QString::fromLocal8Bit(std::strerror(r.error ? r.error : EIO));
       return false;
     }
     total += r.entries.size();
+    groups += r.groupKey.size();
   }
+  // A group per folder: the table is made its full size at once.
+  groupOfKey_.reserve(qsizetype(groups));
+  groupKey_.reserve(groups);
   const bool big = size_ > qint64(UINT32_MAX);
   // Filled by appending: no pass that clears them first.
   entryLow_.reserve(total);
@@ -785,6 +789,45 @@ std::vector<quint32> CatalogSnapshot::sorted(const std::vector<quint32>& entries
     return out;
   }
   return SortEntries(*this, entries, column, descending, options);
+}
+
+// --- sub-view ------------------------------------------------------------
+
+namespace {
+// Whether the record path (a closing "\" added when it has none) begins with
+// the lower-cased ASCII path; nothing when a byte that counts is not ASCII
+// (the line is decoded then).
+std::optional<bool> AsciiPathBelow(QByteArrayView line, QByteArrayView lowerPath) {
+  const bool slash = !line.isEmpty() && line.back() == '\\';
+  const qsizetype n = line.size() + (slash ? 0 : 1);
+  const qsizetype m = std::min(n, lowerPath.size());
+  for (qsizetype i = 0; i < m; ++i) {
+    const char c = i < line.size() ? line[i] : '\\';
+    if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
+    if ((c >= 'A' && c <= 'Z' ? char(c + 32) : c) != lowerPath[i]) return false;
+  }
+  return n >= lowerPath.size();
+}
+}  // namespace
+
+std::vector<FolderKey> SubViewFolderKeys(const std::vector<CatalogSnapshot::FolderRecord>& folders, QString path) {
+  path = path.toLower();
+  if (!path.endsWith(u'\\')) path += u'\\';
+  const bool ascii = std::all_of(path.begin(), path.end(), [](QChar c) { return c.unicode() < 0x80; });
+  const QByteArray lower = ascii ? path.toLatin1() : QByteArray();
+  std::vector<FolderKey> keys;
+  for (const auto& r : folders) {
+    if (std::all_of(r.path.begin(), r.path.end(), [](char c) { return c == ' '; })) break;
+    std::optional<bool> below = ascii ? AsciiPathBelow(r.path, lower) : std::nullopt;
+    if (!below) {
+      QString p = DecodeLine(r.path);
+      if (!p.endsWith(u'\\')) p += u'\\';
+      below = p.toLower().startsWith(path);
+    }
+    if (*below)
+      if (auto k = FolderKeyOf(Sub(r.id, 0, kFolderIdLength))) keys.push_back(*k);
+  }
+  return keys;
 }
 
 // --- index ---------------------------------------------------------------

@@ -191,6 +191,13 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   mutable std::list<CachedOrder> cache_;  // entries never move
 };
 
+// The keys of the folder with the path and of every folder below it, as the
+// sub-view takes them: the records whose path, with a closing "\", begins
+// with the path (closing "\" added) once both are lower-cased. The folder
+// section is read up to a path line of blanks. Plain ASCII paths are
+// compared on their bytes: tens of thousands of records after every change.
+std::vector<FolderKey> SubViewFolderKeys(const std::vector<CatalogSnapshot::FolderRecord>& folders, QString path);
+
 // What is wrong with a catalog as its snapshot found it, one text per fault,
 // for the one warning shown when it is opened (empty for a sound catalog; a
 // folder section that ends with the file, without its closing empty line,

@@ -3,6 +3,7 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
+#include "text/lineends.h"
 #include "text/numeric.h"
 #include "text/paths.h"
 #include "text/text.h"
@@ -187,7 +188,11 @@ void CopyRest(CatalogHead& head, CatalogRewriter& rw, const FolderProgress& prog
   });
 }
 
-FolderCommandResult Commit(Core& core, CatalogRewriter& rw, FolderCommandResult done) {
+// The head's file is let go of first: the rewrite hands the replaced file to
+// a thread of its own, where the system gives its space back, and that only
+// helps when no other descriptor keeps the file until later.
+FolderCommandResult Commit(Core& core, CatalogRewriter& rw, CatalogHead& head, FolderCommandResult done) {
+  head.close();
   QString why;
   if (!rw.commit(&why)) return Failed(why);
   // As the header update after every rewrite does.
@@ -263,26 +268,24 @@ bool CatalogHead::open(const QString& path, QString* error) {
     for (;;) {
       const qsizetype n = bytes_.size();
       if (p < n) {
+        // One search for either line end (tens of thousands of short lines).
         const char* b = bytes_.constData();
-        const char* lf = static_cast<const char*>(std::memchr(b + p, '\n', size_t(n - p)));
-        const qsizetype stop = lf ? lf - b : n;
-        const char* cr = static_cast<const char*>(std::memchr(b + p, '\r', size_t(stop - p)));
-        if (cr && (cr - b + 1 < n || eof_)) {
-          const qsizetype c = cr - b;
+        const qsizetype e = FindLineEnd(b + p, b + n) - b;
+        if (e < n && b[e] == '\n') {
           start = p;
-          len = c - p;
+          len = e - p;
           ended = true;
-          p = (c + 1 < n && b[c + 1] == '\n') ? c + 2 : c + 1;
+          p = e + 1;
           return true;
         }
-        if (!cr && lf) {
+        if (e < n && (e + 1 < n || eof_)) {  // a CR, and whether LF follows can be told
           start = p;
-          len = stop - p;
+          len = e - p;
           ended = true;
-          p = stop + 1;
+          p = (e + 1 < n && b[e + 1] == '\n') ? e + 2 : e + 1;
           return true;
         }
-        if (!cr && eof_) {
+        if (e == n && eof_) {
           start = p;
           len = n - p;
           ended = false;
@@ -430,7 +433,7 @@ FolderCommandResult CreateFolder(Core& core, const QString& file, const QString&
   done.path = newPath;
   done.folderId = id;
   done.folders = 1;
-  return Commit(core, rw, done);
+  return Commit(core, rw, head, done);
 }
 
 FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString& folderPath,
@@ -441,24 +444,22 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   CatalogHead head;
   if (!head.open(file, &why)) return Failed(why);
 
-  QSet<FolderKey> deleted, kept;
+  QSet<FolderKey> drop;
   std::vector<bool> goes(head.records().size(), false);
   int count = 0;
   const PathMatcher folder(s);
   for (size_t i = 0; i < head.records().size(); ++i) {
-    const auto& r = head.records()[i];
-    if (folder.covers(r.path)) {
+    if (folder.covers(head.records()[i].path)) {
       goes[i] = true;
-      deleted.insert(KeyOfIdLine(r.id));
+      drop.insert(KeyOfIdLine(head.records()[i].id));
       ++count;
-    } else {
-      kept.insert(KeyOfIdLine(r.id));
     }
   }
   if (count == 0) return Refused(foldermsg::Gone(WithoutSlash(s)));
-  // An ID that a remaining folder also uses keeps its entries with that folder.
-  QSet<FolderKey> drop = deleted;
-  drop.subtract(kept);
+  // An ID that a remaining folder also uses keeps its entries with that
+  // folder. (Looked up in the small set, not gathered into a large one.)
+  for (size_t i = 0; i < head.records().size() && !drop.isEmpty(); ++i)
+    if (!goes[i]) drop.remove(KeyOfIdLine(head.records()[i].id));
 
   CatalogRewriter rw(core, file);
   if (!rw.begin(&why)) return Failed(why);
@@ -500,7 +501,7 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   FolderCommandResult result;
   result.folders = count;
   result.entriesRemoved = removed;
-  return Commit(core, rw, result);
+  return Commit(core, rw, head, result);
 }
 
 FolderCommandResult EditFolder(Core& core, const QString& file, const QString& folderPath, const QString& folderId,
@@ -552,7 +553,7 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
   FolderCommandResult done;
   done.path = newPath;
   done.folders = changed;
-  return Commit(core, rw, done);
+  return Commit(core, rw, head, done);
 }
 
 FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& folderPath, const QString& target) {
@@ -597,7 +598,7 @@ FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& f
   FolderCommandResult done;
   done.path = t + name + u'\\';
   done.folders = moved;
-  return Commit(core, rw, done);
+  return Commit(core, rw, head, done);
 }
 
 }  // namespace zuv

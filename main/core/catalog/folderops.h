@@ -64,6 +64,8 @@ class CatalogHead {
   // Copies the rest of the file, from restOffset(), unchanged into the
   // rewriter; 'progress' hears the bytes copied so far.
   void copyRest(CatalogRewriter& rw, const std::function<void(qint64)>& progress = {});
+  // Lets go of the file (the bytes read stay): before a rewrite replaces it.
+  void close() { file_.close(); }
 
  private:
   bool fill(qsizetype atLeast);

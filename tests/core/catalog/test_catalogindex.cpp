@@ -147,6 +147,48 @@ TEST(CatalogSnapshot, IndexesFolderRecordsAndEntriesPerFolderInFileOrder) {
   EXPECT_EQ(s->entryLine(0), Entry("00000002", "a"));
 }
 
+TEST(SubViewFolderKeys, TheFolderAndEverythingBelowItInAnyLetterCase) {
+  // Path lines as stored (UTF-8 or Windows-1252) and their IDs.
+  const QList<QPair<QByteArray, QByteArray>> records = {
+      {"Music\\", "00000001"},
+      {"Music\\Rock\\", "00000002"},
+      {"music\\rock\\Demos", "00000003"},  // no closing backslash
+      {"Musical\\", "00000004"},             // shares the leading letters only
+      {"MUSIC\\Bj\xc3\xb6rk\\", "00000005"},  // beyond ASCII after the path
+      {"Bj\xc3\xb6rk\\Live\\", "00000006"},
+      {"Caf\xe9\\", "00000007"},          // Windows-1252
+      {"Music\\Short\\", "123"},           // an ID too short to be any entry's
+      {"Mus", "00000009"},                   // shorter than the path
+      {"   ", "00000010"},                   // blanks end the section
+      {"Music\\After\\", "00000011"},
+  };
+  std::vector<CatalogSnapshot::FolderRecord> folders;
+  for (const auto& r : records) folders.push_back({r.first, QByteArrayView(), r.second});
+  const auto keys = [&](const QString& path) {
+    QStringList ids;
+    for (FolderKey k : SubViewFolderKeys(folders, path))
+      for (const auto& r : records)
+        if (FolderKeyOf(r.second) == k) ids << QString::fromLatin1(r.second);
+    return ids;
+  };
+  const struct {
+    QString path;
+    QStringList ids;
+  } cases[] = {
+      {"Music", {"00000001", "00000002", "00000003", "00000005"}},
+      {"mUSIC\\", {"00000001", "00000002", "00000003", "00000005"}},
+      {"Music\\Rock", {"00000002", "00000003"}},
+      {"music\\rock\\demos", {"00000003"}},
+      {"Musical", {"00000004"}},
+      {"Mus", {"00000009"}},
+      {QString::fromUtf8("BJ\xc3\x96RK"), {"00000006"}},
+      {QString::fromUtf8("music\\bj\xc3\xb6rk"), {"00000005"}},
+      {QString::fromUtf8("CAF\xc3\x89"), {"00000007"}},
+      {"After", {}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(keys(c.path), c.ids) << c.path.toStdString();
+}
+
 TEST(CatalogSnapshot, LargeSelectionsAreTakenInFileOrderToo) {
   // Many folders, most of them selected: the scan path instead of gathering.
   QList<QStringList> folders;

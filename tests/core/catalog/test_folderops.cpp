@@ -1,13 +1,17 @@
 #include "catalog/folderops.h"
 
 #include "catalog/catalog.h"
+#include "catalog/lineio.h"
 #include "program/core.h"
 #include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -454,6 +458,71 @@ TEST_F(FolderOpsTest, UnreadableFilesAndFailedWritesLeaveEverythingAsItWas) {
   }
   EXPECT_EQ(now(), before);
   EXPECT_FALSE(fx.window.aender);
+}
+
+// How many descriptors of this process are open on the file.
+int OpenDescriptorsOn(const QString& file) {
+  const QString target = QFileInfo(file).canonicalFilePath();
+  int n = 0;
+  for (const QFileInfo& fd : QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files))
+    if (fd.symLinkTarget() == target) ++n;
+  return n;
+}
+
+TEST_F(FolderOpsTest, NoCommandHoldsTheFileItReplacesWhenTheNewOneTakesItsPlace) {
+  // The replaced file's space is given back on a thread of its own; a
+  // command still holding it would make that happen on the caller's thread.
+  const QString f = put(Cat(kRockFolders, kRockEntries));
+  struct Command {
+    const char* name;
+    std::function<FolderCommandResult()> run;
+  };
+  const Command commands[] = {
+      {"create", [&] { return CreateFolder(core(), f, QString(), QStringLiteral("X"), QString(), 10); }},
+      {"edit", [&] { return EditFolder(core(), f, QStringLiteral("Jazz"), QStringLiteral("00000003"),
+                                       QStringLiteral("Blues"), QString(), 10); }},
+      {"move", [&] { return MoveFolder(core(), f, QStringLiteral("Rock\\Live"), QStringLiteral("Blues\\")); }},
+      {"delete", [&] { return DeleteFolder(core(), f, QStringLiteral("Rock")); }},
+  };
+  for (const Command& c : commands) {
+    int held = -1;
+    SetFileFaultHook([&](FileStep step, const QString&) {
+      if (step == FileStep::Rename) held = OpenDescriptorsOn(f);
+      return 0;
+    });
+    const FolderCommandResult r = c.run();
+    SetFileFaultHook(nullptr);
+    ASSERT_TRUE(r.done()) << c.name << ": " << r.message.toStdString();
+    EXPECT_EQ(held, 0) << c.name;
+  }
+}
+
+TEST_F(FolderOpsTest, AFolderSectionReadInPiecesKeepsEveryLineEndWhereThePiecesMeet) {
+  // A header that names no entry offset: the section is read a megabyte at a
+  // time, and a line end (CR LF, or a lone CR) lands right on the seam.
+  const qsizetype seam = kHeaderSize + (1 << 20);
+  for (const QByteArray& cut : {QByteArray("\r\n"), QByteArray("\r")}) {
+    QByteArray bytes = QByteArray("\x01\x00\x00\x00\x00", 5);
+    int n = 0;
+    while (bytes.size() < seam - 200) bytes += Rec(qPrintable(QStringLiteral("F%1\\").arg(n++)), "2", "00000001");
+    // A path line whose line end starts on the last byte before the seam.
+    const QByteArray path = "Seam" + QByteArray(seam - 1 - bytes.size() - 5, 'x') + "\\";
+    bytes += path + cut + "2\r\n00000002\r\n";
+    ASSERT_EQ(bytes.at(seam - 1), '\r');
+    for (int k = 0; k < 100; ++k) bytes += Rec("After\\", "2", "00000003");
+    bytes += "\r\n" + E("00000002", "s.mp3");
+    CatalogHead head;
+    ASSERT_TRUE(head.open(put(bytes)));
+    ASSERT_EQ(head.records().size(), size_t(n + 101));
+    const CatalogHead::Record& r = head.records()[size_t(n)];
+    EXPECT_EQ(r.path, path);
+    EXPECT_EQ(r.text, "2");
+    EXPECT_EQ(r.id, "00000002");
+    EXPECT_TRUE(r.complete);
+    EXPECT_EQ(head.records().back().path, "After\\");
+    EXPECT_TRUE(head.terminated());
+    EXPECT_EQ(head.restOffset(), bytes.size() - E("00000002", "s.mp3").size());
+  }
 }
 
 TEST_F(FolderOpsTest, SubTreeIdsComeFromOneRead) {
