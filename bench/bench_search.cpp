@@ -1,5 +1,6 @@
 // The search on a catalog of 1,000,000 entries in 50,000 folders (about
-// 200 MB), "Contains" over <ANYTHING> without case:
+// 200 MB; ZUV_SEARCH_ENTRIES gives another size), "Contains" over
+// <ANYTHING> without case:
 //   the engine's run (reading the source copy, testing every line, writing
 //   sresult.tmp and resolving every hit's folder), with few hits and with
 //   about 300,000;
@@ -44,9 +45,21 @@ namespace {
 // The second is in about 300,000 of the entries.
 const char* const kWords[] = {"thesis_12.", "music"};
 
+// The catalog's size: 1,000,000 entries, or as many as ZUV_SEARCH_ENTRIES
+// says (one folder per 20 entries), to see how the search grows with it.
+qint64 Entries() {
+  const qint64 n = qEnvironmentVariableIntValue("ZUV_SEARCH_ENTRIES");
+  return n > 0 ? n : 1000000;
+}
+QString Named(const char* stem) {
+  const qint64 n = Entries();
+  return n == 1000000 ? QString::fromLatin1(stem) + QStringLiteral("-1m")
+                      : QString::fromLatin1(stem) + u'-' + QString::number(n);
+}
+
 struct Env {
-  QString catalog = zuvbench::BenchCatalog(QStringLiteral("search-1m.zuv"), 1000000, 50000, 17);
-  QString home = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("search-home"));
+  QString catalog = zuvbench::BenchCatalog(Named("search") + QStringLiteral(".zuv"), Entries(), int(Entries() / 20), 17);
+  QString home = QDir(zuvbench::BenchFolder()).filePath(Named("search-home"));
   QString work;
   std::unique_ptr<zuv::Core> core;
   Env() {

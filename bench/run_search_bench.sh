@@ -7,11 +7,14 @@
 #   the whole run: sresult.tmp, folders resolved, list shown    vs  grep -c -i -F  (goal: median within 4x)
 #   preparing the source (a copy of the working file)           vs  a bare cp
 #   preparing it again with the working file unchanged                             (goal: no copy)
-# usage: bench/run_search_bench.sh [build-folder] [pairs]   (a Release or RelWithDebInfo build)
+# usage: bench/run_search_bench.sh [build-folder] [pairs] [entries]   (a Release or RelWithDebInfo build)
+# entries: the catalog's size (default 1,000,000, one folder per 20 entries),
+# e.g. 4000000 to see that the time grows with the catalog and no faster.
 # The minimum and the median of the pairs are printed with the load average.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 reps=${2:-7}
+if [ -n "${3:-}" ]; then export ZUV_SEARCH_ENTRIES=$3; fi
 export ZUV_BENCH_DIR=${ZUV_BENCH_DIR:-/tmp/zuv-bench}
 bin=$build/bench/bench_search
 [ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
