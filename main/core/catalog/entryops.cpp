@@ -8,6 +8,7 @@
 #include "catalog/filestamp.h"
 #include "catalog/lineio.h"
 #include "catalog/linepipeline.h"
+#include "memory/largememory.h"
 #include "program/core.h"
 #include "program/prompter.h"
 #include "text/text.h"
@@ -124,8 +125,8 @@ bool samePieces(const Pieces& a, QByteArrayView lineA, const Pieces& b, QByteArr
 
 // A hash table of 64-bit keys to the first of a chain of numbers, in one flat
 // block: no node per key, so filling it with a hundred thousand rows costs a
-// few page faults, not one allocation each. The block starts as zeros from
-// calloc (fresh pages of the system), which means empty.
+// few page faults, not one allocation each. The block is large memory (kept
+// and reused between commands), cleared to zeros, which means empty.
 class KeyChains {
  public:
   explicit KeyChains(qsizetype expected) {
@@ -133,7 +134,7 @@ class KeyChains {
     while (n < size_t(expected) * 2) n <<= 1;
     allocate(n);
   }
-  ~KeyChains() { std::free(slots_); }
+  ~KeyChains() { FreeLarge(slots_, (mask_ + 1) * sizeof(Slot)); }
   KeyChains(const KeyChains&) = delete;
   KeyChains& operator=(const KeyChains&) = delete;
   // The head of the key's chain (-1 for none); setHead puts a new head.
@@ -162,8 +163,8 @@ class KeyChains {
     qint32 headPlusOne;  // 0: no chain
   };
   void allocate(size_t n) {
-    slots_ = static_cast<Slot*>(std::calloc(n, sizeof(Slot)));
-    if (!slots_) throw std::bad_alloc();
+    slots_ = static_cast<Slot*>(AllocateLarge(n * sizeof(Slot)));
+    std::memset(static_cast<void*>(slots_), 0, n * sizeof(Slot));
     mask_ = n - 1;
     used_ = 0;
   }
@@ -173,7 +174,7 @@ class KeyChains {
     allocate(n * 2);
     for (size_t i = 0; i < n; ++i)
       if (old[i].key) setHead(old[i].key, old[i].headPlusOne - 1);
-    std::free(old);
+    FreeLarge(old, n * sizeof(Slot));
   }
   Slot* slots_ = nullptr;
   size_t mask_ = 0;
@@ -373,15 +374,16 @@ class WrittenTargetLines {
  public:
   struct Item {
     qint64 at;      // its line in the old file
-    qint32 newIndex;  // a new line: its place among the new lines written, else -1
+    qint64 outAt;   // where it went in the new one
     const char* pieces;  // name, path, medium ID in the store, each with its length first
     qint32 older;   // the item written before it with the same identity key
+    bool isNew;     // the old line with the target's ID
     bool gone = false;
   };
   explicit WrittenTargetLines(qsizetype expected) : newest_(expected) { items_.reserve(size_t(expected)); }
-  void add(quint64 id, qint64 at, qint32 newIndex, const Pieces& p) {
+  void add(quint64 id, qint64 at, qint64 outAt, bool isNew, const Pieces& p) {
     const qint32 i = qint32(items_.size());
-    items_.push_back({at, newIndex, store(p), newest_.head(id)});
+    items_.push_back({at, outAt, store(p), newest_.head(id), isNew});
     newest_.setHead(id, i);
   }
   // The items with the key, oldest first.
@@ -409,11 +411,11 @@ class WrittenTargetLines {
   const char* store(const Pieces& p) {
     const size_t need = 3 * sizeof(qint32) + size_t(p.name.size() + p.path.size() + p.medium.size());
     if (blocks_.empty() || blockUsed_ + need > blockSize_) {
-      blockSize_ = std::max<size_t>(need, 1 << 20);
-      blocks_.emplace_back(new char[blockSize_]);
+      blockSize_ = std::max<size_t>(need, 2 << 20);
+      blocks_.emplace_back(blockSize_);
       blockUsed_ = 0;
     }
-    char* start = blocks_.back().get() + blockUsed_;
+    char* start = blocks_.back().data() + blockUsed_;
     char* out = start;
     for (QByteArrayView v : {p.name, p.path, p.medium}) {
       const qint32 n = qint32(v.size());
@@ -424,12 +426,56 @@ class WrittenTargetLines {
     blockUsed_ += need;
     return start;
   }
-  std::vector<Item> items_;
-  std::vector<std::unique_ptr<char[]>> blocks_;
+  LargeVector<Item> items_;
+  std::vector<LargeBuffer> blocks_;
   size_t blockSize_ = 0, blockUsed_ = 0;
   KeyChains newest_;
   std::vector<qint32> found_;
 };
+
+// Copies a finished catalog without the lines at the given offsets (sorted)
+// into the file, through the usual scratch file.
+bool dropLines(Core& core, const QString& from, qint64 entryStart, const LargeVector<qint64>& drop, const QString& file,
+               QString* error) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) {
+    if (error) *error = in.errorString();
+    return false;
+  }
+  CatalogRewriter out(core, file);
+  if (!out.begin(error)) return false;
+  // The folder section, up to the empty line that ends it, as it is.
+  if (!in.seek(kHeaderSize)) {
+    if (error) *error = in.errorString();
+    out.abandon();
+    return false;
+  }
+  const QByteArray folders = in.read(entryStart - kHeaderSize - 2);
+  if (folders.size() != entryStart - kHeaderSize - 2) {
+    if (error) *error = in.errorString();
+    out.abandon();
+    return false;
+  }
+  if (!folders.isEmpty()) out.writeEntryLine(QByteArrayView(folders).chopped(2));
+  out.endFolders();
+  in.close();
+  GatherWriter w(out, entryStart, /*background=*/true);
+  const bool read = RewriteTaggedBlocks(
+      from, entryStart, QFileInfo(from).size(),
+      [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
+        return std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0;
+      },
+      w,
+      [&](const LineBlock& b, const MarkedLine& m) {
+        if (m.tag != kPicked) w.line(b, m);
+      },
+      {}, error);
+  if (!read) {
+    out.abandon();
+    return false;
+  }
+  return out.commit(error);
+}
 
 }  // namespace
 
@@ -445,12 +491,12 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   }
   const bool copy = action == EntryAction::Copy;
   const SelectedIdentities rows(selected);
-  // The pass decides every line in file order, asking about duplicates as it
-  // meets them, and writes what it keeps at once. Should an older duplicate
-  // that is written already be overwritten, what was written is given up:
-  // the pass goes on deciding without writing, and a second pass writes the
-  // file from the decisions. A target without such twins costs one pass.
-  Rewrite rw(core, file);
+  // The pass writes every line it decides to keep at once. An older duplicate
+  // that the user has overwritten may already be written by then: such lines
+  // are noted and left out afterwards, in a second pass over the result that
+  // only runs when there are any.
+  const QString firstResult = core.file(QStringLiteral("tempfil2.tmp"));
+  Rewrite rw(core, file, firstResult);
   if (!rw.begin(&res.error)) return res;
   Progress progress(core, rw.size, 1);
   QFile lookup(file);  // reads older lines back when the user is asked about them
@@ -461,53 +507,42 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   }
 
   WrittenTargetLines written(selected.size() + 1024);
-  // The decisions the second pass writes by: the selected lines whose new
-  // line stays (in file order), and the older target lines that go.
-  struct NewLine {
-    qint64 at;
-    bool gone;
-  };
-  std::vector<NewLine> newLines;
-  std::vector<qint64> droppedTargetLines;
-  // Every line the pass tagged, by offset with its tag: the second pass
-  // finds them again by offset instead of working the identities out anew.
-  std::vector<std::pair<qint64, quint32>> tagged;
-  bool writing = true;
+  LargeVector<qint64> dropped;  // offsets in the first result of older duplicates that go
   auto lineOf = [&](const WrittenTargetLines::Item& item) {
     QByteArray l;
     ReadLineAt(lookup, item.at, l);
-    if (item.newIndex >= 0) l.replace(0, kFolderIdLength, target);
+    if (item.isNew) l.replace(0, kFolderIdLength, target);
     return l;
   };
   // The duplicate check of one new line (the source line with the target's
   // ID): true when it is to be written.
   auto check = [&](QByteArrayView source, const Pieces& pieces, quint64 id) {
     bool answer = true;
+    // The new line as a whole is made only when it is compared as text or
+    // shown in the question.
     QByteArray newLine;
+    const auto wholeNewLine = [&]() -> const QByteArray& {
+      if (newLine.isEmpty()) newLine = target + source.sliced(kFolderIdLength).toByteArray();
+      return newLine;
+    };
+    const bool asciiPieces = isAscii(pieces.name) && isAscii(pieces.path) && isAscii(pieces.medium);
     for (qint32 i : written.withKey(id)) {
       WrittenTargetLines::Item& item = written.item(i);
       if (item.gone) continue;
       const Pieces old = WrittenTargetLines::pieces(item);
       QByteArray oldLine;
-      if (newLine.isEmpty()) newLine = target + source.sliced(kFolderIdLength).toByteArray();
-      if (!(old.name == pieces.name && old.path == pieces.path && old.medium == pieces.medium &&
-            isAscii(old.name) && isAscii(old.path) && isAscii(old.medium))) {
+      if (!(asciiPieces && old.name == pieces.name && old.path == pieces.path && old.medium == pieces.medium)) {
         oldLine = lineOf(item);
-        if (!SameEntry(oldLine, newLine)) continue;  // only the hash was equal
+        if (!SameEntry(oldLine, wholeNewLine())) continue;  // only the hash was equal
       }
-      if (oldLine.isEmpty() && core.DuplicateMode != kKeepAll && core.DuplicateMode != kDelAll)
-        oldLine = lineOf(item);  // the question shows it
-      const QString act = SettleDuplicate(core, oldLine, newLine);
+      const bool standing = core.DuplicateMode == kKeepAll || core.DuplicateMode == kDelAll;
+      if (oldLine.isEmpty() && !standing) oldLine = lineOf(item);  // the question shows it
+      const QString act = SettleDuplicate(core, oldLine, standing ? QByteArrayView() : wholeNewLine());
       if (act == kDelOld || act == kDelAll) {
         item.gone = true;
-        writing = false;  // it may stand in the new file already
-        if (item.newIndex >= 0) {
-          newLines[size_t(item.newIndex)].gone = true;
-          --res.newLines;
-        } else {
-          droppedTargetLines.push_back(item.at);
-        }
+        dropped.push_back(item.outAt);
         ++res.oldRemoved;
+        if (item.isNew) --res.newLines;
         return true;  // one older duplicate at most goes per new line
       }
       answer = false;
@@ -517,98 +552,60 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   };
 
   enum : quint32 { kSelected = 1, kInTarget = 2 };
-  const LineTagger tagger = [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
-    if (line.size() < kFolderIdLength) return 0;
-    const FolderKey folder = keyOfLine(line);
-    const quint32 tag =
-        (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
-    // The identity it has in the target: the duplicate check's key.
-    return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
-  };
-  {
-    GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
-    const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
-      if (m.tag == 0) {
-        if (writing) w.line(b, m);  // only its line end changes
-        return;
-      }
-      const QByteArrayView line = b.line(m);
-      const qint64 at = b.offset + m.at;
-      tagged.emplace_back(at, m.tag);
-      const bool matched = m.tag & kSelected;
-      const bool inTarget = m.tag & kInTarget;
-      if (matched) ++res.matched;
-      const Pieces pieces = piecesOf(line);
-      const quint64 id = m.key;
-      if (!matched || inTarget) {
-        // An entry of the target stays where it is: unselected, or copied
-        // or moved into its own folder.
-        if (writing) w.line(b, m);
-        written.add(id, at, -1, pieces);
-        return;
-      }
-      if (copy && writing) w.line(b, m);
-      if (check(line, pieces, id)) {
-        if (writing) w.line(b, m, target, kFolderIdLength);
-        written.add(id, at, qint32(newLines.size()), pieces);
-        newLines.push_back({at, false});
-        ++res.newLines;
-      } else {
-        ++res.refused;
-      }
-    };
-    const bool read = RewriteTaggedBlocks(file, rw.entryStart, rw.size, tagger, w, decide,
-                                          [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
-    if (!read) {
-      rw.abandon();
-      return res;
+  GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
+  const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
+    const QByteArrayView line = b.line(m);
+    const qint64 at = b.offset + m.at;
+    if (m.tag == 0) {
+      w.line(b, m);  // only its line end changes
+      return;
     }
+    const bool matched = m.tag & kSelected;
+    const bool inTarget = m.tag & kInTarget;
+    if (matched) ++res.matched;
+    const Pieces pieces = piecesOf(line);
+    const quint64 id = m.key;
+    if (!matched || inTarget) {
+      // An entry of the target stays where it is: unselected, or copied
+      // or moved into its own folder.
+      written.add(id, at, w.line(b, m), false, pieces);
+      return;
+    }
+    if (copy) w.line(b, m);
+    if (check(line, pieces, id)) {
+      written.add(id, at, w.line(b, m, target, kFolderIdLength), true, pieces);
+      ++res.newLines;
+    } else {
+      ++res.refused;
+    }
+  };
+  const bool read = RewriteTaggedBlocks(
+      file, rw.entryStart, rw.size,
+      [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
+        if (line.size() < kFolderIdLength) return 0;
+        const FolderKey folder = keyOfLine(line);
+        const quint32 tag =
+            (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
+        // The identity it has in the target: the duplicate check's key.
+        return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
+      },
+      w, decide, [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
+  if (!read) {
+    rw.abandon();
+    return res;
   }
   lookup.close();
   core.ProgressValue = 0;
-  if (writing) {
-    res.ok = rw.finish(&res.error);
-    return res;
+  if (!rw.commit(&res.error)) return res;
+  if (dropped.empty()) {
+    res.ok = ReplaceFile(firstResult, file, &res.error);
+  } else {
+    std::sort(dropped.begin(), dropped.end());
+    res.ok = dropLines(core, firstResult, rw.outEntryStart, dropped, file, &res.error);
   }
-
-  // The second pass: every line as decided, nothing asked.
-  rw.abandon();
-  std::sort(droppedTargetLines.begin(), droppedTargetLines.end());
-  Rewrite again(core, file);
-  if (!again.begin(&res.error)) return res;
-  Progress second(core, again.size, 1);
-  size_t nextNew = 0, nextDropped = 0;
-  GatherWriter w(again.out, again.outEntryStart, /*background=*/true);
-  const bool read = RewriteTaggedBlocks(
-      file, again.entryStart, again.size,
-      [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
-        const auto it = std::lower_bound(tagged.begin(), tagged.end(), std::make_pair(at, quint32(0)));
-        return it != tagged.end() && it->first == at ? it->second : 0;
-      },
-      w,
-      [&](const LineBlock& b, const MarkedLine& m) {
-        const qint64 at = b.offset + m.at;
-        if (m.tag == 0) {
-          w.line(b, m);
-          return;
-        }
-        if (!(m.tag & kSelected) || (m.tag & kInTarget)) {
-          while (nextDropped < droppedTargetLines.size() && droppedTargetLines[nextDropped] < at) ++nextDropped;
-          if (!(nextDropped < droppedTargetLines.size() && droppedTargetLines[nextDropped] == at)) w.line(b, m);
-          return;
-        }
-        if (copy) w.line(b, m);
-        while (nextNew < newLines.size() && newLines[nextNew].at < at) ++nextNew;
-        if (nextNew < newLines.size() && newLines[nextNew].at == at && !newLines[nextNew].gone)
-          w.line(b, m, target, kFolderIdLength);
-      },
-      [&](const LineBlock& b) { second.at(0, b.offset); }, &res.error);
-  if (!read) {
-    again.abandon();
-    return res;
-  }
-  core.ProgressValue = 0;
-  res.ok = again.finish(&res.error);
+  QFile::remove(firstResult);
+  core.entryIndexes().invalidate(file);
+  if (res.ok) UpdateEntriesOffset(core, file);
   return res;
 }
 
