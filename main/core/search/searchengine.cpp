@@ -146,11 +146,12 @@ QByteArrayView SearchResult::body() const {
 }
 
 void SearchResult::reserve(qint64 lineBytes) {
-  if (!rows_) {
-    rows_ = std::make_shared<SearchRows>();
-    rows_->bytes.append(kRowsHead.constData(), size_t(kRowsHead.size()));
-  }
+  // The room first, the head after it: a large result takes the large block
+  // kept from the one before whole, not a small piece of it.
+  const bool fresh = !rows_;
+  if (fresh) rows_ = std::make_shared<SearchRows>();
   rows_->bytes.reserve(size_t(kRowsHead.size() + lineBytes));
+  if (fresh) rows_->bytes.append(kRowsHead.constData(), size_t(kRowsHead.size()));
 }
 
 std::shared_ptr<const void> SearchResult::attachReader() {

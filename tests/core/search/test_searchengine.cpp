@@ -8,8 +8,10 @@
 #include "program/core.h"
 #include "search/linematcher.h"
 #include "search/searchengine.h"
+#include "memory/largememory.h"
 
 #include <QFile>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace zuv;
@@ -332,6 +334,26 @@ TEST(SearchResultBuffer, RefusesToMoveWhileAReaderIsAttached) {
   for (int i = 0; i < 100000; ++i) rows.append(line);
   EXPECT_EQ(rows.count(), count + 100000);
   for (quint32 r = 0; r < rows.count(); ++r) ASSERT_EQ(rows.line(r), line) << r;
+}
+
+}  // namespace
+
+namespace {
+
+// A large result takes its room from the memory a result before it left
+// behind (kept for reuse), not a small piece of it and the rest fresh.
+TEST(SearchResultBuffer, ALargeResultReusesTheMemoryKeptBeforeIt) {
+  ReleaseKeptMemory();
+  constexpr std::size_t kMiB = std::size_t(1) << 20;
+  {
+    LargeBuffer before(100 * kMiB);
+    std::memset(before.data(), 'x', before.size());
+  }
+  ASSERT_EQ(KeptLargeMemory(), 100 * kMiB);
+  SearchResult rows;
+  rows.reserve(qint64(60 * kMiB));
+  EXPECT_EQ(KeptLargeMemory(), 100 * kMiB - LargeLength(60 * kMiB + 64));
+  ReleaseKeptMemory();
 }
 
 }  // namespace
