@@ -65,6 +65,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -98,11 +99,8 @@ struct KnownFailure {
   const char* check;  // "fit", "buttons" or "frame"
   const char* mendedBy;
 };
-const KnownFailure kKnownFailures[] = {
-    // The component libraries stand beside the flat look, not above it, and
-    // cannot use its button routine: the links of the CDDB about box and the
-    // news bar's strip buttons want a look of their own (no branch yet).
-    {"cddbaboutfrm", "buttons", "component library"},
+const std::vector<KnownFailure> kKnownFailures = {
+    // The news bar's strip buttons want a look of their own (no branch yet).
     {"ZUVNews", "buttons", "component library"},
     {"ZUVNews", "fit", "component library"},
 };
