@@ -11,7 +11,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QFocusEvent>
+#include <QToolButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
@@ -51,13 +52,47 @@ QString plainToolTip(const QString& text) {
   return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-QPushButton* flatButton(const QString& caption, const char* name, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
+// A button of the bar: a tool button, framed like a push button (with the
+// style's hover and focus) but low enough for the strip's 22-pixel row.
+QToolButton* makeBarButton(const QString& caption, const char* name, QWidget* parent) {
+  auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setFlat(true);
-  b->setAutoDefault(false);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return b;
 }
+
+// The home page link of the strip: a link while there is a page to open,
+// plain grey text otherwise. The Tab key that reaches it highlights the link
+// itself (a plain QLabel takes the focus first and the link only at the next
+// Tab), so Enter opens it at once.
+class HomeLink : public QLabel {
+ public:
+  HomeLink(const QString& caption, QWidget* parent) : QLabel(parent), caption_(caption) { setActive(false); }
+
+  void setActive(bool active) {
+    if (active) {
+      setTextFormat(Qt::RichText);
+      setText(QStringLiteral("<a href=\"home\">%1</a>").arg(caption_.toHtmlEscaped()));
+      setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    } else {
+      setTextFormat(Qt::PlainText);
+      setText(caption_);
+      setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    setEnabled(active);
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLabel::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+      focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+  }
+
+ private:
+  QString caption_;
+};
 
 }  // namespace
 
@@ -109,17 +144,15 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   auto* stripLayout = new QHBoxLayout(strip_);
   stripLayout->setContentsMargins(2, 0, 2, 0);
   stripLayout->setSpacing(2);
-  linkButton_ = flatButton(QStringLiteral("ZUV on the Web"), "homelink", strip_);
-  linkButton_->setCursor(Qt::PointingHandCursor);
-  linkButton_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline;"
-                                            " border: none; padding: 0 6px; }"
-                                            "QPushButton:disabled { color: palette(mid); text-decoration: none; }"));
-  connect(linkButton_, &QPushButton::clicked, this, [this]() { openAddress(homePage_); });
-  stripLayout->addWidget(linkButton_);
+  homeLink_ = new HomeLink(QStringLiteral("ZUV on the Web"), strip_);
+  homeLink_->setObjectName(QStringLiteral("homelink"));
+  homeLink_->setIndent(6);
+  connect(homeLink_, &QLabel::linkActivated, this, [this]() { openAddress(homePage_); });
+  stripLayout->addWidget(homeLink_);
   const char* const names[3] = {"newsbttn", "linksbttn", "updatesbttn"};
   for (int i = 0; i < 3; ++i) {
-    stripButtons_[i] = flatButton(QString(), names[i], strip_);
-    connect(stripButtons_[i], &QPushButton::clicked, this, [this, i]() { countButton_Click(i); });
+    stripButtons_[i] = makeBarButton(QString(), names[i], strip_);
+    connect(stripButtons_[i], &QToolButton::clicked, this, [this, i]() { countButton_Click(i); });
     stripLayout->addWidget(stripButtons_[i]);
   }
   stripLayout->addStretch(1);
@@ -128,10 +161,10 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   stripLayout->addWidget(stripLabel_);
   strip_->hide();
 
-  closenewsbarbttn_ = flatButton(QStringLiteral("X"), "closenewsbarbttn", this);
+  closenewsbarbttn_ = makeBarButton(QStringLiteral("X"), "closenewsbarbttn", this);
   closenewsbarbttn_->setFixedSize(px(kButtonTwips), px(kButtonTwips));
   closenewsbarbttn_->setToolTip(QStringLiteral("Minimise or open the news bar"));
-  connect(closenewsbarbttn_, &QPushButton::clicked, this, &ZUVNews::closenewsbarbttn_Click);
+  connect(closenewsbarbttn_, &QToolButton::clicked, this, &ZUVNews::closenewsbarbttn_Click);
 
   Timer_DOWNFAILED_ = new QTimer(this);
   Timer_DOWNFAILED_->setObjectName(QStringLiteral("Timer_DOWNFAILED"));
@@ -159,8 +192,8 @@ void ZUVNews::setAddresses(const QString& newsServer, const QString& buildServer
   newsServer_ = newsServer;
   buildServer_ = buildServer;
   homePage_ = homePage;
-  // The link button only where there is a page to open.
-  linkButton_->setEnabled(OpenableAddress(homePage_).isValid());
+  // A link only where there is a page to open.
+  static_cast<HomeLink*>(homeLink_)->setActive(OpenableAddress(homePage_).isValid());
 }
 
 void ZUVNews::Flattener() {

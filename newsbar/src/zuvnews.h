@@ -15,9 +15,9 @@
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QTabBar;
 class QTimer;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -80,7 +80,7 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   int Width() const { return width() * kTwipsPerPixel; }
 
   // --- the bar's parts (for the host's layout and for tests)
-  QPushButton* minimizeButton() const { return closenewsbarbttn_; }
+  QToolButton* minimizeButton() const { return closenewsbarbttn_; }
   QTabBar* tabStrip() const { return tabs_; }
   QTreeWidget* newsList() const { return lists_[0]; }
   QTreeWidget* linksList() const { return lists_[1]; }
@@ -88,8 +88,9 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QLabel* statusLine() const { return statusText_; }
   QWidget* mainPanel() const { return panel_; }
   QWidget* minimizedStrip() const { return strip_; }
-  QPushButton* stripButton(int tab) const { return stripButtons_[tab]; }
-  QPushButton* linkButton() const { return linkButton_; }
+  QToolButton* stripButton(int tab) const { return stripButtons_[tab]; }
+  // The home page link of the strip (greyed plain text without a page).
+  QLabel* homeLink() const { return homeLink_; }
   QTimer* retryTimer() const { return Timer_DOWNFAILED_; }
   // The update window, once it was needed; null before.
   autoupdate* updateWindow() const { return autoupdate_; }
@@ -139,10 +140,10 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QLabel* statusText_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QWidget* strip_ = nullptr;
-  QPushButton* linkButton_ = nullptr;
-  QPushButton* stripButtons_[3] = {nullptr, nullptr, nullptr};
+  QLabel* homeLink_ = nullptr;
+  QToolButton* stripButtons_[3] = {nullptr, nullptr, nullptr};
   QLabel* stripLabel_ = nullptr;
-  QPushButton* closenewsbarbttn_ = nullptr;
+  QToolButton* closenewsbarbttn_ = nullptr;
   QTimer* Timer_DOWNFAILED_ = nullptr;
   autoupdate* autoupdate_ = nullptr;
   // Waits for the host's modal window (its start window, a question) to go

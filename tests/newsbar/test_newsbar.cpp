@@ -1,6 +1,7 @@
 // The news bar against a local HTTP server: captions with counts, retries
 // after failed downloads, the update window only for a higher release, the
 // minimised strip and the Resize notification.
+#include "clicklink.h"
 #include "autoupdate.h"
 #include "httptestserver.h"
 #include "webopen.h"
@@ -10,6 +11,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTest>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -23,6 +26,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 using ZUVNewsClient::ZUVNews;
 using zuvtest::HttpTestServer;
+using zuvtest::ClickLink;
 using zuvtest::WaitUntil;
 
 namespace {
@@ -181,7 +185,7 @@ TEST_F(NewsBarTest, AClickThatOpensNothingSaysWhichAddressAndWhy) {
   failures.clear();
   unopenable = {QStringLiteral("https://zuv.example.org/")};
   bar->setAddresses(QString(), QString(), QStringLiteral("https://zuv.example.org/"));
-  bar->linkButton()->click();
+  ClickLink(bar->homeLink());
   EXPECT_EQ(failures, QStringList{"https://zuv.example.org/ | no program of the desktop could be started for it"});
 }
 
@@ -194,8 +198,8 @@ TEST_F(NewsBarTest, WithoutServersTheBarShowsItsWelcomeAndFetchesNothing) {
   EXPECT_FALSE(bar->retryTimer()->isActive());
   EXPECT_EQ(bar->statusLine()->text(), QStringLiteral("Welcome to the ZUV-news client"));
   EXPECT_EQ(captions(), (QStringList{"News (0)", "Links (0)", "Updates (0)"}));
-  // No home page: the link button has nothing to do.
-  EXPECT_FALSE(bar->linkButton()->isEnabled());
+  // No home page: the link has nothing to do.
+  EXPECT_FALSE(bar->homeLink()->isEnabled());
 }
 
 TEST_F(NewsBarTest, FailedDownloadIsRetriedEveryTenSeconds) {
@@ -471,13 +475,33 @@ TEST_F(NewsBarTest, CountButtonOfTheStripOpensTheBarOnItsList) {
   EXPECT_FALSE(bar->newsList()->isVisible());
 }
 
-TEST_F(NewsBarTest, LinkButtonOpensTheHomePage) {
+TEST_F(NewsBarTest, HomeLinkOpensTheHomePage) {
   bar->setAddresses(QString(), QString(), QStringLiteral("https://zuv.example.org/"));
-  ASSERT_TRUE(bar->linkButton()->isEnabled());
-  bar->linkButton()->click();
+  bar->NEWSCLIENT_Init(true, "1", "0", "1085");
+  bar->resize(700, bar->height());
+  bar->show();
+  ASSERT_TRUE(bar->homeLink()->isEnabled());
+  EXPECT_EQ(bar->homeLink()->textFormat(), Qt::RichText);
+  ClickLink(bar->homeLink());
   EXPECT_EQ(opened, QStringList{"https://zuv.example.org/"});
+  // Reached with the Tab key, the link itself is highlighted and Enter opens it.
+  opened.clear();
+  QApplication::setActiveWindow(bar.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+  bar->stripButton(0)->setFocus();
+  QTest::keyClick(bar->stripButton(0), Qt::Key_Backtab);
+  ASSERT_TRUE(bar->homeLink()->hasFocus());
+  EXPECT_EQ(bar->homeLink()->selectedText(), QStringLiteral("ZUV on the Web"));
+  QTest::keyClick(bar->homeLink(), Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{"https://zuv.example.org/"});
+  // No page that can be opened: plain text that does nothing.
+  opened.clear();
   bar->setAddresses(QString(), QString(), QStringLiteral("file:///etc/passwd"));
-  EXPECT_FALSE(bar->linkButton()->isEnabled());
+  EXPECT_FALSE(bar->homeLink()->isEnabled());
+  EXPECT_EQ(bar->homeLink()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(bar->homeLink()->text(), QStringLiteral("ZUV on the Web"));
+  ClickLink(bar->homeLink());
+  EXPECT_TRUE(opened.isEmpty());
 }
 
 }  // namespace

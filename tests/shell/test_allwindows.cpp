@@ -100,8 +100,7 @@ struct KnownFailure {
   const char* mendedBy;
 };
 const std::vector<KnownFailure> kKnownFailures = {
-    // The news bar's strip buttons want a look of their own (no branch yet).
-    {"ZUVNews", "buttons", "component library"},
+    // The news bar's lists and progress bar are lower than they need.
     {"ZUVNews", "fit", "component library"},
 };
 
