@@ -25,6 +25,8 @@ namespace {
 
 constexpr int px(int twips) { return twips / ZUVNews::kTwipsPerPixel; }
 constexpr int kStatusHeight = 18;
+// The lists show their header and at least this many rows.
+constexpr int kListRows = 3;
 constexpr int kProgressWidth = 100;
 constexpr int kAddressRole = Qt::UserRole + 1;
 const QString kWelcomeText = QStringLiteral("Welcome to the ZUV-news client");
@@ -138,6 +140,8 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
+  // A thin bar: it shows no text, so it needs no room for one.
+  progress_->setFixedHeight(kStatusHeight - 6);
 
   strip_ = new QWidget(this);
   strip_->setObjectName(QStringLiteral("Picture2"));
@@ -179,7 +183,8 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   Flattener();
 
   setMinimumWidth(px(kButtonTwips) * 4);
-  setFixedHeight(px(kOpenHeightTwips));
+  openHeight_ = openHeightNeeded();
+  setFixedHeight(openHeight_);
   setAddresses(QString(), QString(), QString());
   refreshCaptions();
 }
@@ -400,7 +405,7 @@ void ZUVNews::setMinimized(bool shrink) {
   strip_->setVisible(shrink);
   closenewsbarbttn_->setText(shrink ? QStringLiteral("<") : QStringLiteral("X"));
   minimized = shrink;
-  const int h = px(shrink ? kMinimizedHeightTwips : kOpenHeightTwips);
+  const int h = shrink ? px(kMinimizedHeightTwips) : openHeight_;
   if (height() == h) {
     setFixedHeight(h);
     return;
@@ -423,11 +428,26 @@ void ZUVNews::resizeEvent(QResizeEvent* event) {
   layoutBar();
 }
 
+int ZUVNews::statusHeight() const { return std::max(kStatusHeight, statusText_->sizeHint().height() + 2); }
+
+int ZUVNews::openHeightNeeded() {
+  // The designed height, or more where the font needs it: the tab row, a list
+  // with its header and a few rows, the status line.
+  int list = 0;
+  for (QTreeWidget* l : lists_) {
+    const int rows = kListRows * (l->fontMetrics().height() + 2);
+    const int least = std::max(l->minimumSizeHint().height(), l->header()->sizeHint().height() + rows + 2 * l->frameWidth());
+    l->setMinimumHeight(least);
+    list = std::max(list, least);
+  }
+  return std::max(px(kOpenHeightTwips), px(kButtonTwips) + list + statusHeight());
+}
+
 void ZUVNews::layoutBar() {
   const int w = width();
   const int h = height();
   const int button = closenewsbarbttn_->width();
-  panel_->setGeometry(0, 0, w, px(kOpenHeightTwips));
+  panel_->setGeometry(0, 0, w, openHeight_);
   closenewsbarbttn_->move(w - button, 0);
   closenewsbarbttn_->raise();
   tabs_->setGeometry(0, 0, std::max(0, w - button), px(kButtonTwips));
@@ -435,12 +455,13 @@ void ZUVNews::layoutBar() {
   // with the progress bar at its right end.
   const int panelHeight = panel_->height();
   const int listTop = px(kButtonTwips);
-  const int listHeight = std::max(0, panelHeight - listTop - kStatusHeight);
+  const int status = statusHeight();
+  const int listHeight = std::max(0, panelHeight - listTop - status);
   for (QTreeWidget* l : lists_) l->setGeometry(0, listTop, w, listHeight);
-  statusRow_->setGeometry(0, panelHeight - kStatusHeight, w, kStatusHeight);
+  statusRow_->setGeometry(0, panelHeight - status, w, status);
   const int barWidth = std::min(kProgressWidth, w / 3);
-  progress_->setGeometry(w - barWidth - 2, 3, barWidth, kStatusHeight - 6);
-  statusText_->setGeometry(0, 0, std::max(0, w - barWidth - 4), kStatusHeight);
+  progress_->setGeometry(w - barWidth - 2, (status - progress_->height()) / 2, barWidth, progress_->height());
+  statusText_->setGeometry(0, 0, std::max(0, w - barWidth - 4), status);
   strip_->setGeometry(0, 0, std::max(0, w - button), std::min(h, px(kMinimizedHeightTwips)));
   Q_EMIT Resize();
 }

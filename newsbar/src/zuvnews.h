@@ -75,6 +75,9 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   // The retry timer fired: ask for the news list again.
   void Timer_DOWNFAILED_Timer();
 
+  // The height of the open bar: the designed 1500 twips, or what its tab
+  // row, lists and status line need where the font wants more.
+  int openHeight() const { return openHeight_; }
   // The bar's height and width in twips.
   int Height() const { return height() * kTwipsPerPixel; }
   int Width() const { return width() * kTwipsPerPixel; }
@@ -123,6 +126,8 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void setStatusText(const QString& text);
   void refreshCaptions();
   void layoutBar();
+  int openHeightNeeded();
+  int statusHeight() const;
   void setMinimized(bool shrink);
   void listClicked(QTreeWidgetItem* item, int list);
   void openAddress(const QString& address);
@@ -145,6 +150,7 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QLabel* stripLabel_ = nullptr;
   QToolButton* closenewsbarbttn_ = nullptr;
   QTimer* Timer_DOWNFAILED_ = nullptr;
+  int openHeight_ = 0;
   autoupdate* autoupdate_ = nullptr;
   // Waits for the host's modal window (its start window, a question) to go
   // before the update window shows: until then it could not be used.

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
@@ -420,8 +421,11 @@ TEST_F(NewsBarTest, MinimiseButtonShrinksTheBarAndRaisesResize) {
   bar->show();
   int resized = 0;
   QObject::connect(bar.get(), &ZUVNews::Resize, [&resized]() { ++resized; });
-  EXPECT_EQ(bar->height(), 100);
-  EXPECT_EQ(bar->Height(), 1500);
+  // The designed 1500 twips, or more where the font needs it.
+  const int open = bar->openHeight();
+  EXPECT_GE(open, 100);
+  EXPECT_EQ(bar->height(), open);
+  EXPECT_EQ(bar->Height(), open * 15);
   EXPECT_EQ(bar->minimizeButton()->text(), QStringLiteral("X"));
   EXPECT_EQ(bar->minimizeButton()->geometry(), QRect(678, 0, 22, 22));
   EXPECT_EQ(bar->tabStrip()->width(), 678);
@@ -436,7 +440,7 @@ TEST_F(NewsBarTest, MinimiseButtonShrinksTheBarAndRaisesResize) {
 
   bar->minimizeButton()->click();
   EXPECT_FALSE(bar->minimized);
-  EXPECT_EQ(bar->Height(), 1500);
+  EXPECT_EQ(bar->height(), open);
   EXPECT_EQ(bar->minimizeButton()->text(), QStringLiteral("X"));
   EXPECT_FALSE(bar->mainPanel()->isHidden());
   EXPECT_TRUE(bar->minimizedStrip()->isHidden());
@@ -447,6 +451,34 @@ TEST_F(NewsBarTest, MinimiseButtonShrinksTheBarAndRaisesResize) {
   EXPECT_EQ(resized, 3);
   EXPECT_EQ(bar->minimizeButton()->x(), 478);
   EXPECT_EQ(bar->newsList()->width(), 500);
+}
+
+// The open bar gives its lists room for their header and a few rows, and
+// grows for a larger font instead of squeezing them.
+TEST(NewsBarLayout, ListsKeepRoomForTheirHeaderAndRows) {
+  EnsureApp();
+  for (const int pixels : {12, 20}) {
+    SCOPED_TRACE(pixels);
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    const QFont before = QApplication::font();
+    QApplication::setFont(font);
+    ZUVNews bar;
+    QApplication::setFont(before);
+    bar.resize(700, bar.height());
+    bar.show();
+    EXPECT_GE(bar.height(), 100);
+    for (QTreeWidget* list : {bar.newsList(), bar.linksList(), bar.updatesList()}) {
+      const QHeaderView* header = list->header();
+      EXPECT_GE(list->height(), header->sizeHint().height() + 3 * list->fontMetrics().height());
+      EXPECT_GE(list->height(), list->minimumSizeHint().height());
+    }
+    // The status line below the list, inside the bar.
+    const QWidget* status = bar.statusLine()->parentWidget();
+    EXPECT_GE(status->y(), bar.newsList()->geometry().bottom() + 1);
+    EXPECT_LE(status->geometry().bottom(), bar.height() - 1);
+    EXPECT_GE(status->height(), bar.statusLine()->sizeHint().height());
+  }
 }
 
 TEST_F(NewsBarTest, InitMinimisedShowsTheStripAndRaisesResize) {
@@ -469,7 +501,7 @@ TEST_F(NewsBarTest, CountButtonOfTheStripOpensTheBarOnItsList) {
   EXPECT_EQ(bar->stripButton(1)->text(), QStringLiteral("Links (1)"));
   bar->stripButton(1)->click();
   EXPECT_FALSE(bar->minimized);
-  EXPECT_EQ(bar->Height(), 1500);
+  EXPECT_EQ(bar->height(), bar->openHeight());
   EXPECT_EQ(bar->tabStrip()->currentIndex(), 1);
   EXPECT_TRUE(bar->linksList()->isVisible());
   EXPECT_FALSE(bar->newsList()->isVisible());

@@ -99,10 +99,8 @@ struct KnownFailure {
   const char* check;  // "fit", "buttons" or "frame"
   const char* mendedBy;
 };
-const std::vector<KnownFailure> kKnownFailures = {
-    // The news bar's lists and progress bar are lower than they need.
-    {"ZUVNews", "fit", "component library"},
-};
+// None at present.
+const std::vector<KnownFailure> kKnownFailures = {};
 
 bool Known(const QString& window, const char* check) {
   for (const KnownFailure& k : kKnownFailures)
@@ -419,6 +417,27 @@ TEST_F(AllWindows, FitALaptopScreenAndTheirButtonsLookLikeButtons) {
     current.reset();
   }
   ExpectKnownFailuresStillFail();
+}
+
+// The news bar takes the room its lists need, and the catalogs below it keep
+// theirs: on the maximised main window the document window fits the area of
+// the child windows with its least size, and that area keeps most of the
+// screen's height.
+TEST_F(AllWindows, TheCatalogsKeepTheirRoomBelowTheNewsBar) {
+  ASSERT_NE(doc, nullptr);
+  const QMargins frame = s.main->windowHandle()->frameMargins();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  s.main->resize(screen.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+  ShowWithinScreen(s.main);
+  ASSERT_TRUE(newsBar->isVisible());
+  EXPECT_EQ(s.main->newsContainer()->height(), newsBar->height());
+  const QSize area = s.main->mdiArea()->viewport()->size();
+  auto* sub = qobject_cast<QMdiSubWindow*>(doc->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  const QSize least = sub->minimumSizeHint();
+  EXPECT_GE(area.width(), least.width());
+  EXPECT_GE(area.height(), least.height());
+  EXPECT_GE(area.height(), screen.height() * 3 / 5) << "news bar " << newsBar->height();
 }
 
 // The file dialog in each of its modes, with the information panel beside

@@ -68,7 +68,7 @@ TEST_F(NewsBarHostTest, BarFillsTheStripAndShowsItsWelcomeWithoutServers) {
   ASSERT_EQ(bar->parentWidget(), w->newsContainer());
   EXPECT_EQ(w->newsContainer()->objectName(), QStringLiteral("Picture5"));
   EXPECT_TRUE(w->newsContainer()->isVisible());
-  EXPECT_EQ(w->newsContainer()->height(), 100);
+  EXPECT_EQ(w->newsContainer()->height(), bar->openHeight());
   EXPECT_EQ(bar->width(), w->newsContainer()->width());
   EXPECT_EQ(bar->statusLine()->text(), QStringLiteral("Welcome to the ZUV-news client"));
   EXPECT_TRUE(bar->URL_NEWS.isEmpty());
@@ -104,7 +104,7 @@ TEST_F(NewsBarHostTest, StartsMinimisedAndOpensAgain) {
   EXPECT_EQ(w->newsContainer()->height(), 22);
   bar->minimizeButton()->click();
   QApplication::processEvents();
-  EXPECT_EQ(w->newsContainer()->height(), 100);
+  EXPECT_EQ(w->newsContainer()->height(), bar->openHeight());
   EXPECT_FALSE(w->newsMinimized);
   ASSERT_TRUE(w->close());
   EXPECT_EQ(ini("NEWSCLIENTMINIMIZED"), QStringLiteral("NO"));
