@@ -295,8 +295,8 @@ class AllWindows : public ::testing::Test {
         {"cleanup", "main/shell",
          [this, own]() -> QWidget* {
            auto* w = new CleanupWindow(*s.fx.core, static_cast<MainWindow*>(nullptr));
-           // It cleans up and closes the moment it is shown.
-           if (auto* t = w->findChild<QTimer*>(QStringLiteral("Timer1"))) t->stop();
+           // It cleans up and closes once it is shown and painted.
+           if (auto* t = w->findChild<QTimer*>(QStringLiteral("Timer1"))) t->blockSignals(true);
            return own(w);
          }},
         {"doubledetect", "main/shell",

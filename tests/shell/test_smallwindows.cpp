@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -372,6 +374,53 @@ TEST_F(SmallWindowsTest, CleanupOfAnEmptyFolderStillCloses) {
   EXPECT_EQ(cleanup.exec(), int(QDialog::Accepted));
   EXPECT_EQ(f.core->ProgressMax, 0);
   EXPECT_EQ(cleanup.label()->text(), QStringLiteral("Unloading Internet-Components..."));
+}
+
+// The window is on the screen and painted before it deletes anything, and
+// it repaints its progress while it works through many files.
+TEST_F(SmallWindowsTest, CleanupIsPaintedBeforeItsWorkAndRepaintsItsProgress) {
+  const int files = 400;
+  for (int i = 0; i < files; ++i) f.write(QStringLiteral("scratch%1.tmp").arg(i), "x");
+  const auto left = [this] {
+    return QDir(f.dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).size();
+  };
+  zuv::CleanupWindow cleanup(*f.core, main.get());
+  cleanup.repaintIntervalMs = 0;
+  // Made but not shown yet: nothing goes.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 100) QApplication::processEvents();
+  EXPECT_EQ(left(), files);
+
+  struct Watcher : QObject {
+    std::function<qsizetype()> left;
+    QWidget* window = nullptr;
+    QProgressBar* bar = nullptr;
+    qsizetype leftAtFirstPaint = -1;
+    QSet<int> valuesPainted;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        if (o == window && leftAtFirstPaint < 0) leftAtFirstPaint = left();
+        if (o == bar) valuesPainted.insert(bar->value());
+      }
+      return false;
+    }
+  } watcher;
+  watcher.left = left;
+  watcher.window = &cleanup;
+  watcher.bar = cleanup.progressBar();
+  cleanup.installEventFilter(&watcher);
+  cleanup.progressBar()->installEventFilter(&watcher);
+  // A window whose work ran before it came up would wait for nobody.
+  QTimer::singleShot(20000, &cleanup, &QDialog::reject);
+  EXPECT_EQ(cleanup.exec(), int(QDialog::Accepted));
+  EXPECT_EQ(watcher.leftAtFirstPaint, files);
+  EXPECT_EQ(left(), 0);
+  // Values painted part-way through, not only the start and the end.
+  int between = 0;
+  for (int v : std::as_const(watcher.valuesPainted))
+    if (v > 0 && v < files) ++between;
+  EXPECT_GE(between, 2);
 }
 
 TEST_F(SmallWindowsTest, EntfernenDeletesOneFileAndCounts) {
