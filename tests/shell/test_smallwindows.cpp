@@ -6,6 +6,7 @@
 #include "splashwindow.h"
 #include "startwindow.h"
 #include "program/version.h"
+#include "qtprompter.h"
 
 #include "testsupport.h"
 
@@ -24,8 +25,12 @@
 #include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 // Readable failures: QString as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -341,6 +346,86 @@ TEST_F(SmallWindowsTest, AboutAndStartLinksThatOpenNothingSaySo) {
   zuv::DesktopUrlOpener() = nullptr;
   EXPECT_TRUE(handed.isEmpty());
   EXPECT_TRUE(f.prompter.told.isEmpty());
+}
+
+// Runs f on the next modal window other than notThis once it shows.
+void OnModal(const std::function<void(QWidget*)>& f, QWidget* notThis = nullptr) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, f, tries, notThis]() {
+    QWidget* m = QApplication::activeModalWidget();
+    if ((m && m != notThis && m->isVisible()) || ++*tries > 500) {
+      timer->stop();
+      timer->deleteLater();
+      if (m && m != notThis) f(m);
+    }
+  });
+  timer->start(10);
+}
+
+// A message box that comes from a dialog stays over that dialog: About and
+// the start window stay in front (above the main window) while their message
+// shows. Without a dialog the box stands over the main window.
+TEST_F(SmallWindowsTest, AMessageFromADialogStaysOverIt) {
+  zuv::QtPrompter prompter(main.get());
+  main->show();
+  const auto transientParent = [](QWidget* w) { return w->windowHandle() ? w->windowHandle()->transientParent() : nullptr; };
+  // The dialogs are gone when the checks run: only what was seen is kept.
+  struct Seen {
+    QWidget* dialog = nullptr;
+    QString name;
+    QWindow* dialogOver = nullptr;
+    QWidget* boxParent = nullptr;
+    QWindow* boxOver = nullptr;
+  };
+  // Tells a message from the modal dialog that shows up next.
+  const auto tellFrom = [&](Seen& seen) {
+    OnModal([&](QWidget* dialog) {
+      seen.dialog = dialog;
+      seen.name = dialog->objectName();
+      seen.dialogOver = transientParent(dialog);
+      OnModal([&](QWidget* box) {
+        seen.boxParent = box->parentWidget();
+        seen.boxOver = transientParent(box);
+        if (seen.boxOver != dialog->windowHandle()) seen.boxOver = nullptr;
+        static_cast<QDialog*>(box)->accept();
+      }, dialog);
+      prompter.tell(QStringLiteral("Cannot Open"), QStringLiteral("The address could not be opened."),
+                    zuv::MsgIcon::Exclamation);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+  };
+
+  Seen about;
+  tellFrom(about);
+  main->showAbout();
+  ASSERT_NE(about.dialog, nullptr);
+  EXPECT_EQ(about.name, QStringLiteral("frmAbout"));
+  EXPECT_EQ(about.dialogOver, main->windowHandle());
+  EXPECT_EQ(about.boxParent, about.dialog);
+  EXPECT_NE(about.boxOver, nullptr);
+  EXPECT_NE(about.boxOver, main->windowHandle());
+
+  Seen start;
+  tellFrom(start);
+  {
+    zuv::StartWindow window(*f.core, *main);
+    window.exec();
+  }
+  ASSERT_NE(start.dialog, nullptr);
+  EXPECT_EQ(start.name, QStringLiteral("Form1"));
+  EXPECT_EQ(start.dialogOver, main->windowHandle());
+  EXPECT_EQ(start.boxParent, start.dialog);
+  EXPECT_NE(start.boxOver, nullptr);
+  EXPECT_NE(start.boxOver, main->windowHandle());
+
+  QWidget* boxParent = nullptr;
+  OnModal([&](QWidget* box) {
+    boxParent = box->parentWidget();
+    static_cast<QDialog*>(box)->accept();
+  });
+  prompter.tell(QStringLiteral("ZUV"), QStringLiteral("Told."), zuv::MsgIcon::Information);
+  EXPECT_EQ(boxParent, main.get());
 }
 
 // ---------------------------------------------------------------- cleanup

@@ -765,7 +765,8 @@ void MainWindow::RealMenuSelectionizer() {
 // ---------------------------------------------------------------- small windows, quitting
 
 void MainWindow::showAbout() {
-  AboutWindow about(core_, nullptr);
+  // Over the main window, which it keeps in front of while it shows.
+  AboutWindow about(core_, this);
   about.setWindowModality(Qt::ApplicationModal);
   about.exec();
 }
