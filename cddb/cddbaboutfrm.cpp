@@ -3,6 +3,7 @@
 #include "cddb.h"
 #include "formstuff.h"
 
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -10,6 +11,29 @@
 #include <QVBoxLayout>
 
 namespace tunefetch {
+namespace {
+
+// A web address shown as a link. The Tab key that reaches it highlights the
+// link itself (a plain QLabel takes the focus first and the link only at the
+// next Tab), so Enter opens it at once.
+class AddressLink : public QLabel {
+ public:
+  explicit AddressLink(const QString& address) {
+    setText(QStringLiteral("<a href=\"%1\">%1</a>").arg(address.toHtmlEscaped()));
+    setTextFormat(Qt::RichText);
+    setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    setToolTip(address);
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLabel::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+      focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+  }
+};
+
+}  // namespace
 
 CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CDDBAboutFrm"));
@@ -47,14 +71,15 @@ CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
   Label1->setWordWrap(true);
   top->addWidget(Label1);
 
-  FlatBttn1 = new QPushButton(QStringLiteral("https://gnudb.org/"));
-  FlatBttn2 = new QPushButton(QStringLiteral("https://en.wikipedia.org/wiki/CDDB"));
-  for (QPushButton* b : {FlatBttn1, FlatBttn2}) {
-    b->setFlat(true);
-    b->setCursor(Qt::PointingHandCursor);
-    b->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline; text-align: left; }"));
-    connect(b, &QPushButton::clicked, this, [this, b] { linkClicked(b); });
-    top->addWidget(b);
+  // The addresses are links (our own constants, shown as they stand).
+  const QString addresses[2] = {QStringLiteral("https://gnudb.org/"), QStringLiteral("https://en.wikipedia.org/wiki/CDDB")};
+  QLabel** links[2] = {&FlatBttn1, &FlatBttn2};
+  for (int i = 0; i < 2; ++i) {
+    auto* link = new AddressLink(addresses[i]);
+    link->setObjectName(QStringLiteral("FlatBttn%1").arg(i + 1));
+    connect(link, &QLabel::linkActivated, this, &CDDBAboutFrm::openLink);
+    top->addWidget(link);
+    *links[i] = link;
   }
 
   auto* buttons = new QHBoxLayout;
@@ -68,9 +93,9 @@ CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
   FormOnTop(this, 1);
 }
 
-void CDDBAboutFrm::linkClicked(QPushButton* button) {
+void CDDBAboutFrm::openLink(const QString& address) {
   // The box does not care whether the browser came up.
-  shell.LaunchURL(button->text());
+  shell.LaunchURL(address);
   close();
 }
 

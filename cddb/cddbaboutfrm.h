@@ -11,20 +11,20 @@ class QPushButton;
 namespace tunefetch {
 
 // The lookup control's about box: credits, a notice, two web addresses as
-// link buttons and "OK". It opens centred on the screen and above other
+// links and "OK". It opens centred on the screen and above other
 // windows, and does not hold up its host.
 class TUNEFETCH_EXPORT CDDBAboutFrm : public QDialog {
   Q_OBJECT
  public:
   explicit CDDBAboutFrm(QWidget* parent = nullptr);
 
-  // A link button opens its own caption and closes the box.
-  void linkClicked(QPushButton* button);
+  // A link opens its address (its own caption) and closes the box.
+  void openLink(const QString& address);
 
   QPlainTextEdit* Text1 = nullptr;      // the credits
   QLabel* Label1 = nullptr;             // the notice
-  QPushButton* FlatBttn1 = nullptr;     // first address
-  QPushButton* FlatBttn2 = nullptr;     // second address
+  QLabel* FlatBttn1 = nullptr;          // first address, a link
+  QLabel* FlatBttn2 = nullptr;          // second address, a link
   QPushButton* Command1 = nullptr;      // "OK"
   CShellExecute shell;
 

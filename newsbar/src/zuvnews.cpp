@@ -11,7 +11,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
-#include <QPushButton>
+#include <QFocusEvent>
+#include <QToolButton>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QTabBar>
@@ -24,6 +25,8 @@ namespace {
 
 constexpr int px(int twips) { return twips / ZUVNews::kTwipsPerPixel; }
 constexpr int kStatusHeight = 18;
+// The lists show their header and at least this many rows.
+constexpr int kListRows = 3;
 constexpr int kProgressWidth = 100;
 constexpr int kAddressRole = Qt::UserRole + 1;
 const QString kWelcomeText = QStringLiteral("Welcome to the ZUV-news client");
@@ -51,13 +54,47 @@ QString plainToolTip(const QString& text) {
   return QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
-QPushButton* flatButton(const QString& caption, const char* name, QWidget* parent) {
-  auto* b = new QPushButton(caption, parent);
+// A button of the bar: a tool button, framed like a push button (with the
+// style's hover and focus) but low enough for the strip's 22-pixel row.
+QToolButton* makeBarButton(const QString& caption, const char* name, QWidget* parent) {
+  auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setFlat(true);
-  b->setAutoDefault(false);
+  b->setText(caption);
+  b->setToolButtonStyle(Qt::ToolButtonTextOnly);
   return b;
 }
+
+// The home page link of the strip: a link while there is a page to open,
+// plain grey text otherwise. The Tab key that reaches it highlights the link
+// itself (a plain QLabel takes the focus first and the link only at the next
+// Tab), so Enter opens it at once.
+class HomeLink : public QLabel {
+ public:
+  HomeLink(const QString& caption, QWidget* parent) : QLabel(parent), caption_(caption) { setActive(false); }
+
+  void setActive(bool active) {
+    if (active) {
+      setTextFormat(Qt::RichText);
+      setText(QStringLiteral("<a href=\"home\">%1</a>").arg(caption_.toHtmlEscaped()));
+      setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+    } else {
+      setTextFormat(Qt::PlainText);
+      setText(caption_);
+      setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+    setEnabled(active);
+  }
+
+ protected:
+  void focusInEvent(QFocusEvent* event) override {
+    QLabel::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+      focusNextPrevChild(event->reason() == Qt::TabFocusReason);
+  }
+
+ private:
+  QString caption_;
+};
 
 }  // namespace
 
@@ -103,23 +140,23 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   progress_->setRange(0, 100);
   progress_->setValue(0);
   progress_->setTextVisible(false);
+  // A thin bar: it shows no text, so it needs no room for one.
+  progress_->setFixedHeight(kStatusHeight - 6);
 
   strip_ = new QWidget(this);
   strip_->setObjectName(QStringLiteral("Picture2"));
   auto* stripLayout = new QHBoxLayout(strip_);
   stripLayout->setContentsMargins(2, 0, 2, 0);
   stripLayout->setSpacing(2);
-  linkButton_ = flatButton(QStringLiteral("ZUV on the Web"), "homelink", strip_);
-  linkButton_->setCursor(Qt::PointingHandCursor);
-  linkButton_->setStyleSheet(QStringLiteral("QPushButton { color: palette(link); text-decoration: underline;"
-                                            " border: none; padding: 0 6px; }"
-                                            "QPushButton:disabled { color: palette(mid); text-decoration: none; }"));
-  connect(linkButton_, &QPushButton::clicked, this, [this]() { openAddress(homePage_); });
-  stripLayout->addWidget(linkButton_);
+  homeLink_ = new HomeLink(QStringLiteral("ZUV on the Web"), strip_);
+  homeLink_->setObjectName(QStringLiteral("homelink"));
+  homeLink_->setIndent(6);
+  connect(homeLink_, &QLabel::linkActivated, this, [this]() { openAddress(homePage_); });
+  stripLayout->addWidget(homeLink_);
   const char* const names[3] = {"newsbttn", "linksbttn", "updatesbttn"};
   for (int i = 0; i < 3; ++i) {
-    stripButtons_[i] = flatButton(QString(), names[i], strip_);
-    connect(stripButtons_[i], &QPushButton::clicked, this, [this, i]() { countButton_Click(i); });
+    stripButtons_[i] = makeBarButton(QString(), names[i], strip_);
+    connect(stripButtons_[i], &QToolButton::clicked, this, [this, i]() { countButton_Click(i); });
     stripLayout->addWidget(stripButtons_[i]);
   }
   stripLayout->addStretch(1);
@@ -128,10 +165,10 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   stripLayout->addWidget(stripLabel_);
   strip_->hide();
 
-  closenewsbarbttn_ = flatButton(QStringLiteral("X"), "closenewsbarbttn", this);
+  closenewsbarbttn_ = makeBarButton(QStringLiteral("X"), "closenewsbarbttn", this);
   closenewsbarbttn_->setFixedSize(px(kButtonTwips), px(kButtonTwips));
   closenewsbarbttn_->setToolTip(QStringLiteral("Minimise or open the news bar"));
-  connect(closenewsbarbttn_, &QPushButton::clicked, this, &ZUVNews::closenewsbarbttn_Click);
+  connect(closenewsbarbttn_, &QToolButton::clicked, this, &ZUVNews::closenewsbarbttn_Click);
 
   Timer_DOWNFAILED_ = new QTimer(this);
   Timer_DOWNFAILED_->setObjectName(QStringLiteral("Timer_DOWNFAILED"));
@@ -146,7 +183,8 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   Flattener();
 
   setMinimumWidth(px(kButtonTwips) * 4);
-  setFixedHeight(px(kOpenHeightTwips));
+  openHeight_ = openHeightNeeded();
+  setFixedHeight(openHeight_);
   setAddresses(QString(), QString(), QString());
   refreshCaptions();
 }
@@ -159,8 +197,8 @@ void ZUVNews::setAddresses(const QString& newsServer, const QString& buildServer
   newsServer_ = newsServer;
   buildServer_ = buildServer;
   homePage_ = homePage;
-  // The link button only where there is a page to open.
-  linkButton_->setEnabled(OpenableAddress(homePage_).isValid());
+  // A link only where there is a page to open.
+  static_cast<HomeLink*>(homeLink_)->setActive(OpenableAddress(homePage_).isValid());
 }
 
 void ZUVNews::Flattener() {
@@ -367,7 +405,7 @@ void ZUVNews::setMinimized(bool shrink) {
   strip_->setVisible(shrink);
   closenewsbarbttn_->setText(shrink ? QStringLiteral("<") : QStringLiteral("X"));
   minimized = shrink;
-  const int h = px(shrink ? kMinimizedHeightTwips : kOpenHeightTwips);
+  const int h = shrink ? px(kMinimizedHeightTwips) : openHeight_;
   if (height() == h) {
     setFixedHeight(h);
     return;
@@ -390,11 +428,26 @@ void ZUVNews::resizeEvent(QResizeEvent* event) {
   layoutBar();
 }
 
+int ZUVNews::statusHeight() const { return std::max(kStatusHeight, statusText_->sizeHint().height() + 2); }
+
+int ZUVNews::openHeightNeeded() {
+  // The designed height, or more where the font needs it: the tab row, a list
+  // with its header and a few rows, the status line.
+  int list = 0;
+  for (QTreeWidget* l : lists_) {
+    const int rows = kListRows * (l->fontMetrics().height() + 2);
+    const int least = std::max(l->minimumSizeHint().height(), l->header()->sizeHint().height() + rows + 2 * l->frameWidth());
+    l->setMinimumHeight(least);
+    list = std::max(list, least);
+  }
+  return std::max(px(kOpenHeightTwips), px(kButtonTwips) + list + statusHeight());
+}
+
 void ZUVNews::layoutBar() {
   const int w = width();
   const int h = height();
   const int button = closenewsbarbttn_->width();
-  panel_->setGeometry(0, 0, w, px(kOpenHeightTwips));
+  panel_->setGeometry(0, 0, w, openHeight_);
   closenewsbarbttn_->move(w - button, 0);
   closenewsbarbttn_->raise();
   tabs_->setGeometry(0, 0, std::max(0, w - button), px(kButtonTwips));
@@ -402,12 +455,13 @@ void ZUVNews::layoutBar() {
   // with the progress bar at its right end.
   const int panelHeight = panel_->height();
   const int listTop = px(kButtonTwips);
-  const int listHeight = std::max(0, panelHeight - listTop - kStatusHeight);
+  const int status = statusHeight();
+  const int listHeight = std::max(0, panelHeight - listTop - status);
   for (QTreeWidget* l : lists_) l->setGeometry(0, listTop, w, listHeight);
-  statusRow_->setGeometry(0, panelHeight - kStatusHeight, w, kStatusHeight);
+  statusRow_->setGeometry(0, panelHeight - status, w, status);
   const int barWidth = std::min(kProgressWidth, w / 3);
-  progress_->setGeometry(w - barWidth - 2, 3, barWidth, kStatusHeight - 6);
-  statusText_->setGeometry(0, 0, std::max(0, w - barWidth - 4), kStatusHeight);
+  progress_->setGeometry(w - barWidth - 2, (status - progress_->height()) / 2, barWidth, progress_->height());
+  statusText_->setGeometry(0, 0, std::max(0, w - barWidth - 4), status);
   strip_->setGeometry(0, 0, std::max(0, w - button), std::min(h, px(kMinimizedHeightTwips)));
   Q_EMIT Resize();
 }

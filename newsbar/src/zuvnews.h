@@ -15,9 +15,9 @@
 
 class QLabel;
 class QProgressBar;
-class QPushButton;
 class QTabBar;
 class QTimer;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -75,12 +75,15 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   // The retry timer fired: ask for the news list again.
   void Timer_DOWNFAILED_Timer();
 
+  // The height of the open bar: the designed 1500 twips, or what its tab
+  // row, lists and status line need where the font wants more.
+  int openHeight() const { return openHeight_; }
   // The bar's height and width in twips.
   int Height() const { return height() * kTwipsPerPixel; }
   int Width() const { return width() * kTwipsPerPixel; }
 
   // --- the bar's parts (for the host's layout and for tests)
-  QPushButton* minimizeButton() const { return closenewsbarbttn_; }
+  QToolButton* minimizeButton() const { return closenewsbarbttn_; }
   QTabBar* tabStrip() const { return tabs_; }
   QTreeWidget* newsList() const { return lists_[0]; }
   QTreeWidget* linksList() const { return lists_[1]; }
@@ -88,8 +91,9 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QLabel* statusLine() const { return statusText_; }
   QWidget* mainPanel() const { return panel_; }
   QWidget* minimizedStrip() const { return strip_; }
-  QPushButton* stripButton(int tab) const { return stripButtons_[tab]; }
-  QPushButton* linkButton() const { return linkButton_; }
+  QToolButton* stripButton(int tab) const { return stripButtons_[tab]; }
+  // The home page link of the strip (greyed plain text without a page).
+  QLabel* homeLink() const { return homeLink_; }
   QTimer* retryTimer() const { return Timer_DOWNFAILED_; }
   // The update window, once it was needed; null before.
   autoupdate* updateWindow() const { return autoupdate_; }
@@ -122,6 +126,8 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void setStatusText(const QString& text);
   void refreshCaptions();
   void layoutBar();
+  int openHeightNeeded();
+  int statusHeight() const;
   void setMinimized(bool shrink);
   void listClicked(QTreeWidgetItem* item, int list);
   void openAddress(const QString& address);
@@ -139,11 +145,12 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QLabel* statusText_ = nullptr;
   QProgressBar* progress_ = nullptr;
   QWidget* strip_ = nullptr;
-  QPushButton* linkButton_ = nullptr;
-  QPushButton* stripButtons_[3] = {nullptr, nullptr, nullptr};
+  QLabel* homeLink_ = nullptr;
+  QToolButton* stripButtons_[3] = {nullptr, nullptr, nullptr};
   QLabel* stripLabel_ = nullptr;
-  QPushButton* closenewsbarbttn_ = nullptr;
+  QToolButton* closenewsbarbttn_ = nullptr;
   QTimer* Timer_DOWNFAILED_ = nullptr;
+  int openHeight_ = 0;
   autoupdate* autoupdate_ = nullptr;
   // Waits for the host's modal window (its start window, a question) to go
   // before the update window shows: until then it could not be used.

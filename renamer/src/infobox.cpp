@@ -2,6 +2,7 @@
 
 #include "dialogframe.h"
 #include "flatlook.h"
+#include "windowicon.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,6 +15,7 @@ namespace quillset {
 InfoBox::InfoBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("Form4"));
   setWindowTitle(QStringLiteral("Quillset"));
+  setWindowIcon(zuv::ProgramIcon());
   setAutoFillBackground(true);
   QPalette pal = palette();
   pal.setColor(QPalette::Window, Qt::white);

@@ -6,6 +6,7 @@
 #include "program/prompter.h"
 
 #include "flatlook.h"
+#include "windowicon.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -82,6 +83,7 @@ OptionsWindow::OptionsWindow(QString renamerFolder, zuv::Prompter& prompter, Ext
     : QDialog(parent), folder_(std::move(renamerFolder)), prompter_(prompter), lock_(lock) {
   setObjectName(QStringLiteral("Form1"));
   setWindowTitle(QStringLiteral("Quarnel ZUV Mass-Renamer/ID3-Tagger"));
+  setWindowIcon(zuv::ProgramIcon());
 
   tabs_ = new QTabWidget(this);
   tabs_->setObjectName(QStringLiteral("TabStrip1"));

@@ -3,10 +3,15 @@
 #include "context.h"
 #include "infobox.h"
 #include "optionswindow.h"
+#include "windowicon.h"
+
+#include <QApplication>
 
 namespace quillset {
 
 int QuillsetMain(const QStringList& arguments, const QString& renamerFolder, zuv::Prompter& prompter) {
+  // The program's icon for every window, its message boxes included.
+  QApplication::setWindowIcon(zuv::ProgramIcon());
   RemoveStaleScratchFiles(renamerFolder);
   const QString command = NormalizedCommandLine(arguments);
   if (command == QLatin1String("/st")) {

@@ -6,6 +6,7 @@
 
 #include "dialogframe.h"
 #include "flatlook.h"
+#include "windowicon.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -23,6 +24,7 @@ StepVariableDialog::StepVariableDialog(qint64& stepStart, qint64& stepSize, int&
     : QDialog(parent), stepStart_(stepStart), stepSize_(stepSize), level_(zeroRenumberLevel) {
   setObjectName(QStringLiteral("Form5"));
   setWindowTitle(QStringLiteral("Step-Variable..."));
+  setWindowIcon(zuv::ProgramIcon());
 
   startEdit_ = new QLineEdit(QStringLiteral("1"), this);
   startEdit_->setObjectName(QStringLiteral("Text1"));

@@ -1,6 +1,7 @@
 #include "workerwindow.h"
 
 #include "flatlook.h"
+#include "windowicon.h"
 
 #include <QElapsedTimer>
 #include <QHBoxLayout>
@@ -29,6 +30,7 @@ WorkerWindow::WorkerWindow(const QString& renamerFolder, const QString& workingF
     : QDialog(parent) {
   setObjectName(QStringLiteral("Form2"));
   setWindowTitle(QStringLiteral("Quarnel ZUV Mass-Renamer/ID3-Tagger"));
+  setWindowIcon(zuv::ProgramIcon());
 
   headline_ = new QLabel(QStringLiteral("Preparing ZUV-Update-Buffer-Array..."), this);
   headline_->setObjectName(QStringLiteral("Label3"));

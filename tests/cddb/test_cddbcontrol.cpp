@@ -312,10 +312,28 @@ TEST_F(ControlTest, AboutBoxAndItsLinks) {
     opened << u;
     return true;
   };
-  const QString address = box->FlatBttn2->text();
+  // The addresses are links, not flat push buttons: OK is the box's only
+  // button.
+  EXPECT_EQ(box->findChildren<QPushButton*>(), QList<QPushButton*>{box->Command1});
+  const QString address = box->FlatBttn2->toolTip();
   EXPECT_TRUE(address.startsWith("https://"));
-  box->FlatBttn2->click();
+  EXPECT_EQ(box->FlatBttn2->text(), QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
+  // A click on the link opens it and closes the box.
+  QTest::mouseClick(box->FlatBttn2, Qt::LeftButton, {},
+                    QPoint(box->FlatBttn2->contentsRect().left() + 8, box->FlatBttn2->height() / 2));
   EXPECT_EQ(opened, QStringList{address});
+  EXPECT_FALSE(box->isVisible());
+  // So does Enter on a link reached with the Tab key: the link itself is
+  // highlighted at once.
+  opened.clear();
+  box->show();
+  QApplication::setActiveWindow(box);
+  box->Text1->setFocus();
+  QTest::keyClick(box->Text1, Qt::Key_Tab);  // read-only: Tab leaves it
+  ASSERT_TRUE(box->FlatBttn1->hasFocus());
+  EXPECT_EQ(box->FlatBttn1->selectedText(), box->FlatBttn1->toolTip());
+  QTest::keyClick(box->FlatBttn1, Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{box->FlatBttn1->toolTip()});
   EXPECT_FALSE(box->isVisible());
   // OK closes it too; the box goes away with its last close.
   c.About();

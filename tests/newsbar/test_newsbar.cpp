@@ -1,6 +1,7 @@
 // The news bar against a local HTTP server: captions with counts, retries
 // after failed downloads, the update window only for a higher release, the
 // minimised strip and the Resize notification.
+#include "clicklink.h"
 #include "autoupdate.h"
 #include "httptestserver.h"
 #include "webopen.h"
@@ -8,8 +9,11 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
+#include <QTest>
 #include <QTabBar>
 #include <QTextDocument>
 #include <QTimer>
@@ -23,6 +27,7 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 using ZUVNewsClient::ZUVNews;
 using zuvtest::HttpTestServer;
+using zuvtest::ClickLink;
 using zuvtest::WaitUntil;
 
 namespace {
@@ -181,7 +186,7 @@ TEST_F(NewsBarTest, AClickThatOpensNothingSaysWhichAddressAndWhy) {
   failures.clear();
   unopenable = {QStringLiteral("https://zuv.example.org/")};
   bar->setAddresses(QString(), QString(), QStringLiteral("https://zuv.example.org/"));
-  bar->linkButton()->click();
+  ClickLink(bar->homeLink());
   EXPECT_EQ(failures, QStringList{"https://zuv.example.org/ | no program of the desktop could be started for it"});
 }
 
@@ -194,8 +199,8 @@ TEST_F(NewsBarTest, WithoutServersTheBarShowsItsWelcomeAndFetchesNothing) {
   EXPECT_FALSE(bar->retryTimer()->isActive());
   EXPECT_EQ(bar->statusLine()->text(), QStringLiteral("Welcome to the ZUV-news client"));
   EXPECT_EQ(captions(), (QStringList{"News (0)", "Links (0)", "Updates (0)"}));
-  // No home page: the link button has nothing to do.
-  EXPECT_FALSE(bar->linkButton()->isEnabled());
+  // No home page: the link has nothing to do.
+  EXPECT_FALSE(bar->homeLink()->isEnabled());
 }
 
 TEST_F(NewsBarTest, FailedDownloadIsRetriedEveryTenSeconds) {
@@ -416,8 +421,11 @@ TEST_F(NewsBarTest, MinimiseButtonShrinksTheBarAndRaisesResize) {
   bar->show();
   int resized = 0;
   QObject::connect(bar.get(), &ZUVNews::Resize, [&resized]() { ++resized; });
-  EXPECT_EQ(bar->height(), 100);
-  EXPECT_EQ(bar->Height(), 1500);
+  // The designed 1500 twips, or more where the font needs it.
+  const int open = bar->openHeight();
+  EXPECT_GE(open, 100);
+  EXPECT_EQ(bar->height(), open);
+  EXPECT_EQ(bar->Height(), open * 15);
   EXPECT_EQ(bar->minimizeButton()->text(), QStringLiteral("X"));
   EXPECT_EQ(bar->minimizeButton()->geometry(), QRect(678, 0, 22, 22));
   EXPECT_EQ(bar->tabStrip()->width(), 678);
@@ -432,7 +440,7 @@ TEST_F(NewsBarTest, MinimiseButtonShrinksTheBarAndRaisesResize) {
 
   bar->minimizeButton()->click();
   EXPECT_FALSE(bar->minimized);
-  EXPECT_EQ(bar->Height(), 1500);
+  EXPECT_EQ(bar->height(), open);
   EXPECT_EQ(bar->minimizeButton()->text(), QStringLiteral("X"));
   EXPECT_FALSE(bar->mainPanel()->isHidden());
   EXPECT_TRUE(bar->minimizedStrip()->isHidden());
@@ -443,6 +451,34 @@ TEST_F(NewsBarTest, MinimiseButtonShrinksTheBarAndRaisesResize) {
   EXPECT_EQ(resized, 3);
   EXPECT_EQ(bar->minimizeButton()->x(), 478);
   EXPECT_EQ(bar->newsList()->width(), 500);
+}
+
+// The open bar gives its lists room for their header and a few rows, and
+// grows for a larger font instead of squeezing them.
+TEST(NewsBarLayout, ListsKeepRoomForTheirHeaderAndRows) {
+  EnsureApp();
+  for (const int pixels : {12, 20}) {
+    SCOPED_TRACE(pixels);
+    QFont font = QApplication::font();
+    font.setPixelSize(pixels);
+    const QFont before = QApplication::font();
+    QApplication::setFont(font);
+    ZUVNews bar;
+    QApplication::setFont(before);
+    bar.resize(700, bar.height());
+    bar.show();
+    EXPECT_GE(bar.height(), 100);
+    for (QTreeWidget* list : {bar.newsList(), bar.linksList(), bar.updatesList()}) {
+      const QHeaderView* header = list->header();
+      EXPECT_GE(list->height(), header->sizeHint().height() + 3 * list->fontMetrics().height());
+      EXPECT_GE(list->height(), list->minimumSizeHint().height());
+    }
+    // The status line below the list, inside the bar.
+    const QWidget* status = bar.statusLine()->parentWidget();
+    EXPECT_GE(status->y(), bar.newsList()->geometry().bottom() + 1);
+    EXPECT_LE(status->geometry().bottom(), bar.height() - 1);
+    EXPECT_GE(status->height(), bar.statusLine()->sizeHint().height());
+  }
 }
 
 TEST_F(NewsBarTest, InitMinimisedShowsTheStripAndRaisesResize) {
@@ -465,19 +501,39 @@ TEST_F(NewsBarTest, CountButtonOfTheStripOpensTheBarOnItsList) {
   EXPECT_EQ(bar->stripButton(1)->text(), QStringLiteral("Links (1)"));
   bar->stripButton(1)->click();
   EXPECT_FALSE(bar->minimized);
-  EXPECT_EQ(bar->Height(), 1500);
+  EXPECT_EQ(bar->height(), bar->openHeight());
   EXPECT_EQ(bar->tabStrip()->currentIndex(), 1);
   EXPECT_TRUE(bar->linksList()->isVisible());
   EXPECT_FALSE(bar->newsList()->isVisible());
 }
 
-TEST_F(NewsBarTest, LinkButtonOpensTheHomePage) {
+TEST_F(NewsBarTest, HomeLinkOpensTheHomePage) {
   bar->setAddresses(QString(), QString(), QStringLiteral("https://zuv.example.org/"));
-  ASSERT_TRUE(bar->linkButton()->isEnabled());
-  bar->linkButton()->click();
+  bar->NEWSCLIENT_Init(true, "1", "0", "1085");
+  bar->resize(700, bar->height());
+  bar->show();
+  ASSERT_TRUE(bar->homeLink()->isEnabled());
+  EXPECT_EQ(bar->homeLink()->textFormat(), Qt::RichText);
+  ClickLink(bar->homeLink());
   EXPECT_EQ(opened, QStringList{"https://zuv.example.org/"});
+  // Reached with the Tab key, the link itself is highlighted and Enter opens it.
+  opened.clear();
+  QApplication::setActiveWindow(bar.get());
+  ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+  bar->stripButton(0)->setFocus();
+  QTest::keyClick(bar->stripButton(0), Qt::Key_Backtab);
+  ASSERT_TRUE(bar->homeLink()->hasFocus());
+  EXPECT_EQ(bar->homeLink()->selectedText(), QStringLiteral("ZUV on the Web"));
+  QTest::keyClick(bar->homeLink(), Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{"https://zuv.example.org/"});
+  // No page that can be opened: plain text that does nothing.
+  opened.clear();
   bar->setAddresses(QString(), QString(), QStringLiteral("file:///etc/passwd"));
-  EXPECT_FALSE(bar->linkButton()->isEnabled());
+  EXPECT_FALSE(bar->homeLink()->isEnabled());
+  EXPECT_EQ(bar->homeLink()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(bar->homeLink()->text(), QStringLiteral("ZUV on the Web"));
+  ClickLink(bar->homeLink());
+  EXPECT_TRUE(opened.isEmpty());
 }
 
 }  // namespace

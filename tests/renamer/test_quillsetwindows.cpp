@@ -6,6 +6,7 @@
 #include "quillsetmain.h"
 #include "stepvariabledialog.h"
 #include "workerwindow.h"
+#include "windowicon.h"
 
 #include "renamertestsupport.h"
 
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -366,6 +368,38 @@ TEST_F(Windows, OptionsWindowHoldsTheLockUntilItCloses) {
   QuillsetMain({}, folder.plugins(), prompter);
   EXPECT_TRUE(lockWhileShown);
   EXPECT_FALSE(QFileInfo::exists(lock()));
+}
+
+// Quillset's windows carry the program's icon, as zuv's do, and so do its
+// message boxes (QuillsetMain makes it the application's icon).
+TEST_F(Windows, EveryWindowCarriesTheProgramIcon) {
+  const QImage programIcon = zuv::ProgramIcon().pixmap(32, 32).toImage();
+  ASSERT_FALSE(programIcon.isNull());
+  auto carries = [&](const QWidget* w) {
+    return !w->windowIcon().isNull() && w->windowIcon().pixmap(32, 32).toImage() == programIcon;
+  };
+  context();
+  selection({"a"});
+  RenameEngine engine;
+  qint64 start = 0, size = 1;
+  int level = 2;
+  OptionsWindow options(folder.plugins(), prompter);
+  WorkerWindow worker(folder.plugins(), working, engine, prompter);
+  InfoBox info;
+  StepVariableDialog step(start, size, level);
+  for (const QWidget* w : std::initializer_list<const QWidget*>{&options, &worker, &info, &step})
+    EXPECT_TRUE(carries(w)) << w->objectName().toStdString();
+
+  bool shown = false;
+  OnModal([&](QWidget* box) {
+    shown = true;
+    EXPECT_TRUE(carries(box));
+    box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->click();
+  });
+  QuillsetMain({QStringLiteral("/i")}, folder.plugins(), prompter);
+  EXPECT_TRUE(shown);
+  QMessageBox message(QMessageBox::Information, QStringLiteral("Quillset"), QStringLiteral("Told."));
+  EXPECT_TRUE(carries(&message));
 }
 
 int main(int argc, char** argv) {

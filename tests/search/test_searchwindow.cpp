@@ -27,6 +27,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 #include <QTextDocument>
 #include <QTimer>
 
@@ -461,6 +462,51 @@ TEST_F(SearchWindowTest, DocumentExportCopies) {
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), searchtest::Catalog());
+}
+
+// A right click on the results pops up the "View" menu. It lies inside the
+// Entries menu, which is greyed in the menu bar while the search window is
+// active, yet its items act on the results: they work from the pop-up (a key
+// or a click), and Execute only while a hit is selected.
+TEST_F(SearchWindowTest, RightClickOnTheResultsPopsUpAWorkingMenu) {
+  DocumentWindow* doc = open(QStringLiteral("four.zuv"));
+  SearchWindow* w = find(doc);
+  ASSERT_TRUE(w);
+  Search(w, QStringLiteral("rock"));
+  ASSERT_EQ(w->resultModel()->rowCount(), 3);
+  QAbstractItemView* view = w->resultList()->reportView();
+  const auto popUp = [&](const QPoint& at) -> QMenu* {
+    QTest::mouseClick(view->viewport(), Qt::RightButton, {}, at);
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+  };
+
+  // Below the rows: nothing selected.
+  QMenu* menu = popUp(view->viewport()->rect().bottomLeft() + QPoint(20, -5));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu, s.main->menu(QStringLiteral("viewrootmnu0")));
+  EXPECT_TRUE(menu->isEnabled());
+  // The Entries menu stays greyed in the menu bar.
+  EXPECT_FALSE(s.main->menu(QStringLiteral("foldermnuTOP"))->menuAction()->isEnabled());
+  const auto enabled = [this](const char* key) { return s.main->menuAction(QLatin1String(key))->isEnabled(); };
+  for (const char* key : {"viewmnu7", "viewmnu2", "viewmnu3", "viewmnu4", "viewmnu5"}) EXPECT_TRUE(enabled(key)) << key;
+  EXPECT_TRUE(s.main->menu(QStringLiteral("viewmnu7"))->isEnabled());
+  // Nothing selected: Execute is greyed.
+  EXPECT_FALSE(enabled("exemnu01"));
+  // "L&ist" by its key (i) switches the result list's view.
+  QTest::keyClick(menu, Qt::Key_I);
+  EXPECT_EQ(w->listViewMode(), 2);
+  EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+
+  // On a hit: it is selected, and Execute can act; "&Report" by a click.
+  w->setListViewMode(3);
+  menu = popUp(view->visualRect(view->model()->index(0, 1)).center());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(w->resultList()->selectedRowCount(), 1);
+  EXPECT_TRUE(enabled("exemnu01"));
+  QAction* report = s.main->menuAction(QStringLiteral("viewmnu5"));
+  w->setListViewMode(1);
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(report).center());
+  EXPECT_EQ(w->listViewMode(), 3);
 }
 
 TEST_F(SearchWindowTest, ClosingUnloadsTheWindow) {

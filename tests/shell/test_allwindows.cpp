@@ -65,6 +65,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -98,14 +99,8 @@ struct KnownFailure {
   const char* check;  // "fit", "buttons" or "frame"
   const char* mendedBy;
 };
-const KnownFailure kKnownFailures[] = {
-    // The component libraries stand beside the flat look, not above it, and
-    // cannot use its button routine: the links of the CDDB about box and the
-    // news bar's strip buttons want a look of their own (no branch yet).
-    {"cddbaboutfrm", "buttons", "component library"},
-    {"ZUVNews", "buttons", "component library"},
-    {"ZUVNews", "fit", "component library"},
-};
+// None at present.
+const std::vector<KnownFailure> kKnownFailures = {};
 
 bool Known(const QString& window, const char* check) {
   for (const KnownFailure& k : kKnownFailures)
@@ -300,8 +295,8 @@ class AllWindows : public ::testing::Test {
         {"cleanup", "main/shell",
          [this, own]() -> QWidget* {
            auto* w = new CleanupWindow(*s.fx.core, static_cast<MainWindow*>(nullptr));
-           // It cleans up and closes the moment it is shown.
-           if (auto* t = w->findChild<QTimer*>(QStringLiteral("Timer1"))) t->stop();
+           // It cleans up and closes once it is shown and painted.
+           if (auto* t = w->findChild<QTimer*>(QStringLiteral("Timer1"))) t->blockSignals(true);
            return own(w);
          }},
         {"doubledetect", "main/shell",
@@ -422,6 +417,27 @@ TEST_F(AllWindows, FitALaptopScreenAndTheirButtonsLookLikeButtons) {
     current.reset();
   }
   ExpectKnownFailuresStillFail();
+}
+
+// The news bar takes the room its lists need, and the catalogs below it keep
+// theirs: on the maximised main window the document window fits the area of
+// the child windows with its least size, and that area keeps most of the
+// screen's height.
+TEST_F(AllWindows, TheCatalogsKeepTheirRoomBelowTheNewsBar) {
+  ASSERT_NE(doc, nullptr);
+  const QMargins frame = s.main->windowHandle()->frameMargins();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  s.main->resize(screen.size() - QSize(frame.left() + frame.right(), frame.top() + frame.bottom()));
+  ShowWithinScreen(s.main);
+  ASSERT_TRUE(newsBar->isVisible());
+  EXPECT_EQ(s.main->newsContainer()->height(), newsBar->height());
+  const QSize area = s.main->mdiArea()->viewport()->size();
+  auto* sub = qobject_cast<QMdiSubWindow*>(doc->parentWidget());
+  ASSERT_NE(sub, nullptr);
+  const QSize least = sub->minimumSizeHint();
+  EXPECT_GE(area.width(), least.width());
+  EXPECT_GE(area.height(), least.height());
+  EXPECT_GE(area.height(), screen.height() * 3 / 5) << "news bar " << newsBar->height();
 }
 
 // The file dialog in each of its modes, with the information panel beside

@@ -1,6 +1,7 @@
 // The news bar in the main window: put into the strip at start-up, with the
 // strip switched by SHOWNEWSCLIENT, sized with the bar, its servers from
 // zuv.ini, and its minimised state written back at close.
+#include "clicklink.h"
 #include "mainwindow.h"
 #include "newsbarhost.h"
 
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTabBar>
 #include <QTimer>
 
@@ -22,6 +24,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using zuv::MainWindow;
+using zuvtest::ClickLink;
 using zuvtest::WaitUntil;
 
 namespace {
@@ -65,7 +68,7 @@ TEST_F(NewsBarHostTest, BarFillsTheStripAndShowsItsWelcomeWithoutServers) {
   ASSERT_EQ(bar->parentWidget(), w->newsContainer());
   EXPECT_EQ(w->newsContainer()->objectName(), QStringLiteral("Picture5"));
   EXPECT_TRUE(w->newsContainer()->isVisible());
-  EXPECT_EQ(w->newsContainer()->height(), 100);
+  EXPECT_EQ(w->newsContainer()->height(), bar->openHeight());
   EXPECT_EQ(bar->width(), w->newsContainer()->width());
   EXPECT_EQ(bar->statusLine()->text(), QStringLiteral("Welcome to the ZUV-news client"));
   EXPECT_TRUE(bar->URL_NEWS.isEmpty());
@@ -101,7 +104,7 @@ TEST_F(NewsBarHostTest, StartsMinimisedAndOpensAgain) {
   EXPECT_EQ(w->newsContainer()->height(), 22);
   bar->minimizeButton()->click();
   QApplication::processEvents();
-  EXPECT_EQ(w->newsContainer()->height(), 100);
+  EXPECT_EQ(w->newsContainer()->height(), bar->openHeight());
   EXPECT_FALSE(w->newsMinimized);
   ASSERT_TRUE(w->close());
   EXPECT_EQ(ini("NEWSCLIENTMINIMIZED"), QStringLiteral("NO"));
@@ -115,7 +118,7 @@ TEST_F(NewsBarHostTest, ServersComeFromTheSettings) {
         "\r\nHOMEPAGE=https://zuv.example.org/\r\n");
   ASSERT_TRUE(WaitUntil([&]() { return bar->tabStrip()->tabText(0) == QLatin1String("News (1)"); }));
   EXPECT_TRUE(bar->URL_NEWS.startsWith(server.base() + "/interactive/links.php3?timestamp="));
-  EXPECT_TRUE(bar->linkButton()->isEnabled());
+  EXPECT_TRUE(bar->homeLink()->isEnabled());
 }
 
 }  // namespace
@@ -124,7 +127,7 @@ TEST_F(NewsBarHostTest, ServersComeFromTheSettings) {
 TEST_F(NewsBarHostTest, AnAddressTheBarCouldNotOpenIsTold) {
   ZUVNewsClient::SetWebOpener([](const QUrl&) { return false; });
   start("HOMEPAGE=https://zuv.example.org/\r\n");
-  bar->linkButton()->click();
+  ClickLink(bar->homeLink());
   ZUVNewsClient::SetWebOpener(nullptr);
   ASSERT_EQ(f.prompter.told.size(), 1);
   EXPECT_EQ(f.prompter.told[0].title, QStringLiteral("Cannot Open"));

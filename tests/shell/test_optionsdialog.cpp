@@ -1,12 +1,14 @@
 // The settings dialog on the real main window: opened by its command and its
 // menu item, its pages and controls, "Ok" and "Cancel", the scheme check, a
 // failed write, and the extension manager on its second page.
+#include "clicklink.h"
 #include "shellfixture.h"
 
 #include "entrylistview.h"
 #include "flatlook.h"
 #include "linklabel.h"
 #include "optionsdialog.h"
+#include "weblink.h"
 
 #include "extensions/extensionlists.h"
 #include "program/weblinks.h"
@@ -242,6 +244,38 @@ TEST(OptionsDialog, AFailedWriteIsToldAndTheDialogStaysOpen) {
   d.okButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(Ini(s, "PUBCASEMODE"), QStringLiteral("3"));
+}
+
+// "Download the newest extensions here." is a link only while there is a
+// page to open; without one it is grey plain text that a click leaves alone.
+TEST(OptionsDialog, DownloadLinkOnlyWithAnAddress) {
+  ShellFixture s;
+  const struct {
+    const char* homePage;
+    bool link;
+  } cases[] = {{"", false}, {"file:///etc/passwd", false}, {"https://zuv.example.org/start", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.homePage);
+    s.fx.core->WriteIni(QStringLiteral("HOMEPAGE"), QString::fromLatin1(c.homePage));
+    OptionsDialog d(*s.fx.core, *s.main, {});
+    QStringList opened;
+    d.openAddress = [&](const QString& a) {
+      opened << a;
+      return true;
+    };
+    d.tabStrip->setCurrentIndex(1);
+    d.show();
+    QApplication::processEvents();
+    QLabel* link = d.downloadLink;
+    ASSERT_TRUE(link->isVisible());
+    EXPECT_EQ(link->isEnabled(), c.link);
+    EXPECT_EQ(link->textFormat(), c.link ? Qt::RichText : Qt::PlainText);
+    EXPECT_EQ(bool(link->textInteractionFlags() & Qt::LinksAccessibleByKeyboard), c.link);
+    if (!c.link) EXPECT_EQ(link->text(), QStringLiteral("Download the newest extensions here."));
+    zuvtest::ClickLink(link);
+    EXPECT_EQ(opened, c.link ? QStringList{QStringLiteral("https://zuv.example.org/extensions/")} : QStringList());
+    EXPECT_TRUE(s.fx.prompter.told.isEmpty());
+  }
 }
 
 TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {

@@ -6,11 +6,13 @@
 #include "splashwindow.h"
 #include "startwindow.h"
 #include "program/version.h"
+#include "qtprompter.h"
 
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -20,10 +22,15 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 // Readable failures: QString as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -341,6 +348,86 @@ TEST_F(SmallWindowsTest, AboutAndStartLinksThatOpenNothingSaySo) {
   EXPECT_TRUE(f.prompter.told.isEmpty());
 }
 
+// Runs f on the next modal window other than notThis once it shows.
+void OnModal(const std::function<void(QWidget*)>& f, QWidget* notThis = nullptr) {
+  auto* timer = new QTimer;
+  auto tries = std::make_shared<int>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, f, tries, notThis]() {
+    QWidget* m = QApplication::activeModalWidget();
+    if ((m && m != notThis && m->isVisible()) || ++*tries > 500) {
+      timer->stop();
+      timer->deleteLater();
+      if (m && m != notThis) f(m);
+    }
+  });
+  timer->start(10);
+}
+
+// A message box that comes from a dialog stays over that dialog: About and
+// the start window stay in front (above the main window) while their message
+// shows. Without a dialog the box stands over the main window.
+TEST_F(SmallWindowsTest, AMessageFromADialogStaysOverIt) {
+  zuv::QtPrompter prompter(main.get());
+  main->show();
+  const auto transientParent = [](QWidget* w) { return w->windowHandle() ? w->windowHandle()->transientParent() : nullptr; };
+  // The dialogs are gone when the checks run: only what was seen is kept.
+  struct Seen {
+    QWidget* dialog = nullptr;
+    QString name;
+    QWindow* dialogOver = nullptr;
+    QWidget* boxParent = nullptr;
+    QWindow* boxOver = nullptr;
+  };
+  // Tells a message from the modal dialog that shows up next.
+  const auto tellFrom = [&](Seen& seen) {
+    OnModal([&](QWidget* dialog) {
+      seen.dialog = dialog;
+      seen.name = dialog->objectName();
+      seen.dialogOver = transientParent(dialog);
+      OnModal([&](QWidget* box) {
+        seen.boxParent = box->parentWidget();
+        seen.boxOver = transientParent(box);
+        if (seen.boxOver != dialog->windowHandle()) seen.boxOver = nullptr;
+        static_cast<QDialog*>(box)->accept();
+      }, dialog);
+      prompter.tell(QStringLiteral("Cannot Open"), QStringLiteral("The address could not be opened."),
+                    zuv::MsgIcon::Exclamation);
+      static_cast<QDialog*>(dialog)->reject();
+    });
+  };
+
+  Seen about;
+  tellFrom(about);
+  main->showAbout();
+  ASSERT_NE(about.dialog, nullptr);
+  EXPECT_EQ(about.name, QStringLiteral("frmAbout"));
+  EXPECT_EQ(about.dialogOver, main->windowHandle());
+  EXPECT_EQ(about.boxParent, about.dialog);
+  EXPECT_NE(about.boxOver, nullptr);
+  EXPECT_NE(about.boxOver, main->windowHandle());
+
+  Seen start;
+  tellFrom(start);
+  {
+    zuv::StartWindow window(*f.core, *main);
+    window.exec();
+  }
+  ASSERT_NE(start.dialog, nullptr);
+  EXPECT_EQ(start.name, QStringLiteral("Form1"));
+  EXPECT_EQ(start.dialogOver, main->windowHandle());
+  EXPECT_EQ(start.boxParent, start.dialog);
+  EXPECT_NE(start.boxOver, nullptr);
+  EXPECT_NE(start.boxOver, main->windowHandle());
+
+  QWidget* boxParent = nullptr;
+  OnModal([&](QWidget* box) {
+    boxParent = box->parentWidget();
+    static_cast<QDialog*>(box)->accept();
+  });
+  prompter.tell(QStringLiteral("ZUV"), QStringLiteral("Told."), zuv::MsgIcon::Information);
+  EXPECT_EQ(boxParent, main.get());
+}
+
 // ---------------------------------------------------------------- cleanup
 
 TEST_F(SmallWindowsTest, CleanupDeletesScratchFilesStopsTheTimersAndCloses) {
@@ -372,6 +459,53 @@ TEST_F(SmallWindowsTest, CleanupOfAnEmptyFolderStillCloses) {
   EXPECT_EQ(cleanup.exec(), int(QDialog::Accepted));
   EXPECT_EQ(f.core->ProgressMax, 0);
   EXPECT_EQ(cleanup.label()->text(), QStringLiteral("Unloading Internet-Components..."));
+}
+
+// The window is on the screen and painted before it deletes anything, and
+// it repaints its progress while it works through many files.
+TEST_F(SmallWindowsTest, CleanupIsPaintedBeforeItsWorkAndRepaintsItsProgress) {
+  const int files = 400;
+  for (int i = 0; i < files; ++i) f.write(QStringLiteral("scratch%1.tmp").arg(i), "x");
+  const auto left = [this] {
+    return QDir(f.dir.path()).entryList({QStringLiteral("*.tmp")}, QDir::Files).size();
+  };
+  zuv::CleanupWindow cleanup(*f.core, main.get());
+  cleanup.repaintIntervalMs = 0;
+  // Made but not shown yet: nothing goes.
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < 100) QApplication::processEvents();
+  EXPECT_EQ(left(), files);
+
+  struct Watcher : QObject {
+    std::function<qsizetype()> left;
+    QWidget* window = nullptr;
+    QProgressBar* bar = nullptr;
+    qsizetype leftAtFirstPaint = -1;
+    QSet<int> valuesPainted;
+    bool eventFilter(QObject* o, QEvent* e) override {
+      if (e->type() == QEvent::Paint) {
+        if (o == window && leftAtFirstPaint < 0) leftAtFirstPaint = left();
+        if (o == bar) valuesPainted.insert(bar->value());
+      }
+      return false;
+    }
+  } watcher;
+  watcher.left = left;
+  watcher.window = &cleanup;
+  watcher.bar = cleanup.progressBar();
+  cleanup.installEventFilter(&watcher);
+  cleanup.progressBar()->installEventFilter(&watcher);
+  // A window whose work ran before it came up would wait for nobody.
+  QTimer::singleShot(20000, &cleanup, &QDialog::reject);
+  EXPECT_EQ(cleanup.exec(), int(QDialog::Accepted));
+  EXPECT_EQ(watcher.leftAtFirstPaint, files);
+  EXPECT_EQ(left(), 0);
+  // Values painted part-way through, not only the start and the end.
+  int between = 0;
+  for (int v : std::as_const(watcher.valuesPainted))
+    if (v > 0 && v < files) ++between;
+  EXPECT_GE(between, 2);
 }
 
 TEST_F(SmallWindowsTest, EntfernenDeletesOneFileAndCounts) {

@@ -14,7 +14,7 @@ enum class Glyph {
   None, Document, Open, Save, Close, Export, Import, Remove, FolderNew, Folder, FolderTree,
   Properties, Find, Move, Expand, Collapse, Check, Grid, Invert, Add, Wizard, AudioCd, Files,
   Edit, SmallIcons, LargeIcons, List, Report, Copy, Execute, Options, Toolbars, Cascade, Tile,
-  Split, Info, Recent, Logo, Extension
+  Split, Info, Recent, Extension
 };
 
 const QColor kInk(0x33, 0x3d, 0x4a);
@@ -296,19 +296,6 @@ void Draw(QPainter& p, Glyph g) {
       p.drawLine(QPointF(16, 16), QPointF(16, 8));
       p.drawLine(QPointF(16, 16), QPointF(22, 19));
       break;
-    case Glyph::Logo: {
-      QLinearGradient g(0, 0, 32, 32);
-      g.setColorAt(0, kBlue.lighter(130));
-      g.setColorAt(1, kBlue.darker(140));
-      p.setPen(Qt::NoPen);
-      p.setBrush(g);
-      p.drawRoundedRect(QRectF(1, 1, 30, 30), 6, 6);
-      p.setBrush(kFolder);
-      p.drawEllipse(QPointF(16, 16), 10, 10);
-      p.setBrush(Qt::white);
-      p.drawEllipse(QPointF(16, 16), 3, 3);
-      break;
-    }
   }
 }
 
@@ -392,11 +379,6 @@ QIcon ToolbarIcon(const QString& command) {
       {QStringLiteral("zuv_about"), 17},
   };
   return MenuIcon(numbers.value(command, 0));
-}
-
-QIcon ProgramIcon() {
-  static const QIcon icon = Render(Glyph::Logo);
-  return icon;
 }
 
 QPixmap SplashPicture(const QSize& size) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "windowicon.h"
+
 #include <QIcon>
 #include <QString>
 
@@ -9,8 +11,8 @@ namespace zuv {
 // their command names.
 QIcon MenuIcon(int number);
 QIcon ToolbarIcon(const QString& command);
-// The program's window icon and the picture of the splash window.
-QIcon ProgramIcon();
+// The picture of the splash window (the window icon, ProgramIcon, is shared
+// with Quillset: windowicon.h).
 QPixmap SplashPicture(const QSize& size);
 
 }  // namespace zuv

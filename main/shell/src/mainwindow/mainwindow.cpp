@@ -306,7 +306,16 @@ QAction* MainWindow::addItem(QMenu* parent, const QString& name, const QString& 
 }
 
 QMenu* MainWindow::addSubMenu(QMenu* parent, const QString& name, const QString& caption, int icon) {
-  QMenu* m = parent ? parent->addMenu(caption) : menuBar()->addMenu(caption);
+  QMenu* m = nullptr;
+  if (parent) {
+    // Owned by the window, not by the menu that holds it: a submenu that also
+    // pops up on its own (the View menu over the search results) keeps
+    // working while its host menu is greyed.
+    m = new QMenu(caption, this);
+    parent->addMenu(m);
+  } else {
+    m = menuBar()->addMenu(caption);
+  }
   m->setObjectName(name);
   m->menuAction()->setObjectName(name);
   m->menuAction()->setProperty("iconNumber", icon);
@@ -756,7 +765,8 @@ void MainWindow::RealMenuSelectionizer() {
 // ---------------------------------------------------------------- small windows, quitting
 
 void MainWindow::showAbout() {
-  AboutWindow about(core_, nullptr);
+  // Over the main window, which it keeps in front of while it shows.
+  AboutWindow about(core_, this);
   about.setWindowModality(Qt::ApplicationModal);
   about.exec();
 }

@@ -4,11 +4,14 @@
 #include "duplicatedialog.h"
 #include "scanerrordialog.h"
 
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 
 #include "windowplacement.h"
 
 #include <cstdio>
+#include <functional>
 
 namespace zuv {
 
@@ -46,43 +49,73 @@ QString QtPrompter::displayText(const QString& text) {
   return t;
 }
 
+QWidget* QtPrompter::owner() const {
+  // Over the dialog the user is working in (About, the start window, a
+  // wizard): parented to the main window, the box would raise the main
+  // window over that dialog.
+  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
+  return parent_;
+}
+
+namespace {
+
+// A message box centred over its owner once it has its final size (the box
+// sizes itself to its text only when it is shown, before it reaches the
+// screen).
+class CentredBox : public QMessageBox {
+ public:
+  CentredBox(Icon icon, const QString& title, const QString& text, StandardButtons buttons, QWidget* owner)
+      : QMessageBox(icon, title, text, buttons, owner), owner_(owner) {}
+
+ protected:
+  void showEvent(QShowEvent* event) override {
+    QMessageBox::showEvent(event);
+    CentreBox(this, owner_);
+  }
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+// The box lives on the heap: should its owner go while it shows, the box
+// goes with it and exec() answers Rejected.
+int RunBox(QMessageBox::Icon icon, const QString& title, const QString& text, QMessageBox::StandardButtons buttons,
+           QWidget* owner, const std::function<void(QMessageBox&)>& prepare) {
+  QPointer<QMessageBox> box = new CentredBox(icon, BoxTitle(title), QtPrompter::displayText(text), buttons, owner);
+  box->setTextFormat(Qt::PlainText);
+  UseFixedDialogFrame(box);
+  if (prepare) prepare(*box);
+  const int answer = box->exec();
+  delete box.data();
+  return answer;
+}
+
+}  // namespace
+
 void QtPrompter::tell(const QString& title, const QString& text, MsgIcon icon) {
   Trace("message", title, text);
-  QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Ok, parent_);
-  box.setTextFormat(Qt::PlainText);
-  UseFixedDialogFrame(&box);
-  CentreBox(&box, parent_);
-  box.exec();
+  RunBox(BoxIcon(icon), title, text, QMessageBox::Ok, owner(), {});
 }
 
 bool QtPrompter::askYesNo(const QString& title, const QString& text, MsgIcon icon) {
   Trace("question", title, text);
-  QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Yes | QMessageBox::No,
-                  parent_);
-  box.setTextFormat(Qt::PlainText);
-  UseFixedDialogFrame(&box);
-  box.setProperty(kQuestionProperty, true);
-  CentreBox(&box, parent_);
-  return box.exec() == QMessageBox::Yes;
+  return RunBox(BoxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, owner(),
+                [](QMessageBox& box) { box.setProperty(kQuestionProperty, true); }) == QMessageBox::Yes;
 }
 
 bool QtPrompter::askYesNoDefaultNo(const QString& title, const QString& text, MsgIcon icon) {
-  QMessageBox box(BoxIcon(icon), BoxTitle(title), displayText(text), QMessageBox::Yes | QMessageBox::No,
-                  parent_);
-  box.setTextFormat(Qt::PlainText);
-  UseFixedDialogFrame(&box);
-  box.setDefaultButton(QMessageBox::No);
-  return box.exec() == QMessageBox::Yes;
+  return RunBox(BoxIcon(icon), title, text, QMessageBox::Yes | QMessageBox::No, owner(),
+                [](QMessageBox& box) { box.setDefaultButton(QMessageBox::No); }) == QMessageBox::Yes;
 }
 
-QString QtPrompter::askDuplicate(const DuplicateQuestion& q) { return ShowDuplicateDialog(parent_, q); }
+QString QtPrompter::askDuplicate(const DuplicateQuestion& q) { return ShowDuplicateDialog(owner(), q); }
 
 FileErrorAnswer QtPrompter::askFileError(const QString& title, const QString& text) {
-  return ShowScanErrorDialog(parent_, title, text, true);
+  return ShowScanErrorDialog(owner(), title, text, true);
 }
 
 FileErrorAnswer QtPrompter::askScanError(const QString& title, const QString& text, bool knownError) {
-  return ShowScanErrorDialog(parent_, title, text, knownError);
+  return ShowScanErrorDialog(owner(), title, text, knownError);
 }
 
 }  // namespace zuv

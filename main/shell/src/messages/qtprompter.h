@@ -11,8 +11,9 @@ namespace zuv {
 // program never closes such a window.
 inline constexpr const char* kQuestionProperty = "zuvQuestion";
 
-// Messages and questions as message boxes over the main window, and the
-// duplicate and scan-error dialogs. Texts are shown as plain text (they may
+// Messages and questions as message boxes, and the duplicate and scan-error
+// dialogs: over the modal dialog that is up (About, the start window, a
+// wizard), else over the main window. Texts are shown as plain text (they may
 // carry file names and other outside text); a carriage return in a text
 // starts a new line.
 class QtPrompter : public Prompter {
@@ -29,6 +30,9 @@ class QtPrompter : public Prompter {
 
   // "\r\n" and lone "\r" become line breaks.
   static QString displayText(const QString& text);
+
+  // The window a box stands over.
+  QWidget* owner() const;
 
  private:
   QPointer<QWidget> parent_;

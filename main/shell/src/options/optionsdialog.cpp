@@ -5,6 +5,8 @@
 #include "icons.h"
 #include "linklabel.h"
 #include "mainwindow.h"
+#include "plaintooltip.h"
+#include "weblink.h"
 
 #include "extensions/extensionlists.h"
 #include "program/core.h"
@@ -198,18 +200,14 @@ QWidget* OptionsDialog::buildExtensions() {
                          addOnToggleButton, "Command8"));
   layout->addWidget(PlainLabel(
       QStringLiteral("Note: You will have to restart ZUV so that the \"Enabling/Disabling\"-Changes get applied.")));
-  downloadLink = new LinkLabel;
+  downloadLink = new WebLink(QStringLiteral("Download the newest extensions here."));
   downloadLink->setObjectName(QStringLiteral("Label4"));
-  downloadLink->setTextFormat(Qt::PlainText);
-  downloadLink->setText(QStringLiteral("Download the newest extensions here."));
   const QString address = ExtensionsPageAddress(core_);
-  if (WebAddress(address).isValid()) {
-    downloadLink->setCursor(Qt::PointingHandCursor);
-    downloadLink->setStyleSheet(QStringLiteral("color: #1d5fb4; text-decoration: underline;"));
-    downloadLink->setToolTip(address);
-  } else {
-    downloadLink->setToolTip(QStringLiteral("No download page is set (the setting EXTENSIONSPAGE or HOMEPAGE)."));
-  }
+  // A link only where there is a page to open.
+  downloadLink->setActive(WebAddress(address).isValid());
+  downloadLink->setToolTip(downloadLink->isActive()
+                               ? PlainToolTip(address)
+                               : QStringLiteral("No download page is set (the setting EXTENSIONSPAGE or HOMEPAGE)."));
   layout->addWidget(downloadLink);
 
   connect(plugInConfigureButton, &QPushButton::clicked, this,
@@ -222,7 +220,7 @@ QWidget* OptionsDialog::buildExtensions() {
   connect(addOnInfoButton, &QPushButton::clicked, this,
           [this] { configOrInfo(ExtensionKind::AddOn, QStringLiteral("info")); });
   connect(addOnToggleButton, &QPushButton::clicked, this, [this] { toggleExtension(ExtensionKind::AddOn); });
-  connect(downloadLink, &LinkLabel::clicked, this, [this] { Label4_Click(); });
+  connect(downloadLink, &QLabel::linkActivated, this, [this] { Label4_Click(); });
   return w;
 }
 

@@ -25,7 +25,7 @@ namespace zuv {
 
 class Core;
 class EntryListView;
-class LinkLabel;
+class WebLink;
 class MainWindow;
 
 // options: the settings dialog, with the extension manager on its second
@@ -84,7 +84,7 @@ class OptionsDialog : public QDialog {
   QPushButton* okButton = nullptr;            // Command1 "Ok"
   QPushButton* cancelButton = nullptr;        // FlatBttn1 "Cancel"
   QPushButton* registerButton = nullptr;      // Command4 "Register filetypes!"
-  LinkLabel* downloadLink = nullptr;          // Label4
+  WebLink* downloadLink = nullptr;            // Label4
   // Check boxes (Check1 .. Check14, without 7 and 13).
   QCheckBox* ignoreEmptyFilesBox = nullptr;   // Check1 IGNORENULLSIZEDFILES
   QCheckBox* renumberBox = nullptr;           // Check2 RENUMBERINGLEVEL on

@@ -19,7 +19,8 @@ class CleanupWindow : public QDialog {
   CleanupWindow(Core& core, MainWindow* main, QWidget* parent = nullptr);
   explicit CleanupWindow(Core& core, QWidget* parent = nullptr) : CleanupWindow(core, nullptr, parent) {}
 
-  // The whole cleanup; runs 1 ms after the window is shown.
+  // The whole cleanup; runs 1 ms after the window was first painted (or
+  // kUnpaintedStartMs after it was shown, when no paint comes).
   void startup();
   // Deletes one file of the program folder and counts it.
   void entfernen(const QString& fileName);
@@ -27,6 +28,14 @@ class CleanupWindow : public QDialog {
   QLabel* label() const { return statusLabel_; }
   QProgressBar* progressBar() const { return progressBar_; }
   QStringList failures() const { return failed_; }
+
+  // How often the window repaints while it deletes (milliseconds).
+  int repaintIntervalMs = 50;
+  static constexpr int kUnpaintedStartMs = 500;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   Core& core_;
@@ -36,6 +45,7 @@ class CleanupWindow : public QDialog {
   QTimer* startTimer_ = nullptr;
   QStringList failed_;
   bool done_ = false;
+  bool painted_ = false;
 };
 
 }  // namespace zuv
