@@ -298,7 +298,22 @@ bool AtomicFile::writeOut(const char* p, qint64 n) {
     done += k;
     written_ += k;
   }
+  startWriteback();
   return true;
+}
+
+// A big file that replaces an existing one is handed on to the disk while it
+// is written: at the rename over the old file the file system would write it
+// out anyway (so that a replaced file does not come back empty after a
+// crash), with the command waiting for it. A new file (a scratch result that
+// is soon gone) is left to the system.
+void AtomicFile::startWriteback() {
+  constexpr qint64 kStep = 16 << 20;
+  if (oldSize_ < 0 || written_ - handedToDisk_ < kStep) return;
+#if defined(__linux__)
+  ::sync_file_range(fd_, handedToDisk_, written_ - handedToDisk_, SYNC_FILE_RANGE_WRITE);
+#endif
+  handedToDisk_ = written_;
 }
 
 bool AtomicFile::drain() {
@@ -348,6 +363,7 @@ bool AtomicFile::writeVector(const struct iovec* pieces, int count) {
       left[first].iov_len -= size_t(done);
     }
   }
+  startWriteback();
   return true;
 }
 
@@ -377,7 +393,7 @@ bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
     ssize_t n;
     if (kernelCopy) {
       // In the kernel where it can: no trip of the bytes through this program.
-      n = ::copy_file_range(in, &from, fd_, nullptr, size_t(std::min<qint64>(left, 1 << 30)), 0);
+      n = ::copy_file_range(in, &from, fd_, nullptr, size_t(std::min<qint64>(left, 16 << 20)), 0);
       if (n < 0 && (errno == ENOSYS || errno == EXDEV || errno == EINVAL || errno == EOPNOTSUPP)) {
         kernelCopy = false;
         continue;
@@ -401,6 +417,7 @@ bool AtomicFile::copyFrom(int in, qint64 start, qint64 length) {
     if (n == 0) return fail(EIO, QStringLiteral("the file being copied ended early"));
     left -= n;
     written_ += n;
+    startWriteback();
   }
   return true;
 }

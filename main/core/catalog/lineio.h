@@ -122,11 +122,13 @@ class AtomicFile {
   bool fail(int err, const QString& what = QString());
   bool writeOut(const char* p, qint64 n);
   bool drain();
+  void startWriteback();
   QString target_, resolved_, staging_, scratch_, modelPath_;
   int fd_ = -1;
   // Small writes are gathered here and go out in large ones.
   QByteArray pending_;
   qint64 written_ = 0, expected_ = -1;
+  qint64 handedToDisk_ = 0;  // what startWriteback has handed on
   // Bytes handed over so far, and the size of the file being replaced (-1:
   // none): the measure of what the whole file needs when space runs out.
   qint64 offered_ = 0, oldSize_ = -1;
