@@ -25,10 +25,14 @@ bin=$build/bench/bench_documentview
 [ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
 source "$(dirname "$0")/benchlib.sh"
 json=$(mktemp)
+memjson=$(mktemp)
 cli=$(mktemp -d)
-trap 'rm -rf "$json" "$cli"' EXIT
+trap 'rm -rf "$json" "$memjson" "$cli"' EXIT
 before=$(loadavg)
 "$bin" --benchmark_repetitions="$reps" --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
+# The memory figure in a process of its own: the others leave their
+# documents' memory behind, which is no part of one catalog's list.
+"$bin" --benchmark_filter='^BM_SubViewTopFolder/' --benchmark_out="$memjson" --benchmark_out_format=json >/dev/null 2>&1
 cat=$dir/view-1m.zuv
 
 # The command line: a program folder of its own, no first-start question.
@@ -63,12 +67,13 @@ if [ -x "$zuv" ]; then
   done
 fi
 
-python3 - "$json" "$(bench_dir)" "$before" "$cli" <<'PY'
+python3 - "$json" "$(bench_dir)" "$before" "$cli" "$memjson" <<'PY'
 import os, statistics, sys
 sys.path.insert(0, sys.argv[2])
 import benchstats as bs
 runs = bs.load(sys.argv[1])
 cli = sys.argv[4]
+alone = bs.named(bs.load(sys.argv[5]), "BM_SubViewTopFolder")
 pairs = lambda name: bs.pairs(bs.named(runs, name))
 print(bs.summary("open (copy, tree, first folder)", pairs("BM_OpenDocument"), "bare cp", "<= 3x"))
 print(bs.summary("open as the program does (window blocked)", pairs("BM_OpenCatalog"), "bare cp", "<= 2x"))
@@ -85,9 +90,9 @@ print(bs.summary("show one folder", pairs("BM_ShowOneFolder"), "grep -c 00012345
 sub = bs.named(runs, "BM_SubViewTopFolder")
 print(bs.summary(f"sub-view of the top folder, {int(sub[0]['rows'])} rows", bs.pairs(sub), "wc -l", "<= 3x"))
 print(bs.summary("  the first after opening", pairs("BM_SubViewTopFolderFirst"), "wc -l"))
-s = sub[-1]
-print(f"resident memory after it: {s['rss_MB']:.0f} MB, peak {s['peak_rss_MB']:.0f} MB; file {s['file_MB']:.0f} MB; "
-      f"peak ratio {s['peak_rss_MB'] / s['file_MB']:.2f} (goal: < 2)")
+s = alone[-1]
+print(f"resident memory after it (a process of its own): {s['rss_MB']:.0f} MB, peak {s['peak_rss_MB']:.0f} MB; "
+      f"file {s['file_MB']:.0f} MB; peak ratio {s['peak_rss_MB'] / s['file_MB']:.2f} (goal: < 2)")
 for column in sorted({b['run_name'].split('/')[1] for b in runs if b['run_name'].startswith('BM_SortSubViewByColumn')},
                      key=int):
     r = bs.named(runs, f"BM_SortSubViewByColumn/{column}")
