@@ -309,12 +309,35 @@ bool WriteEntriesOffset(const QString& file, qint64 offset, QString* error) {
   return true;
 }
 
+namespace {
+// Where the entries of a file begin, found as ReadFolderSection finds it but
+// without decoding a folder: all a header update needs. -1 with the error.
+qint64 ScanEntriesOffset(const QString& path, QString* error) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly)) {
+    if (error) *error = f.errorString();
+    return -1;
+  }
+  LineReader r(&f);
+  if (!r.seek(kHeaderSize)) return kHeaderSize + 1;
+  bool terminated = false;
+  int missingLines = 0;
+  const qint64 offset =
+      scanFolderSection(r, [](const QByteArray&, const QByteArray&, const QByteArray&) {}, &terminated, &missingLines);
+  if (r.error()) {
+    if (error) *error = f.errorString();
+    return -1;
+  }
+  return offset;
+}
+}  // namespace
+
 bool UpdateEntriesOffset(Core& core, const QString& file) {
   core.markActiveChanged();
   QString why;
-  FolderSection s;
-  bool ok = ReadFolderSection(file, s, &why);
-  if (ok) ok = WriteEntriesOffset(file, s.entriesOffset, &why);
+  const qint64 offset = ScanEntriesOffset(file, &why);
+  bool ok = offset >= 0;
+  if (ok) ok = WriteEntriesOffset(file, offset, &why);
   if (!ok) {
     core.prompter().tell(kErrorTitle,
                          QStringLiteral("Unable to update the header of \"%1\": %2").arg(file, why), MsgIcon::Critical);
@@ -362,8 +385,12 @@ void CatalogRewriter::writeEntryLine(QByteArrayView line) {
 void CatalogRewriter::writeRaw(QByteArrayView bytes) { put(bytes); }
 
 void CatalogRewriter::copyFrom(QFileDevice& in, qint64 offset, const std::function<void(qint64)>& progress) {
+  copyRange(in, offset, std::max<qint64>(in.size() - offset, 0), progress);
+}
+
+void CatalogRewriter::copyRange(QFileDevice& in, qint64 offset, qint64 length,
+                                const std::function<void(qint64)>& progress) {
   if (out_->failed()) return;
-  const qint64 length = std::max<qint64>(in.size() - offset, 0);
   // In slices, so that a long copy can show how far it got. A file that is
   // not open has no handle, and the copy fails on it.
   constexpr qint64 kSlice = 64 << 20;

@@ -152,6 +152,8 @@ class CatalogRewriter {
   // kernel where it can (the unchanged entry section of a folder command).
   // 'progress' hears the bytes copied so far now and then.
   void copyFrom(QFileDevice& in, qint64 offset, const std::function<void(qint64)>& progress = {});
+  // The same for 'length' bytes from the offset on.
+  void copyRange(QFileDevice& in, qint64 offset, qint64 length, const std::function<void(qint64)>& progress = {});
   // Entry-section bytes as they stand, line ends included (stretches copied
   // unchanged from the old file).
   void writeEntryBytes(QByteArrayView bytes);

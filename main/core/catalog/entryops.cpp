@@ -259,6 +259,40 @@ class Progress {
   qint64 next_ = 0;
 };
 
+// The length of a folder section (its empty line included) that ends where
+// the header says the entries begin and has every line ended by CR LF, as
+// this program writes it: copied line by line (as below) it would come out
+// byte for byte the same, so it can go over as it stands. -1 for any other.
+qint64 VerbatimFolderSection(QFile& in, qint64 entriesOffset) {
+  const qint64 length = entriesOffset - 1 - kHeaderSize;
+  if (length < 2 || kHeaderSize + length > in.size() || !in.seek(kHeaderSize)) return -1;
+  constexpr qint64 kChunk = 1 << 20;
+  QByteArray chunk;
+  char before = '\n';  // the byte ahead of the chunk
+  for (qint64 done = 0; done < length;) {
+    chunk = in.read(std::min(kChunk, length - done));
+    if (chunk.isEmpty()) return -1;
+    const char* const b = chunk.constData();
+    const char* const e = b + chunk.size();
+    if (before == '\r' && *b != '\n') return -1;
+    // Every LF has its CR before it, every CR its LF after it (a CR that ends
+    // the chunk: the next chunk starts with it).
+    for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\n', size_t(e - p)))); ++p)
+      if ((p > b ? p[-1] : before) != '\r') return -1;
+    for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\r', size_t(e - p)))); ++p)
+      if (p + 1 < e && p[1] != '\n') return -1;
+    before = e[-1];
+    done += chunk.size();
+  }
+  // The last line is the empty one: the section ends in CR LF CR LF, or is
+  // that empty line alone.
+  char tail[4] = {};
+  const qint64 tailLength = std::min<qint64>(length, 4);
+  if (!in.seek(kHeaderSize + length - tailLength) || in.read(tail, tailLength) != tailLength) return -1;
+  if (length == 2 ? std::memcmp(tail, "\r\n", 2) != 0 : std::memcmp(tail, "\r\n\r\n", 4) != 0) return -1;
+  return length;
+}
+
 // The rewrite of a working file: its header read, the scratch file begun and
 // the folder section copied. The section ends with the first empty line read
 // once the header's entry offset is reached; the lines before it are copied
@@ -289,6 +323,14 @@ struct Rewrite {
     ::posix_fadvise(in.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
     size = in.size();
     if (!out.begin(error)) return false;
+    const qint64 verbatim = VerbatimFolderSection(in, offset);
+    if (verbatim >= 0) {
+      out.copyRange(in, kHeaderSize, verbatim - 2);
+      out.endFolders();
+      entryStart = kHeaderSize + verbatim;
+      outEntryStart = kHeaderSize + verbatim;
+      return true;
+    }
     LineReader r(&in);
     entryStart = size;
     QByteArray line;

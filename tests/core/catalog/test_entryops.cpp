@@ -341,3 +341,49 @@ TEST_F(EntryOpsTest, ManyRowsAndLinesStayLinear) {
   EXPECT_EQ(readWork(), Catalog(moved));
   EXPECT_TRUE(fx.prompter.duplicateQuestions.isEmpty());
 }
+
+// The folder section goes over as the old one stood where every line of it
+// ends in CR LF, and line by line (each line ended with CR LF) where not: the
+// outcome is the same either way.
+TEST_F(EntryOpsTest, DeleteWritesTheFolderSectionLineByLineOrAsItStands) {
+  const auto catalog = [](const QByteArray& folders, const QList<QByteArray>& entries) {
+    QByteArray b = EncodeCatalogHeader(kHeaderSize + folders.size() + 1) + folders;
+    for (const QByteArray& e : entries) b += e + "\r\n";
+    return b;
+  };
+  const QByteArray record = "Disc 1\\\r\nfirst\xEE\x80\x82\r\n00000001\r\n";
+  // A section over the 1 MiB the check reads at a time, with the CR of one
+  // line end the last byte of the first MiB and its LF the first of the next.
+  const int boundary = 1 << 20;
+  QByteArray big = record;
+  big += QByteArray(boundary - 1 - int(big.size()), 'y') + "\r\n";
+  for (int i = 0; i < 30; ++i) big += QByteArray(100, 'x') + "\r\n";
+  ASSERT_EQ(big.mid(boundary - 1, 2), "\r\n");
+  const auto bigWith = [&](const char* atBoundary) { return QByteArray(big).replace(boundary - 1, 2, atBoundary); };
+  struct Case {
+    const char* what;
+    QByteArray folders, expected;
+  };
+  const Case cases[] = {
+      {"no folders", "\r\n", "\r\n"},
+      {"CR LF throughout", record + "\r\n", record + "\r\n"},
+      {"over 1 MiB", big + "\r\n", big + "\r\n"},
+      {"LF alone", "Disc 1\\\nfirst\xEE\x80\x82\n00000001\n\n", record + "\r\n"},
+      {"one LF alone in the middle", "Disc 1\\\r\nfirst\xEE\x80\x82\n00000001\r\n\r\n", record + "\r\n"},
+      {"a CR alone ends a line", "Disc\r1\\\r\n00000001\r\n\r\n", "Disc\r\n1\\\r\n00000001\r\n\r\n"},
+      {"an LF alone first in the second MiB", bigWith("y\n") + "\r\n", bigWith("y\r\n") + "\r\n"},
+      {"a CR alone last in the first MiB", bigWith("\ry") + "\r\n", bigWith("\r\ny") + "\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    writeWork(catalog(c.folders, {A, B, C}));
+    const EntryCommandResult r = DeleteEntries(core(), work(), {B});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.matched, 1);
+    const QByteArray out = readWork();
+    EXPECT_EQ(out, catalog(c.expected, {A, C})) << out.left(80).toStdString();
+    qint64 offset = 0;
+    ASSERT_TRUE(DecodeCatalogHeader(out, nullptr, &offset));
+    EXPECT_EQ(offset, kHeaderSize + c.expected.size() + 1);
+  }
+}
