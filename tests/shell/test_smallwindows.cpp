@@ -282,6 +282,40 @@ TEST_F(SmallWindowsTest, OnlyWebAddressesAreOpenedAndARefusalIsTold) {
                                                     "and https addresses are opened."));
 }
 
+// The links are reached with Tab like the buttons and opened with Enter or
+// Space; Enter on the button still means Ok. Without a page set they are no
+// links and Tab passes them by.
+TEST_F(SmallWindowsTest, AboutLinksAreReachedAndOpenedWithTheKeyboard) {
+  f.write(QStringLiteral("zuv.ini"), "HOMEPAGE=https://zuv.example.org/\r\n");
+  QStringList handed;
+  zuv::DesktopUrlOpener() = [&](const QUrl& u) {
+    handed << u.toString();
+    return true;
+  };
+  const auto key = [](QWidget* w, int k) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+  };
+  {
+    zuv::AboutWindow about(*f.core);
+    about.show();
+    EXPECT_TRUE(about.homeLink()->focusPolicy() & Qt::TabFocus);
+    EXPECT_TRUE(about.supportLink()->focusPolicy() & Qt::TabFocus);
+    key(about.homeLink(), Qt::Key_Return);
+    key(about.supportLink(), Qt::Key_Space);
+    EXPECT_TRUE(about.isVisible());
+    key(about.okButton(), Qt::Key_Return);
+    EXPECT_FALSE(about.isVisible());
+  }
+  EXPECT_EQ(handed, (QStringList{"https://zuv.example.org/", "https://zuv.example.org/support/"}));
+
+  f.write(QStringLiteral("zuv.ini"), "HOMEPAGE=\r\n");
+  zuv::AboutWindow about(*f.core);
+  EXPECT_FALSE(about.homeLink()->focusPolicy() & Qt::TabFocus);
+  EXPECT_FALSE(about.supportLink()->focusPolicy() & Qt::TabFocus);
+  zuv::DesktopUrlOpener() = nullptr;
+}
+
 // ShellOpen takes local paths and web addresses; what it cannot hand on is
 // told with the reason.
 TEST_F(SmallWindowsTest, ShellOpenSaysWhatItCouldNotOpen) {

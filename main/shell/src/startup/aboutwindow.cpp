@@ -30,7 +30,7 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   homeLink_->setObjectName(QStringLiteral("Label7"));
   homeLink_->setPixmap(ProgramIcon().pixmap(64, 64));
   if (WebAddress(HomePageAddress(core_)).isValid()) {
-    homeLink_->setCursor(Qt::PointingHandCursor);
+    homeLink_->actAsLink(false);
     homeLink_->setToolTip(PlainToolTip(HomePageAddress(core_)));
   }
 
@@ -54,10 +54,7 @@ AboutWindow::AboutWindow(Core& core, QWidget* parent) : QDialog(parent), core_(c
   supportLink_->setObjectName(QStringLiteral("Label8"));
   supportLink_->setTextFormat(Qt::PlainText);
   supportLink_->setText(support.isEmpty() ? QStringLiteral("(no support page set)") : support);
-  if (WebAddress(support).isValid()) {
-    supportLink_->setCursor(Qt::PointingHandCursor);
-    supportLink_->setStyleSheet(QStringLiteral("color: #1d5fb4; text-decoration: underline;"));
-  }
+  if (WebAddress(support).isValid()) supportLink_->actAsLink(true);
 
   okButton_ = new QPushButton(QStringLiteral("Ok"), this);
   okButton_->setObjectName(QStringLiteral("cmdOK"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 
@@ -10,6 +11,17 @@ class LinkLabel : public QLabel {
  public:
   using QLabel::QLabel;
 
+  // Makes it a link: the hand cursor, reached with Tab and taken with Enter
+  // or Space like a button, with a dotted frame while it has the focus. A
+  // text link is blue and underlined as well.
+  void actAsLink(bool text) {
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setStyleSheet(QStringLiteral("QLabel { border: 1px solid transparent; %1 }"
+                                 "QLabel:focus { border: 1px dotted palette(text); }")
+                      .arg(text ? QStringLiteral("color: #1d5fb4; text-decoration: underline;") : QString()));
+  }
+
  Q_SIGNALS:
   void clicked();
 
@@ -17,6 +29,15 @@ class LinkLabel : public QLabel {
   void mouseReleaseEvent(QMouseEvent* event) override {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) Q_EMIT clicked();
     QLabel::mouseReleaseEvent(event);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if ((focusPolicy() & Qt::TabFocus) && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space)) {
+      event->accept();
+      Q_EMIT clicked();
+      return;
+    }
+    QLabel::keyPressEvent(event);
   }
 };
 

@@ -42,7 +42,7 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
   homeLink_ = new LinkLabel(this);
   homeLink_->setObjectName(QStringLiteral("Label7"));
   homeLink_->setPixmap(SplashPicture(QSize(300, 110)));
-  if (WebAddress(HomePageAddress(core_)).isValid()) homeLink_->setCursor(Qt::PointingHandCursor);
+  if (WebAddress(HomePageAddress(core_)).isValid()) homeLink_->actAsLink(false);
 
   recentPanel_ = new QWidget(this);
   recentPanel_->setObjectName(QStringLiteral("Picture1"));
