@@ -162,7 +162,7 @@ TEST(CddbDialogue, AnswersThatEndTheLookup) {
 }
 
 TEST(CddbDialogue, InexactMatchesTakeTheFirst) {
-  for (const QByteArray code : {QByteArray("211"), QByteArray("210")}) {
+  for (const QByteArray& code : {QByteArray("211"), QByteArray("210")}) {
     Session r;
     r.feed(banner() + hello() + code + " Found inexact matches, list follows (until terminating `.')\r\n" +
            "not a match line\r\n" + "jazz 7a0b3c0e Near One / Best Of\r\n" + "rock 7a0b3c0f Near Two / Other\r\n.\r\n");

@@ -53,8 +53,8 @@ struct ProgramFolder {
 
 // An entry record of a file in media/ with the audio fields given.
 struct EntrySpec {
-  QString name, path, contentType = QStringLiteral("Audio: Album"), title, artist, album, genre, producer, track,
-                      year, comment, size = QStringLiteral("1");
+  QString name{}, path{}, contentType = QStringLiteral("Audio: Album"), title{}, artist{}, album{}, genre{},
+      producer{}, track{}, year{}, comment{}, size = QStringLiteral("1");
 };
 inline QByteArray Entry(const EntrySpec& e, const QString& folderId = QStringLiteral("00000001")) {
   QStringList f(zuv::kEntryFieldCount);

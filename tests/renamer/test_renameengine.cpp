@@ -194,7 +194,9 @@ TEST_F(Engine, RefusedNamesLeaveEveryFileAsItWas) {
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("! - Renaming FAILED: \"") + QString::fromUtf8(c.oldName) + "\" --> \""))
         << log[0].toStdString();
-    if (c.shown) EXPECT_EQ(log[0].section(QStringLiteral(" --> "), 1), QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown)));
+    if (c.shown) {
+      EXPECT_EQ(log[0].section(QStringLiteral(" --> "), 1), QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown)));
+    }
     EXPECT_EQ(engine.RenamedCount(), 0);
   }
 }

@@ -79,7 +79,7 @@ struct WindowRow {
   // Opens the window as its caller does (not yet shown).
   std::function<QWidget*()> open;
   // For a part of the main window (a child window, the news bar): the part.
-  std::function<QWidget*()> part;
+  std::function<QWidget*()> part{};
 };
 
 using Skip = std::function<bool(const QWidget*)>;

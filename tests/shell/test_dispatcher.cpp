@@ -89,10 +89,16 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
     const Dispatcher::Row* byKey = Dispatcher::find(QString::fromLatin1(c.key ? c.key : c.name));
     ASSERT_NE(byKey, nullptr);
     EXPECT_STREQ(byKey->action, c.action);
-    if (c.name) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name)), byKey);
+    if (c.name) {
+      EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name)), byKey);
+    }
     // Exact comparison: another case matches nothing.
-    if (c.key) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.key).toUpper()), nullptr);
-    if (c.name) EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name).toUpper()), nullptr);
+    if (c.key) {
+      EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.key).toUpper()), nullptr);
+    }
+    if (c.name) {
+      EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name).toUpper()), nullptr);
+    }
   }
   EXPECT_EQ(Dispatcher::rows().size(), std::size(cases));
 }

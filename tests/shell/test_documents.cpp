@@ -667,8 +667,9 @@ TEST(DiskFailures, EveryDocumentWriterKeepsTheOldFileAndNamesTheCause) {
       EXPECT_TRUE(told[0].contains(QString::fromLatin1(fault.cause), Qt::CaseInsensitive)) << told[0].toStdString();
       // A save names the catalog; a working file that cannot be made is the
       // program folder's matter, which its own message describes.
-      if (!named.isEmpty())
+      if (!named.isEmpty()) {
         EXPECT_TRUE(told[0].contains(QStringLiteral("\"") + named + QStringLiteral("\""))) << told[0].toStdString();
+      }
       EXPECT_TRUE(QDir(s.fx.dir.path()).entryList({QStringLiteral("*.zuvcopy-*")}, QDir::Files | QDir::Hidden).isEmpty());
     }
   }

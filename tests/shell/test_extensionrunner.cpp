@@ -403,7 +403,7 @@ class CapturedStdio {
 }  // namespace
 
 TEST(ExtensionOutput, NeverPassesThroughAndOnlyATailIsKept) {
-  constexpr qint64 kEach = 8 << 20;
+  // Each run writes 8 MiB (8388608 bytes) to its stdout and as much to its stderr.
   struct Case {
     const char* what;
     bool plugIn;

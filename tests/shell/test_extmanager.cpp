@@ -131,7 +131,9 @@ TEST(ExtensionConfigInfo, WhatConfigureAndInformationDo) {
     EXPECT_EQ(a.kind, c.kind);
     EXPECT_EQ(a.addOnTag, QString::fromLatin1(c.tag));
     EXPECT_EQ(a.title, QString::fromLatin1(c.title));
-    if (c.text) EXPECT_EQ(a.text, QString::fromLatin1(c.text));
+    if (c.text) {
+      EXPECT_EQ(a.text, QString::fromLatin1(c.text));
+    }
   }
   // The fields as written, the last one of a kind; markup stays text.
   ExtensionInfo info;

@@ -271,7 +271,9 @@ TEST(OptionsDialog, DownloadLinkOnlyWithAnAddress) {
     EXPECT_EQ(link->isEnabled(), c.link);
     EXPECT_EQ(link->textFormat(), c.link ? Qt::RichText : Qt::PlainText);
     EXPECT_EQ(bool(link->textInteractionFlags() & Qt::LinksAccessibleByKeyboard), c.link);
-    if (!c.link) EXPECT_EQ(link->text(), QStringLiteral("Download the newest extensions here."));
+    if (!c.link) {
+      EXPECT_EQ(link->text(), QStringLiteral("Download the newest extensions here."));
+    }
     zuvtest::ClickLink(link);
     EXPECT_EQ(opened, c.link ? QStringList{QStringLiteral("https://zuv.example.org/extensions/")} : QStringList());
     EXPECT_TRUE(s.fx.prompter.told.isEmpty());

@@ -121,7 +121,9 @@ TEST(DocumentPlacement, NewWindowsOpenFullyInsideTheWorkAreaAndCascadeKeepsTheir
     }
     // Where there is room, they do not all sit on one spot (in a small frame
     // each one fills the area).
-    if (area.width() > 600) EXPECT_NE(subs[0]->pos(), subs[1]->pos());
+    if (area.width() > 600) {
+      EXPECT_NE(subs[0]->pos(), subs[1]->pos());
+    }
 
     s.main->menuAction(QStringLiteral("mnuwin0"))->trigger();
     for (QMdiSubWindow* sub : subs) {

@@ -215,17 +215,21 @@ TEST_F(ZuvRun, PathsThatAreNoRegularFilesAreToldAndNeverBlock) {
     const QByteArray what(c.what);
     QStringList args;
     const QString place = fresh.filePath(QStringLiteral("thing.zuv"));
-    if (what == "catalog fifo") ASSERT_EQ(::mkfifo(QFile::encodeName(place).constData(), 0600), 0);
+    if (what == "catalog fifo") {
+      ASSERT_EQ(::mkfifo(QFile::encodeName(place).constData(), 0600), 0);
+    }
     if (what == "catalog folder") QDir().mkpath(place);
     if (what == "catalog loop") {
       QFile::link(fresh.filePath(QStringLiteral("other.zuv")), place);
       QFile::link(place, fresh.filePath(QStringLiteral("other.zuv")));
     }
     if (what.startsWith("catalog")) args << (what == "catalog device" ? QStringLiteral("/dev/zero") : place);
-    if (what == "settings fifo")
+    if (what == "settings fifo") {
       ASSERT_EQ(::mkfifo(QFile::encodeName(program + QStringLiteral("/zuv.ini")).constData(), 0600), 0);
-    if (what == "layout fifo")
+    }
+    if (what == "layout fifo") {
       ASSERT_EQ(::mkfifo(QFile::encodeName(program + QStringLiteral("/CONFIG/Default.zlc")).constData(), 0600), 0);
+    }
     if (!what.startsWith("settings")) WriteFile(program + QStringLiteral("/zuv.ini"), "FIRSTSTART=no\r\n");
 
     out.clear();
@@ -235,8 +239,12 @@ TEST_F(ZuvRun, PathsThatAreNoRegularFilesAreToldAndNeverBlock) {
     ASSERT_TRUE(endsWithin(first)) << out[&first].constData();
     EXPECT_EQ(first.exitCode(), 0) << out[&first].constData();
     // Whatever was there is still what it was.
-    if (what == "settings fifo") EXPECT_FALSE(QFileInfo(program + QStringLiteral("/zuv.ini")).isFile());
-    if (what == "layout fifo") EXPECT_FALSE(QFileInfo(program + QStringLiteral("/CONFIG/Default.zlc")).isFile());
+    if (what == "settings fifo") {
+      EXPECT_FALSE(QFileInfo(program + QStringLiteral("/zuv.ini")).isFile());
+    }
+    if (what == "layout fifo") {
+      EXPECT_FALSE(QFileInfo(program + QStringLiteral("/CONFIG/Default.zlc")).isFile());
+    }
   }
 }
 

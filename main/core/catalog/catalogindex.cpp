@@ -386,8 +386,7 @@ void CatalogSnapshot::clearEntries() {
   longLines_ = 0;
   entryNul_ = false;
   // What the folder section holds of NUL bytes, without the entries'.
-  nulBytes_ = head_.size() > kHeaderSize &&
-              std::memchr(head_.constData() + kHeaderSize, 0, size_t(head_.size() - kHeaderSize)) != nullptr;
+  nulBytes_ = head_.size() > kHeaderSize && QByteArrayView(head_).sliced(kHeaderSize).contains('\0');
 }
 
 bool CatalogSnapshot::readHead(QString* error) {
@@ -467,8 +466,7 @@ bool CatalogSnapshot::readHead(QString* error) {
   const bool decoded = DecodeCatalogHeader(head_, &version, &offset);
   storedOffset_ = decoded ? offset : -1;
   sectionEnd_ = sectionEnd;
-  nulBytes_ = head_.size() > kHeaderSize &&
-              std::memchr(head_.constData() + kHeaderSize, 0, size_t(head_.size() - kHeaderSize)) != nullptr;
+  nulBytes_ = head_.size() > kHeaderSize && QByteArrayView(head_).sliced(kHeaderSize).contains('\0');
   // The header's offset holds unless it cannot be right: past the end of the
   // file, inside the header or inside the folder section (whose lines would
   // pass for entries). Then the entries begin where the section ends.

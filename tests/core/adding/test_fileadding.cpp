@@ -16,11 +16,12 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 using namespace zuv;
 using namespace zuvtest;
 
-namespace {
-std::ostream& operator<<(std::ostream& os, const FileRow& r) {
-  return os << "{" << r.name.toStdString() << ", " << r.directory.toStdString() << "}";
+namespace zuv {
+// Rows in failure messages as name and folder.
+inline void PrintTo(const FileRow& r, std::ostream* os) {
+  *os << "{" << r.name.toStdString() << ", " << r.directory.toStdString() << "}";
 }
-}  // namespace
+}  // namespace zuv
 
 TEST(AddDialogSelectionTest, AnswersOfTheAddDialog) {
   const QChar nul(0);

@@ -687,7 +687,9 @@ TEST_F(TreeAddingTest, ARunThatCannotFinishLeavesTheDocumentAsItWasAndTheNextRun
     EXPECT_EQ(fx.prompter.asked.size(), c.asked);
     EXPECT_EQ(fx.prompter.told.size(), c.told) << toldTexts().join("; ").toStdString();
     for (const auto& m : fx.prompter.told + fx.prompter.asked)
-      if (c.limit < 4096) EXPECT_TRUE(m.text.contains("File too large")) << m.text.toStdString();
+      if (c.limit < 4096) {
+        EXPECT_TRUE(m.text.contains("File too large")) << m.text.toStdString();
+      }
     for (const char* scratch : {"temptoc.tmp", "tempent.tmp", "tempfil.tmp"})
       EXPECT_FALSE(QFile::exists(fx.path(scratch))) << scratch;
 

@@ -77,7 +77,9 @@ Seen ReadAll(const QString& path, qint64 start, qint64 end, qint64 blockSize, bo
           const auto it = std::lower_bound(ref->begin(), ref->end(), at,
                                            [](const Line& l, qint64 a) { return l.at < a; });
           EXPECT_TRUE(it != ref->begin() && it != ref->end() && it->at == at);
-          if (it != ref->begin() && it != ref->end()) EXPECT_EQ(previous.toByteArray(), std::prev(it)->text);
+          if (it != ref->begin() && it != ref->end()) {
+            EXPECT_EQ(previous.toByteArray(), std::prev(it)->text);
+          }
         }
         return tagAll || line.contains('x') ? 7 : 0;
       },

@@ -312,7 +312,9 @@ TEST_F(ImportRun, AFilterResultIsCheckedBeforeAnythingIsMerged) {
     EXPECT_FALSE(fx.window.aender) << c.what;
     ASSERT_EQ(fx.prompter.told.size(), 1) << c.what;
     EXPECT_TRUE(fx.prompter.told[0].text.contains(QLatin1String(c.message))) << c.what;
-    if (c.outcome == AddOnOutcome::Crashed) EXPECT_FALSE(QFileInfo::exists(imported)) << c.what;
+    if (c.outcome == AddOnOutcome::Crashed) {
+      EXPECT_FALSE(QFileInfo::exists(imported)) << c.what;
+    }
     (void)canceled;
   }
 }

@@ -220,7 +220,7 @@ TEST(TocModes, KeepListEqualsThePlainPrefixSearch) {
     }
     QList<QByteArray> used;
     for (int k = int(rng() % 10); k >= 0; --k)
-      used.append(rng() % 6 ? folders[qsizetype(rng() % n)].id : QByteArray("<???>"));
+      used.append(rng() % 6 ? folders[qsizetype(rng() % n)].id : QByteArray("<\?\?\?>"));
     const QList<QByteArray> want = PlainKeepList(folders, used);
     ASSERT_EQ(OptimizedFolderIds(folders, used), want) << "round " << round;
     // The records for them: the first with each kept ID that has one.
