@@ -3,6 +3,20 @@
 # figures, which mean little on a busy machine.
 loadavg() { cut -d' ' -f1-3 /proc/loadavg; }
 
+# bench_program BUILD NAME: the path of a benchmark program of the build, or
+# a message and the end of the script when it was not built.
+bench_program() {
+  local bin=$1/bench/$2
+  [ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
+  echo "$bin"
+}
+
+# run_benchmarks BIN JSON REPS [ARGS...]: every benchmark of BIN, REPS times
+# each, its figures into JSON.
+run_benchmarks() {
+  "$1" --benchmark_repetitions="$3" --benchmark_out="$2" --benchmark_out_format=json "${@:4}" >/dev/null 2>&1
+}
+
 # The folder of these scripts (bench/), for benchstats.py.
 bench_dir() { cd "$(dirname "${BASH_SOURCE[0]}")" && pwd; }
 

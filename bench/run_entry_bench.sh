@@ -19,9 +19,8 @@ build=$(cd "${1:-build}" && pwd)
 reps=${2:-7}
 busy=${3:-0}
 export ZUV_BENCH_DIR=${ZUV_BENCH_DIR:-/tmp/zuv-bench}
-bin=$build/bench/bench_entryops
-[ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
 source "$(dirname "$0")/benchlib.sh"
+bin=$(bench_program "$build" bench_entryops)
 json=$(mktemp)
 loops=()
 stop_loops() {

@@ -11,13 +11,12 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 reps=${2:-7}
 export ZUV_BENCH_DIR=${ZUV_BENCH_DIR:-/tmp/zuv-bench}
-bin=$build/bench/bench_folderops
-[ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
 source "$(dirname "$0")/benchlib.sh"
+bin=$(bench_program "$build" bench_folderops)
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 before=$(loadavg)
-"$bin" --benchmark_repetitions="$reps" --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
+run_benchmarks "$bin" "$json" "$reps"
 python3 - "$json" "$(bench_dir)" "$before" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])

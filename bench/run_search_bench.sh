@@ -16,13 +16,12 @@ build=$(cd "${1:-build}" && pwd)
 reps=${2:-7}
 if [ -n "${3:-}" ]; then export ZUV_SEARCH_ENTRIES=$3; fi
 export ZUV_BENCH_DIR=${ZUV_BENCH_DIR:-/tmp/zuv-bench}
-bin=$build/bench/bench_search
-[ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
 source "$(dirname "$0")/benchlib.sh"
+bin=$(bench_program "$build" bench_search)
 json=$(mktemp)
 trap 'rm -f "$json"' EXIT
 before=$(loadavg)
-"$bin" --benchmark_repetitions="$reps" --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
+run_benchmarks "$bin" "$json" "$reps"
 
 python3 - "$json" "$(bench_dir)" "$before" <<'PY'
 import sys

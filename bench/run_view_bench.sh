@@ -21,15 +21,14 @@ build=$(cd "${1:-build}" && pwd)
 reps=${2:-7}
 export ZUV_BENCH_DIR=${ZUV_BENCH_DIR:-/tmp/zuv-bench}
 dir=$ZUV_BENCH_DIR
-bin=$build/bench/bench_documentview
-[ -x "$bin" ] || { echo "missing $bin (build in Release or RelWithDebInfo)" >&2; exit 1; }
 source "$(dirname "$0")/benchlib.sh"
+bin=$(bench_program "$build" bench_documentview)
 json=$(mktemp)
 memjson=$(mktemp)
 cli=$(mktemp -d)
 trap 'rm -rf "$json" "$memjson" "$cli"' EXIT
 before=$(loadavg)
-"$bin" --benchmark_repetitions="$reps" --benchmark_out="$json" --benchmark_out_format=json >/dev/null 2>&1
+run_benchmarks "$bin" "$json" "$reps"
 # The memory figure in a process of its own: the others leave their
 # documents' memory behind, which is no part of one catalog's list.
 "$bin" --benchmark_filter='^BM_SubViewTopFolder/' --benchmark_out="$memjson" --benchmark_out_format=json >/dev/null 2>&1
