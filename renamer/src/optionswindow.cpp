@@ -334,61 +334,56 @@ void OptionsWindow::updateStartButton() {
   startButton_->setEnabled(!workingFile_.isEmpty() && selectedCount_ > 0);
 }
 
+const std::vector<OptionsWindow::CheckSetting>& OptionsWindow::checkSettings() {
+  using W = OptionsWindow;
+  using S = QuillsetSettings;
+  static const std::vector<CheckSetting> table = {
+      {&W::renameNonAudioBox_, &S::option1},      {&W::removeDashesBox_, &S::option2},
+      {&W::removeSpacesBox_, &S::option5},        {&W::removeEmptyBracketsBox_, &S::option6},
+      {&W::underscoreAsSpaceBox_, &S::option7},   {&W::trackRenumberingBox_, &S::option8},
+      {&W::tagMp3sBox_, &S::option9},             {&W::renameFilesBox_, &S::option10},
+      {&W::noUnderscoreBox_, &S::option11},       {&W::tagArtistBox_, &S::option4},
+      {&W::tagAlbumBox_, &S::option12},           {&W::tagTitleBox_, &S::option13},
+      {&W::tagGenreBox_, &S::option14},           {&W::tagYearBox_, &S::option15},
+      {&W::tagCommentBox_, &S::option16},         {&W::overwriteWithEmptyBox_, &S::option17},
+      {&W::keepOldTagBox_, &S::option19}};
+  return table;
+}
+
+std::array<QRadioButton*, 5> OptionsWindow::capitalButtons() const {
+  return {capitalsFromCatalogButton_, nameCapitalButton_, wordCapitalsButton_, upperCaseButton_, lowerCaseButton_};
+}
+
 void OptionsWindow::settingsloader() {
   const QuillsetSettings s = QuillsetSettings::Load(QuillsetIniFile(folder_));
   zeroRenumberLevel_ = s.renumbering;
   schemeEdit_->setText(s.scheme);
-  const std::pair<QCheckBox*, int> checks[] = {
-      {renameNonAudioBox_, s.option1},      {removeDashesBox_, s.option2},     {removeSpacesBox_, s.option5},
-      {removeEmptyBracketsBox_, s.option6}, {underscoreAsSpaceBox_, s.option7}, {trackRenumberingBox_, s.option8},
-      {tagMp3sBox_, s.option9},             {renameFilesBox_, s.option10},     {noUnderscoreBox_, s.option11},
-      {tagArtistBox_, s.option4},           {tagAlbumBox_, s.option12},        {tagTitleBox_, s.option13},
-      {tagGenreBox_, s.option14},           {tagYearBox_, s.option15},         {tagCommentBox_, s.option16},
-      {overwriteWithEmptyBox_, s.option17}, {keepOldTagBox_, s.option19}};
-  for (const auto& [c, v] : checks) setCheckValue(c, v);
+  for (const CheckSetting& c : checkSettings()) setCheckValue(this->*c.box, s.*c.value);
   stepStart_ = s.startstep;
   stepSize_ = s.stepsize;
   engine_.options.renameNonAudio = renameNonAudioBox_->checkState() == Qt::Checked;
   renameNonAudioBox_->setEnabled(renameFilesBox_->checkState() == Qt::Checked);
   overwriteWithEmptyBox_->setEnabled(keepOldTagBox_->checkState() != Qt::Checked);
-  QRadioButton* const byMode[] = {capitalsFromCatalogButton_, nameCapitalButton_, wordCapitalsButton_,
-                                  upperCaseButton_, lowerCaseButton_};
+  const auto byMode = capitalButtons();
   // An unknown mode selects no button at all.
   capitalsGroup_->setExclusive(false);
   for (QRadioButton* b : byMode) b->setChecked(false);
   capitalsGroup_->setExclusive(true);
-  if (s.capitals >= 0 && s.capitals <= 4) byMode[s.capitals]->setChecked(true);
+  if (s.capitals >= 0 && s.capitals < int(byMode.size())) byMode[size_t(s.capitals)]->setChecked(true);
 }
 
 QuillsetSettings OptionsWindow::currentSettings() const {
   QuillsetSettings s;
   s.renumbering = zeroRenumberLevel_;
   s.scheme = schemeEdit_->text();
-  s.option1 = checkValue(renameNonAudioBox_);
-  s.option2 = checkValue(removeDashesBox_);
-  s.option5 = checkValue(removeSpacesBox_);
-  s.option6 = checkValue(removeEmptyBracketsBox_);
-  s.option7 = checkValue(underscoreAsSpaceBox_);
-  s.option8 = checkValue(trackRenumberingBox_);
-  s.option9 = checkValue(tagMp3sBox_);
-  s.option10 = checkValue(renameFilesBox_);
-  s.option11 = checkValue(noUnderscoreBox_);
+  for (const CheckSetting& c : checkSettings()) s.*c.value = checkValue(this->*c.box);
   s.startstep = stepStart_;
   s.stepsize = stepSize_;
-  s.option4 = checkValue(tagArtistBox_);
-  s.option12 = checkValue(tagAlbumBox_);
-  s.option13 = checkValue(tagTitleBox_);
-  s.option14 = checkValue(tagGenreBox_);
-  s.option15 = checkValue(tagYearBox_);
-  s.option16 = checkValue(tagCommentBox_);
-  s.option17 = checkValue(overwriteWithEmptyBox_);
-  s.option19 = checkValue(keepOldTagBox_);
-  const QRadioButton* const byMode[] = {capitalsFromCatalogButton_, nameCapitalButton_, wordCapitalsButton_,
-                                        upperCaseButton_, lowerCaseButton_};
+  const auto byMode = capitalButtons();
   s.capitals = -1;
-  for (int m = 0; m < 5; ++m)
+  for (size_t m = 0; m < byMode.size(); ++m)
     if (byMode[m]->isChecked()) {
-      s.capitals = m;
+      s.capitals = int(m);
       break;
     }
   return s;

@@ -5,6 +5,9 @@
 
 #include <QDialog>
 
+#include <array>
+#include <vector>
+
 class QButtonGroup;
 class QCheckBox;
 class QGroupBox;
@@ -61,6 +64,14 @@ class OptionsWindow : public QDialog {
   QWidget* renamingPage();
   QWidget* taggingPage();
   QCheckBox* check(const char* name, const QString& caption, QWidget* parent);
+  // Each check box with the setting it holds; the capital-letter buttons in
+  // the order of their mode numbers.
+  struct CheckSetting {
+    QCheckBox* OptionsWindow::*box;
+    int QuillsetSettings::*value;
+  };
+  static const std::vector<CheckSetting>& checkSettings();
+  std::array<QRadioButton*, 5> capitalButtons() const;
   void unload();
   void updateStartButton();
 
