@@ -210,6 +210,42 @@ TEST_F(Windows, SettingsAreSavedOnlyWhenAsked) {
   w.reject();
 }
 
+// Each check box shows its own setting and gives it back: one option at a
+// time differs from its default in quilcfg.ini; the box of the same number
+// (OPTIONn is CheckN) shows it, and the window reads back exactly what the
+// file holds.
+TEST_F(Windows, EachCheckBoxHoldsItsOwnSetting) {
+  context();
+  selection({"a"});
+  const QuillsetSettings defaults;
+  const std::pair<const char*, int QuillsetSettings::*> options[] = {
+      {"option1", &QuillsetSettings::option1},   {"option2", &QuillsetSettings::option2},
+      {"option4", &QuillsetSettings::option4},   {"option5", &QuillsetSettings::option5},
+      {"option6", &QuillsetSettings::option6},   {"option7", &QuillsetSettings::option7},
+      {"option8", &QuillsetSettings::option8},   {"option9", &QuillsetSettings::option9},
+      {"option10", &QuillsetSettings::option10}, {"option11", &QuillsetSettings::option11},
+      {"option12", &QuillsetSettings::option12}, {"option13", &QuillsetSettings::option13},
+      {"option14", &QuillsetSettings::option14}, {"option15", &QuillsetSettings::option15},
+      {"option16", &QuillsetSettings::option16}, {"option17", &QuillsetSettings::option17},
+      {"option19", &QuillsetSettings::option19}};
+  for (const auto& [key, member] : options) {
+    SCOPED_TRACE(key);
+    const int flipped = defaults.*member ? 0 : 1;
+    folder.write("program/PLUGINS/quilcfg.ini", QByteArray(key).toUpper() + "=" + QByteArray::number(flipped) + "\r\n");
+    OptionsWindow w(folder.plugins(), prompter);
+    ASSERT_TRUE(w.load());
+    for (const auto& [other, otherMember] : options) {
+      const QString box = QStringLiteral("Check") + QString::fromLatin1(other + 6);
+      const int shown = other == key ? flipped : defaults.*otherMember;
+      EXPECT_EQ(child<QCheckBox>(&w, box.toLatin1().constData())->isChecked(), shown == 1) << other;
+    }
+    const QuillsetSettings read = w.currentSettings();
+    for (const auto& [other, otherMember] : options)
+      EXPECT_EQ(read.*otherMember, other == key ? flipped : defaults.*otherMember) << other;
+    w.reject();
+  }
+}
+
 TEST_F(Windows, UnknownCapitalsValueSelectsNoButton) {
   context();
   selection({"a"});
