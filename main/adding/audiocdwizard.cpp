@@ -172,6 +172,7 @@ void AudioCdWizard::build() {
     b->setAutoDefault(false);
     MakeFlatButton(b);
   }
+  enableTrackButtons();
 
   // Servers and port from the settings.
   cddb->setServers({core_.ReadIni(QLatin1String(keys::CDDBSERVER1), defaults::CDDBSERVER1).toString(),
@@ -224,8 +225,15 @@ void AudioCdWizard::backToIdle() {
   idlePointer();
   setEnabled(true);
   lookupButton->setEnabled(true);
-  addButton->setEnabled(true);
   cddbFrame->setEnabled(true);
+  enableTrackButtons();
+}
+
+void AudioCdWizard::enableTrackButtons() {
+  // Adding and switching act on tracks: only once a lookup delivered some.
+  const bool tracks = trackList->topLevelItemCount() > 0;
+  addButton->setEnabled(tracks);
+  switchButton->setEnabled(tracks);
 }
 
 // --- drives -------------------------------------------------------------------------
