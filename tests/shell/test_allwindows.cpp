@@ -190,7 +190,8 @@ void CheckWindow(const QString& name, QWidget* window, const Skip& skip = {}, bo
 // The dialogs whose size never changes: a dialog's frame, without minimise,
 // maximise or help buttons, and a fixed size once shown.
 const char* const kFixedSizeDialogs[] = {"doubledetect", "frmAbout", "plugrun", "cleanup", "folderprops",
-                                         "moving", "ZUVPlay02", "Quillset Form4", "Quillset Form5"};
+                                         "moving", "ZUVPlay01", "ZUVPlay02", "Quillset Form4",
+                                         "Quillset Form5"};
 
 QStringList FrameFindings(QWidget* dialog) {
   QStringList out;
@@ -323,6 +324,13 @@ class AllWindows : public ::testing::Test {
            auto* d = new TargetPicker(*s.fx.core);
            d->prepare(doc ? doc->workingFile() : QString(), QStringLiteral("folder"), 0);
            return own(d);
+         }},
+        {"ZUVPlay01", "main/document",
+         [this, own]() -> QWidget* {
+           auto* w = new ExecuteWindow(*s.fx.core, doc);
+           // It starts its run the moment it is shown.
+           for (QTimer* t : w->findChildren<QTimer*>()) t->stop();
+           return own(w);
          }},
         {"ZUVPlay02", "main/document",
          [this, own]() -> QWidget* {
