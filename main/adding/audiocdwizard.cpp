@@ -1,6 +1,7 @@
 #include "audiocdwizard.h"
 
 #include "activedocument.h"
+#include "checkboxrows.h"
 #include "flatlook.h"
 
 #include "cddb.h"
@@ -108,6 +109,7 @@ void AudioCdWizard::build() {
     trackList->setHeaderLabels({QStringLiteral("Track #"), QStringLiteral("CDDB-Artist"), QStringLiteral("CDDB-Title")});
     trackList->setRootIsDecorated(false);
     trackList->setUniformRowHeights(true);
+    FitRowsToCheckBoxes(trackList);
     trackList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     trackList->header()->setStretchLastSection(true);
     trackList->setColumnWidth(0, 70);
