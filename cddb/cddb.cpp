@@ -149,6 +149,8 @@ void CDDB::About() {
   if (!about_ || !about_->isVisible()) {
     about_ = new CDDBAboutFrm(window());
     about_->setAttribute(Qt::WA_DeleteOnClose);
+    // Its failures reach the user the way the control's own warnings do.
+    if (warn) about_->warn = warn;
   }
   about_->show();
   about_->raise();

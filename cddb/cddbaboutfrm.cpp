@@ -6,6 +6,7 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -94,9 +95,19 @@ CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
 }
 
 void CDDBAboutFrm::openLink(const QString& address) {
-  // The box does not care whether the browser came up.
-  shell.LaunchURL(address);
-  close();
+  if (shell.LaunchURL(address) == -1) {
+    close();
+    return;
+  }
+  const QString title = QStringLiteral("Cannot Open");
+  const QString text =
+      QStringLiteral("The address \"%1\" could not be opened: %2.").arg(address.trimmed(), shell.lastUrlFailure());
+  if (warn) {
+    warn(title, text);
+  } else {
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    box.exec();
+  }
 }
 
 void CDDBAboutFrm::showEvent(QShowEvent* event) {

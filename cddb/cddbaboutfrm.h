@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -18,8 +20,11 @@ class TUNEFETCH_EXPORT CDDBAboutFrm : public QDialog {
  public:
   explicit CDDBAboutFrm(QWidget* parent = nullptr);
 
-  // A link opens its address (its own caption) and closes the box.
+  // A link opens its address (its own caption) and closes the box. An
+  // address that could not be opened is named with the reason (through warn,
+  // else a message box over the box), and the box stays open.
   void openLink(const QString& address);
+  std::function<void(const QString& title, const QString& text)> warn;
 
   QPlainTextEdit* Text1 = nullptr;      // the credits
   QLabel* Label1 = nullptr;             // the notice

@@ -32,11 +32,24 @@ qint32 CShellExecute::LaunchFolder(const QString& strFolder) { return openFolder
 
 qint32 CShellExecute::LaunchURL(const QString& strURL) {
   forget();
+  urlFailure_.clear();
   const QUrl url(strURL.trimmed(), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+  if (strURL.trimmed().isEmpty()) {
+    urlFailure_ = QStringLiteral("no address is set");
     return kNoAssociation;
-  return open(url.toString());
+  }
+  if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+    urlFailure_ = QStringLiteral("only http and https addresses are opened");
+    return kNoAssociation;
+  }
+  if (url.host().isEmpty()) {
+    urlFailure_ = QStringLiteral("it names no server");
+    return kNoAssociation;
+  }
+  const qint32 result = open(url.toString());
+  if (result != -1) urlFailure_ = QStringLiteral("no program of the desktop could be started for it");
+  return result;
 }
 
 qint32 CShellExecute::LaunchProgram(const QString& strProgram, const QStringList& strParameters,

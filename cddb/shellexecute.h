@@ -32,6 +32,8 @@ class TUNEFETCH_EXPORT CShellExecute {
   qint32 LaunchURL(const QString& strURL);
   // True while the program of the last LaunchProgram runs.
   bool StillExecuting() const;
+  // Why the last LaunchURL did not open its address ("" after a success).
+  QString lastUrlFailure() const { return urlFailure_; }
 
   // How addresses and folders reach the desktop; tests catch them here.
   std::function<bool(const QString& url)> openUrl;
@@ -45,6 +47,7 @@ class TUNEFETCH_EXPORT CShellExecute {
   }
   qint32 launchResult_ = 0;
   qint64 processId_ = 0;
+  QString urlFailure_;
 };
 
 }  // namespace tunefetch

@@ -1,6 +1,7 @@
 #include "audiocdwizard.h"
 
 #include "activedocument.h"
+#include "checkboxrows.h"
 #include "flatlook.h"
 
 #include "cddb.h"
@@ -108,6 +109,7 @@ void AudioCdWizard::build() {
     trackList->setHeaderLabels({QStringLiteral("Track #"), QStringLiteral("CDDB-Artist"), QStringLiteral("CDDB-Title")});
     trackList->setRootIsDecorated(false);
     trackList->setUniformRowHeights(true);
+    FitRowsToCheckBoxes(trackList);
     trackList->setSelectionMode(QAbstractItemView::ExtendedSelection);
     trackList->header()->setStretchLastSection(true);
     trackList->setColumnWidth(0, 70);
@@ -172,6 +174,7 @@ void AudioCdWizard::build() {
     b->setAutoDefault(false);
     MakeFlatButton(b);
   }
+  enableTrackButtons();
 
   // Servers and port from the settings.
   cddb->setServers({core_.ReadIni(QLatin1String(keys::CDDBSERVER1), defaults::CDDBSERVER1).toString(),
@@ -224,8 +227,15 @@ void AudioCdWizard::backToIdle() {
   idlePointer();
   setEnabled(true);
   lookupButton->setEnabled(true);
-  addButton->setEnabled(true);
   cddbFrame->setEnabled(true);
+  enableTrackButtons();
+}
+
+void AudioCdWizard::enableTrackButtons() {
+  // Adding and switching act on tracks: only once a lookup delivered some.
+  const bool tracks = trackList->topLevelItemCount() > 0;
+  addButton->setEnabled(tracks);
+  switchButton->setEnabled(tracks);
 }
 
 // --- drives -------------------------------------------------------------------------

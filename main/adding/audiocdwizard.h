@@ -106,6 +106,7 @@ class AudioCdWizard : public QDialog {
   void setPointer(Qt::CursorShape shape);
   void idlePointer();
   void backToIdle();
+  void enableTrackButtons();
   void setRow(int index, const AudioTrackRow& row);
   void splitRows();
 

@@ -242,7 +242,7 @@ void CdWizard::build() {
          {QStringLiteral("This Wizard allows you to add an entire device or directory-tree to your ZUV. It also uses "
                          "ID3-Detagging and all other File-Scanning methods so that you can index your whole CD-Rom "
                          "with one click."),
-          QStringLiteral("Please make sure that all options are correct and click on \"Add Device\" to see the "
+          QStringLiteral("Please make sure that all options are correct and click on \"Add to ZUV\" to see the "
                          "magic...")}) {
       auto* l = new QLabel(t);
       l->setTextFormat(Qt::PlainText);

@@ -1,5 +1,6 @@
 #include "entryeditor.h"
 
+#include "checkboxrows.h"
 #include "documentview.h"
 #include "entryicons.h"
 #include "entrylistmodel.h"
@@ -351,6 +352,7 @@ void EntryEditor::buildPickers() {
   styleList_->setHeaderLabels({QStringLiteral("Available Styles")});
   styleList_->setRootIsDecorated(false);
   styleList_->setUniformRowHeights(true);
+  FitRowsToCheckBoxes(styleList_);
   styleApplyButton_ = Button(QStringLiteral("Apply selection"), QStringLiteral("FlatBttn6"), stylePicker_, 6, 196, 116, 26);
   styleCancelButton_ = Button(QStringLiteral("Cancel"), QStringLiteral("FlatBttn7"), stylePicker_, 130, 196, 116, 26);
   for (QWidget* b : {static_cast<QWidget*>(styleApplyButton_), static_cast<QWidget*>(styleCancelButton_)}) {

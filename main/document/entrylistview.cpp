@@ -655,7 +655,7 @@ void ApplyListStyle(EntryListView& list, const Core& core) {
   list.setViewMode(ReadListLooks(core.ini()).view);
 }
 
-void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn) {
+void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn, int folderColumn, int pathColumn) {
   QTableView* table = list.reportView();
   QHeaderView* header = table->horizontalHeader();
   // What an item with that text (and, for names, an icon) takes, as the
@@ -679,7 +679,10 @@ void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn) {
     int column;
     const char* sample;
     bool icon;
-  } columns[] = {{nameColumn, "01 - Some Artist - A Song Title.mp3", true}, {sizeColumn, "000 001 048 576", false}};
+  } columns[] = {{nameColumn, kTypicalFileName, true},
+                 {sizeColumn, kTypicalSize, false},
+                 {folderColumn, kTypicalFolderPath, false},
+                 {pathColumn, kTypicalPath, false}};
   for (const auto& c : columns) {
     if (c.column < 0 || c.column >= header->count() || header->isSectionHidden(c.column)) continue;
     const int width = needs(QString::fromLatin1(c.sample), c.icon);

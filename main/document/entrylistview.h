@@ -136,9 +136,18 @@ extern std::function<QPixmap()> ListBackgroundPicture;
 
 // The first widths of a list of results (the search window's, the name
 // selection's): the name and size columns are widened where they are
-// narrower than a typical file name and a formatted size ("000 001 048 576");
-// wider ones keep their width, hidden ones stay hidden.
-void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn);
+// narrower than a typical file name and a formatted size ("000 001 048 576"),
+// the catalog folder and path columns (where the list has them, else -1)
+// where they are narrower than a typical folder path; wider ones keep their
+// width, hidden ones stay hidden.
+void FitResultColumns(EntryListView& list, int nameColumn, int sizeColumn, int folderColumn = -1,
+                      int pathColumn = -1);
+
+// The typical texts those first widths are made for.
+inline constexpr const char* kTypicalFileName = "01 - Some Artist - A Song Title.mp3";
+inline constexpr const char* kTypicalSize = "000 001 048 576";
+inline constexpr const char* kTypicalFolderPath = "CD 01\\Music\\Some Artist\\Some Album\\";
+inline constexpr const char* kTypicalPath = "/media/cdrom/Music/Some Artist/Some Album";
 
 // Applies the layout file of that name to the list; false (nothing changed)
 // when the name is not acceptable or the file is missing or damaged, which is

@@ -1,6 +1,7 @@
 #include "executewindow.h"
 
 #include "childwindow.h"
+#include "dialogframe.h"
 #include "entrylistview.h"
 #include "missingfiledialog.h"
 
@@ -69,6 +70,8 @@ ExecuteWindow::ExecuteWindow(Core& core, ChildWindow* active, OpeningEnvironment
   });
   connect(stepTimer_, &QTimer::timeout, this, &ExecuteWindow::fileme);
   connect(cancelButton, &QPushButton::clicked, this, &ExecuteWindow::FlatBttn1_Click);
+  // Its size never changes: the dialog frame, as every fixed window has.
+  UseFixedDialogFrame(this);
   startTimer_->start();
 }
 

@@ -53,7 +53,7 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   (new QVBoxLayout(fileFrame))->addWidget(fileLabel);
 
   requestLabel = plainLabel(
-      QStringLiteral("Please insert the medium with the following data into a drive and select the matching drive-letter."),
+      QStringLiteral("Please insert the medium with the following data into a drive and select the volume that holds it."),
       "Label1", this);
   requestLabel->setWordWrap(true);
   mediumIdLabel = plainLabel(QStringLiteral("Device ID: <NONE>"), "Label3", this);

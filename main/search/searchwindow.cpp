@@ -36,8 +36,9 @@ constexpr int kPanelHeight = 180;
 constexpr int kStripHeight = 20;
 constexpr int kToggleWidth = 20;
 constexpr int kToggleWidthCollapsed = 32;
-// The result list's size column: after the name and the folder.
+// The result list's size and path columns: after the name and the folder.
 constexpr int kSizeColumn = 2;
+constexpr int kPathColumn = 3;
 
 QPushButton* Button(const QString& text, QWidget* parent, const QString& name, bool flat = false) {
   auto* b = new QPushButton(text, parent);
@@ -209,9 +210,10 @@ void SearchWindow::Form_Load() {
       core_.ReadIni(QString::fromLatin1(keys::DEFAULTREPORTCOLUMNS), defaults::DEFAULTREPORTCOLUMNS).toString();
   if (!LayoutExists(core_, layout) || !LoadColumnLayout(*list_, core_, layout, true))
     LoadColumnLayout(*list_, core_, QStringLiteral("Default"), true);
-  // A found name and its size are read whole (the entry list keeps the
-  // widths of its layout).
-  FitResultColumns(*list_, 0, kSizeColumn);
+  // A found name, its size, its catalog folder and its path are read whole
+  // (the entry list keeps the widths of its layout): the hits of two folders
+  // can be told apart.
+  FitResultColumns(*list_, 0, kSizeColumn, SearchResultModel::kFolderColumn, kPathColumn);
   list_->show();
 
   fieldList_->addItem(QStringLiteral("<ANYTHING>"));

@@ -1,5 +1,6 @@
 #include "dialogframe.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLayout>
@@ -17,26 +18,32 @@ constexpr Qt::WindowFlags kFrame =
 constexpr Qt::WindowFlags kNotWanted =
     Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowContextHelpButtonHint;
 
-// Brings the dialog back when the window manager minimised it.
-class KeepShown : public QObject {
+// Brings a window back when the window manager minimised it: always (a
+// fixed dialog), or only a modal one that belongs to another window.
+class KeepInSight : public QObject {
  public:
-  using QObject::QObject;
+  explicit KeepInSight(QObject* parent, bool modalOnly) : QObject(parent), modalOnly_(modalOnly) {}
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::WindowStateChange) {
+    if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
-      // Not when the whole program went down to the task bar with its owner.
-      const QWidget* owner = w->parentWidget() ? w->parentWidget()->window() : nullptr;
-      if (w->isMinimized() && !(owner && owner->isMinimized())) {
+      if (w->isWindow() && w->isMinimized() && (!modalOnly_ || ownedModal(w))) {
         QPointer<QWidget> guard(w);
+        // After the window manager's change has run its course.
         QTimer::singleShot(0, w, [guard] {
-          if (guard && guard->isMinimized()) guard->setWindowState(guard->windowState() & ~Qt::WindowMinimized);
+          if (guard && guard->isMinimized() && guard->isVisible()) BringBackMinimised(guard);
         });
       }
     }
     return QObject::eventFilter(watched, event);
   }
+
+ private:
+  static bool ownedModal(const QWidget* w) {
+    return w->windowModality() != Qt::NonModal && w->parentWidget() != nullptr;
+  }
+  bool modalOnly_;
 };
 
 }  // namespace
@@ -54,10 +61,29 @@ void UseFixedDialogFrame(QDialog* dialog) {
   }
   if (!dialog->property("zuvKeepShown").toBool()) {
     dialog->setProperty("zuvKeepShown", true);
-    dialog->installEventFilter(new KeepShown(dialog));
+    dialog->installEventFilter(new KeepInSight(dialog, false));
   }
   // Changing the flags hides a window.
   if (shown) dialog->show();
+}
+
+void KeepModalWindowsInSight(QApplication* app) {
+  if (!app || app->property("zuvKeepModalInSight").toBool()) return;
+  app->setProperty("zuvKeepModalInSight", true);
+  app->installEventFilter(new KeepInSight(app, true));
+}
+
+void BringBackMinimised(QWidget* window) {
+  if (!window) return;
+  // Owners first: the window then comes up over them.
+  QList<QWidget*> owners;
+  for (QWidget* o = window->parentWidget(); o; o = o->parentWidget())
+    if (o->isWindow() && !owners.contains(o)) owners.prepend(o);
+  for (QWidget* o : owners)
+    if (o->isMinimized()) o->setWindowState(o->windowState() & ~Qt::WindowMinimized);
+  if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+  window->raise();
+  window->activateWindow();
 }
 
 }  // namespace zuv

@@ -8,15 +8,29 @@
 //
 // Window managers that follow the standard window hints then draw only the
 // close button. One that draws a minimise button anyway (openbox does) cannot
-// hide the dialog with it: a minimised dialog of this kind comes back at once,
-// since a modal dialog out of sight would leave the program blocked.
+// hide the dialog with it: a minimised dialog of this kind comes back at
+// once, with the windows it belongs to. Openbox minimises a dialog together
+// with its owner, and in a session without a task bar nothing would bring
+// the two back; a question out of sight would leave the program blocked.
 
+class QApplication;
 class QDialog;
+class QWidget;
 
 namespace zuv {
 
 // A dialog that has a fixed size already (a message box, one given its size)
 // keeps it; any other is fixed to the size its layout asks for.
 void UseFixedDialogFrame(QDialog* dialog);
+
+// The same for every modal window of the application that belongs to another
+// window (wizards, the options, file dialogs): minimised, it comes back at
+// once with its owners, so a modal window is never minimised apart from the
+// window it blocks. Installed once, on the application.
+void KeepModalWindowsInSight(QApplication* app);
+
+// Brings the window back from the minimised state, the windows it belongs
+// to first (a window manager may have minimised them with it).
+void BringBackMinimised(QWidget* window);
 
 }  // namespace zuv

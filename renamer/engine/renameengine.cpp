@@ -7,6 +7,9 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace quillset {
 namespace {
 
@@ -23,11 +26,20 @@ bool NameBreakingChar(QChar c) {
   return cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph;
 }
 
-// A new name must stay a plain name in its folder.
-bool usableName(const QString& baseName, const QString& fullName) {
-  if (baseName.isEmpty()) return false;
-  if (fullName == QLatin1String(".") || fullName == QLatin1String("..")) return false;
-  return !fullName.contains(u'/') && !fullName.contains(QChar(0));
+// A new name must stay a plain name in its folder: why it cannot, or "".
+QString unusableName(const QString& baseName, const QString& fullName) {
+  if (baseName.isEmpty()) return QStringLiteral("the new name is empty");
+  if (fullName == QLatin1String(".") || fullName == QLatin1String(".."))
+    return QStringLiteral("\".\" and \"..\" name folders, not files");
+  if (fullName.contains(u'/')) return QStringLiteral("the new name holds \"/\"");
+  if (fullName.contains(QChar(0))) return QStringLiteral("the new name holds a NUL character");
+  return QString();
+}
+
+// Why the file system did not rename the file.
+QString renameRefusal(int err) {
+  if (err == EEXIST) return QStringLiteral("another file has that name");
+  return QStringLiteral("the file system refused: ") + QString::fromLocal8Bit(std::strerror(err));
 }
 
 }  // namespace
@@ -185,8 +197,11 @@ bool RenameEngine::RenameFile(const QString& oldPath, QString& newName) {
       old.folder.isEmpty() && !oldPath.startsWith(u'/') ? shown : old.folder + QLatin1Char('/') + shown;
   newName = target;
   int err = 0;
-  if (!usableName(base, shown) || !RenameNoReplace(oldPath, target, &err)) {
-    LogLine(QStringLiteral("! - Renaming FAILED: ") + Quoted(oldName) + QStringLiteral(" --> ") + Quoted(shown));
+  QString why = unusableName(base, shown);
+  if (why.isEmpty() && !RenameNoReplace(oldPath, target, &err)) why = renameRefusal(err);
+  if (!why.isEmpty()) {
+    LogLine(QStringLiteral("! - Renaming FAILED: ") + Quoted(oldName) + QStringLiteral(" --> ") + Quoted(shown) +
+            QStringLiteral(" : ") + why);
     return false;
   }
   if (RenamedCount() >= rememberLimit_) {

@@ -125,6 +125,10 @@ TEST_F(AudioCdWizardTest, OpensWithItsControls) {
   EXPECT_EQ(w->subDataOption->text(), "Add as sub-data of the selected ZUV-folder");
   EXPECT_EQ(w->rootOption->text(), "Add as root-folder");
   EXPECT_EQ(w->addButton->text(), "Add to ZUV");
+  // Nothing to add or to switch before a lookup delivered tracks.
+  EXPECT_FALSE(w->addButton->isEnabled());
+  EXPECT_FALSE(w->switchButton->isEnabled());
+  EXPECT_TRUE(w->lookupButton->isEnabled());
   EXPECT_EQ(w->cancelButton->text(), "Cancel");
   EXPECT_EQ(w->cddb->size(), QSize(58, 40));
   EXPECT_EQ(w->cddb->servers().value(0), "127.0.0.1");
@@ -287,6 +291,53 @@ TEST_F(AudioCdWizardTest, VariousArtists) {
   }
 }
 
+// "Add to ZUV" and "Switch artist & title" act on tracks: grey (and
+// without effect) until a lookup delivered some; a later lookup that brings
+// none leaves the tracks there and both buttons live.
+TEST_F(AudioCdWizardTest, AddingAndSwitchingWaitForTracks) {
+  FakeCddbServer unknown;
+  unknown.on("cddb hello", {FakeCddbServer::Hello()});
+  unknown.on("cddb query", {"202 No match for disc ID.\r\n"});
+  play("The Amber Rooks", "Album", {"One", "Two"});
+  const QByteArray before = ReadFile(doc.cfn);
+  auto w = open();
+  auto state = [&] {
+    return std::string(w->addButton->isEnabled() ? "add" : "-") + (w->switchButton->isEnabled() ? " switch" : " -");
+  };
+  const struct {
+    const char* step;
+    FakeCddbServer* server;
+    int rows;
+    const char* after;
+  } steps[] = {
+      {"a lookup that finds nothing", &unknown, 0, "- -"},
+      {"a lookup with tracks", &server, 2, "add switch"},
+      {"a refresh that finds nothing", &unknown, 2, "add switch"},
+  };
+  EXPECT_EQ(state(), "- -") << "before any lookup";
+  w->addButton->click();
+  w->switchButton->click();
+  EXPECT_TRUE(w->isVisible());
+  EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
+  EXPECT_FALSE(doc.aender);
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.step);
+    fx.prompter.told.clear();
+    w->cddb->setPort(step.server->port());
+    ASSERT_TRUE(lookup(*w));
+    EXPECT_EQ(w->trackList->topLevelItemCount(), step.rows);
+    EXPECT_EQ(state(), step.after);
+    if (step.rows == 0) {
+      w->addButton->click();
+      EXPECT_TRUE(w->isVisible());
+      EXPECT_EQ(ReadFile(doc.cfn), before);
+    }
+  }
+  EXPECT_EQ(ReadFile(doc.cfn), before);
+  w->switchButton->click();
+  EXPECT_EQ(column(*w, 1), (QStringList{"One", "Two"}));
+}
+
 TEST_F(AudioCdWizardTest, SwitchArtistAndTitle) {
   auto w = open();
   play("The Amber Rooks", "Album", {"One", "Two"});
@@ -345,7 +396,8 @@ TEST_F(AudioCdWizardTest, FailedLookupsSayWhyAndLeaveTheCatalogAlone) {
     EXPECT_TRUE(fx.prompter.told[0].text.contains(QString::fromLatin1(c.inMessage))) << fx.prompter.told[0].text.toStdString();
     EXPECT_EQ(w->trackList->topLevelItemCount(), 0);
     EXPECT_TRUE(w->lookupButton->isEnabled());
-    // Nothing to add: the empty CD title is refused.
+    // Nothing to add.
+    EXPECT_FALSE(w->addButton->isEnabled());
     w->addButton->click();
     EXPECT_TRUE(w->isVisible());
     lookups = 0;
@@ -355,11 +407,13 @@ TEST_F(AudioCdWizardTest, FailedLookupsSayWhyAndLeaveTheCatalogAlone) {
 
 TEST_F(AudioCdWizardTest, InvalidFolderNamesAreRefused) {
   const QByteArray before = ReadFile(doc.cfn);
+  play("The Amber Rooks", "Album", {"One"});
   for (const char* name : {"", "   ", "A\\B"}) {
     SCOPED_TRACE(name);
+    auto w = open();
+    ASSERT_TRUE(lookup(*w));
     fx.prompter.told.clear();
     doc.aender = false;
-    auto w = open();
     w->titleEdit->setText(name);
     w->addButton->click();
     ASSERT_EQ(fx.prompter.told.size(), 1);

@@ -10,9 +10,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
 #include <QThread>
@@ -307,6 +310,24 @@ TEST_F(CdWizardTest, TheDirectoryViewListsDirectoriesWithoutOpeningFiles) {
   }
   ::close(watch);
   EXPECT_TRUE(opened.isEmpty()) << opened.join(", ").toStdString();
+}
+
+// A button the wizard's info tells the user to press is there, by the
+// caption it reads ("Add to ZUV").
+TEST_F(CdWizardTest, TheInfoNamesButtonsAsTheyRead) {
+  auto w = open();
+  QGroupBox* info = nullptr;
+  for (QGroupBox* box : w->findChildren<QGroupBox*>())
+    if (box->title() == "Info:") info = box;
+  ASSERT_NE(info, nullptr);
+  QStringList captions;
+  for (QPushButton* b : w->findChildren<QPushButton*>()) captions << b->text();
+  QStringList named;
+  static const QRegularExpression quoted(QStringLiteral("\"([^\"]+)\""));
+  for (QLabel* label : info->findChildren<QLabel*>())
+    for (const QRegularExpressionMatch& m : quoted.globalMatch(label->text())) named << m.captured(1);
+  EXPECT_EQ(named, QStringList{"Add to ZUV"});
+  for (const QString& n : named) EXPECT_TRUE(captions.contains(n)) << n.toStdString();
 }
 
 TEST(DirectoryTreeModelTest, DirectoriesOnlyLevelByLevelByTheirBytes) {

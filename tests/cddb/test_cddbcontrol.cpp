@@ -342,6 +342,51 @@ TEST_F(ControlTest, AboutBoxAndItsLinks) {
   EXPECT_TRUE(WaitFor([this] { return c.aboutBox() == nullptr; }));
 }
 
+// A link whose address cannot be opened says which address and why, through
+// the control's warning, and the box stays open for another try.
+TEST_F(ControlTest, AboutBoxLinkThatCannotOpenSaysWhyAndStays) {
+  c.About();
+  CDDBAboutFrm* box = c.aboutBox();
+  ASSERT_NE(box, nullptr);
+  const QString link = box->FlatBttn1->toolTip();
+  const struct {
+    const char* name;
+    QString address;
+    bool desktopTakesIt;
+    QString why;
+  } cases[] = {
+      {"no browser", link, false, "no program of the desktop could be started for it"},
+      {"not a web address", "ftp://example.org/", true, "only http and https addresses are opened"},
+      {"no server", "https://", true, "it names no server"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    warnings.clear();
+    QStringList opened;
+    box->shell.openUrl = [&](const QString& u) {
+      opened << u;
+      return k.desktopTakesIt;
+    };
+    box->openLink(k.address);
+    EXPECT_EQ(warnings, QStringList{QStringLiteral("Cannot Open: The address \"%1\" could not be opened: %2.")
+                                        .arg(k.address, k.why)});
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_EQ(box->shell.lastUrlFailure(), k.why);
+  }
+  // Through a click too, and a working browser then closes the box.
+  warnings.clear();
+  box->shell.openUrl = [](const QString&) { return false; };
+  QTest::mouseClick(box->FlatBttn1, Qt::LeftButton, {},
+                    QPoint(box->FlatBttn1->contentsRect().left() + 8, box->FlatBttn1->height() / 2));
+  EXPECT_EQ(warnings.size(), 1);
+  EXPECT_TRUE(box->isVisible());
+  box->shell.openUrl = [](const QString&) { return true; };
+  box->openLink(link);
+  EXPECT_TRUE(box->shell.lastUrlFailure().isEmpty());
+  EXPECT_FALSE(box->isVisible());
+  EXPECT_EQ(warnings.size(), 1);
+}
+
 TEST(ShellExecute, OpensOnlyWebAddressesAndFolders) {
   EnsureApplication();
   CShellExecute sh;

@@ -91,6 +91,7 @@ class OpeningTest : public ::testing::Test {
       d->setProperty("handled", true);
       ++dialogs;
       captions << d->windowTitle();
+      requests << d->requestLabel->text();
       labels << d->mediumIdLabel->text() + u'|' + d->mediumDescriptionLabel->text() + u'|' + d->fileLabel->text();
       if (actions.empty()) {
         d->FlatBttn4_Click();  // Skip File
@@ -113,7 +114,7 @@ class OpeningTest : public ::testing::Test {
   QString mount;
   ExecuteWindow* window = nullptr;
   int dialogs = 0;
-  QStringList captions, labels;
+  QStringList captions, requests, labels;
   std::pair<int, int> progress;
 };
 
@@ -213,6 +214,10 @@ TEST_F(OpeningTest, TheMissingFileDialogNamesFileAndMedium) {
   run();  // both skipped
   ASSERT_EQ(dialogs, 2);
   EXPECT_EQ(captions[0], "File Not Found!");
+  // A medium is a mounted volume: the user picks the one that holds the file.
+  EXPECT_EQ(requests[0], "Please insert the medium with the following data into a drive and select the volume that "
+                         "holds it.");
+  EXPECT_FALSE(requests[0].contains("drive-letter"));
   EXPECT_EQ(labels[0], "Device ID: <DISC1>|Device description: <Holiday disc>|/media/u/DISC1/Music/gone.mp3");
   EXPECT_EQ(labels[1], "Device ID: <NONE>|Device description: <NONE>|/nowhere/gone.mp3");
   EXPECT_TRUE(opener.opened.isEmpty());

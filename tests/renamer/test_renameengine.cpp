@@ -6,6 +6,7 @@
 #include "renamertestsupport.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include <unistd.h>
 
@@ -167,18 +168,22 @@ TEST_F(Engine, NonAudioEntriesAreRenamedOnlyWhenAsked) {
 TEST_F(Engine, RefusedNamesLeaveEveryFileAsItWas) {
   engine.options.scheme = QStringLiteral("$A");
   engine.options.cleanUps = CleanUpSwitches();
+  // The log line names the reason after the names.
   const struct {
     QString artist;
     const char* oldName;
     const char* shown;
+    QString why;
   } cases[] = {
-      {QStringLiteral("a/b band"), "x.mp3", "a/b band.mp3"},
-      {QStringLiteral("../../escape"), "x.mp3", "../../escape.mp3"},
-      {QString(), "x.mp3", ".mp3"},
-      {QStringLiteral("."), "noext", "."},
-      {QStringLiteral(".."), "noext", ".."},
-      {QStringLiteral("nul") + QChar(0) + QStringLiteral("x"), "x.mp3", nullptr},
-      {QString(300, u'a'), "x.mp3", nullptr},  // longer than a file name may be
+      {QStringLiteral("a/b band"), "x.mp3", "a/b band.mp3", "the new name holds \"/\""},
+      {QStringLiteral("../../escape"), "x.mp3", "../../escape.mp3", "the new name holds \"/\""},
+      {QString(), "x.mp3", ".mp3", "the new name is empty"},
+      {QStringLiteral("."), "noext", ".", "\".\" and \"..\" name folders, not files"},
+      {QStringLiteral(".."), "noext", "..", "\".\" and \"..\" name folders, not files"},
+      {QStringLiteral("nul") + QChar(0) + QStringLiteral("x"), "x.mp3", nullptr, "the new name holds a NUL character"},
+      // Longer than a file name may be: the file system's own words.
+      {QString(300, u'a'), "x.mp3", nullptr,
+       "the file system refused: " + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.artist.toStdString());
@@ -195,8 +200,10 @@ TEST_F(Engine, RefusedNamesLeaveEveryFileAsItWas) {
     EXPECT_TRUE(log[0].startsWith(QStringLiteral("! - Renaming FAILED: \"") + QString::fromUtf8(c.oldName) + "\" --> \""))
         << log[0].toStdString();
     if (c.shown) {
-      EXPECT_EQ(log[0].section(QStringLiteral(" --> "), 1), QStringLiteral("\"%1\"").arg(QString::fromUtf8(c.shown)));
+      EXPECT_EQ(log[0].section(QStringLiteral(" --> "), 1),
+                QStringLiteral("\"%1\" : %2").arg(QString::fromUtf8(c.shown), c.why));
     }
+    EXPECT_TRUE(log[0].endsWith(QStringLiteral("\" : ") + c.why)) << log[0].toStdString();
     EXPECT_EQ(engine.RenamedCount(), 0);
   }
 }
@@ -211,7 +218,7 @@ TEST_F(Engine, TwoEntriesWithOneNameKeepBothFiles) {
   EXPECT_EQ(folder.mediaNames(), (QStringList{"Band - Song.mp3", "second.mp3"}));
   EXPECT_EQ(ReadFile(folder.media("Band - Song.mp3")), "first");
   EXPECT_EQ(ReadFile(b), "second");
-  EXPECT_EQ(log[1], QStringLiteral("! - Renaming FAILED: \"second.mp3\" --> \"Band - Song.mp3\""));
+  EXPECT_EQ(log[1], QStringLiteral("! - Renaming FAILED: \"second.mp3\" --> \"Band - Song.mp3\" : another file has that name"));
   EXPECT_EQ(engine.RenamedCount(), 1);
 }
 
@@ -275,7 +282,10 @@ TEST_F(Engine, RenameOnAFileSystemThatRefuses) {
   engine.options.scheme = QStringLiteral("$A");
   setEntry("other", "");
   engine.RenameByScheme(QStringLiteral("/proc/version"));
-  EXPECT_EQ(log, QStringList{"! - Renaming FAILED: \"version\" --> \"Other\""});
+  ASSERT_EQ(log.size(), 1);
+  EXPECT_TRUE(log[0].startsWith("! - Renaming FAILED: \"version\" --> \"Other\" : the file system refused: "))
+      << log[0].toStdString();
+  EXPECT_GT(log[0].size(), QStringLiteral("! - Renaming FAILED: \"version\" --> \"Other\" : the file system refused: ").size());
   EXPECT_EQ(engine.RenamedCount(), 0);
 }
 

@@ -138,20 +138,34 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
 }
 
-// The found names and a formatted size ("000 001 048 576") are shown whole
-// by the columns' first widths.
-TEST_F(SearchWindowTest, NameAndSizeColumnsFitTheirTexts) {
+// The found names, a formatted size ("000 001 048 576"), the catalog folder
+// and the path are shown whole by the columns' first widths: those of the
+// hits and typical ones, so that the hits of two folders can be told apart.
+TEST_F(SearchWindowTest, NameSizeFolderAndPathColumnsFitTheirTexts) {
   SearchWindow* w = find(open(QStringLiteral("four.zuv")));
   ASSERT_TRUE(w);
   Search(w, QString());
   ASSERT_EQ(w->resultModel()->rowCount(), 4);
   QTableView* table = w->resultList()->reportView();
-  const int sizeColumn = 2;
-  ASSERT_EQ(w->resultModel()->headerData(sizeColumn, Qt::Horizontal).toString(), "Size");
-  const int nameWidth = table->columnWidth(0), sizeWidth = table->columnWidth(sizeColumn);
+  const struct {
+    int column;
+    const char* caption;
+    const char* typical;
+  } columns[] = {{0, "Filename", "01 - Some Artist - A Song Title.mp3"},
+                 {1, "ZUV-Folder", "CD 01\\Music\\Some Artist\\Some Album\\"},
+                 {2, "Size", "000 001 048 576"},
+                 {3, "Path", "/media/cdrom/Music/Some Artist/Some Album"}};
+  QList<int> first;
+  for (const auto& c : columns) {
+    ASSERT_EQ(w->resultModel()->headerData(c.column, Qt::Horizontal).toString(), c.caption);
+    first << table->columnWidth(c.column);
+  }
   table->resizeColumnsToContents();  // what the rows need, measured
-  EXPECT_GE(nameWidth, table->columnWidth(0)) << "name";
-  EXPECT_GE(sizeWidth, table->columnWidth(sizeColumn)) << "size";
+  for (int i = 0; i < int(std::size(columns)); ++i) {
+    SCOPED_TRACE(columns[i].caption);
+    EXPECT_GE(first[i], table->columnWidth(columns[i].column)) << "the hits";
+    EXPECT_GT(first[i], table->fontMetrics().horizontalAdvance(QString::fromLatin1(columns[i].typical))) << "typical";
+  }
 }
 
 // The result buttons can be pressed only when they have something to act on:

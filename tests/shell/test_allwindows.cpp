@@ -178,7 +178,9 @@ void CheckWindow(const QString& name, QWidget* window, const Skip& skip = {}, bo
                          .arg(LeastSize(window).width())
                          .arg(LeastSize(window).height());
   });
-  const std::pair<const char*, QStringList> results[] = {{"buttons", buttons}, {"fit", fit}};
+  const QStringList checkBoxes = CutCheckBoxes(window, skip);
+  const std::pair<const char*, QStringList> results[] = {
+      {"buttons", buttons}, {"fit", fit}, {"check boxes", checkBoxes}};
   for (const auto& [check, findings] : results) {
     if (findings.isEmpty()) continue;
     Failing().insert(name + u':' + QLatin1String(check));
@@ -190,7 +192,8 @@ void CheckWindow(const QString& name, QWidget* window, const Skip& skip = {}, bo
 // The dialogs whose size never changes: a dialog's frame, without minimise,
 // maximise or help buttons, and a fixed size once shown.
 const char* const kFixedSizeDialogs[] = {"doubledetect", "frmAbout", "plugrun", "cleanup", "folderprops",
-                                         "moving", "ZUVPlay02", "Quillset Form4", "Quillset Form5"};
+                                         "moving", "ZUVPlay01", "ZUVPlay02", "Quillset Form4",
+                                         "Quillset Form5"};
 
 QStringList FrameFindings(QWidget* dialog) {
   QStringList out;
@@ -251,7 +254,11 @@ class AllWindows : public ::testing::Test {
     return MakeCatalog({{QStringLiteral("Music\\"), QStringLiteral("A folder with a longer description"),
                          QStringLiteral("10"), QStringLiteral("00000001")},
                         {QStringLiteral("Music\\Rock\\"), QString(), QStringLiteral("10"), QStringLiteral("00000002")}},
-                       {MakeEntry(QStringLiteral("00000002"), {QStringLiteral("01 - A Song Title.mp3"),
+                       {MakeEntry(QStringLiteral("00000001"),
+                                  {QStringLiteral("02 - Another Song.mp3"), QStringLiteral("3012345"),
+                                   QStringLiteral("/media/cdrom/Music"), QString(), QStringLiteral("0"), QString(),
+                                   QString(), QStringLiteral("Audio: Album")}),
+                        MakeEntry(QStringLiteral("00000002"), {QStringLiteral("01 - A Song Title.mp3"),
                                                                QStringLiteral("4123456")})});
   }
 
@@ -324,6 +331,13 @@ class AllWindows : public ::testing::Test {
            d->prepare(doc ? doc->workingFile() : QString(), QStringLiteral("folder"), 0);
            return own(d);
          }},
+        {"ZUVPlay01", "main/document",
+         [this, own]() -> QWidget* {
+           auto* w = new ExecuteWindow(*s.fx.core, doc);
+           // It starts its run the moment it is shown.
+           for (QTimer* t : w->findChildren<QTimer*>()) t->stop();
+           return own(w);
+         }},
         {"ZUVPlay02", "main/document",
          [this, own]() -> QWidget* {
            run = std::make_unique<ExecuteWindow>(*s.fx.core, doc);
@@ -356,6 +370,18 @@ class AllWindows : public ::testing::Test {
            env.devices = [] { return QList<CdDevice>{{"/dev/sr0", "/dev/sr0 [TEST DRIVE]"}}; };
            return own(new AudioCdWizard(*s.fx.core, nullptr, env));
          }},
+        {"addaudio with tracks", "main/adding",
+         [this, own]() -> QWidget* {
+           AudioCdWizard::Environment env;
+           env.devices = [] { return QList<CdDevice>{{"/dev/sr0", "/dev/sr0 [TEST DRIVE]"}}; };
+           auto* w = new AudioCdWizard(*s.fx.core, nullptr, env);
+           // The rows a lookup makes.
+           for (qint16 n = 1; n <= 3; ++n) {
+             QString title = QStringLiteral("Track Title %1").arg(n);
+             w->CDDB1_Tracks(n, title);
+           }
+           return own(w);
+         }},
         {"insertlist", "main/adding", [this, own]() -> QWidget* { return own(new InsertList(*s.fx.core, InsertList::Host{})); }},
         // the component libraries
         {"cddbaboutfrm", "cddb", [own]() -> QWidget* { return own(new tunefetch::CDDBAboutFrm); }},
@@ -378,6 +404,14 @@ class AllWindows : public ::testing::Test {
         {"Quillset Form4", "renamer/src", [own]() -> QWidget* { return own(new quillset::InfoBox); }},
         {"Quillset Form5", "renamer/src",
          [this, own]() -> QWidget* { return own(new quillset::StepVariableDialog(stepStart, stepSize, level)); }},
+        // Last: it leaves the catalog in its editor. The styles of the
+        // audio entry in the first folder.
+        {"frmDocument with the style picker", "main/document", [this] { return s.main; },
+         [this]() -> QWidget* {
+           doc->editorStart(0);
+           if (auto* pick = doc->findChild<QPushButton*>(QStringLiteral("FlatBttn5"))) pick->click();
+           return doc->parentWidget();
+         }},
     };
   }
 

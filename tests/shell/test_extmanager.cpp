@@ -53,11 +53,13 @@ TEST(ExtensionRows, PlugInsAreListedAsTheLoaderWouldAcceptThemWithoutAMessage) {
   p.fx.core->WriteIni(QStringLiteral("PLUGINDISABLEK.ZUP"), QStringLiteral("YES"));
   QStringList scanned;
   const QList<ExtensionRow> rows = p.rows(ExtensionKind::PlugIn, &scanned);
-  const QList<ExtensionRow> want = {{"LOWER NAME", "A.ZUP", true},
-                                    {"", "B.ZUP", true},
-                                    {"C", "C.ZUP", true},
-                                    {"G", "G.ZUP", true},
-                                    {"K", "K.ZUP", false}};
+  // Named declarations have something for "Information..."; none here names
+  // a configuration program.
+  const QList<ExtensionRow> want = {{"LOWER NAME", "A.ZUP", true, false, true},
+                                    {"", "B.ZUP", true, false, false},
+                                    {"C", "C.ZUP", true, false, true},
+                                    {"G", "G.ZUP", true, false, true},
+                                    {"K", "K.ZUP", false, false, true}};
   EXPECT_EQ(rows, want);
   EXPECT_EQ(scanned.size(), 11);
   EXPECT_EQ(scanned.first(), QStringLiteral("Scanning Plug-In: a.zup"));
@@ -76,9 +78,47 @@ TEST(ExtensionRows, AddOnsNeedAPlaceAProgramAndACaptionOfOneToThirtyCharacters) 
   p.declare("g.zua", "<CAPTION>G\r\n<EXE>g\r\n");  // no menu
   p.fx.core->WriteIni(QStringLiteral("ADDONDISABLEA.ZUA"), QStringLiteral("YES"));
   const QList<ExtensionRow> rows = p.rows(ExtensionKind::AddOn);
-  const QList<ExtensionRow> want = {
-      {"ALPHA", "A.ZUA", false}, {"Beta caption", "B.ZUA", true}, {QString(30, u'c'), "C.ZUA", true}};
+  const QList<ExtensionRow> want = {{"ALPHA", "A.ZUA", false, false, true},
+                                    {"Beta caption", "B.ZUA", true, false, false},
+                                    {QString(30, u'c'), "C.ZUA", true, false, false}};
   EXPECT_EQ(rows, want);
+}
+
+// "Configure..." and "Information..." can be pressed only where the
+// declaration gives them something to do: a configuration program; an
+// information program or a field for the information box.
+TEST(ExtensionRows, SayWhetherTheDeclarationCanBeConfiguredOrShown) {
+  const struct {
+    const char* name;
+    QByteArray extra;
+    bool configurable, hasInformation;
+  } cases[] = {
+      {"bare", "", false, false},
+      {"configuration program", "<CONFIG>setup.sh --ask\r\n", true, false},
+      {"configuration tag without a program", "<CONFIG>  \r\n", false, false},
+      {"information program", "<INFO>about.sh\r\n", false, true},
+      {"information tag without a program", "<INFO>\r\n", false, false},
+      {"name", "<NAME>Tool\r\n", false, true},
+      {"empty name", "<NAME>\r\n", false, false},
+      {"version", "<VERSION>1.0\r\n", false, true},
+      {"copyright", "<COPYRIGHT>(c) Someone\r\n", false, true},
+      {"description", "<description>Does things\r\n", false, true},
+      {"both programs", "<config>setup.sh\r\n<info>about.sh\r\n", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ExtensionKind kind : {ExtensionKind::PlugIn, ExtensionKind::AddOn}) {
+      Plugins p;
+      const bool plugIn = kind == ExtensionKind::PlugIn;
+      p.declare(plugIn ? "x.zup" : "x.zua",
+                c.extra + (plugIn ? "<EXE>x.sh\r\n<EVENTS>\r\nZUVLOAD\r\n</EVENTS>\r\n"
+                                  : "<EXE>x.sh\r\n<MENU>entry\r\n<CAPTION>X\r\n"));
+      const QList<ExtensionRow> rows = p.rows(kind);
+      ASSERT_EQ(rows.size(), 1);
+      EXPECT_EQ(rows[0].configurable, c.configurable) << (plugIn ? "plug-in" : "add-on");
+      EXPECT_EQ(rows[0].hasInformation, c.hasInformation) << (plugIn ? "plug-in" : "add-on");
+    }
+  }
 }
 
 TEST(ExtensionToggle, WritesItsKeyAtOnceBackAndForth) {
@@ -104,6 +144,7 @@ TEST(ExtensionConfigInfo, WhatConfigureAndInformationDo) {
             "<name>my <b>Tool</b>\r\n<VERSION> 2.1\r\n<copyright>(c) Someone\r\n<DESCRIPTION>Does things\r\n"
             "<version>2.2\r\n<CONFIG>setup.sh --config\r\n<INFO>about.sh\r\n");
   p.declare("empty.zua", "<NAME>\r\n");
+  p.declare("blank.zup", "<CONFIG> \r\n<INFO>\r\n<EXE>run.sh\r\n<EVENTS>\r\nZUVLOAD\r\n</EVENTS>\r\n");
 
   struct Case {
     const char* file;
@@ -122,6 +163,10 @@ TEST(ExtensionConfigInfo, WhatConfigureAndInformationDo) {
       {"FULL.ZUA", "info", ConfigInfoAction::Kind::StartProgram, "        -about.sh", "", ""},
       {"EMPTY.ZUA", "info", ConfigInfoAction::Kind::InfoBox, "", "ZUV-Extension-Info",
        "NAME: \rDECLARATION-FILE: EMPTY.ZUA\rCOPYRIGHT: <UNKNOWN>\rVERSION: <UNKNOWN>\rDESCRIPTION: <UNKNOWN>"},
+      // A tag without a program names none.
+      {"BLANK.ZUP", "config", ConfigInfoAction::Kind::NotConfigurable, "", "ZUV-Error",
+       "This Extension is not configurable!"},
+      {"BLANK.ZUP", "info", ConfigInfoAction::Kind::InfoBox, "", "ZUV-Extension-Info", nullptr},
       {"GONE.ZUP", "info", ConfigInfoAction::Kind::Nothing, "", "", ""},
       {"GONE.ZUP", "config", ConfigInfoAction::Kind::Nothing, "", "", ""},
   };

@@ -360,10 +360,13 @@ TEST(ExtensionManager, ListsTogglesAndTheButtonCaptionFollowTheRow) {
   EXPECT_EQ(beta->text(2), QStringLiteral("NO"));
   ASSERT_EQ(d.addOnList->topLevelItemCount(), 1);
   EXPECT_EQ(d.addOnList->topLevelItem(0)->text(0), QStringLiteral("My Tool"));
-  // The first row is selected; its buttons are live.
+  // The first row is selected; its buttons are live where it has something
+  // for them (alpha names no configuration program).
   EXPECT_EQ(d.plugInList->currentItem(), alpha);
   EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Disable"));
-  EXPECT_TRUE(d.plugInConfigureButton->isEnabled());
+  EXPECT_TRUE(d.plugInToggleButton->isEnabled());
+  EXPECT_TRUE(d.plugInInfoButton->isEnabled());
+  EXPECT_FALSE(d.plugInConfigureButton->isEnabled());
   EXPECT_TRUE(x.s.fx.prompter.told.isEmpty());
 
   d.plugInList->setCurrentItem(beta);
@@ -413,30 +416,55 @@ TEST(ExtensionManager, ConfigureAndInformation) {
   OptionsDialog d(*x.s.fx.core, *x.s.main, {});
   QStringList started;
   d.addOnStart = [&](const QString& tag) { started << tag; };
-  // Alpha declares neither: not configurable, and the information box.
+  // Alpha names no configuration program: "Configure..." is grey and cannot
+  // act; its information box shows what it declares.
+  EXPECT_FALSE(d.plugInConfigureButton->isEnabled());
   d.plugInConfigureButton->click();
+  EXPECT_TRUE(x.s.fx.prompter.told.isEmpty());
+  ASSERT_TRUE(d.plugInInfoButton->isEnabled());
   d.plugInInfoButton->click();
-  ASSERT_EQ(x.s.fx.prompter.told.size(), 2);
-  EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
-  EXPECT_EQ(x.s.fx.prompter.told[0].text, QStringLiteral("This Extension is not configurable!"));
-  EXPECT_EQ(x.s.fx.prompter.told[0].icon, MsgIcon::Information);
-  EXPECT_EQ(x.s.fx.prompter.told[1].title, QStringLiteral("ZUV-Extension-Info"));
-  EXPECT_EQ(x.s.fx.prompter.told[1].text,
+  ASSERT_EQ(x.s.fx.prompter.told.size(), 1);
+  EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("ZUV-Extension-Info"));
+  EXPECT_EQ(x.s.fx.prompter.told[0].text,
             QStringLiteral("NAME: Alpha <i>Plug</i>\rDECLARATION-FILE: ALPHA.ZUP\rCOPYRIGHT: <UNKNOWN>\r"
                            "VERSION: <UNKNOWN>\rDESCRIPTION: <UNKNOWN>"));
+  EXPECT_EQ(x.s.fx.prompter.told[0].icon, MsgIcon::Information);
   // Beta's configuration program starts through AddOnStart.
   d.plugInList->setCurrentItem(d.plugInList->topLevelItem(1));
+  ASSERT_TRUE(d.plugInConfigureButton->isEnabled());
   d.plugInConfigureButton->click();
   EXPECT_EQ(started, QStringList{QStringLiteral("        -beta-setup.sh")});
-  // The add-on: information from its declaration.
+  // Back on alpha the button is grey again.
+  d.plugInList->setCurrentItem(d.plugInList->topLevelItem(0));
+  EXPECT_FALSE(d.plugInConfigureButton->isEnabled());
+  // The add-on: information from its declaration, nothing to configure.
+  EXPECT_FALSE(d.addOnConfigureButton->isEnabled());
+  ASSERT_TRUE(d.addOnInfoButton->isEnabled());
   d.addOnInfoButton->click();
   EXPECT_TRUE(x.s.fx.prompter.told.last().text.contains(QStringLiteral("VERSION: 1.5")));
   // A declaration removed since: nothing happens.
   QFile::remove(x.s.fx.core->pluginsFolder() + QStringLiteral("/tool.zua"));
   const qsizetype told = x.s.fx.prompter.told.size();
-  d.addOnConfigureButton->click();
   d.addOnInfoButton->click();
   EXPECT_EQ(x.s.fx.prompter.told.size(), told);
+}
+
+// A declaration with nothing for the information box and no programs (only
+// what running it needs) leaves both buttons grey; the toggle stays live.
+TEST(ExtensionManager, NothingToConfigureOrShowGreysBothButtons) {
+  WithExtensions x;
+  x.declare("plain.zua", "<CAPTION>Plain\r\n<EXE>plain.sh\r\n<MENU>entry\r\n");
+  OptionsDialog d(*x.s.fx.core, *x.s.main, {});
+  ASSERT_EQ(d.addOnList->topLevelItemCount(), 2);
+  QTreeWidgetItem* plain = d.addOnList->topLevelItem(0);
+  ASSERT_EQ(plain->text(1), QStringLiteral("PLAIN.ZUA"));
+  d.addOnList->setCurrentItem(plain);
+  EXPECT_FALSE(d.addOnConfigureButton->isEnabled());
+  EXPECT_FALSE(d.addOnInfoButton->isEnabled());
+  EXPECT_TRUE(d.addOnToggleButton->isEnabled());
+  d.addOnInfoButton->click();
+  d.addOnConfigureButton->click();
+  EXPECT_TRUE(x.s.fx.prompter.told.isEmpty());
 }
 
 TEST(ExtensionManager, EmptyListsDisableTheirButtons) {

@@ -462,6 +462,41 @@ TEST_F(SmallWindowsTest, AMessageFromADialogStaysOverIt) {
   EXPECT_EQ(boxParent, main.get());
 }
 
+// A window that a modal dialog keeps beside it without blocking (the lookup
+// control's About box over the audio-CD wizard, which stays on top) gets the
+// message it asks for over itself while it is the active one; otherwise the
+// box stands over the modal dialog.
+TEST_F(SmallWindowsTest, AMessageFromAWindowOfTheDialogStaysOverThatWindow) {
+  zuv::QtPrompter prompter(main.get());
+  main->show();
+  QWidget* overBeside = nullptr;
+  QWidget* overDialog = nullptr;
+  QDialog dialog(main.get());
+  auto* beside = new QDialog(&dialog);
+  beside->setModal(false);
+  OnModal([&](QWidget* modal) {
+    beside->show();
+    QApplication::setActiveWindow(beside);
+    OnModal([&](QWidget* box) {
+      overBeside = box->parentWidget();
+      static_cast<QDialog*>(box)->accept();
+    }, modal);
+    prompter.tell(QStringLiteral("Cannot Open"), QStringLiteral("The address could not be opened."),
+                  zuv::MsgIcon::Exclamation);
+    beside->hide();
+    QApplication::setActiveWindow(modal);
+    OnModal([&](QWidget* box) {
+      overDialog = box->parentWidget();
+      static_cast<QDialog*>(box)->accept();
+    }, modal);
+    prompter.tell(QStringLiteral("ZUV"), QStringLiteral("Told."), zuv::MsgIcon::Information);
+    static_cast<QDialog*>(modal)->reject();
+  });
+  dialog.exec();
+  EXPECT_EQ(overBeside, beside);
+  EXPECT_EQ(overDialog, &dialog);
+}
+
 // ---------------------------------------------------------------- cleanup
 
 TEST_F(SmallWindowsTest, CleanupDeletesScratchFilesStopsTheTimersAndCloses) {

@@ -16,6 +16,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace zuvtest {
 
 void UseOffscreenScreen(int width, int height) {
@@ -149,6 +151,44 @@ QStringList ButtonsThatLookLikeLabels(const QWidget* window) {
   if (auto* self = qobject_cast<QPushButton*>(const_cast<QWidget*>(window))) buttons.prepend(self);
   for (const QPushButton* b : buttons)
     if (b->isFlat() && !zuv::HasFlatButtonLook(b)) out << QStringLiteral("%1 (%2)").arg(b->objectName(), b->text());
+  return out;
+}
+
+namespace {
+
+// The first cell of the list that shows a check box (invalid: none).
+QModelIndex FirstCheckable(const QAbstractItemView* v) {
+  const QAbstractItemModel* m = v->model();
+  const int rows = std::min(m->rowCount(v->rootIndex()), 50);
+  for (int r = 0; r < rows; ++r)
+    for (int c = 0; c < m->columnCount(v->rootIndex()); ++c) {
+      const QModelIndex i = m->index(r, c, v->rootIndex());
+      if (m->data(i, Qt::CheckStateRole).isValid()) return i;
+    }
+  return QModelIndex();
+}
+
+}  // namespace
+
+QStringList CutCheckBoxes(const QWidget* window, const std::function<bool(const QWidget*)>& skip) {
+  QStringList out;
+  for (const QAbstractItemView* v : window->findChildren<QAbstractItemView*>()) {
+    if (!v->isVisible() || !v->model()) continue;
+    bool skipped = false;
+    for (const QWidget* w = v; skip && w && !skipped; w = w == window ? nullptr : w->parentWidget()) skipped = skip(w);
+    if (skipped) continue;
+    // A list's rows share one height: its first check box tells.
+    const QModelIndex i = FirstCheckable(v);
+    if (!i.isValid()) continue;
+    const int needs = v->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, v) + 2;
+    const int height = v->visualRect(i).height();
+    if (height > 0 && height < needs)
+      out << QStringLiteral("%1 (%2): row %3 is %4 high, its check box needs %5")
+                 .arg(v->objectName(), QString::fromLatin1(v->metaObject()->className()))
+                 .arg(i.row())
+                 .arg(height)
+                 .arg(needs);
+  }
   return out;
 }
 

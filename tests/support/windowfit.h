@@ -52,6 +52,13 @@ bool InsideScreen(const QWidget* window);
 // labels. One line each: "objectName (caption)".
 QStringList ButtonsThatLookLikeLabels(const QWidget* window);
 
+// Lists of the window whose rows are lower than their check boxes: a check
+// box needs its height (the style's indicator) and one free pixel above and
+// below, else it touches the next row's and looks cut. One line per list:
+// "objectName (Class): row 0 is 14 high, its check box needs 16". Lists that
+// 'skip' answers true for (or for what holds them) are left out.
+QStringList CutCheckBoxes(const QWidget* window, const std::function<bool(const QWidget*)>& skip = {});
+
 // The findings one per line, for readable test failures:
 //   EXPECT_EQ(Lines(SqueezedChildren(&d)), "");
 std::string Lines(const QStringList& findings);

@@ -52,8 +52,9 @@ TEST(DialogFrame, ASizeGivenBeforeIsKept) {
 }
 
 // A window manager that draws a minimise button anyway: the dialog comes back
-// at once, unless its owner went down to the task bar with it.
-TEST(DialogFrame, AMinimisedDialogComesBackUnlessItsOwnerIsMinimised) {
+// at once. Openbox minimises the owner with it: both come back, since in a
+// session without a task bar nothing else would bring them back.
+TEST(DialogFrame, AMinimisedDialogComesBackWithItsOwner) {
   QWidget owner;
   owner.show();
   QMessageBox box(QMessageBox::Question, QStringLiteral("ZUV"), QStringLiteral("Asked?"),
@@ -61,15 +62,67 @@ TEST(DialogFrame, AMinimisedDialogComesBackUnlessItsOwnerIsMinimised) {
   UseFixedDialogFrame(&box);
   box.show();
   Settle();
-  box.setWindowState(Qt::WindowMinimized);
-  Settle();
-  EXPECT_FALSE(box.isMinimized());
-  EXPECT_TRUE(box.isVisible());
+  const struct {
+    const char* name;
+    bool ownerToo;
+  } cases[] = {{"the dialog alone", false}, {"the dialog with its owner", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.ownerToo) owner.setWindowState(Qt::WindowMinimized);
+    box.setWindowState(Qt::WindowMinimized);
+    Settle();
+    EXPECT_FALSE(box.isMinimized());
+    EXPECT_TRUE(box.isVisible());
+    EXPECT_FALSE(owner.isMinimized());
+  }
+}
 
-  owner.setWindowState(Qt::WindowMinimized);
-  box.setWindowState(Qt::WindowMinimized);
+// Every modal window that belongs to another one, fixed or not: minimised,
+// it comes back with its owners. Windows of their own (a main window, a
+// modal window without an owner) and modeless ones may be minimised.
+TEST(DialogFrame, ModalWindowsOfAnOwnerAreNotMinimisedApartFromIt) {
+  KeepModalWindowsInSight(qApp);
+  QWidget main;
+  main.show();
+  QDialog wizard(&main);
+  wizard.setWindowModality(Qt::ApplicationModal);
+  wizard.resize(300, 200);
+  wizard.show();
+  QDialog question(&wizard);
+  question.setWindowModality(Qt::WindowModal);
+  question.show();
+  QDialog beside(&main);  // modeless
+  beside.show();
+  QDialog alone;  // modal, owned by no window
+  alone.setWindowModality(Qt::ApplicationModal);
+  alone.show();
   Settle();
-  EXPECT_TRUE(box.isMinimized());
+
+  // Openbox takes every window of the chain down with the one minimised.
+  for (QWidget* w : {static_cast<QWidget*>(&main), static_cast<QWidget*>(&wizard), static_cast<QWidget*>(&question)})
+    w->setWindowState(Qt::WindowMinimized);
+  Settle();
+  EXPECT_FALSE(main.isMinimized());
+  EXPECT_FALSE(wizard.isMinimized());
+  EXPECT_FALSE(question.isMinimized());
+  EXPECT_TRUE(question.isVisible());
+
+  const struct {
+    const char* name;
+    QWidget* window;
+  } free[] = {{"modeless", &beside}, {"without an owner", &alone}};
+  for (const auto& f : free) {
+    SCOPED_TRACE(f.name);
+    f.window->setWindowState(Qt::WindowMinimized);
+    Settle();
+    EXPECT_TRUE(f.window->isMinimized());
+  }
+  // The main window alone (no modal window of it open) stays minimised.
+  question.hide();
+  wizard.hide();
+  main.setWindowState(Qt::WindowMinimized);
+  Settle();
+  EXPECT_TRUE(main.isMinimized());
 }
 
 // Given the frame while shown, the dialog stays shown.

@@ -18,13 +18,16 @@ QList<ExtensionRow> ListExtensionRows(const Core& core, ExtensionKind kind,
     if (scanning) scanning((plugIn ? QStringLiteral("Scanning Plug-In: ") : QStringLiteral("Scanning Add-On: ")) + file);
     QByteArray bytes;
     if (!ReadDeclarationBytes(core.pluginsFolder() + u'/' + file, &bytes)) continue;
-    const ExtensionDeclaration d =
-        ParseExtensionDeclaration(DeclarationLines(bytes), kind, Core::ExtensionInterfaceVersion);
+    const QStringList lines = DeclarationLines(bytes);
+    const ExtensionDeclaration d = ParseExtensionDeclaration(lines, kind, Core::ExtensionInterfaceVersion);
     if (!d.accepted()) continue;
+    const ExtensionInfo info = ReadExtensionInfo(lines);
     ExtensionRow row;
     row.name = (!plugIn && d.name.isEmpty()) ? d.caption : d.name;
     row.fileName = file.toUpper();
     row.enabled = !IsExtensionDisabled(core, kind, row.fileName);
+    row.configurable = IsConfigurable(info);
+    row.hasInformation = HasInformation(info);
     rows.append(row);
   }
   return rows;
@@ -40,6 +43,15 @@ bool ToggleExtension(const Core& core, ExtensionKind kind, const QString& fileNa
   }
   if (enabled) *enabled = wasDisabled;
   return true;
+}
+
+bool IsConfigurable(const ExtensionInfo& info) { return info.hasConfig && !info.configProgram.trimmed().isEmpty(); }
+
+bool HasInformation(const ExtensionInfo& info) {
+  if (info.hasInfo && !info.infoProgram.trimmed().isEmpty()) return true;
+  for (const QString* field : {&info.name, &info.version, &info.copyright, &info.description})
+    if (!field->trimmed().isEmpty()) return true;
+  return false;
 }
 
 QString ExtensionInfoText(const ExtensionInfo& info, const QString& filename) {
@@ -59,7 +71,7 @@ ConfigInfoAction ConfigInfo(const Core& core, const QString& filename, const QSt
   if (!ReadDeclarationBytes(path, &bytes)) return action;
   const ExtensionInfo info = ReadExtensionInfo(DeclarationLines(bytes));
   if (ConfigOrInfo == QLatin1String("config")) {
-    if (info.hasConfig) {
+    if (IsConfigurable(info)) {
       action.kind = ConfigInfoAction::Kind::StartProgram;
       action.addOnTag = MakeAddOnTag(QString(), QString(), info.configProgram);
     } else {
@@ -67,7 +79,7 @@ ConfigInfoAction ConfigInfo(const Core& core, const QString& filename, const QSt
       action.title = QStringLiteral("ZUV-Error");
       action.text = QStringLiteral("This Extension is not configurable!");
     }
-  } else if (info.hasInfo) {
+  } else if (info.hasInfo && !info.infoProgram.trimmed().isEmpty()) {
     action.kind = ConfigInfoAction::Kind::StartProgram;
     action.addOnTag = MakeAddOnTag(QString(), QString(), info.infoProgram);
   } else {

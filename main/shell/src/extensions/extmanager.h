@@ -15,16 +15,26 @@ class Core;
 // and "Information..." do.
 
 // One row: the declaration's name (upper case, as the list reads it; an
-// add-on without a name shows its caption), its file name in upper case and
-// whether it is enabled.
+// add-on without a name shows its caption), its file name in upper case,
+// whether it is enabled, and what "Configure..." and "Information..." have
+// to act on (from the same read of the declaration).
 struct ExtensionRow {
   QString name;
   QString fileName;
   bool enabled = true;
+  bool configurable = false;  // it names a configuration program
+  bool hasInformation = false;  // an information program, or a field for the box
   bool operator==(const ExtensionRow& o) const {
-    return name == o.name && fileName == o.fileName && enabled == o.enabled;
+    return name == o.name && fileName == o.fileName && enabled == o.enabled && configurable == o.configurable &&
+           hasInformation == o.hasInformation;
   }
 };
+
+// Whether the declaration names a configuration program.
+bool IsConfigurable(const ExtensionInfo& info);
+// Whether "Information..." has something to show: an information program, or
+// one of the name, version, copyright and description.
+bool HasInformation(const ExtensionInfo& info);
 
 // PLUGini / Addini: every declaration of the PLUGINS folder that the loaders
 // would accept, in the order of the folder's file list. Refused and

@@ -53,8 +53,15 @@ QWidget* QtPrompter::owner() const {
   // Over the dialog the user is working in (About, the start window, a
   // wizard): parented to the main window, the box would raise the main
   // window over that dialog.
-  if (QWidget* modal = QApplication::activeModalWidget(); modal && modal->isVisible()) return modal;
-  return parent_;
+  QWidget* modal = QApplication::activeModalWidget();
+  if (!modal || !modal->isVisible()) return parent_;
+  // A box a modeless window of that dialog asks for (the lookup control's
+  // About box, which stays on top) stands over that window, not behind it.
+  QWidget* active = QApplication::activeWindow();
+  if (active && active != modal && active->isVisible())
+    for (QWidget* w = active->parentWidget(); w; w = w->parentWidget())
+      if (w == modal) return active;
+  return modal;
 }
 
 namespace {

@@ -39,6 +39,9 @@ namespace {
 
 constexpr int kEnabledIcon = 1;
 constexpr int kDisabledIcon = 2;
+// What a row's declaration gives "Configure..." and "Information..." to do.
+constexpr int kConfigurableRole = Qt::UserRole + 1;
+constexpr int kHasInformationRole = Qt::UserRole + 2;
 
 // The dialog's image list: 1 an enabled, 2 a disabled extension.
 QIcon ExtensionIcon(int image) {
@@ -619,6 +622,8 @@ void OptionsDialog::fillList(QTreeWidget* list, const QList<ExtensionRow>& rows)
     // Declaration texts are shown as they are: item views never read markup.
     auto* item = new QTreeWidgetItem(list, {r.name, r.fileName, r.enabled ? QStringLiteral("YES") : QStringLiteral("NO")});
     item->setIcon(0, ExtensionIcon(r.enabled ? kEnabledIcon : kDisabledIcon));
+    item->setData(0, kConfigurableRole, r.configurable);
+    item->setData(0, kHasInformationRole, r.hasInformation);
   }
   if (list->topLevelItemCount() > 0) list->setCurrentItem(list->topLevelItem(0));
 }
@@ -643,8 +648,9 @@ void OptionsDialog::selectRow(QTreeWidget* list, QPushButton* configure, QPushBu
     item->setText(2, disabled ? QStringLiteral("NO") : QStringLiteral("YES"));
     toggle->setText(disabled ? QStringLiteral("Enable") : QStringLiteral("Disable"));
   }
-  configure->setEnabled(readable);
-  info->setEnabled(readable);
+  // A button is live only where the declaration gives it something to do.
+  configure->setEnabled(readable && item->data(0, kConfigurableRole).toBool());
+  info->setEnabled(readable && item->data(0, kHasInformationRole).toBool());
   toggle->setEnabled(readable);
 }
 

@@ -1,5 +1,6 @@
 // The zuv program: the program folder, then the start-up sequence, then the
 // main window's event loop.
+#include "dialogframe.h"
 #include "documents.h"
 #include "extensionrunner.h"
 #include "mainwindow.h"
@@ -104,6 +105,9 @@ int main(int argc, char** argv) {
   // The main window's close handler ends the program; a closing splash or
   // start window must not.
   QApplication::setQuitOnLastWindowClosed(false);
+  // A modal window minimised (openbox takes the main window with it) comes
+  // back at once: nothing else might bring the program back.
+  zuv::KeepModalWindowsInSight(&app);
 
   zuv::Core core(zuv::ProgramFolder(QApplication::applicationDirPath()));
   zuv::QtPrompter earlyPrompter;
