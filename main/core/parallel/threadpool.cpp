@@ -71,7 +71,10 @@ ThreadPool::Use::Use(ThreadPool& pool) : previous_(&ThreadPool::shared()) {
 
 ThreadPool::Use::~Use() { g_current.store(previous_, std::memory_order_release); }
 
-ThreadPool::ThreadPool(int threads) : capacity_(std::max(threads, 0)) {}
+ThreadPool::ThreadPool(int threads) : capacity_(std::max(threads, 0)) {
+  // Starting a thread then never needs to grow the list.
+  threads_.reserve(size_t(capacity_));
+}
 
 ThreadPool::~ThreadPool() {
   {
@@ -99,21 +102,37 @@ int ThreadPool::helpersNow(int wanted) const {
   return std::clamp(free, 0, wanted);
 }
 
-bool ThreadPool::post(std::shared_ptr<Task> task) {
+void ThreadPool::setFaultHook(FaultHook hook) {
+  std::lock_guard lock(m_);
+  faultHook_ = std::move(hook);
+}
+
+void ThreadPool::startThread() {
+  try {
+    if (faultHook_) faultHook_(Step::StartThread);
+    threads_.emplace_back([this] { workerLoop(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: those there are (or the waiting threads)
+    // do the work.
+    startFailed_ = true;
+  } catch (...) {
+    // No memory for the thread now (std::bad_alloc): the same, but a later
+    // task may try again.
+  }
+}
+
+bool ThreadPool::post(std::shared_ptr<Task> task) noexcept {
   {
     std::lock_guard lock(m_);
     if (quit_) return false;
-    if (idle_ == 0 && !startFailed_ && int(threads_.size()) < capacity_) {
-      try {
-        threads_.emplace_back([this] { workerLoop(); });
-      } catch (const std::system_error&) {
-        // No more threads to be had: those there are (or the waiting
-        // threads) do the work.
-        startFailed_ = true;
-      }
-    }
+    if (idle_ == 0 && !startFailed_ && int(threads_.size()) < capacity_) startThread();
     if (threads_.empty()) return false;
-    queue_.push_back(std::move(task));
+    try {
+      if (faultHook_) faultHook_(Step::Queue);
+      queue_.push_back(std::move(task));  // on failure the queue is as it was
+    } catch (...) {
+      return false;
+    }
   }
   cv_.notify_one();
   return true;
@@ -135,12 +154,23 @@ void ThreadPool::workerLoop() {
   }
 }
 
-void ThreadPool::detach(std::function<void()> work) {
-  auto t = std::make_shared<Task>();
+bool ThreadPool::detach(std::function<void()> work) noexcept {
+  std::shared_ptr<Task> t;
+  try {
+    t = std::make_shared<Task>();
+  } catch (...) {
+    try {
+      work();
+    } catch (...) {
+      // Dropped, as on a pool thread.
+    }
+    return false;
+  }
   t->work = std::move(work);
-  if (post(t)) return;
+  if (post(t)) return true;
   t->claimed = true;
   RunClaimed(t, false);
+  return false;
 }
 
 namespace {
@@ -179,7 +209,8 @@ TaskGroup::~TaskGroup() {
   }
 }
 
-void TaskGroup::run(std::function<void()> work) {
+bool TaskGroup::run(std::function<void()> work) {
+  // What may throw comes first: a task not recorded is not counted either.
   auto t = std::make_shared<Task>();
   t->work = std::move(work);
   t->group = state_;
@@ -191,7 +222,7 @@ void TaskGroup::run(std::function<void()> work) {
     std::lock_guard lock(state_->m);
     ++state_->running;
   }
-  pool_.post(std::move(t));  // or, without a thread, it runs in wait()
+  return pool_.post(std::move(t));  // or, without a thread, it runs in wait()
 }
 
 void TaskGroup::wait() {

@@ -64,9 +64,17 @@ class ThreadPool {
   void setFixedHelpers(int n) { fixedHelpers_.store(n); }
 
   // Runs the work on a pool thread and forgets it (letting go of large
-  // memory, closing a large file); without a thread to be had, here and now.
-  // What it throws is dropped.
-  void detach(std::function<void()> work);
+  // memory, closing a large file); without a thread to be had, or without the
+  // memory to hand it over, here and now. True when a pool thread took it,
+  // false when it ran here. What it throws is dropped.
+  bool detach(std::function<void()> work) noexcept;
+
+  // Tests: a hook asked before each step of handing a task to a thread; what
+  // it throws makes that step fail as an allocation would (std::bad_alloc)
+  // or as the system refusing a thread would (std::system_error).
+  enum class Step { StartThread, Queue };
+  using FaultHook = std::function<void(Step)>;
+  void setFaultHook(FaultHook hook);
 
   // Puts another pool in the place of the shared one while it lives (tests:
   // a pool without threads gives the plain single-threaded run).
@@ -84,8 +92,10 @@ class ThreadPool {
  private:
   friend class TaskGroup;
   using Task = pooldetail::Task;
-  // False when no thread will take the task.
-  bool post(std::shared_ptr<Task> task);
+  // False when no thread will take the task (none could be started, or
+  // there was no memory to queue it).
+  bool post(std::shared_ptr<Task> task) noexcept;
+  void startThread();
   void workerLoop();
 
   const int capacity_;
@@ -97,6 +107,7 @@ class ThreadPool {
   int idle_ = 0;
   bool startFailed_ = false;
   bool quit_ = false;
+  FaultHook faultHook_;
 };
 
 // Tasks that belong together, run on the pool. The group is always waited
@@ -114,8 +125,11 @@ class TaskGroup {
   TaskGroup& operator=(const TaskGroup&) = delete;
 
   // Queues the work for a pool thread; if none takes it before wait(), it
-  // runs there.
-  void run(std::function<void()> work);
+  // runs there. True when a pool thread may take it, false when it will run
+  // in wait() on this thread (no thread, or no memory to queue it). Throws
+  // (std::bad_alloc) only when the task could not even be recorded: then it
+  // never runs.
+  bool run(std::function<void()> work);
   // Runs the tasks that no pool thread has taken yet, waits for the others,
   // and throws the first exception any of them threw.
   void wait();
@@ -141,16 +155,31 @@ void ForEachSlice(qsizetype n, qsizetype minPerThread, const std::function<void(
 
 // Lets go of the last hold on something large on a pool thread: giving back
 // the memory of a big catalog's index takes milliseconds that nobody needs
-// to wait for.
+// to wait for. Never throws (it runs in the middle of model resets): without
+// a thread or the memory to hand it over, it is let go here. True when a
+// pool thread lets go of it; false when it went here, or when another hold
+// keeps it.
 template <typename T>
-void ReleaseInBackground(std::shared_ptr<T> owner) {
-  if (!owner || owner.use_count() > 1) return;
-  ThreadPool::shared().detach([last = std::move(owner)]() mutable { last.reset(); });
+bool ReleaseInBackground(std::shared_ptr<T> owner) noexcept {
+  if (!owner || owner.use_count() > 1) return false;
+  std::function<void()> work;
+  try {
+    work = [last = std::move(owner)]() mutable { last.reset(); };
+  } catch (...) {
+    return false;  // the lambda, holding the last hold, has gone already
+  }
+  return ThreadPool::shared().detach(std::move(work));
 }
 template <typename T>
-void ReleaseInBackground(std::unique_ptr<T> owner) {
-  if (!owner) return;
-  ReleaseInBackground(std::shared_ptr<T>(std::move(owner)));
+bool ReleaseInBackground(std::unique_ptr<T> owner) noexcept {
+  if (!owner) return false;
+  std::shared_ptr<T> shared;
+  try {
+    shared = std::shared_ptr<T>(std::move(owner));
+  } catch (...) {
+    return false;  // owner still holds it, and lets go of it here
+  }
+  return ReleaseInBackground(std::move(shared));
 }
 
 }  // namespace zuv
