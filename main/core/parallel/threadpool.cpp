@@ -35,19 +35,6 @@ namespace {
 
 int Cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
-// Threads that are running or ready to run on the whole machine right now,
-// this one among them; -1 when the system does not say.
-int RunnableThreads() {
-  // The fourth field of /proc/loadavg: "running/total".
-  std::FILE* f = std::fopen("/proc/loadavg", "re");
-  if (!f) return -1;
-  double a, b, c;
-  int running = -1, total = 0;
-  if (std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5) running = -1;
-  std::fclose(f);
-  return running;
-}
-
 std::atomic<ThreadPool*> g_current{nullptr};
 
 // Runs a claimed task and tells its group.
@@ -90,16 +77,45 @@ ThreadPool::~ThreadPool() {
   if (g_current.load() == this) g_current.store(nullptr);
 }
 
-int ThreadPool::helpersNow(int wanted) const {
+ThreadPlan ThreadPool::plan(int wanted) const {
+  ThreadPlan p;
   wanted = std::min(wanted, capacity_);
-  if (wanted <= 0) return 0;
   const int fixed = fixedHelpers_.load();
-  if (fixed >= 0) return std::min(wanted, fixed);
-  const int runnable = RunnableThreads();
-  if (runnable < 0) return wanted;
-  // The calling thread keeps a core, and so does everything else that runs.
-  const int free = Cores() - std::max(runnable, 1);
-  return std::clamp(free, 0, wanted);
+  if (wanted <= 0) return p;
+  if (fixed >= 0) {
+    p.fixed = true;
+    p.helpers = std::min(wanted, fixed);
+    return p;
+  }
+  p.load = (ownMonitor_ ? *ownMonitor_ : CpuMonitor::system()).now();
+  p.helpers = std::clamp(p.load.threads() - 1, 0, wanted);
+  return p;
+}
+
+ThreadPlan ThreadPool::planReport() const {
+  ThreadPlan p = plan(capacity_);
+  if (p.fixed || capacity_ == 0) p.load = (ownMonitor_ ? *ownMonitor_ : CpuMonitor::system()).now();
+  return p;
+}
+
+void ThreadPool::setCpuSource(CpuSource* source) {
+  ownMonitor_ = source ? std::make_unique<CpuMonitor>(*source) : nullptr;
+}
+
+std::string ThreadPlan::text() const {
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, "threads %d (%s%d of %d allowed", threads(),
+                              fixed ? "fixed; cores " : "cores ", load.cores, load.allowed);
+  std::string out(line, size_t(std::max(n, 0)));
+  if (load.quota > 0) {
+    std::snprintf(line, sizeof line, ", quota %.1f", load.quota);
+    out += line;
+  }
+  if (load.windowMs > 0)
+    std::snprintf(line, sizeof line, ", busy %.1f over %.0f ms)", load.busy, load.windowMs);
+  else
+    std::snprintf(line, sizeof line, ", busy not judged yet)");
+  return out + line;
 }
 
 void ThreadPool::setFaultHook(FaultHook hook) {

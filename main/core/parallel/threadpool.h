@@ -8,6 +8,8 @@
 // runs on the waiting thread. So a thread that cannot be started, or a pool
 // busy with other work, makes a routine slower but never stops it, and a
 // group never waits for a task that nobody runs.
+#include "parallel/cpuload.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -41,6 +44,17 @@ class AbortFlag {
 
 inline bool Raised(const AbortFlag* flag) { return flag && flag->raised(); }
 
+// How many threads a routine uses now, and what that was judged by.
+struct ThreadPlan {
+  int helpers = 0;     // threads besides the calling one
+  bool fixed = false;  // set by ThreadPool::setFixedHelpers, not judged
+  CpuLoad load;        // the processors this process may use and how busy they are
+  int threads() const { return helpers + 1; }
+  // One line for benchmark output, e.g.
+  // "threads 4 (cores 4 of 8 allowed, quota 4.0, busy 0.3 over 120 ms)".
+  std::string text() const;
+};
+
 class ThreadPool {
  public:
   // The program's pool (or the one a test put in its place, see Use).
@@ -56,12 +70,22 @@ class ThreadPool {
   // The most worker threads this pool has or may start.
   int capacity() const { return capacity_; }
   // How many threads a routine should use now besides the calling one, at
-  // most 'wanted': the cores that are not busy with other work, this
-  // program's or another's. On a busy machine that is none, and the routine
-  // runs as one plain pass, which is then the quickest.
-  int helpersNow(int wanted) const;
+  // most 'wanted': the processors this process may run on (affinity mask,
+  // control group quota) that other programs do not keep busy, the calling
+  // thread's among them. With none free the routine runs as one plain pass,
+  // which is then the quickest. Work of this program's own shares the pool,
+  // whose threads are bounded; a task no thread takes runs on its waiter.
+  int helpersNow(int wanted) const { return plan(wanted).helpers; }
+  // The same with what it was judged by.
+  ThreadPlan plan(int wanted) const;
+  // The plan of a routine that wants every thread the pool has, judged now
+  // (for benchmarks to print beside their figures).
+  ThreadPlan planReport() const;
   // Tests: a fixed number of helpers whatever the load (-1: by the load).
   void setFixedHelpers(int n) { fixedHelpers_.store(n); }
+  // Tests: judge the processors from another source than the system (null:
+  // the system again). Set before the pool is used.
+  void setCpuSource(CpuSource* source);
 
   // Runs the work on a pool thread and forgets it (letting go of large
   // memory, closing a large file); without a thread to be had, or without the
@@ -100,6 +124,7 @@ class ThreadPool {
 
   const int capacity_;
   std::atomic<int> fixedHelpers_{-1};
+  std::unique_ptr<CpuMonitor> ownMonitor_;  // a test's source; else the system's monitor
   std::mutex m_;
   std::condition_variable cv_;
   std::deque<std::shared_ptr<Task>> queue_;
