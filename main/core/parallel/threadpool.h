@@ -34,12 +34,19 @@ struct GroupState;
 // its work and then returns without a result. Raised from any thread.
 class AbortFlag {
  public:
+  AbortFlag() = default;
+  // A flag that also counts as raised while 'also' is (the caller's flag,
+  // which must outlive this one).
+  explicit AbortFlag(const AbortFlag* also) : also_(also) {}
   void raise() noexcept { raised_.store(true, std::memory_order_relaxed); }
   void clear() noexcept { raised_.store(false, std::memory_order_relaxed); }
-  bool raised() const noexcept { return raised_.load(std::memory_order_relaxed); }
+  bool raised() const noexcept {
+    return raised_.load(std::memory_order_relaxed) || (also_ && also_->raised());
+  }
 
  private:
   std::atomic<bool> raised_{false};
+  const AbortFlag* const also_ = nullptr;
 };
 
 inline bool Raised(const AbortFlag* flag) { return flag && flag->raised(); }
