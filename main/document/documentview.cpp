@@ -213,39 +213,12 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
 
 DocumentView::~DocumentView() { stopPreparing(); }
 
-void DocumentView::stopPreparing() {
-  if (!preparing_) return;
-  prepareAbort_.raise();
-  try {
-    preparing_->wait();
-  } catch (const std::exception&) {
-    // Not made ahead: it is made when it is first needed.
-  }
-  preparing_.reset();
-}
+void DocumentView::stopPreparing() { orderAhead_.stop(); }
 
-void DocumentView::waitForPreparedOrder() {
-  if (!preparing_) return;
-  try {
-    preparing_->wait();
-  } catch (const std::exception&) {
-    // Not made ahead: it is made when it is first needed.
-  }
-  preparing_.reset();
-}
+void DocumentView::waitForPreparedOrder() { orderAhead_.wait(); }
 
 void DocumentView::prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot) {
-  stopPreparing();
-  constexpr quint32 kWorthPreparing = 200000;
-  if (!snapshot || snapshot->entryCount() < kWorthPreparing) return;
-  const int column = list_->sortKey();
-  const bool descending = list_->sortOrder() == 1;
-  const Options options = core_.options;
-  prepareAbort_.clear();
-  preparing_ = std::make_unique<TaskGroup>(&prepareAbort_);
-  preparing_->run([this, snapshot, column, descending, options] {
-    snapshot->prepareOrder(column, descending, options, &prepareAbort_);
-  });
+  orderAhead_.start(snapshot, list_->sortKey(), list_->sortOrder() == 1, core_.options);
 }
 
 // The list's part of the window's load: looks, column layout, sub-view and

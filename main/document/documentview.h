@@ -3,6 +3,7 @@
 #include "selectionstate.h"
 #include "foldertreemodel.h"
 #include "catalog/catalogindex.h"
+#include "catalog/orderahead.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"
 
@@ -211,7 +212,7 @@ class DocumentView : public QWidget {
   CatalogIndex& index() { return index_; }
   // Whether the order of all entries is being made ahead in the background,
   // and waiting until it is made (benchmarks, tests).
-  bool preparingOrder() const { return preparing_ != nullptr; }
+  bool preparingOrder() const { return orderAhead_.running(); }
   void waitForPreparedOrder();
 
  Q_SIGNALS:
@@ -265,9 +266,7 @@ class DocumentView : public QWidget {
   // Works out the list's sort order of all entries of a large catalog while
   // the user looks at the first folder, so that listing many entries later
   // only filters it.
-  // The order of all entries by the list's sort column, made ahead on the pool.
-  std::unique_ptr<TaskGroup> preparing_;
-  AbortFlag prepareAbort_;
+  OrderAhead orderAhead_;
   std::shared_ptr<const CatalogSnapshot> preparePending_;
   FolderTreeModel* treeModel_ = nullptr;
   EntryListModel* listModel_ = nullptr;

@@ -3,6 +3,7 @@
 #include "entrylistview.h"
 #include "foldertreemodel.h"
 
+#include "heldorderahead.h"
 #include "testsupport.h"
 #include "catalog/catalog.h"
 #include "settings/columnlayouts.h"
@@ -810,4 +811,35 @@ TEST_F(DocumentViewTest, TheWholeOrderIsMadeAheadAfterOpeningButNotAgainAfterEve
   EXPECT_EQ(rowNames().first(), QStringLiteral("n199996.mp3"));
   EXPECT_EQ(rowNames().last(), QStringLiteral("a99999.mp3"));
   EXPECT_FALSE(view().preparingOrder());
+}
+
+// A small first folder is shown at once, and the order of all 200,000
+// entries is made ahead for the large one. Their sizes run against their
+// names: the smallest belongs to n100000.mp3.
+QByteArray SmallFirstFolderCatalog() {
+  QList<QByteArray> entries;
+  for (int i = 0; i < 10; ++i) entries << Entry("00000001", QByteArray("a" + QByteArray::number(i)).constData());
+  for (int i = 199999; i >= 0; --i)
+    entries << Entry("00000002", QStringLiteral("n%1.mp3").arg(i, 6, 10, QLatin1Char('0')).toLatin1().constData(),
+                     QByteArray::number((i + 100000) % 200000 + 1).constData());
+  return MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}}, entries);
+}
+
+TEST_F(DocumentViewTest, AColumnClickDoesNotWaitForTheOrderMadeAhead) {
+  // The order by name made ahead is held at its start; a click on the size
+  // column and then the large folder, which needs the order of all entries
+  // by size, must not wait for it, and it is told to stop.
+  zuvtest::HeldOrderAhead held;
+  open(SmallFirstFolderCatalog());
+  ASSERT_TRUE(view().preparingOrder());
+  ASSERT_TRUE(held.reached());
+  view().listView()->headerClicked(1);
+  selectNodeByPath(QStringLiteral("B"));
+  EntryListModel* m = view().entryModel();
+  ASSERT_EQ(m->rowCount(), 200000);
+  EXPECT_EQ(m->data(m->index(0, 0)).toString(), QStringLiteral("n100000.mp3"));
+  held.letGo();
+  view().waitForPreparedOrder();
+  EXPECT_TRUE(held.letGoByTest()) << "the list waited for the order made ahead";
+  EXPECT_TRUE(held.stopped());
 }

@@ -1,4 +1,5 @@
 #include "foldertreemodel.h"
+#include "parallel/threadpool.h"
 #include "text/text.h"
 
 #include <QByteArrayList>
@@ -6,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <new>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -216,4 +218,32 @@ TEST(FolderTreeModel, KeepsTheSnapshotWhoseFolderSectionItShows) {
   model.clear();
   for (int i = 0; i < 200 && !kept.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(kept.expired());
+}
+
+TEST(FolderTreeModel, ResetsCompleteWhenTheSnapshotCannotBeHandedToAThread) {
+  // No memory to queue the letting go: the old snapshot goes here, and the
+  // reset that let go of it still ends.
+  ThreadPool pool(2);
+  pool.setFaultHook([](ThreadPool::Step step) {
+    if (step == ThreadPool::Step::Queue) throw std::bad_alloc();
+  });
+  ThreadPool::Use use(pool);
+  QByteArray bytes("\x01\x00\x00\x00\x00", 5);
+  bytes += "Music\\\r\n2\r\n00000001\r\n\r\n";
+  FolderTreeModel model;
+  int resets = 0;
+  QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  auto first = CatalogSnapshot::fromBytes(bytes);
+  model.rebuild(first->folders(), first->headBytes(), first);
+  const std::weak_ptr<const CatalogSnapshot> firstKept = first;
+  first.reset();
+  auto second = CatalogSnapshot::fromBytes(bytes);
+  ASSERT_NO_THROW(model.rebuild(second->folders(), second->headBytes(), second));
+  EXPECT_TRUE(firstKept.expired());
+  const std::weak_ptr<const CatalogSnapshot> secondKept = second;
+  second.reset();
+  ASSERT_NO_THROW(model.clear());
+  EXPECT_TRUE(secondKept.expired());
+  EXPECT_EQ(resets, 3);
+  EXPECT_EQ(model.rowCount(), 0);
 }

@@ -252,9 +252,12 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withRewrittenFolders(con
   s->groupKey_ = groupKey_;
   s->groupOfKey_ = groupOfKey_;
   // The orders of all entries hold as well (the same lines under the same
-  // numbers); one still being made is left out.
-  std::unique_lock<std::mutex> lock(cacheMutex_, std::try_to_lock);
-  if (lock.owns_lock()) s->cache_ = cache_;
+  // numbers); one still being made is left out (the lock is never held
+  // while one is made).
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    s->cache_ = cache_;
+  }
   return s;
 }
 
@@ -750,23 +753,65 @@ quint64 OptionsHash(const Options& o) {
 }
 }  // namespace
 
+namespace {
+OrderAheadHook& OrderAheadHookSlot() {
+  static OrderAheadHook hook;
+  return hook;
+}
+}  // namespace
+
+void SetOrderAheadHook(OrderAheadHook hook) { OrderAheadHookSlot() = std::move(hook); }
+
 const std::vector<quint32>* CatalogSnapshot::fullOrder(int column, bool descending, const Options& options,
-                                                      const AbortFlag* abort) const {
+                                                      const AbortFlag* abort, bool ahead) const {
   const quint64 h = OptionsHash(options);
-  // One order is made at a time; a second asker waits for it rather than
-  // making it again.
-  std::lock_guard<std::mutex> lock(cacheMutex_);
-  for (const auto& c : cache_)
-    if (c.column == column && c.descending == descending && c.optionsHash == h) return &c.order;
-  std::vector<quint32> order = SortEntries(*this, allEntries(), column, descending, options, abort);
-  if (order.size() != entryCount()) return nullptr;  // aborted
+  const auto same = [&](int c, bool d, quint64 oh) { return c == column && d == descending && oh == h; };
+  std::unique_lock<std::mutex> lock(cacheMutex_);
+  for (;;) {
+    for (const auto& c : cache_)
+      if (same(c.column, c.descending, c.optionsHash)) return &c.order;
+    std::shared_ptr<OrderInMaking> other;
+    for (const auto& m : making_)
+      if (same(m->column, m->descending, m->optionsHash)) other = m;
+    if (!other) break;
+    // Someone makes this very order: waiting for it costs less than making
+    // it twice. (Made ahead, it is not needed twice.) Should it be given up,
+    // it is made here.
+    if (ahead) return nullptr;
+    orderEnded_.wait(lock, [&] { return other->ended; });
+    if (Raised(abort)) return nullptr;
+  }
+  // A caller who needs another order now does not wait for one made ahead:
+  // that one stops, and the cores are this caller's.
+  if (!ahead)
+    for (const auto& m : making_)
+      if (m->ahead) m->stop.raise();
+  const auto mine = std::make_shared<OrderInMaking>(column, descending, h, ahead, abort);
+  making_.push_back(mine);
+  lock.unlock();
+
+  std::vector<quint32> order;
+  std::exception_ptr failed;
+  try {
+    if (ahead && OrderAheadHookSlot()) OrderAheadHookSlot()(mine->stop);
+    order = SortEntries(*this, allEntries(), column, descending, options, &mine->stop);
+  } catch (...) {
+    failed = std::current_exception();
+  }
+  lock.lock();
+  making_.remove(mine);
+  mine->ended = true;
+  orderEnded_.notify_all();
+  if (failed) std::rethrow_exception(failed);
+  if (order.size() != entryCount()) return nullptr;  // stopped
   cache_.push_back(CachedOrder{column, descending, h, std::move(order)});
   return &cache_.back().order;
 }
 
 void CatalogSnapshot::prepareOrder(int column, bool descending, const Options& options,
                                    const AbortFlag* abort) const {
-  if (column >= 0 && column < kEntryFieldCount && entryCount() > 1) fullOrder(column, descending, options, abort);
+  if (column >= 0 && column < kEntryFieldCount && entryCount() > 1)
+    fullOrder(column, descending, options, abort, /*ahead=*/true);
 }
 
 std::vector<quint32> CatalogSnapshot::sorted(const std::vector<quint32>& entries, int column, bool descending,

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -150,9 +151,11 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   void clearEntries();
   qint64 readAt(qint64 pos, char* into, qint64 n) const;
   qint64 entryEndBound(quint32 e) const;
-  // Null only when aborted.
+  // Null only when aborted; one made ahead (prepareOrder) is also given up
+  // when someone else is making the same order, and stopped when someone
+  // asks for another one meanwhile.
   const std::vector<quint32>* fullOrder(int column, bool descending, const Options& options,
-                                        const AbortFlag* abort) const;
+                                        const AbortFlag* abort, bool ahead = false) const;
 
   QString file_;
   FileStamp stamp_;
@@ -187,9 +190,29 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
     quint64 optionsHash;
     std::vector<quint32> order;
   };
+  // An order being made, without the lock: askers of the same order wait
+  // for it, askers of another one make theirs at the same time.
+  struct OrderInMaking {
+    OrderInMaking(int c, bool d, quint64 h, bool a, const AbortFlag* abort)
+        : column(c), descending(d), optionsHash(h), ahead(a), stop(abort) {}
+    int column;
+    bool descending;
+    quint64 optionsHash;
+    bool ahead;      // made ahead of need: stopped when another order is asked for
+    AbortFlag stop;  // raised then, and while the maker's own flag is
+    bool ended = false;
+  };
   mutable std::mutex cacheMutex_;
+  mutable std::condition_variable orderEnded_;
   mutable std::list<CachedOrder> cache_;  // entries never move
+  mutable std::list<std::shared_ptr<OrderInMaking>> making_;
 };
+
+// Test seam: called on the thread that makes an order of all entries ahead
+// of need (prepareOrder), just before it begins; 'stop' is raised when
+// someone asks for another order meanwhile.
+using OrderAheadHook = std::function<void(const AbortFlag& stop)>;
+void SetOrderAheadHook(OrderAheadHook hook);
 
 // The keys of the folder with the path and of every folder below it, as the
 // sub-view takes them: the records whose path, with a closing "\", begins

@@ -35,19 +35,6 @@ namespace {
 
 int Cores() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
-// Threads that are running or ready to run on the whole machine right now,
-// this one among them; -1 when the system does not say.
-int RunnableThreads() {
-  // The fourth field of /proc/loadavg: "running/total".
-  std::FILE* f = std::fopen("/proc/loadavg", "re");
-  if (!f) return -1;
-  double a, b, c;
-  int running = -1, total = 0;
-  if (std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5) running = -1;
-  std::fclose(f);
-  return running;
-}
-
 std::atomic<ThreadPool*> g_current{nullptr};
 
 // Runs a claimed task and tells its group.
@@ -71,7 +58,10 @@ ThreadPool::Use::Use(ThreadPool& pool) : previous_(&ThreadPool::shared()) {
 
 ThreadPool::Use::~Use() { g_current.store(previous_, std::memory_order_release); }
 
-ThreadPool::ThreadPool(int threads) : capacity_(std::max(threads, 0)) {}
+ThreadPool::ThreadPool(int threads) : capacity_(std::max(threads, 0)) {
+  // Starting a thread then never needs to grow the list.
+  threads_.reserve(size_t(capacity_));
+}
 
 ThreadPool::~ThreadPool() {
   {
@@ -87,33 +77,78 @@ ThreadPool::~ThreadPool() {
   if (g_current.load() == this) g_current.store(nullptr);
 }
 
-int ThreadPool::helpersNow(int wanted) const {
+ThreadPlan ThreadPool::plan(int wanted) const {
+  ThreadPlan p;
   wanted = std::min(wanted, capacity_);
-  if (wanted <= 0) return 0;
   const int fixed = fixedHelpers_.load();
-  if (fixed >= 0) return std::min(wanted, fixed);
-  const int runnable = RunnableThreads();
-  if (runnable < 0) return wanted;
-  // The calling thread keeps a core, and so does everything else that runs.
-  const int free = Cores() - std::max(runnable, 1);
-  return std::clamp(free, 0, wanted);
+  if (wanted <= 0) return p;
+  if (fixed >= 0) {
+    p.fixed = true;
+    p.helpers = std::min(wanted, fixed);
+    return p;
+  }
+  p.load = (ownMonitor_ ? *ownMonitor_ : CpuMonitor::system()).now();
+  p.helpers = std::clamp(p.load.threads() - 1, 0, wanted);
+  return p;
 }
 
-bool ThreadPool::post(std::shared_ptr<Task> task) {
+ThreadPlan ThreadPool::planReport() const {
+  ThreadPlan p = plan(capacity_);
+  if (p.fixed || capacity_ == 0) p.load = (ownMonitor_ ? *ownMonitor_ : CpuMonitor::system()).now();
+  return p;
+}
+
+void ThreadPool::setCpuSource(CpuSource* source) {
+  ownMonitor_ = source ? std::make_unique<CpuMonitor>(*source) : nullptr;
+}
+
+std::string ThreadPlan::text() const {
+  char line[160];
+  const int n = std::snprintf(line, sizeof line, "threads %d (%s%d of %d allowed", threads(),
+                              fixed ? "fixed; cores " : "cores ", load.cores, load.allowed);
+  std::string out(line, size_t(std::max(n, 0)));
+  if (load.quota > 0) {
+    std::snprintf(line, sizeof line, ", quota %.1f", load.quota);
+    out += line;
+  }
+  if (load.windowMs > 0)
+    std::snprintf(line, sizeof line, ", busy %.1f over %.0f ms)", load.busy, load.windowMs);
+  else
+    std::snprintf(line, sizeof line, ", busy not judged yet)");
+  return out + line;
+}
+
+void ThreadPool::setFaultHook(FaultHook hook) {
+  std::lock_guard lock(m_);
+  faultHook_ = std::move(hook);
+}
+
+void ThreadPool::startThread() {
+  try {
+    if (faultHook_) faultHook_(Step::StartThread);
+    threads_.emplace_back([this] { workerLoop(); });
+  } catch (const std::system_error&) {
+    // No more threads to be had: those there are (or the waiting threads)
+    // do the work.
+    startFailed_ = true;
+  } catch (...) {
+    // No memory for the thread now (std::bad_alloc): the same, but a later
+    // task may try again.
+  }
+}
+
+bool ThreadPool::post(std::shared_ptr<Task> task) noexcept {
   {
     std::lock_guard lock(m_);
     if (quit_) return false;
-    if (idle_ == 0 && !startFailed_ && int(threads_.size()) < capacity_) {
-      try {
-        threads_.emplace_back([this] { workerLoop(); });
-      } catch (const std::system_error&) {
-        // No more threads to be had: those there are (or the waiting
-        // threads) do the work.
-        startFailed_ = true;
-      }
-    }
+    if (idle_ == 0 && !startFailed_ && int(threads_.size()) < capacity_) startThread();
     if (threads_.empty()) return false;
-    queue_.push_back(std::move(task));
+    try {
+      if (faultHook_) faultHook_(Step::Queue);
+      queue_.push_back(std::move(task));  // on failure the queue is as it was
+    } catch (...) {
+      return false;
+    }
   }
   cv_.notify_one();
   return true;
@@ -135,12 +170,23 @@ void ThreadPool::workerLoop() {
   }
 }
 
-void ThreadPool::detach(std::function<void()> work) {
-  auto t = std::make_shared<Task>();
+bool ThreadPool::detach(std::function<void()> work) noexcept {
+  std::shared_ptr<Task> t;
+  try {
+    t = std::make_shared<Task>();
+  } catch (...) {
+    try {
+      work();
+    } catch (...) {
+      // Dropped, as on a pool thread.
+    }
+    return false;
+  }
   t->work = std::move(work);
-  if (post(t)) return;
+  if (post(t)) return true;
   t->claimed = true;
   RunClaimed(t, false);
+  return false;
 }
 
 namespace {
@@ -179,7 +225,8 @@ TaskGroup::~TaskGroup() {
   }
 }
 
-void TaskGroup::run(std::function<void()> work) {
+bool TaskGroup::run(std::function<void()> work) {
+  // What may throw comes first: a task not recorded is not counted either.
   auto t = std::make_shared<Task>();
   t->work = std::move(work);
   t->group = state_;
@@ -191,7 +238,7 @@ void TaskGroup::run(std::function<void()> work) {
     std::lock_guard lock(state_->m);
     ++state_->running;
   }
-  pool_.post(std::move(t));  // or, without a thread, it runs in wait()
+  return pool_.post(std::move(t));  // or, without a thread, it runs in wait()
 }
 
 void TaskGroup::wait() {

@@ -8,7 +8,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
+#include <new>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -99,6 +102,105 @@ TEST_P(PoolSizes, DetachedWorkRuns) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pool, PoolSizes, ::testing::Values(0, 1, 3, 8));
+
+// Handing a task to a thread fails: no memory to start the thread or to queue
+// the task, or no thread to be had. Nothing throws at the caller and no task
+// is left counted; each task runs exactly once, on the calling thread, and
+// the caller is told so. Once memory is back, threads take tasks again.
+struct HandoverFault {
+  const char* name;
+  ThreadPool::Step step;
+  bool systemRefuses;     // std::system_error instead of std::bad_alloc
+  bool threadsLaterToo;   // whether a pool thread takes tasks after the fault
+};
+
+void PrintTo(const HandoverFault& f, std::ostream* os) { *os << f.name; }
+
+class FailingHandover : public ::testing::TestWithParam<HandoverFault> {
+ protected:
+  void SetUp() override {
+    const HandoverFault f = GetParam();
+    pool.setFaultHook([f](ThreadPool::Step step) {
+      if (step != f.step) return;
+      if (f.systemRefuses) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+      throw std::bad_alloc();
+    });
+  }
+  ThreadPool pool{3};
+};
+
+TEST_P(FailingHandover, DetachedWorkRunsHereAndSaysSo) {
+  const auto here = std::this_thread::get_id();
+  std::thread::id ranOn;
+  int runs = 0;
+  bool handedOver = true;
+  EXPECT_NO_THROW(handedOver = pool.detach([&] {
+    ranOn = std::this_thread::get_id();
+    ++runs;
+  }));
+  EXPECT_FALSE(handedOver);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ranOn, here);
+  // A throwing task is dropped here as it would be on a pool thread.
+  EXPECT_NO_THROW(pool.detach([] { throw std::runtime_error("dropped"); }));
+
+  pool.setFaultHook(nullptr);
+  std::atomic<bool> done{false};
+  const bool later = pool.detach([&] { done = true; });
+  EXPECT_EQ(later, GetParam().threadsLaterToo);
+  if (!later) {
+    EXPECT_TRUE(done.load());  // ran here, before detach returned
+  }
+  while (!done.load()) std::this_thread::yield();  // it uses this stack
+}
+
+TEST_P(FailingHandover, GroupTasksRunOnceOnTheWaiter) {
+  const auto here = std::this_thread::get_id();
+  std::vector<std::thread::id> ranOn(16);
+  std::vector<int> runs(16, 0);
+  TaskGroup group(nullptr, pool);
+  for (size_t i = 0; i < ranOn.size(); ++i) {
+    bool queued = true;
+    EXPECT_NO_THROW(queued = group.run([&, i] {
+      ranOn[i] = std::this_thread::get_id();
+      ++runs[i];
+    }));
+    EXPECT_FALSE(queued) << i;
+  }
+  EXPECT_NO_THROW(group.wait());
+  for (size_t i = 0; i < ranOn.size(); ++i) {
+    EXPECT_EQ(runs[i], 1) << i;
+    EXPECT_EQ(ranOn[i], here) << i;
+  }
+}
+
+// Letting go of a large object in the middle of a model reset: without the
+// memory or a thread to hand it over, it goes here, before the call returns,
+// and nothing escapes.
+TEST_P(FailingHandover, ReleaseInBackgroundLetsGoHere) {
+  ThreadPool::Use use(pool);
+  struct Large {
+    explicit Large(std::thread::id* where) : goneOn(where) {}
+    ~Large() { *goneOn = std::this_thread::get_id(); }
+    std::thread::id* goneOn;
+  };
+  std::thread::id goneOn;
+  bool inBackground = true;
+  EXPECT_NO_THROW(inBackground = ReleaseInBackground(std::make_shared<Large>(&goneOn)));
+  EXPECT_FALSE(inBackground);
+  EXPECT_EQ(goneOn, std::this_thread::get_id());
+  goneOn = {};
+  EXPECT_NO_THROW(inBackground = ReleaseInBackground(std::make_unique<Large>(&goneOn)));
+  EXPECT_FALSE(inBackground);
+  EXPECT_EQ(goneOn, std::this_thread::get_id());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pool, FailingHandover,
+    ::testing::Values(HandoverFault{"NoMemoryForAThread", ThreadPool::Step::StartThread, false, true},
+                      HandoverFault{"NoThreadToBeHad", ThreadPool::Step::StartThread, true, false},
+                      HandoverFault{"NoMemoryToQueue", ThreadPool::Step::Queue, false, true}),
+    [](const ::testing::TestParamInfo<HandoverFault>& info) { return std::string(info.param.name); });
 
 // The caller's abort flag is seen by the group and keeps slices not yet begun
 // from starting.
