@@ -6,8 +6,11 @@
 //   about 300,000;
 //   the whole run in the search window: the button's click up to the result
 //   list laid out on screen;
-//   preparing the search source: the first copy, and again with the working
-//   file unchanged.
+//   preparing the search source, the first time and again with the working
+//   file unchanged (it once copied the whole catalog; now it only names the
+//   working file, which the search reads in place);
+//   the first search after a change of the working file: the preparation
+//   the window makes when it is activated and the whole run of the button.
 // Each iteration times ours and then the plain tool on the same file: grep -c
 // -i -F with the same word over the search source (its output in a file, so
 // that it reads everything), cp of the working file into a fresh name.
@@ -88,7 +91,7 @@ double GrepMs(const char* word, double* lines = nullptr) {
   const QString out = zuvbench::ToolOutputFile();
   const double ms = zuvbench::ToolMs(
       {QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-F"), QString::fromLatin1(word),
-       zuv::SearchSourcePath(*env().core, zuv::SearchSource::EntireCatalog)},
+       zuv::SearchSourceFile(*env().core, zuv::SearchSource::EntireCatalog)},
       out);
   if (lines) *lines = zuvbench::ToolCount(out);
   return ms;
@@ -105,7 +108,7 @@ void BM_PrepareFirst(benchmark::State& state) {
   zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
-    e.core->searchCopies().full.reset();
+    e.core->searchCopies().wholeCatalog.clear();
     ::sync();
     state.ResumeTiming();
     QElapsedTimer t;
@@ -126,7 +129,7 @@ void BM_PrepareUnchanged(benchmark::State& state) {
   QFile f(e.work);
   if (f.open(QIODevice::ReadWrite)) f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
   f.close();
-  e.core->searchCopies().full.reset();
+  e.core->searchCopies().wholeCatalog.clear();
   Prepare();
   for (auto _ : state) Prepare();
 }
@@ -136,7 +139,7 @@ BENCHMARK(BM_PrepareUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SearchPass(benchmark::State& state) {
   Env& e = env();
   Prepare();
-  const QString source = zuv::SearchSourcePath(*e.core, zuv::SearchSource::EntireCatalog);
+  const QString source = zuv::SearchSourceFile(*e.core, zuv::SearchSource::EntireCatalog);
   const char* word = kWords[state.range(0)];
   qint64 hits = 0;
   double grepLines = 0;
@@ -224,6 +227,46 @@ void BM_SearchWindow(benchmark::State& state) {
   state.counters["hits"] = w.resultModel()->rowCount();
 }
 BENCHMARK(BM_SearchWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The first search after the working file changed, as the user waits for
+// it: the preparation the window makes when it is activated again (docucache
+// calls the document's SearchInit) and the run of "New Search-Result" up to
+// the result list drawn. The change is made untimed before: the working file
+// rewritten as a command rewrites it (a new file renamed over the old one)
+// and written out. Beside it, grep over the same working file.
+void BM_FirstSearchAfterChange(benchmark::State& state) {
+  Env& e = env();
+  BenchDocument doc;
+  zuv::SearchHost host;
+  host.documents = [&doc] { return std::vector<zuv::ChildWindow*>{&doc}; };
+  zuv::SearchWindow w(*e.core, host);
+  w.resize(1000, 700);
+  w.show();
+  w.docucache();
+  w.chooseSource(doc.caption());
+  w.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLatin1(kWords[state.range(0)]));
+  auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
+  zuvbench::Pairs pairs;
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) state.SkipWithError("cannot change the working file");
+    ::sync();
+    state.ResumeTiming();
+    QElapsedTimer t;
+    t.start();
+    w.docucache();
+    run->click();
+    w.resultList()->reportView()->doItemsLayout();
+    w.resultList()->reportView()->viewport()->repaint();
+    const double ours = zuvbench::MsOf(t);
+    state.PauseTiming();
+    pairs.add(ours, GrepMs(kWords[state.range(0)]));
+    state.ResumeTiming();
+  }
+  pairs.report(state);
+  state.counters["hits"] = w.resultModel()->rowCount();
+}
+BENCHMARK(BM_FirstSearchAfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 
