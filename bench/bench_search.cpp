@@ -195,10 +195,15 @@ class BenchDocument : public QWidget, public zuv::ChildWindow {
   void SearchInit() override { Prepare(); }
 };
 
-// The whole run as the user sees it: the click on "New Search-Result" up to
+// The whole run in the search window: the click on "New Search-Result" up to
 // the result list laid out and drawn, with sresult.tmp written and every
-// row's folder resolved.
-void BM_SearchWindow(benchmark::State& state) {
+// row's folder resolved. afterChange: before each run the working file is
+// changed untimed (rewritten as a command rewrites it, a new file renamed
+// over the old one, and written out), and the run begins with the
+// preparation the window makes when it is activated again (docucache calls
+// the document's SearchInit): the first search after a change as the user
+// waits for it.
+void RunInWindow(benchmark::State& state, bool afterChange) {
   Env& e = env();
   BenchDocument doc;
   zuv::SearchHost host;
@@ -213,8 +218,16 @@ void BM_SearchWindow(benchmark::State& state) {
   auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
   zuvbench::Pairs pairs;
   for (auto _ : state) {
+    if (afterChange) {
+      state.PauseTiming();
+      if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false))
+        state.SkipWithError("cannot change the working file");
+      ::sync();
+      state.ResumeTiming();
+    }
     QElapsedTimer t;
     t.start();
+    if (afterChange) w.docucache();
     run->click();
     w.resultList()->reportView()->doItemsLayout();
     w.resultList()->reportView()->viewport()->repaint();
@@ -226,46 +239,9 @@ void BM_SearchWindow(benchmark::State& state) {
   pairs.report(state);
   state.counters["hits"] = w.resultModel()->rowCount();
 }
+void BM_SearchWindow(benchmark::State& state) { RunInWindow(state, false); }
+void BM_FirstSearchAfterChange(benchmark::State& state) { RunInWindow(state, true); }
 BENCHMARK(BM_SearchWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-
-// The first search after the working file changed, as the user waits for
-// it: the preparation the window makes when it is activated again (docucache
-// calls the document's SearchInit) and the run of "New Search-Result" up to
-// the result list drawn. The change is made untimed before: the working file
-// rewritten as a command rewrites it (a new file renamed over the old one)
-// and written out. Beside it, grep over the same working file.
-void BM_FirstSearchAfterChange(benchmark::State& state) {
-  Env& e = env();
-  BenchDocument doc;
-  zuv::SearchHost host;
-  host.documents = [&doc] { return std::vector<zuv::ChildWindow*>{&doc}; };
-  zuv::SearchWindow w(*e.core, host);
-  w.resize(1000, 700);
-  w.show();
-  w.docucache();
-  w.chooseSource(doc.caption());
-  w.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLatin1(kWords[state.range(0)]));
-  auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
-  zuvbench::Pairs pairs;
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) state.SkipWithError("cannot change the working file");
-    ::sync();
-    state.ResumeTiming();
-    QElapsedTimer t;
-    t.start();
-    w.docucache();
-    run->click();
-    w.resultList()->reportView()->doItemsLayout();
-    w.resultList()->reportView()->viewport()->repaint();
-    const double ours = zuvbench::MsOf(t);
-    state.PauseTiming();
-    pairs.add(ours, GrepMs(kWords[state.range(0)]));
-    state.ResumeTiming();
-  }
-  pairs.report(state);
-  state.counters["hits"] = w.resultModel()->rowCount();
-}
 BENCHMARK(BM_FirstSearchAfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
