@@ -2,7 +2,7 @@
 // renamed, rewritten through qsetzuv.tmp, beside a bare cp of the same file
 // (the least any whole-file rewrite costs) in the same iteration.
 // bench/run_quillset_bench.sh prints the pairs.
-#include "benchfiles.h"
+#include "benchpairs.h"
 
 #include "catalogupdate.h"
 
@@ -47,7 +47,7 @@ void BM_QuillsetUpdate1mEntries20kRenamed(benchmark::State& state) {
   const QString working = dir.filePath(QStringLiteral("Document 1.tmp"));
   const QString cpTarget = dir.filePath(QStringLiteral("cp-copy.zuv"));
   int updated = 0;
-  double ours = 0, cp = 0;
+  zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
     if (!zuv::CopyFileAtomically(source, working, nullptr, false)) state.SkipWithError("cannot copy the catalog");
@@ -57,18 +57,14 @@ void BM_QuillsetUpdate1mEntries20kRenamed(benchmark::State& state) {
     t.start();
     const quillset::CatalogUpdateResult r =
         quillset::UpdateWorkingFile(working, dir.filePath(QStringLiteral("PLUGINS/qsetzuv.tmp")), lines, paths);
-    ours += double(t.nsecsElapsed()) / 1e6;
+    const double ours = zuvbench::MsOf(t);
     if (!r.ok) state.SkipWithError("the update failed");
     updated = r.updated;
     state.PauseTiming();
-    const double c = zuvbench::BareCpMs(source, cpTarget);
-    if (c < 0) state.SkipWithError("cp failed");
-    cp += c;
+    pairs.add(ours, zuvbench::BareCpMs(source, cpTarget));
     state.ResumeTiming();
   }
-  const double n = double(state.iterations());
-  state.counters["ours_ms"] = ours / n;
-  state.counters["ref_ms"] = cp / n;
+  pairs.report(state);
   state.counters["renamed"] = double(lines.size());
   state.counters["updated"] = updated;
   state.counters["file_MB"] = double(QFile(source).size()) / (1024.0 * 1024.0);

@@ -6,8 +6,11 @@
 //   about 300,000;
 //   the whole run in the search window: the button's click up to the result
 //   list laid out on screen;
-//   preparing the search source: the first copy, and again with the working
-//   file unchanged.
+//   preparing the search source, the first time and again with the working
+//   file unchanged (it once copied the whole catalog; now it only names the
+//   working file, which the search reads in place);
+//   the first search after a change of the working file: the preparation
+//   the window makes when it is activated and the whole run of the button.
 // Each iteration times ours and then the plain tool on the same file: grep -c
 // -i -F with the same word over the search source (its output in a file, so
 // that it reads everything), cp of the working file into a fresh name.
@@ -88,7 +91,7 @@ double GrepMs(const char* word, double* lines = nullptr) {
   const QString out = zuvbench::ToolOutputFile();
   const double ms = zuvbench::ToolMs(
       {QStringLiteral("grep"), QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-F"), QString::fromLatin1(word),
-       zuv::SearchSourcePath(*env().core, zuv::SearchSource::EntireCatalog)},
+       zuv::SearchSourceFile(*env().core, zuv::SearchSource::EntireCatalog)},
       out);
   if (lines) *lines = zuvbench::ToolCount(out);
   return ms;
@@ -105,7 +108,7 @@ void BM_PrepareFirst(benchmark::State& state) {
   zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
-    e.core->searchCopies().full.reset();
+    e.core->searchCopies().wholeCatalog.clear();
     ::sync();
     state.ResumeTiming();
     QElapsedTimer t;
@@ -126,7 +129,7 @@ void BM_PrepareUnchanged(benchmark::State& state) {
   QFile f(e.work);
   if (f.open(QIODevice::ReadWrite)) f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
   f.close();
-  e.core->searchCopies().full.reset();
+  e.core->searchCopies().wholeCatalog.clear();
   Prepare();
   for (auto _ : state) Prepare();
 }
@@ -136,7 +139,7 @@ BENCHMARK(BM_PrepareUnchanged)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_SearchPass(benchmark::State& state) {
   Env& e = env();
   Prepare();
-  const QString source = zuv::SearchSourcePath(*e.core, zuv::SearchSource::EntireCatalog);
+  const QString source = zuv::SearchSourceFile(*e.core, zuv::SearchSource::EntireCatalog);
   const char* word = kWords[state.range(0)];
   qint64 hits = 0;
   double grepLines = 0;
@@ -192,10 +195,15 @@ class BenchDocument : public QWidget, public zuv::ChildWindow {
   void SearchInit() override { Prepare(); }
 };
 
-// The whole run as the user sees it: the click on "New Search-Result" up to
+// The whole run in the search window: the click on "New Search-Result" up to
 // the result list laid out and drawn, with sresult.tmp written and every
-// row's folder resolved.
-void BM_SearchWindow(benchmark::State& state) {
+// row's folder resolved. afterChange: before each run the working file is
+// changed untimed (rewritten as a command rewrites it, a new file renamed
+// over the old one, and written out), and the run begins with the
+// preparation the window makes when it is activated again (docucache calls
+// the document's SearchInit): the first search after a change as the user
+// waits for it.
+void RunInWindow(benchmark::State& state, bool afterChange) {
   Env& e = env();
   BenchDocument doc;
   zuv::SearchHost host;
@@ -210,8 +218,16 @@ void BM_SearchWindow(benchmark::State& state) {
   auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
   zuvbench::Pairs pairs;
   for (auto _ : state) {
+    if (afterChange) {
+      state.PauseTiming();
+      if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false))
+        state.SkipWithError("cannot change the working file");
+      ::sync();
+      state.ResumeTiming();
+    }
     QElapsedTimer t;
     t.start();
+    if (afterChange) w.docucache();
     run->click();
     w.resultList()->reportView()->doItemsLayout();
     w.resultList()->reportView()->viewport()->repaint();
@@ -223,7 +239,10 @@ void BM_SearchWindow(benchmark::State& state) {
   pairs.report(state);
   state.counters["hits"] = w.resultModel()->rowCount();
 }
+void BM_SearchWindow(benchmark::State& state) { RunInWindow(state, false); }
+void BM_FirstSearchAfterChange(benchmark::State& state) { RunInWindow(state, true); }
 BENCHMARK(BM_SearchWindow)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FirstSearchAfterChange)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }  // namespace
 

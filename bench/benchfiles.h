@@ -6,6 +6,7 @@
 #include "memory/largememory.h"
 #include "program/activewindow.h"
 #include "program/core.h"
+#include "parallel/threadpool.h"
 
 #include <QTemporaryDir>
 
@@ -53,6 +54,27 @@ struct BenchProgram {
   zuv::Core core{dir.path()};
   BenchWindow window;
 };
+
+// What a figure ran with, printed beside it: the threads a routine that
+// starts now plans with (the calling one and the pool's helpers it would
+// take), the threads the kernel has runnable on the whole machine (the fourth
+// field of /proc/loadavg, without this process's own), and the load average
+// of the last minute. Every benchmark takes it from here.
+struct RunContext {
+  int threads = 1;
+  int runnable = -1;
+  double load1 = -1;
+};
+inline RunContext RunContextNow() {
+  RunContext c;
+  c.threads = 1 + zuv::ThreadPool::shared().helpersNow(7);
+  if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
+    int running = 0, total = 0;
+    if (std::fscanf(f, "%lf %*f %*f %d/%d", &c.load1, &running, &total) == 3) c.runnable = running - 1;
+    std::fclose(f);
+  }
+  return c;
+}
 
 inline QString BenchFolder() {
   const QByteArray env = qgetenv("ZUV_BENCH_DIR");

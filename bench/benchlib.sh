@@ -36,3 +36,41 @@ bare_cp_ms() {
   sync
   awk -v s="$s" -v e="$e" 'BEGIN { printf "%.1f", (e - s) * 1000 }'
 }
+
+# runnable: the threads the kernel has runnable on the machine (the fourth
+# field of /proc/loadavg, without the one reading it), printed beside figures
+# taken outside Google Benchmark.
+runnable() { awk '{ split($4, r, "/"); print r[1] - 1 }' /proc/loadavg; }
+
+# start_display DISPLAY WORKDIR: Xvfb (1366x768) with openbox on DISPLAY,
+# unless that display runs already (then it is used as it is, window manager
+# and all). Sets DISPLAY; the caller ends what was started with
+# stop_display.
+started_display=()
+start_display() {
+  export DISPLAY=$1
+  if xwininfo -root >/dev/null 2>&1; then return 0; fi
+  command -v Xvfb >/dev/null && command -v openbox >/dev/null || { echo "Xvfb and openbox are needed" >&2; exit 1; }
+  Xvfb "$1" -screen 0 1366x768x24 -nolisten tcp >"$2/xvfb.log" 2>&1 &
+  started_display+=($!)
+  for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
+  openbox >"$2/openbox.log" 2>&1 &
+  started_display+=($!)
+  sleep 1
+}
+stop_display() {
+  local i
+  for ((i = ${#started_display[@]} - 1; i >= 0; i--)); do kill "${started_display[$i]}" 2>/dev/null || true; done
+  for pid in "${started_display[@]}"; do wait "$pid" 2>/dev/null || true; done
+  started_display=()
+}
+
+# zuv_home WORKDIR: a program folder of zuv's own below WORKDIR (no
+# first-start question, no recovery) and the user folders around it,
+# exported for the programs started after it.
+zuv_home() {
+  mkdir -p "$1/home" "$1/config" "$1/data" "$1/runtime"
+  chmod 700 "$1/runtime"
+  printf 'FIRSTSTART=no\r\n' >"$1/home/zuv.ini"
+  export ZUV_HOME=$1/home XDG_CONFIG_HOME=$1/config XDG_DATA_HOME=$1/data XDG_RUNTIME_DIR=$1/runtime
+}

@@ -15,12 +15,17 @@ inline double MsOf(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1
 // on the same data, timed one right after the other. Reported as the
 // counters ours_ms and ref_ms (the means over the iterations of a
 // repetition; the run scripts use one iteration per repetition, so each
-// repetition is one pair).
+// repetition is one pair), with what the runs met (RunContextNow, taken
+// right after ours): threads, runnable and load1.
 class Pairs {
  public:
   void add(double oursMs, double refMs) {
+    const RunContext c = RunContextNow();
     ours_ += oursMs;
     ref_ += refMs;
+    threads_ += c.threads;
+    runnable_ += c.runnable;
+    load_ += c.load1;
     ++n_;
     failed_ = failed_ || refMs < 0;
   }
@@ -29,10 +34,13 @@ class Pairs {
     if (n_ == 0) return;
     state.counters["ours_ms"] = ours_ / n_;
     state.counters["ref_ms"] = ref_ / n_;
+    state.counters["threads"] = threads_ / n_;
+    state.counters["runnable"] = runnable_ / n_;
+    state.counters["load1"] = load_ / n_;
   }
 
  private:
-  double ours_ = 0, ref_ = 0;
+  double ours_ = 0, ref_ = 0, threads_ = 0, runnable_ = 0, load_ = 0;
   int n_ = 0;
   bool failed_ = false;
 };

@@ -1,6 +1,9 @@
 """Shared by the bench/run_*.sh scripts: figures from Google Benchmark's JSON
 output as pairs of ours and a plain tool's run on the same data, timed one
-after the other in the same iteration, summed up as minimum and median."""
+after the other in the same iteration, summed up as minimum and median and
+the ratio of the medians (the figure the goals are stated in), with what the
+runs met beside them: the threads ours planned with, the runnable threads of
+the machine and the load average."""
 import json
 import statistics
 
@@ -26,10 +29,32 @@ def real_ms(b):
     return b["real_time"] * SCALE[b["time_unit"]]
 
 
+class PairList(list):
+    """(ours, reference) pairs in ms, with what each pair met where it was
+    counted (lists of the same length or empty)."""
+
+    def __init__(self, items=(), threads=(), runnable=(), load1=()):
+        super().__init__(items)
+        self.threads = list(threads)
+        self.runnable = list(runnable)
+        self.load1 = list(load1)
+
+
 def pairs(runs, ours="ours_ms", ref="ref_ms"):
     """(ours, reference) in ms of each run; ours is the run's own time unless
     the run counts it apart."""
-    return [(b[ours] if ours in b else real_ms(b), b[ref]) for b in runs]
+    def column(key):
+        return [b[key] for b in runs] if all(key in b for b in runs) else []
+    return PairList([(b[ours] if ours in b else real_ms(b), b[ref]) for b in runs],
+                    column("threads"), column("runnable"), column("load1"))
+
+
+def context_now():
+    """(runnable threads without the caller, load average of the last minute)
+    from /proc/loadavg, for figures taken outside Google Benchmark."""
+    with open("/proc/loadavg") as f:
+        fields = f.read().split()
+    return int(fields[3].split("/")[0]) - 1, float(fields[0])
 
 
 def loadavg():
@@ -41,20 +66,47 @@ def fmt(ms):
     return f"{ms:.0f}" if ms >= 20 else f"{ms:.1f}" if ms >= 1 else f"{ms:.3f}"
 
 
+def spread(values, digits=0):
+    """"a" when all values are the same, else "min-max" (median m)."""
+    if not values:
+        return "?"
+    lo, hi, mid = min(values), max(values), statistics.median(values)
+    f = f"{{:.{digits}f}}"
+    if f.format(lo) == f.format(hi):
+        return f.format(lo)
+    return f"{f.format(lo)}-{f.format(hi)} (median {f.format(mid)})"
+
+
+def met(ps):
+    """What the pairs met: threads, runnable threads, load average."""
+    parts = []
+    if getattr(ps, "threads", None):
+        parts.append(f"threads {spread(ps.threads)}")
+    if getattr(ps, "runnable", None):
+        parts.append(f"runnable {spread(ps.runnable)}")
+    if getattr(ps, "load1", None):
+        parts.append(f"load {spread(ps.load1, 2)}")
+    return "; ".join(parts)
+
+
 def summary(label, ps, ref_label, goal=None):
-    """One line: ours and the reference (min / median ms) and the ratio of
-    each pair (min / median)."""
+    """One line: ours and the reference (min / median ms), the ratio of the
+    medians (what a goal is stated in), the ratio of each pair (min /
+    median), and what the pairs met."""
     if not ps:
         return f"{label}: no runs"
     ours = [p[0] for p in ps]
     ref = [p[1] for p in ps]
     ratio = [a / b for a, b in ps if b > 0]
+    of_medians = statistics.median(ours) / statistics.median(ref) if statistics.median(ref) > 0 else float("nan")
     text = (f"{label}: {fmt(min(ours))} / {fmt(statistics.median(ours))} ms; {ref_label} "
-            f"{fmt(min(ref))} / {fmt(statistics.median(ref))} ms; ratio {min(ratio):.2f} / "
-            f"{statistics.median(ratio):.2f}")
+            f"{fmt(min(ref))} / {fmt(statistics.median(ref))} ms; ratio of the medians {of_medians:.2f}"
+            f" (pairs {min(ratio):.2f} / {statistics.median(ratio):.2f})")
     if goal:
-        text += f" (goal: median {goal})"
-    return text + f" [min / median of {len(ps)} pairs]"
+        text += f" (goal: {goal})"
+    text += f" [min / median of {len(ps)} pairs]"
+    context = met(ps)
+    return text + (f" [{context}]" if context else "")
 
 
 def single(label, values, goal=None):

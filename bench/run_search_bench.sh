@@ -5,7 +5,9 @@
 # the first match):
 #   the search (every line tested), few hits and about 300,000  vs  grep -c -i -F  (goal: median within 2x)
 #   the whole run: sresult.tmp, folders resolved, list shown    vs  grep -c -i -F  (goal: median within 4x)
-#   preparing the source (a copy of the working file)           vs  a bare cp
+#   the first search after a change of the working file: the preparation
+#   when the window is activated and the whole run  vs  grep -c -i -F  (goal: median within 1x)
+#   preparing the source (it names the working file; no copy)   vs  a bare cp
 #   preparing it again with the working file unchanged                             (goal: no copy)
 # usage: bench/run_search_bench.sh [build-folder] [pairs] [entries]   (a Release or RelWithDebInfo build)
 # entries: the catalog's size (default 1,000,000, one folder per 20 entries),
@@ -36,6 +38,8 @@ for arg, label, word in (("0", "few hits", "thesis_12."), ("1", "many hits", "mu
                             "grep -c -i -F", "<= 4x"))
     print("  " + bs.summary("of it the engine with sresult.tmp and folders",
                             bs.pairs(bs.named(runs, f"BM_SearchEngine/{arg}")), "grep -c -i -F"))
+    print("  " + bs.summary("first search after a change (preparation and whole run)",
+                            bs.pairs(bs.named(runs, f"BM_FirstSearchAfterChange/{arg}")), "grep -c -i -F", "<= 1x"))
 print(bs.summary("preparing the source, first time", bs.pairs(bs.named(runs, "BM_PrepareFirst")), "bare cp"))
 again = [bs.real_ms(b) for b in bs.named(runs, "BM_PrepareUnchanged")]
 print(bs.single("preparing it again, working file unchanged", again, "no copy"))

@@ -1,67 +1,58 @@
 #!/usr/bin/env bash
-# zuv's start-up under a real X server (Xvfb with openbox), from the start of
-# the process until its main window is mapped, with a catalog of one entry on
-# the command line (goal: median under 300 ms); beside it, in pairs, the
-# plainest Qt program with a main window (zuv-emptywindow) on the same display.
+# zuv's start-up under a real X server (Xvfb with openbox) with a catalog of
+# one entry on the command line, up to the first input it answers: a click
+# on the File menu sent the moment the main window is mapped, answered when
+# the menu opens (goal: median within 1.5x of the reference). Beside it, in
+# pairs, the plainest Qt program with a main window and a File menu
+# (zuv-emptywindow) on the same display, clicked the same way. The time to
+# the map of the main window is printed as well.
 # usage: bench/run_startup_bench.sh [build-folder] [pairs] [display]
-#   (default display :97; Xvfb, openbox and the X11 headers are needed). A
-#   display that is running already is used as it is, window manager and all.
-# The time is taken by zuv-mapwatch, which watches the display's maps from
-# before the start (xdotool search --sync looks only every half second and
-# cannot measure this). Each program ends with SIGTERM once its window is up.
+#   (default display :97; Xvfb, openbox and the X11 and XTEST headers are
+#   needed). A display that is running already is used as it is, window
+#   manager and all.
+# The times are taken by zuv-inputwatch, which watches the display's maps
+# from before the start and clicks through XTEST (xdotool search --sync looks
+# only every half second and cannot measure this). Each program ends with
+# SIGTERM once its menu has opened.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 pairs=${2:-9}
 display=${3:-:97}
-for b in "$build/bench/zuv-mapwatch" "$build/bench/zuv-emptywindow" "$build/bin/zuv" "$build/bench/zuv-gencatalog"; do
+for b in "$build/bench/zuv-inputwatch" "$build/bench/zuv-emptywindow" "$build/bin/zuv" "$build/bench/zuv-gencatalog"; do
   [ -x "$b" ] || { echo "missing $b" >&2; exit 1; }
 done
 source "$(dirname "$0")/benchlib.sh"
 
 work=$(mktemp -d)
-xvfb="" wm=""
-cleanup() {
-  [ -n "$wm" ] && kill "$wm" 2>/dev/null || true
-  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-export DISPLAY=$display
-if ! xwininfo -root >/dev/null 2>&1; then
-  command -v Xvfb >/dev/null && command -v openbox >/dev/null || { echo "Xvfb and openbox are needed" >&2; exit 1; }
-  Xvfb "$display" -screen 0 1366x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb=$!
-  for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
-  openbox >"$work/openbox.log" 2>&1 &
-  wm=$!
-  sleep 1
-fi
-
-# A program folder of its own: no first-start question, no recovery.
-mkdir -p "$work/home" "$work/config" "$work/data" "$work/runtime"
-chmod 700 "$work/runtime"
-printf 'FIRSTSTART=no\r\n' >"$work/home/zuv.ini"
+trap 'stop_display; rm -rf "$work"' EXIT
+start_display "$display" "$work"
+zuv_home "$work"
 "$build/bench/zuv-gencatalog" 1 1 "$work/tiny.zuv" >/dev/null 2>&1
-export ZUV_HOME=$work/home XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/runtime
 run_zuv() {
-  rm -f "$work/home/Document "*.tmp
-  "$build/bench/zuv-mapwatch" "ZUV " 20000 "$build/bin/zuv" "$work/tiny.zuv"
+  rm -f "$ZUV_HOME/Document "*.tmp
+  "$build/bench/zuv-inputwatch" start "ZUV " 20000 "$build/bin/zuv" "$work/tiny.zuv"
 }
-run_empty() { "$build/bench/zuv-mapwatch" "Empty window" 20000 "$build/bench/zuv-emptywindow"; }
+run_empty() { "$build/bench/zuv-inputwatch" start "Empty window" 20000 "$build/bench/zuv-emptywindow"; }
 
 before=$(loadavg)
 run_zuv >/dev/null && run_empty >/dev/null  # the first start of each reads its files from the disk
 results=$work/pairs
 for _ in $(seq "$pairs"); do
-  echo "$(run_zuv) $(run_empty)" >>"$results"
+  # zuv's map and first input, the reference's map and first input, the
+  # runnable threads and the load before the pair
+  context="$(runnable) $(cut -d' ' -f1 /proc/loadavg)"
+  echo "$(run_zuv) $(run_empty) $context" >>"$results"
 done
 python3 - "$results" "$(bench_dir)" "$before" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2])
 import benchstats as bs
-ps = [tuple(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
-print(bs.summary("zuv start-up until the main window is mapped (one-entry catalog)", ps,
-                 "the plainest Qt main window", "zuv < 300 ms"))
+rows = [list(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
+met = dict(runnable=[r[4] for r in rows], load1=[r[5] for r in rows])
+print(bs.summary("zuv start-up until it answers a click on File (one-entry catalog)",
+                 bs.PairList([(r[1], r[3]) for r in rows], **met),
+                 "the plainest Qt main window, the same click", "<= 1.5x"))
+print(bs.summary("  until its main window is mapped", bs.PairList([(r[0], r[2]) for r in rows], **met),
+                 "the plainest Qt main window"))
 print(f"load average: {sys.argv[3]} before, {bs.loadavg()} after")
 PY

@@ -14,6 +14,8 @@ packages=(build-essential cmake ninja-build pkg-config qt6-base-dev libgl-dev
           xvfb xdotool openbox
           # the CDDB disc-ID test checks ours against libdiscid
           libdiscid-dev
+          # the benchmarks of the real window click through the XTEST extension
+          libxtst-dev
           # number reading is tested under a decimal-comma locale built with localedef
           locales)
 missing=()

@@ -737,12 +737,16 @@ void DocumentView::reloadEntryLines() {
   listModel_->replaceSnapshot(index_.get(workingFile_));
 }
 
-QList<QByteArray> DocumentView::selectedEntryLines() const {
+std::vector<int> DocumentView::selectedRows() const {
   std::vector<int> rows;
   for (const auto& iv : list_->selectedRowIntervals())
     for (int r = iv.first; r <= iv.second; ++r) rows.push_back(r);
-  return listModel_->entryLines(rows);
+  return rows;
 }
+
+QList<QByteArray> DocumentView::selectedEntryLines() const { return listModel_->entryLines(selectedRows()); }
+
+EntryLineBlock DocumentView::selectedEntryLineBlock() const { return listModel_->entryLineBlock(selectedRows()); }
 
 int DocumentView::selectedEntryCount() const { return int(list_->selectedRowCount()); }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "folderpropsdialog.h"
 #include "selectionstate.h"
+#include "entrylistmodel.h"
 #include "foldertreemodel.h"
 #include "catalog/catalogindex.h"
 #include "catalog/orderahead.h"
@@ -117,6 +118,9 @@ class DocumentView : public QWidget {
   void setSubViewing(bool on) { subViewing_ = on; }
 
   QList<QByteArray> selectedEntryLines() const;
+  // The same lines in large blocks, for a command on many rows (see
+  // EntryLineBlock).
+  EntryLineBlock selectedEntryLineBlock() const;
   int selectedEntryCount() const;
   // Selects every row whose entry line is 'line' and no other, and scrolls
   // the first into view; returns how many rows were selected.
@@ -230,6 +234,7 @@ class DocumentView : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  std::vector<int> selectedRows() const;
   void status(const QString& text);
   void plugStart(const QString& eventName);
   void summary();

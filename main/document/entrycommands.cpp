@@ -28,7 +28,8 @@ void EntryCommands::remdelmnumnu_Click() {
   const QString file = hooks_.workingFile();
   core_.status(QStringLiteral("Removing selected entries..."));
   listHidden(true);
-  const EntryCommandResult r = DeleteEntries(core_, file, view_.selectedEntryLines());
+  const EntryLineBlock selected = view_.selectedEntryLineBlock();
+  const EntryCommandResult r = DeleteEntries(core_, file, selected.lines());
   core_.ProgressValue = 0;
   listHidden(false);
   if (!r.ok) {
@@ -64,8 +65,9 @@ void EntryCommands::CopyMove(const QString& action, const QString& NEWiDsTriNg) 
   const QString file = hooks_.workingFile();
   core_.status(copy ? QStringLiteral("Copying selected entries...") : QStringLiteral("Moving selected entries..."));
   listHidden(true);
-  const EntryCommandResult r = CopyMoveEntries(core_, file, view_.selectedEntryLines(),
-                                               copy ? EntryAction::Copy : EntryAction::Move, NEWiDsTriNg);
+  const EntryLineBlock selected = view_.selectedEntryLineBlock();
+  const EntryCommandResult r =
+      CopyMoveEntries(core_, file, selected.lines(), copy ? EntryAction::Copy : EntryAction::Move, NEWiDsTriNg);
   core_.ProgressValue = 0;
   if (!r.ok) {
     core_.status(QString());

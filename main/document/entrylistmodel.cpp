@@ -4,8 +4,11 @@
 #include "entryicons.h"
 #include "catalog/catalog.h"
 #include "text/numeric.h"
+#include "memory/largememory.h"
+#include "parallel/threadpool.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace zuv {
 
@@ -105,6 +108,89 @@ QList<QByteArray> EntryListModel::entryLines(const std::vector<int>& rows) const
   if (kept.size() == rows.size()) return lines;
   QList<QByteArray> out(qsizetype(rows.size()));
   for (size_t k = 0; k < kept.size(); ++k) out[qsizetype(kept[k])] = std::move(lines[qsizetype(k)]);
+  return out;
+}
+
+EntryLineBlock::~EntryLineBlock() {
+  lines_.clear();
+  for (const Block& b : blocks_) FreeLarge(b.data, b.capacity);
+}
+
+EntryLineBlock EntryListModel::entryLineBlock(const std::vector<int>& rows) const {
+  EntryLineBlock out;
+  const size_t n = rows.size();
+  // Where each line's bytes lie: the block and the offset in it.
+  struct Place {
+    quint32 block = 0;
+    std::size_t offset = 0;
+    qsizetype size = -1;  // -1: a row outside the list, an empty line
+  };
+  std::vector<Place> places(n);
+  // The wanted entries in file order, each with its place in the result.
+  std::vector<std::pair<quint32, quint32>> order;
+  order.reserve(n);
+  if (snapshot_)
+    for (size_t i = 0; i < n; ++i)
+      if (rows[i] >= 0 && rows[i] < int(rows_.size())) order.emplace_back(rows_[size_t(rows[i])], quint32(i));
+  std::sort(order.begin(), order.end());
+  std::vector<quint32> entries(order.size());
+  for (size_t k = 0; k < order.size(); ++k) entries[k] = order[k].first;
+
+  // Stretches of the file order, each read on a pool thread into blocks of
+  // its own.
+  constexpr qsizetype kStretch = 8192;
+  const qsizetype stretches = (qsizetype(entries.size()) + kStretch - 1) / kStretch;
+  std::vector<std::vector<EntryLineBlock::Block>> blocks(static_cast<size_t>(stretches));
+  const auto readStretches = [&](qsizetype fromStretch, qsizetype toStretch) {
+    for (qsizetype s = fromStretch; s < toStretch; ++s) {
+      const qsizetype first = s * kStretch;
+      const qsizetype last = std::min(qsizetype(entries.size()), first + kStretch);
+      std::vector<EntryLineBlock::Block>& own = blocks[size_t(s)];
+      qsizetype k = first;
+      snapshot_->forEachLine(entries.data() + first, entries.data() + last, [&](quint32, QByteArrayView line) {
+        const std::size_t size = std::size_t(line.size());
+        if (own.empty() || own.back().capacity - own.back().used < size) {
+          const std::size_t capacity = LargeLength(std::max<std::size_t>(size, std::size_t(1) << 21));
+          own.push_back({static_cast<char*>(AllocateLarge(capacity)), capacity, 0});
+        }
+        EntryLineBlock::Block& b = own.back();
+        std::memcpy(b.data + b.used, line.data(), size);
+        places[order[size_t(k)].second] = Place{quint32(own.size() - 1), b.used, qsizetype(size)};
+        b.used += size;
+        ++k;
+      });
+    }
+  };
+  try {
+    ForEachSlice(stretches, 1, readStretches);
+  } catch (...) {
+    for (const auto& own : blocks)
+      for (const EntryLineBlock::Block& b : own) FreeLarge(b.data, b.capacity);
+    throw;
+  }
+  // The blocks of all stretches in one list; the places name them by number.
+  size_t count = 0;
+  for (const auto& own : blocks) count += own.size();
+  try {
+    out.blocks_.reserve(count);
+  } catch (...) {
+    for (const auto& own : blocks)
+      for (const EntryLineBlock::Block& b : own) FreeLarge(b.data, b.capacity);
+    throw;
+  }
+  std::vector<quint32> firstBlock(blocks.size());
+  for (size_t s = 0; s < blocks.size(); ++s) {
+    firstBlock[s] = quint32(out.blocks_.size());
+    for (const EntryLineBlock::Block& b : blocks[s]) out.blocks_.push_back(b);
+  }
+  out.lines_.resize(qsizetype(n));
+  for (size_t k = 0; k < order.size(); ++k) {
+    const quint32 i = order[k].second;
+    const Place& p = places[i];
+    if (p.size < 0) continue;
+    const EntryLineBlock::Block& b = out.blocks_[firstBlock[size_t(qsizetype(k) / kStretch)] + p.block];
+    out.lines_[qsizetype(i)] = QByteArray::fromRawData(b.data + p.offset, p.size);
+  }
   return out;
 }
 

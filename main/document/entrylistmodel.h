@@ -11,6 +11,33 @@
 
 namespace zuv {
 
+// Entry lines copied out of the file into large blocks of memory (kept for
+// reuse from command to command) instead of one allocation each, and the list
+// of them: each QByteArray of lines() shows its bytes in those blocks, so the
+// list is good while this object lives. A command on 100,000 selected rows
+// otherwise made 100,000 allocations from memory the program had never
+// touched (a page fault every 4 KiB, the first command after opening a
+// catalog waited for 6,000 of them).
+class EntryLineBlock {
+ public:
+  EntryLineBlock() = default;
+  EntryLineBlock(EntryLineBlock&&) noexcept = default;
+  EntryLineBlock& operator=(EntryLineBlock&&) noexcept = default;
+  EntryLineBlock(const EntryLineBlock&) = delete;
+  EntryLineBlock& operator=(const EntryLineBlock&) = delete;
+  ~EntryLineBlock();
+  const QList<QByteArray>& lines() const { return lines_; }
+
+ private:
+  friend class EntryListModel;
+  struct Block {
+    char* data = nullptr;
+    std::size_t capacity = 0, used = 0;
+  };
+  std::vector<Block> blocks_;
+  QList<QByteArray> lines_;
+};
+
 // The entry list's model: one row per shown entry line, 22 columns with the
 // display rules. Rows refer to entry lines of a catalog snapshot by number;
 // nothing is copied out of the file, and texts are made only for the rows a
@@ -42,6 +69,8 @@ class EntryListModel : public QAbstractTableModel {
   QByteArray entryLine(int row) const;
   // The lines of the given rows, in that order, read in file order.
   QList<QByteArray> entryLines(const std::vector<int>& rows) const;
+  // The same lines, held in large blocks (see EntryLineBlock).
+  EntryLineBlock entryLineBlock(const std::vector<int>& rows) const;
   // The entry numbers of the rows in the snapshot (rows outside the list
   // left out).
   std::vector<quint32> entriesOfRows(const std::vector<int>& rows) const;

@@ -6,6 +6,9 @@
 #include "entrylistview.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogindex.h"
+#include "parallel/threadpool.h"
+#include "settings/options.h"
 #include "program/documenttable.h"
 #include "settings/columnlayouts.h"
 #include "testsupport.h"
@@ -15,6 +18,9 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
 
 using namespace zuv;
 using zuvtest::MakeCatalog;
@@ -230,6 +236,46 @@ TEST_F(EntryCommandsTest, MenuCommandsGoThroughThePickerAndStopWhenItIsCancelled
   commands.copymnumnu_Click();
   EXPECT_EQ(file(), Catalog({A, In("00000002", A), In("00000002", B), P}));
   EXPECT_EQ(host.events, (QStringList{"ENTRYCOPY", "ZUVREFRESHL"}));  // then the list is filled
+}
+
+// The selected lines a command gets, held in large blocks and read by
+// stretches on the pool's threads, are the lines the plain reading gives, row
+// for row: in a sorted list, with rows outside the list, on one thread and on
+// several, over more lines than one stretch holds.
+TEST(EntryLineBlockTest, SameLinesAsThePlainReading) {
+  zuvtest::CoreFixture fx;
+  std::mt19937 random(37);
+  QList<QByteArray> entries;
+  for (int i = 0; i < 30000; ++i) {
+    const QByteArray name = "n" + QByteArray::number(random() % 100000) + QByteArray(int(random() % 40), 'x') + ".mp3";
+    entries << Entry(i % 3 ? "00000001" : "00000002", name.constData(), QByteArray::number(i).constData());
+  }
+  const QString path = fx.write(QStringLiteral("lines.zuv"), Catalog(entries));
+  CatalogIndex index;
+  const auto snapshot = index.get(path);
+  ASSERT_TRUE(snapshot);
+  EntryListModel model;
+  model.setEntries(snapshot, snapshot->allEntries(), Options());
+  model.setSort(0, 1);  // by name, descending: rows are not in file order
+  ASSERT_EQ(model.rowCount(), entries.size());
+  std::vector<std::vector<int>> cases = {{}, {0}, {model.rowCount() - 1, 0, -1, model.rowCount() + 5}};
+  for (int c = 0; c < 4; ++c) {
+    std::vector<int> rows;
+    for (int r = 0; r < model.rowCount(); ++r)
+      if (random() % (c + 2) == 0) rows.push_back(r);
+    if (c % 2) std::shuffle(rows.begin(), rows.end(), random);
+    cases.push_back(rows);
+  }
+  for (const int helpers : {0, 3}) {
+    ThreadPool pool(helpers);
+    pool.setFixedHelpers(helpers);
+    const ThreadPool::Use use(pool);
+    for (const std::vector<int>& rows : cases) {
+      SCOPED_TRACE(testing::Message() << helpers << " helpers, " << rows.size() << " rows");
+      const EntryLineBlock block = model.entryLineBlock(rows);
+      EXPECT_EQ(block.lines(), model.entryLines(rows));
+    }
+  }
 }
 
 int main(int argc, char** argv) {

@@ -10,6 +10,7 @@
 #include "editor/editorfields.h"
 #include "program/documenttable.h"
 #include "search/searchengine.h"
+#include "search/searchpreparation.h"
 #include "settings/columnlayouts.h"
 #include "testsupport.h"
 
@@ -569,8 +570,8 @@ TEST_F(EntryEditorTest, PendingEditsAreWrittenBeforeOtherCommandsAndTheSelection
   EXPECT_EQ(file(), now);
 }
 
-// The copies a search or an export reads are made after the editor's
-// pending edits went into the working file.
+// The file a search reads and the copy an export reads hold the editor's
+// pending edits: they went into the working file first.
 TEST_F(EntryEditorTest, SearchAndExportCopiesHoldThePendingEdits) {
   struct Case {
     const char* what;
@@ -579,7 +580,7 @@ TEST_F(EntryEditorTest, SearchAndExportCopiesHoldThePendingEdits) {
   };
   const Case cases[] = {
       {"search", &DocumentWindow::searchmnu_Click,
-       [&] { return SearchSourcePath(*fx.core, SearchSource::EntireCatalog); }},
+       [&] { return SearchSourceFile(*fx.core, SearchSource::EntireCatalog); }},
       {"export of the whole catalog", &DocumentWindow::exportall_Click,
        [&] { return QDir(fx.core->pluginsFolder()).filePath("export.tmp"); }},
   };

@@ -12,6 +12,7 @@
 #include "searchwindow.h"
 
 #include "extensions/context.h"
+#include "search/searchpreparation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,7 +92,9 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   auto* sources = child<QComboBox>(w, "Combo3");
   EXPECT_EQ(sources->currentText(), doc->caption());
   EXPECT_TRUE(child<QPushButton>(w, "Command1")->isEnabled());
-  EXPECT_EQ(s.fx.read("searchr.tmp"), searchtest::Catalog());
+  // The search of the whole catalog reads the document's working file.
+  EXPECT_EQ(SearchSourceFile(*s.fx.core, SearchSource::EntireCatalog), doc->workingFile());
+  EXPECT_EQ(zuvtest::ReadFile(doc->workingFile()), searchtest::Catalog());
   // The search window switches the document menus off; its Execute waits
   // for a selected hit.
   EXPECT_FALSE(s.main->menu(QStringLiteral("foldermnuTOP"))->isEnabled());

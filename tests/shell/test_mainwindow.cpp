@@ -8,6 +8,8 @@
 #include "program/startup.h"
 
 #include <QAction>
+#include <QImage>
+#include <QPixmap>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -240,6 +242,47 @@ TEST_F(MainWindowTest, MenuItemsSendTheirLowerCasedKey) {
   w->menuAction(QStringLiteral("copymovemnu1"))->trigger();
   w->menuAction(QStringLiteral("mnuHelpAbout"))->trigger();
   EXPECT_EQ(spy.sent, (QStringList{"mnufile1", "copymovemnu1", "mnuhelpabout"}));
+}
+
+// While start-up finishes from the event loop, chosen menu items and buttons
+// wait; they run in their order once it is done (a catalog chosen then must
+// not open before the start-up event and the command-line catalog).
+TEST_F(MainWindowTest, CommandsChosenWhileStartingUpRunAfterwardsInOrder) {
+  makeWindow();
+  Commands spy(w.get());
+  w->setStartingUp(true);
+  w->menuAction(QStringLiteral("mnuFile1"))->trigger();
+  QAction* button = w->toolbarButtons().at(0);
+  button->setEnabled(true);
+  button->trigger();  // New
+  EXPECT_TRUE(spy.sent.isEmpty());
+  w->setStartingUp(false);
+  EXPECT_EQ(spy.sent, (QStringList{"mnufile1", "document_new"}));
+  // Afterwards nothing waits.
+  w->menuAction(QStringLiteral("mnuHelpAbout"))->trigger();
+  EXPECT_EQ(spy.sent.last(), "mnuhelpabout");
+  w->setStartingUp(false);
+  EXPECT_EQ(spy.sent.size(), 3);
+}
+
+// The pictures are drawn when shown, at the size asked for, and greyed as
+// the style greys any icon.
+TEST_F(MainWindowTest, MenuPicturesAreDrawnAtTheSizeShown) {
+  makeWindow();
+  w->load();
+  const QIcon icon = w->menuAction(QStringLiteral("mnuFile1"))->icon();
+  for (const int side : {16, 20, 24, 48}) {
+    const QPixmap pm = icon.pixmap(QSize(side, side));
+    ASSERT_FALSE(pm.isNull()) << side;
+    EXPECT_EQ(pm.size(), QSize(side, side)) << side;
+    // Something is drawn on the transparent ground.
+    const QImage image = pm.toImage();
+    int opaque = 0;
+    for (int y = 0; y < side; ++y)
+      for (int x = 0; x < side; ++x) opaque += qAlpha(image.pixel(x, y)) > 0;
+    EXPECT_GT(opaque, side * side / 8) << side;
+  }
+  EXPECT_NE(icon.pixmap(QSize(24, 24), QIcon::Disabled).toImage(), icon.pixmap(QSize(24, 24)).toImage());
 }
 
 TEST_F(MainWindowTest, RunTimeItemsCarryKeyAndTag) {

@@ -16,6 +16,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -342,46 +344,67 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
   host.splashStatus(QStringLiteral("Showing Main-Document..."));
   host.showMainWindow();
 
-  host.splashStatus(QStringLiteral("Loading Shared Documents..."));
-  host.loadFileDialogHost();
+  // The rest runs once the window is up and answers input, step by step.
+  struct Rest {
+    Core& core;
+    StartupHost& host;
+    StartupSettings settings;
+    QStringList notes;
+    QString pendingDocument;
+  };
+  const auto rest = std::make_shared<Rest>(Rest{core, host, settings, notes, pendingDocument});
+  host.whenWindowFree([rest] {
+    StartupHost& host = rest->host;
+    host.splashStatus(QStringLiteral("Loading Shared Documents..."));
+    host.loadFileDialogHost();
 
-  host.splashStatus(QStringLiteral("Loading Plug-Ins..."));
-  host.loadPlugins();
-  host.splashStatus(QStringLiteral("Loading Add-Ons..."));
-  host.loadAddOns();
+    host.splashStatus(QStringLiteral("Loading Plug-Ins..."));
+    host.loadPlugins();
+    host.splashStatus(QStringLiteral("Loading Add-Ons..."));
+    host.loadAddOns();
 
-  host.splashStatus(QStringLiteral("Setting Up Menu-Scripts..."));
-  host.buildAddOnMenus();
+    host.splashStatus(QStringLiteral("Setting Up Menu-Scripts..."));
+    host.buildAddOnMenus();
 
-  host.splashStatus(QStringLiteral("Loading Internet-Components..."));
-  host.startNewsBar(NewsBarStartsMinimized(core), QString::number(ZUV_VERSION_MAJOR),
-                    QString::number(ZUV_VERSION_MINOR), QString::number(zuv::VersionRevision()));
+    host.whenWindowFree([rest] {
+      Core& core = rest->core;
+      StartupHost& host = rest->host;
+      host.splashStatus(QStringLiteral("Loading Internet-Components..."));
+      host.startNewsBar(NewsBarStartsMinimized(core), QString::number(ZUV_VERSION_MAJOR),
+                        QString::number(ZUV_VERSION_MINOR), QString::number(zuv::VersionRevision()));
 
-  host.splashStatus(QStringLiteral("ZUV-Init..."));
-  host.mainStatus(QString());
+      host.splashStatus(QStringLiteral("ZUV-Init..."));
+      host.mainStatus(QString());
 
-  for (const QString& note : std::as_const(notes)) {
-    if (host.quitRequested()) break;
-    core.prompter().tell(QStringLiteral("ZUV"), note, MsgIcon::Exclamation);
-  }
+      for (const QString& note : std::as_const(rest->notes)) {
+        if (host.quitRequested()) break;
+        core.prompter().tell(QStringLiteral("ZUV"), note, MsgIcon::Exclamation);
+      }
 
-  if (settings.firstStart == QLatin1String("yes") && !host.quitRequested()) {
-    if (core.prompter().askYesNo(QStringLiteral("Welcome!"), WelcomeText(), MsgIcon::None)) {
-      host.registerFileTypes();
-    }
-  }
+      if (rest->settings.firstStart == QLatin1String("yes") && !host.quitRequested()) {
+        if (core.prompter().askYesNo(QStringLiteral("Welcome!"), WelcomeText(), MsgIcon::None)) {
+          host.registerFileTypes();
+        }
+      }
 
-  host.splashStatus(QStringLiteral("Running Start-Up-Plugins..."));
-  host.plugStart(QStringLiteral("ZUVSTART"));
+      host.splashStatus(QStringLiteral("Running Start-Up-Plugins..."));
+      host.plugStart(QStringLiteral("ZUVSTART"));
 
-  if (pendingDocument.isEmpty()) {
-    if (!host.quitRequested()) host.showStartWindow();
-    else host.finishSplash();
-  } else {
-    host.splashStatus(QStringLiteral("Loading external Document..."));
-    host.openDocument(pendingDocument);
-    host.finishSplash();
-  }
+      host.whenWindowFree([rest] {
+        StartupHost& host = rest->host;
+        if (rest->pendingDocument.isEmpty()) {
+          host.startupFinished();
+          if (!host.quitRequested()) host.showStartWindow();
+          else host.finishSplash();
+        } else {
+          host.splashStatus(QStringLiteral("Loading external Document..."));
+          host.openDocument(rest->pendingDocument);
+          host.finishSplash();
+          host.startupFinished();
+        }
+      });
+    });
+  });
   return StartupOutcome::Running;
 }
 

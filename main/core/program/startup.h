@@ -156,13 +156,22 @@ class StartupHost {
   // A quit was requested while start-up ran (e.g. the session ends): the
   // remaining questions and windows are skipped.
   virtual bool quitRequested() const { return false; }
+  // Runs the next steps of start-up once the main window has been painted
+  // and the input that came meanwhile has been handled: the window answers
+  // the user while plug-ins, add-ons, the news bar and the command-line
+  // catalog follow, in their order. By default at once.
+  virtual void whenWindowFree(std::function<void()> steps) { steps(); }
+  // The last step is done.
+  virtual void startupFinished() {}
 };
 
 enum class StartupOutcome { Running, Ended };
 
 // Main: every start-up step in order. Ended means the program ends now (root
 // folder, hand-over to a running instance); Running means the main window
-// is up and the event loop takes over. A first instance moves working files
+// is up and the event loop takes over; the steps after the main window's
+// show run through the host's whenWindowFree (the program: from the event
+// loop). A first instance moves working files
 // left by an earlier run aside before anything else; that, a settings file
 // that is no file and a command-line catalog that cannot be opened are told
 // once the main window shows, before the welcome question.

@@ -2,12 +2,14 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
+#include "catalog/filestamp.h"
 #include "catalog/lineio.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"
 #include "search/lineblocks.h"
 #include "search/linematcher.h"
 #include "search/progressthrottle.h"
+#include "search/searchpreparation.h"
 #include "text/text.h"
 
 #include <QDir>
@@ -386,9 +388,16 @@ bool SearchEngine::NewSearchResult(const SearchCriteria& criteria, SearchSource 
     core_.prompter().tell(kTitle, searchmsg::TooManyWords(words.found), MsgIcon::Exclamation);
     return false;
   }
-  sfiletm_ = SearchSourcePath(core_, source);
+  sfiletm_ = SearchSourceFile(core_, source);
   QByteArray head;
-  if (!SelFiltering(SelAction::Add, criteria, sfiletm_, sfiletm_, result, head)) return false;
+  // A working file read in place that was replaced while it was read (an
+  // add-on's rewrite) is read again: the rows must come from one file.
+  for (int attempt = 0;; ++attempt) {
+    const auto before = FileStamp::of(sfiletm_);
+    if (!SelFiltering(SelAction::Add, criteria, sfiletm_, sfiletm_, result, head)) return false;
+    const auto after = FileStamp::of(sfiletm_);
+    if (attempt == 2 || (before && after && *before == *after)) break;
+  }
   resolveFolders(sfiletm_, head, result);
   return true;
 }
@@ -399,7 +408,7 @@ bool SearchEngine::RemoveFromResult(const SearchCriteria& criteria, SearchSource
     core_.prompter().tell(kTitle, searchmsg::TooManyWords(words.found), MsgIcon::Exclamation);
     return false;
   }
-  sfiletm_ = SearchSourcePath(core_, source);
+  sfiletm_ = SearchSourceFile(core_, source);
   // The previous result is the input; the new one replaces it.
   Touch(resultFile());
   QString why;

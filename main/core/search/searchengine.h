@@ -139,8 +139,9 @@ QString SourceUnreadable(const QString& file, const QString& why);
 
 // The search engine of the search window: criteria in, the result file
 // sresult.tmp and the result rows out; its one question goes through the
-// core's prompter, its status and progress through the core. It reads only
-// the prepared catalog copies, never a document's working file.
+// core's prompter, its status and progress through the core. It reads what
+// the preparation chose (SearchSourceFile): the working file for the whole
+// catalog, the prepared copies for a folder.
 class SearchEngine {
  public:
   explicit SearchEngine(Core& core);
@@ -157,7 +158,7 @@ class SearchEngine {
   // entries: the window removes the rows of the list then.
   std::function<void()> beforeFiltering;
 
-  // sfiletm: the source copy of the last run.
+  // sfiletm: the source file of the last run.
   const QString& sfiletm() const { return sfiletm_; }
   // Where the engine writes its files (the program folder).
   QString resultFile() const;   // sresult.tmp

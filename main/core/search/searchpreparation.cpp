@@ -8,10 +8,12 @@
 #include "search/progressthrottle.h"
 #include "search/searchengine.h"
 #include "text/text.h"
+#include "parallel/threadpool.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 
 namespace zuv {
@@ -189,18 +191,16 @@ bool SearchInit(Core& core, const QString& workingFile, const PreparationFolder&
   const auto now = FileStamp::of(workingFile, &why);
   if (!now) return Failed(core, what, why);
 
-  // The whole catalog: a byte copy, unless the one there still is.
+  // The whole catalog is read where it is; a copy an earlier run made goes,
+  // so that nothing reads it by mistake (let go of by a pool thread: taking
+  // 200 MB out of the cache costs as much as writing them).
+  state.wholeCatalog = workingFile;
   const QString full = SearchSourcePath(core, SearchSource::EntireCatalog);
-  const bool fullCurrent = state.full && state.full->workingFile == workingFile && state.full->working == *now &&
-                           Unchanged(full, state.full->copy);
-  if (!fullCurrent) {
-    state.full.reset();
-    QFile::remove(full);
-    if (!CopyFileAtomically(workingFile, full, &why, false)) return Failed(core, what, why);
-    const auto after = FileStamp::of(workingFile);
-    const auto copy = FileStamp::of(full);
-    if (after && *after == *now && !Racy(*now) && copy)
-      state.full = SearchCopyState::Copy{workingFile, *now, *copy};
+  if (QFileInfo::exists(full)) {
+    const QString old = full + QStringLiteral(".old");
+    QFile::remove(old);
+    if (QFile::rename(full, old)) ThreadPool::shared().detach([old] { QFile::remove(old); });
+    else QFile::remove(full);
   }
 
   if (!core.SearchSplitMode) {
@@ -218,6 +218,12 @@ bool SearchInit(Core& core, const QString& workingFile, const PreparationFolder&
   core.ProgressValue = 0;
   core.status(QString());
   return true;
+}
+
+QString SearchSourceFile(Core& core, SearchSource source) {
+  const QString& whole = core.searchCopies().wholeCatalog;
+  if (source == SearchSource::EntireCatalog && !whole.isEmpty()) return whole;
+  return SearchSourcePath(core, source);
 }
 
 bool ExportInit(Core& core, const QString& workingFile, const PreparationFolder& folder,

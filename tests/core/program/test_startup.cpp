@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <ctime>
@@ -66,6 +69,23 @@ class RecordingHost : public zuv::StartupHost {
   void openDocument(const QString& path) override { calls << QStringLiteral("open:") + path; }
   void finishSplash() override { calls << QStringLiteral("finishSplash"); }
   bool quitRequested() const override { return quit; }
+  // Holds the steps for the test to run when it says the window is free.
+  bool holdSteps = false;
+  std::vector<std::function<void()>> held;
+  void whenWindowFree(std::function<void()> steps) override {
+    calls << QStringLiteral("free?");
+    if (holdSteps) held.push_back(std::move(steps));
+    else steps();
+  }
+  void startupFinished() override { calls << QStringLiteral("finished"); }
+  // Runs what was held, as the event loop would, one step after the other.
+  void runHeld() {
+    while (!held.empty()) {
+      auto steps = std::move(held.front());
+      held.erase(held.begin());
+      steps();
+    }
+  }
 };
 
 QString CommandFile(const CoreFixture& f) { return f.path(QLatin1String(zuv::kCommandFileName)); }
@@ -342,6 +362,7 @@ TEST(StartupSequence, FirstStartWithoutDocumentRunsEveryStepInOrder) {
       "loadMain",
       "splash:Showing Main-Document...",
       "showMain",
+      "free?",
       "splash:Loading Shared Documents...",
       "fileDialogHost",
       "splash:Loading Plug-Ins...",
@@ -350,12 +371,15 @@ TEST(StartupSequence, FirstStartWithoutDocumentRunsEveryStepInOrder) {
       "addons",
       "splash:Setting Up Menu-Scripts...",
       "addonMenus",
+      "free?",
       "splash:Loading Internet-Components...",
       QStringLiteral("news:max:%1.%2.%3").arg(ZUV_VERSION_MAJOR).arg(ZUV_VERSION_MINOR).arg(zuv::VersionRevision()),
       "splash:ZUV-Init...",
       "status:",
       "splash:Running Start-Up-Plugins...",
       "event:ZUVSTART",
+      "free?",
+      "finished",
       "startWindow",
   };
   EXPECT_EQ(host.calls, expected);
@@ -372,8 +396,32 @@ TEST(StartupSequence, DocumentOnTheCommandLineIsOpenedInsteadOfTheStartWindow) {
   RecordingHost host;
   zuv::RunStartup(*f.core, {QLatin1Char('"') + cat + QLatin1Char('"')}, host);
   const QStringList tail = host.calls.mid(host.calls.indexOf(QStringLiteral("event:ZUVSTART")));
-  EXPECT_EQ(tail, (QStringList{"event:ZUVSTART", "splash:Loading external Document...", "open:" + cat,
-                               "finishSplash"}));
+  EXPECT_EQ(tail, (QStringList{"event:ZUVSTART", "free?", "splash:Loading external Document...", "open:" + cat,
+                               "finishSplash", "finished"}));
+}
+
+// Once the main window shows, start-up returns to the event loop: the window
+// answers the user while the rest follows in steps, in the same order, each
+// once the window is free again.
+TEST(StartupSequence, TheRestFollowsInStepsOnceTheWindowIsFree) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  const QString cat = f.write(QStringLiteral("c.zuv"), zuv::NewCatalogBytes());
+  RecordingHost host;
+  host.holdSteps = true;
+  ASSERT_EQ(zuv::RunStartup(*f.core, {cat}, host), zuv::StartupOutcome::Running);
+  EXPECT_EQ(host.calls.mid(host.calls.indexOf(QStringLiteral("showMain"))), (QStringList{"showMain", "free?"}));
+  EXPECT_FALSE(host.calls.contains(QStringLiteral("plugins")));
+  host.runHeld();
+  const QStringList order = {"plugins", "addons", "addonMenus", "event:ZUVSTART", "open:" + cat, "finished"};
+  qsizetype last = -1;
+  for (const QString& step : order) {
+    const qsizetype at = host.calls.indexOf(step);
+    EXPECT_GT(at, last) << step.toStdString();
+    last = at;
+  }
+  EXPECT_EQ(host.calls.count(QStringLiteral("free?")), 3);
+  EXPECT_EQ(host.calls.last(), QStringLiteral("finished"));
 }
 
 // A command-line catalog that cannot be opened gets a message naming it and

@@ -1,6 +1,9 @@
-// The catalog copies the search and the export read: searchr.tmp as a byte
-// copy, searcht.tmp and searchf.tmp limited to a folder, PLUGINS\export.tmp,
-// and no copy when the working file has not changed since the last one.
+// What the search and the export read: the working file itself for the whole
+// catalog (the same rows as a byte copy would give, the file as it is when
+// the search runs, never a file replaced halfway through the run),
+// searcht.tmp and searchf.tmp limited to a folder, PLUGINS\export.tmp, and
+// no limited copy again when the working file has not changed since the
+// last one.
 #include "search/searchengine.h"
 #include "search/searchpreparation.h"
 
@@ -62,14 +65,97 @@ class SearchPreparationTest : public ::testing::Test {
 };
 
 TEST_F(SearchPreparationTest, WholeCatalogOnly) {
+  fx.write("searchr.tmp", "a copy of an earlier run");
   fx.write("searcht.tmp", "old");
   fx.write("searchf.tmp", "old");
   ASSERT_TRUE(Init());
-  EXPECT_EQ(fx.read("searchr.tmp"), ReadFile(working));
+  // No copy of the whole catalog: the search reads the working file.
+  EXPECT_EQ(SearchSourceFile(*fx.core, SearchSource::EntireCatalog), working);
+  EXPECT_FALSE(QFileInfo::exists(fx.path("searchr.tmp")));
   EXPECT_FALSE(QFileInfo::exists(fx.path("searcht.tmp")));
   EXPECT_FALSE(QFileInfo::exists(fx.path("searchf.tmp")));
   EXPECT_TRUE(events.isEmpty());
   EXPECT_FALSE(fx.window.aender);
+}
+
+// The rows, the folder column and sresult.tmp of a run.
+struct SearchRun {
+  QStringList rows;
+  QByteArray resultFile;
+  bool operator==(const SearchRun& o) const { return rows == o.rows && resultFile == o.resultFile; }
+};
+SearchRun Search(CoreFixture& fx, const SearchCriteria& c) {
+  SearchEngine engine(*fx.core);
+  SearchResult r;
+  SearchRun out;
+  if (!engine.NewSearchResult(c, SearchSource::EntireCatalog, r)) return out;
+  for (quint32 e = 0; e < r.count(); ++e) out.rows << QString::fromUtf8(r.line(e).toByteArray()) + u'|' + r.folderText(e);
+  out.resultFile = fx.read("sresult.tmp");
+  return out;
+}
+
+// The working file read in place gives what the byte copy searchr.tmp gave.
+TEST_F(SearchPreparationTest, WholeCatalogSearchInTheWorkingFileMatchesTheCopy) {
+  const SearchCriteria cases[] = {
+      {0, SearchOperator::Contains, WordMode::ExactPhrase, false, "OWN"},
+      {0, SearchOperator::Contains, WordMode::AnyWords, false, "below sibling"},
+      {1, SearchOperator::Is, WordMode::ExactPhrase, true, "top"},
+      {0, SearchOperator::DoesNotContain, WordMode::ExactPhrase, false, "own"},
+      {0, SearchOperator::Contains, WordMode::ExactPhrase, false, "nowhere"},
+  };
+  for (const SearchCriteria& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    fx.core->searchCopies().wholeCatalog.clear();
+    fx.write("searchr.tmp", ReadFile(working));
+    const SearchRun copied = Search(fx, c);
+    ASSERT_TRUE(Init());
+    ASSERT_EQ(SearchSourceFile(*fx.core, SearchSource::EntireCatalog), working);
+    const SearchRun direct = Search(fx, c);
+    EXPECT_EQ(direct.rows, copied.rows);
+    EXPECT_EQ(direct.resultFile, copied.resultFile);
+  }
+}
+
+// The search reads the working file as it is when it runs, also after a
+// change that no preparation followed.
+TEST_F(SearchPreparationTest, WholeCatalogSearchSeesTheWorkingFileAsItIsNow) {
+  ASSERT_TRUE(Init());
+  const SearchCriteria c{0, SearchOperator::Contains, WordMode::ExactPhrase, false, "fresh"};
+  EXPECT_TRUE(Search(fx, c).rows.isEmpty());
+  QFile f(working);
+  ASSERT_TRUE(f.open(QIODevice::Append));
+  f.write(E("00000005", "fresh") + "\r\n");
+  f.close();
+  const SearchRun after = Search(fx, c);
+  ASSERT_EQ(after.rows.size(), 1);
+  EXPECT_TRUE(after.rows[0].endsWith("|Other\\"));
+}
+
+// A working file replaced while the search reads it (an add-on rewriting
+// the catalog) is read again: the rows and sresult.tmp come from one file,
+// never from the header of one and the entries of the other.
+TEST_F(SearchPreparationTest, WorkingFileReplacedDuringTheSearchIsReadAgain) {
+  ASSERT_TRUE(Init());
+  // The replacement has other folders under the same IDs and other entries.
+  const QList<QStringList> renamed = {{"New\\", "", "0", "00000002"}, {"Else\\", "", "0", "00000005"}};
+  const QByteArray replacement =
+      MakeCatalog(renamed, {E("00000002", "own new"), E("00000005", "own else"), E("00000002", "other")});
+  bool replaced = false;
+  fx.core->statusHook = [&](const QString& text) {
+    // The header is read; the entries come next.
+    if (replaced || text != QLatin1String("Search In Progress...")) return;
+    replaced = true;
+    const QString next = fx.write("replacement.tmp", replacement);
+    ASSERT_TRUE(QFile::remove(working));
+    ASSERT_TRUE(QFile::rename(next, working));
+  };
+  const SearchCriteria c{0, SearchOperator::Contains, WordMode::ExactPhrase, false, "own"};
+  const SearchRun during = Search(fx, c);
+  ASSERT_TRUE(replaced);
+  fx.core->statusHook = nullptr;
+  EXPECT_EQ(during, Search(fx, c));
+  EXPECT_EQ(during.rows, (QStringList{QString::fromLatin1(E("00000002", "own new")) + "|New\\",
+                                      QString::fromLatin1(E("00000005", "own else")) + "|Else\\"}));
 }
 
 TEST_F(SearchPreparationTest, LimitedCopies) {
@@ -112,18 +198,15 @@ bool SameFile(const QFile& held, const QString& path) {
 TEST_F(SearchPreparationTest, UnchangedWorkingFileCostsNoCopy) {
   fx.core->SearchSplitMode = true;
   ASSERT_TRUE(Init());
-  QFile full(fx.path("searchr.tmp")), tree(fx.path("searcht.tmp"));
-  ASSERT_TRUE(full.open(QIODevice::ReadOnly));
+  QFile tree(fx.path("searcht.tmp"));
   ASSERT_TRUE(tree.open(QIODevice::ReadOnly));
   ASSERT_TRUE(Init());
-  EXPECT_TRUE(SameFile(full, fx.path("searchr.tmp")));
   EXPECT_TRUE(SameFile(tree, fx.path("searcht.tmp")));
   EXPECT_EQ(events.size(), 2);
 
-  // Another folder: the limited copies are made again, the whole one stays.
+  // Another folder: the limited copies are made again.
   folder = PreparationFolder{true, true, QStringLiteral("Other"), QStringLiteral("00000005")};
   ASSERT_TRUE(Init());
-  EXPECT_TRUE(SameFile(full, fx.path("searchr.tmp")));
   EXPECT_FALSE(SameFile(tree, fx.path("searcht.tmp")));
   EXPECT_EQ(fx.read("searcht.tmp"), MakeCatalog(folders, {}));
   EXPECT_EQ(fx.read("searchf.tmp"), MakeCatalog(folders, {}));
@@ -135,14 +218,12 @@ TEST_F(SearchPreparationTest, UnchangedWorkingFileCostsNoCopy) {
   f.close();
   Age(working);
   ASSERT_TRUE(Init());
-  EXPECT_FALSE(SameFile(full, fx.path("searchr.tmp")));
-  EXPECT_EQ(fx.read("searchr.tmp"), ReadFile(working));
   EXPECT_EQ(fx.read("searcht.tmp"), MakeCatalog(folders, {E("00000005", "new")}));
 
   // So is a copy that someone else changed.
-  fx.write("searchr.tmp", "changed");
+  fx.write("searchf.tmp", "changed");
   ASSERT_TRUE(Init());
-  EXPECT_EQ(fx.read("searchr.tmp"), ReadFile(working));
+  EXPECT_EQ(fx.read("searchf.tmp"), MakeCatalog(folders, {E("00000005", "new")}));
 }
 
 TEST_F(SearchPreparationTest, ExportCopies) {
@@ -160,6 +241,7 @@ TEST_F(SearchPreparationTest, UnreadableWorkingFileIsReported) {
   EXPECT_FALSE(SearchInit(*fx.core, fx.path("missing.tmp"), folder, {}));
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.read("searchr.tmp"), "kept");
+  EXPECT_EQ(SearchSourceFile(*fx.core, SearchSource::EntireCatalog), fx.path("searchr.tmp"));
 }
 
 TEST_F(SearchPreparationTest, ResultExportNeedsSevenBytes) {

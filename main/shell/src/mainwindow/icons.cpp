@@ -1,10 +1,16 @@
 #include "icons.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QIconEngine>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QStyle>
+#include <QStyleOption>
+
+#include <algorithm>
 
 namespace zuv {
 
@@ -299,20 +305,56 @@ void Draw(QPainter& p, Glyph g) {
   }
 }
 
+// A glyph drawn at the size it is shown at, when it is first shown: the
+// program has some sixty of them, and drawing them all ahead (at four sizes
+// each) held up the start by more than the main window's own making.
+class GlyphIconEngine : public QIconEngine {
+ public:
+  explicit GlyphIconEngine(Glyph glyph) : glyph_(glyph) {}
+  QIconEngine* clone() const override { return new GlyphIconEngine(glyph_); }
+  QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+    const int side = std::min(size.width(), size.height());
+    return QSize(side, side);
+  }
+  QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+    return {QSize(16, 16), QSize(24, 24), QSize(32, 32), QSize(48, 48)};
+  }
+  QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State) override {
+    const int side = std::max(1, std::min(size.width(), size.height()));
+    const quint64 key = quint64(side) << 8 | quint64(mode);
+    if (const auto it = drawn_.constFind(key); it != drawn_.constEnd()) return *it;
+    QPixmap pm(side, side);
+    pm.fill(Qt::transparent);
+    {
+      QPainter p(&pm);
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(side / 32.0, side / 32.0);
+      Draw(p, glyph_);
+    }
+    if (mode != QIcon::Normal) {
+      // Greyed or selected as the style shows any other icon.
+      QStyleOption option;
+      option.palette = QGuiApplication::palette();
+      pm = QApplication::style()->generatedIconPixmap(mode, pm, &option);
+    }
+    drawn_.insert(key, pm);
+    return pm;
+  }
+  void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override {
+    const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+    QPixmap pm = pixmap(rect.size() * ratio, mode, state);
+    pm.setDevicePixelRatio(ratio);
+    painter->drawPixmap(rect, pm);
+  }
+
+ private:
+  const Glyph glyph_;
+  QHash<quint64, QPixmap> drawn_;
+};
+
 QIcon Render(Glyph g) {
   if (g == Glyph::None) return QIcon();
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48}) {
-    QPixmap pm(size, size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 32.0, size / 32.0);
-    Draw(p, g);
-    p.end();
-    icon.addPixmap(pm);
-  }
-  return icon;
+  return QIcon(new GlyphIconEngine(g));
 }
 
 Glyph MenuGlyph(int number) {

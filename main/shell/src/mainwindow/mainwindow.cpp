@@ -40,6 +40,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <utility>
 #include <QWindow>
 
 #include <algorithm>
@@ -359,7 +361,7 @@ void MainWindow::buildToolbar() {
   auto sendCommand = [this](QAction* a) {
     connect(a, &QAction::triggered, this, [this, a]() {
       const QString command = TagCommand(a->data().toString());
-      if (!command.isEmpty()) Q_EMIT commandRequested(command);
+      if (!command.isEmpty()) request(command);
     });
   };
 
@@ -438,8 +440,21 @@ void MainWindow::registerMenuAction(const QString& key, QAction* action) {
   if (!action || k.isEmpty()) return;
   actions_.insert(k, action);
   if (!action->isSeparator() && !action->menu()) {
-    connect(action, &QAction::triggered, this, [this, k]() { Q_EMIT commandRequested(k); });
+    connect(action, &QAction::triggered, this, [this, k]() { request(k); });
   }
+}
+
+void MainWindow::request(const QString& command) {
+  if (startingUp_) heldCommands_ << command;
+  else Q_EMIT commandRequested(command);
+}
+
+void MainWindow::setStartingUp(bool on) {
+  startingUp_ = on;
+  if (on) return;
+  // What was chosen while start-up finished runs now, in its order.
+  const QStringList held = std::exchange(heldCommands_, {});
+  for (const QString& command : held) Q_EMIT commandRequested(command);
 }
 
 void MainWindow::unregisterMenuAction(const QString& key) {

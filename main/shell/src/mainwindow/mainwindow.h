@@ -175,6 +175,12 @@ class MainWindow : public QMainWindow {
   // enabled by the selection rules (unset: every key has).
   std::function<bool(const QString& key)> commandAvailable;
 
+  // While start-up finishes from the event loop (the window is up and
+  // answers input, plug-ins and the command-line catalog are still to
+  // come), chosen commands wait and then run in their order.
+  void setStartingUp(bool on);
+  bool startingUp() const { return startingUp_; }
+
   // Version texts: "ZUV 1.0 (B.0)" (panel 1 at load) and "ZUV 1.0" (caption).
   static QString versionPanelText();
   static QString captionText();
@@ -192,6 +198,8 @@ class MainWindow : public QMainWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // Sends a chosen command, or holds it while start-up finishes.
+  void request(const QString& command);
   void buildMenus();
   void buildToolbar();
   void buildStatusBar();
@@ -225,6 +233,8 @@ class MainWindow : public QMainWindow {
   bool busyCursor_ = false;
   bool closed_ = false;
   bool quitRequested_ = false;
+  bool startingUp_ = false;
+  QStringList heldCommands_;
 };
 
 // Marks a top-level window as in use while the guard lives (for example a

@@ -8,6 +8,7 @@
 #include "program/core.h"
 #include "settings/keystore.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -128,7 +129,9 @@ void ProgramHost::showSplash() {
     splash_->adjustSize();
     splash_->move(screen->availableGeometry().center() - splash_->rect().center());
   }
-  splash_->showAndWaitUntilVisible();
+  // Painted with the main window once the event loop runs: start-up no
+  // longer keeps the thread busy for long before it does.
+  splash_->show();
 }
 
 void ProgramHost::splashStatus(const QString& text) {
@@ -142,6 +145,7 @@ void ProgramHost::loadMainWindow(const StartupSettings& settings) {
   main_->LastAddFolder = settings.lastAddFolder;
   if (mainWindowCreated) mainWindowCreated(*main_);
   main_->load();
+  main_->setStartingUp(true);
 }
 
 void ProgramHost::showMainWindow() {
@@ -215,6 +219,47 @@ void ProgramHost::openDocument(const QString& path) {
   if (main_->openDocumentHook) main_->openDocumentHook(path);
   main_->PendingDocument.clear();
   main_->activateWindow();
+}
+
+void ProgramHost::whenWindowFree(std::function<void()> steps) {
+  QPointer<MainWindow> w = main_.get();
+  auto* loop = QAbstractEventDispatcher::instance();
+  if (!w || !loop) {
+    steps();
+    return;
+  }
+  // The steps go once the event loop has nothing left to do (paints and the
+  // user's input handled) and the window is on the screen; a window that is
+  // never shown keeps nobody waiting longer than this.
+  constexpr int kMaxWaitMs = 1000;
+  struct Pending {
+    std::function<void()> steps;
+    QMetaObject::Connection idle;
+    QElapsedTimer waited;
+    bool started = false;
+  };
+  auto pending = std::make_shared<Pending>();
+  pending->steps = std::move(steps);
+  pending->waited.start();
+  const auto start = [w, pending] {
+    if (pending->started) return;
+    pending->started = true;
+    QObject::disconnect(pending->idle);
+    // From a timer, not from inside the loop's idle signal: a step may open
+    // a modal window with a loop of its own.
+    QTimer::singleShot(0, w, [w, pending] {
+      if (w && !w->isClosed()) pending->steps();
+    });
+  };
+  pending->idle = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, w, [w, pending, start] {
+    const QWindow* window = w ? w->windowHandle() : nullptr;
+    if ((window && window->isExposed()) || pending->waited.elapsed() >= kMaxWaitMs) start();
+  });
+  QTimer::singleShot(kMaxWaitMs, w, start);
+}
+
+void ProgramHost::startupFinished() {
+  if (main_) main_->setStartingUp(false);
 }
 
 void ProgramHost::finishSplash() {

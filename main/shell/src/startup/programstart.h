@@ -70,6 +70,8 @@ class ProgramHost : public StartupHost {
   void showStartWindow() override;
   void openDocument(const QString& path) override;
   void finishSplash() override;
+  void whenWindowFree(std::function<void()> steps) override;
+  void startupFinished() override;
 
  private:
   // Lets the window manager's placing of the main window arrive (bounded).

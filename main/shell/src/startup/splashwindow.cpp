@@ -4,11 +4,8 @@
 #include "linklabel.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QWindow>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -73,19 +70,6 @@ void SplashWindow::setOwner(QWidget* owner) {
   Q_UNUSED(owner);
   raise();
   repaint();
-}
-
-bool SplashWindow::showAndWaitUntilVisible(int maxMs) {
-  show();
-  QElapsedTimer waited;
-  waited.start();
-  // Start-up keeps the thread busy; the window must be on the screen before
-  // its repaints can reach it. Input is left for later.
-  while (!(windowHandle() && windowHandle()->isExposed()) && waited.elapsed() < maxMs) {
-    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-  }
-  repaint();
-  return windowHandle() && windowHandle()->isExposed();
 }
 
 void SplashWindow::startCloseTimer() { closeTimer_->start(); }

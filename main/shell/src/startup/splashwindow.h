@@ -23,8 +23,6 @@ class SplashWindow : public QWidget {
   QString statusText() const;
   // Keeps the window in front of the main window.
   void setOwner(QWidget* owner);
-  // Shows the window and lets it reach the screen (bounded wait).
-  bool showAndWaitUntilVisible(int maxMs = 1000);
   // Enables Timer1 (800 ms, once).
   void startCloseTimer();
   bool closeTimerActive() const;
