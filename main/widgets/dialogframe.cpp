@@ -2,6 +2,8 @@
 
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -58,6 +60,14 @@ void UseFixedDialogFrame(QDialog* dialog) {
   }
   // Changing the flags hides a window.
   if (shown) dialog->show();
+}
+
+int TitleBarWidth(const QString& title, const QFont& font) {
+  QFont bold(font);
+  bold.setBold(true);
+  const QFontMetrics fm(bold);
+  const int button = fm.height() + 8;
+  return fm.horizontalAdvance(title) + 4 * button + 2 * 8;
 }
 
 }  // namespace zuv

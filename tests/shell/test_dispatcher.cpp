@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <optional>
+
 using namespace zuv;
 using zuvtest::ShellFixture;
 
@@ -262,12 +265,12 @@ TEST(Dispatcher, ColumnLayoutIsSavedUnderANonBlankNameAndApplied) {
   ShellFixture s;
   QDir().mkpath(s.fx.core->configFolder());
   QStringList prompts;
-  std::deque<QString> typed{QString(), QStringLiteral("   "), QStringLiteral(" Mine ")};
+  std::deque<std::optional<QString>> typed{QString(), QStringLiteral("   "), QStringLiteral(" Mine ")};
   s.docs->dispatcher().inputBox = [&](const QString& prompt, const QString& title, const QString& def) {
     prompts << prompt;
     EXPECT_EQ(title, QStringLiteral("Save Current Listview-Setting"));
     EXPECT_EQ(def, QStringLiteral("<no name>"));
-    const QString a = typed.front();
+    const std::optional<QString> a = typed.front();
     typed.pop_front();
     return a;
   };
@@ -295,6 +298,40 @@ TEST(Dispatcher, ColumnLayoutIsSavedUnderANonBlankNameAndApplied) {
   s.docs->dispatch(key);
   EXPECT_EQ(list->sortKey(), 3);
   EXPECT_EQ(list->sortOrder(), 1);
+}
+
+// Cancel, Esc and the close box leave the box at once, also after it came
+// back for a blank name: nothing is saved and the layout menu is as it was.
+TEST(Dispatcher, TheLayoutNameBoxCanBeCancelled) {
+  struct Case {
+    const char* what;
+    std::vector<std::optional<QString>> answers;
+  } cases[] = {
+      {"cancelled at once", {std::nullopt}},
+      {"cancelled after a blank name", {QStringLiteral("  "), std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellFixture s;
+    QDir().mkpath(s.fx.core->configFolder());
+    DocumentWindow* w = s.docs->LoadNewDoc();
+    ASSERT_NE(w->entryListView(), nullptr);
+    const QStringList before = QDir(s.fx.core->configFolder()).entryList(QDir::Files);
+    const QString menuBefore = s.main->menuTag(QStringLiteral("chset1"));
+    std::deque<std::optional<QString>> typed(c.answers.begin(), c.answers.end());
+    int asked = 0;
+    s.docs->dispatcher().inputBox = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+      ++asked;
+      if (typed.empty()) return QStringLiteral("never asked this often");
+      const std::optional<QString> a = typed.front();
+      typed.pop_front();
+      return a;
+    };
+    s.docs->dispatch(QStringLiteral("document_view_savecols"));
+    EXPECT_EQ(asked, int(c.answers.size()));
+    EXPECT_EQ(QDir(s.fx.core->configFolder()).entryList(QDir::Files), before);
+    EXPECT_EQ(s.main->menuTag(QStringLiteral("chset1")), menuBefore);
+  }
 }
 
 TEST(Dispatcher, BarSwitches) {

@@ -10,10 +10,9 @@
 #include "optionsdialog.h"
 #include "windowplacement.h"
 #include "searchcommands.h"
+#include "textquestion.h"
 
 #include <QAction>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -78,8 +77,7 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
 
 Dispatcher::Dispatcher(Documents& documents) : documents_(documents) {
   inputBox = [this](const QString& prompt, const QString& title, const QString& def) {
-    return QInputDialog::getText(&main(), title, QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                                 QLineEdit::Normal, def);
+    return AskForText(&main(), title, prompt, def);
   };
   // Dropped files that are not catalogs go to the file-adding list.
   documents_.fileAddingHook = [this](const QStringList& paths) {
@@ -369,14 +367,17 @@ void Dispatcher::saveColumnLayout() {
   EntryListView* list = w ? w->entryListView() : nullptr;
   if (!list) return;
   const bool search = w->windowName() == QLatin1String("searcher");
-  // The box cannot be cancelled: it comes back until a name that is not
-  // blank is given. The name is kept as typed.
+  // A blank name brings the box back with a word on why; Cancel, Esc and
+  // the close box save nothing. The name is kept as typed.
   QString prefix;
   QString name;
   for (;;) {
     if (!inputBox) return;
-    name = inputBox(prefix + QStringLiteral("Please enter a name for the setting."),
-                    QStringLiteral("Save Current Listview-Setting"), QStringLiteral("<no name>"));
+    const std::optional<QString> answer = inputBox(prefix + QStringLiteral("Please enter a name for the setting."),
+                                                   QStringLiteral("Save Current Listview-Setting"),
+                                                   QStringLiteral("<no name>"));
+    if (!answer) return;
+    name = *answer;
     if (!name.trimmed().isEmpty()) break;
     prefix = QStringLiteral("Invalid Name!\r");
   }
