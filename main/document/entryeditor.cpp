@@ -505,15 +505,12 @@ void EntryEditor::EditorRefresh() {
     shownOldLine_ = line;
     shownLine_ = line;
     if (!buffer_.isEmpty()) {
-      changesLabel_->setText(ChangedCountText(buffer_.count()));
       if (QByteArray edited = buffer_.editedLine(line); !edited.isNull()) {
         shownLine_ = std::move(edited);
         changed = true;
       }
-    } else {
-      changesLabel_->setText(ChangedCountText(0));
     }
-    positionLabel_->setText(EntryPositionText(position_, count, changed));
+    setHeader(EntryPositionText(position_, count, changed), ChangedCountText(buffer_.count()));
     ShowEntryInEditor(shownLine_);
     EditorLastActFile = position_;
   } else {
@@ -670,7 +667,53 @@ void EntryEditor::Comboenabling() {
   captions_[FieldDescription]->setEnabled(!audio);
 }
 
-void EntryEditor::MarkEditorDirty() { dirty_ = true; }
+void EntryEditor::MarkEditorDirty() {
+  dirty_ = true;
+  showChangeState();
+}
+
+FieldValues EntryEditor::editedValues() const {
+  FieldValues values;
+  for (int k = 1; k <= kEditorFieldCount; ++k) {
+    if (!IsEditableField(k)) continue;
+    const QString text = controlText(k);
+    if (text == shown_[size_t(k)]) continue;
+    // A year typed and not left yet counts as leaving the field puts it.
+    values[size_t(k)] = k == FieldYear ? ApplyYearRule(text) : text;
+  }
+  return values;
+}
+
+QByteArray EntryEditor::editedLine() const {
+  return RebuildEntryLine(shownLine_, editedValues(), core_.options.RENUMBERINGLEVEL);
+}
+
+void EntryEditor::showChangeState() {
+  if (EditorLastRealFile == 0 || shownOldLine_.isEmpty()) return;
+  // The entry on screen counts as the buffer will count it once Next or
+  // Back has taken the edit: changed while its line differs from the file's.
+  const bool buffered = buffer_.contains(shownOldLine_);
+  const bool changedNow = editedLine() != shownOldLine_;
+  const qint64 changed = buffer_.count() - (buffered ? 1 : 0) + (changedNow ? 1 : 0);
+  setHeader(EntryPositionText(position_, walkedCount(), changedNow), ChangedCountText(changed));
+  forgetButton_->setEnabled(changed > 0);
+}
+
+void EntryEditor::setHeader(const QString& position, const QString& changes) {
+  positionLabel_->setText(position);
+  changesLabel_->setText(changes);
+  // Each label as wide as its text, the second after the first; the bar
+  // grows where its usual width is too narrow for both.
+  constexpr int kGap = 8;
+  const auto fit = [](QLabel* l, int x) {
+    l->setGeometry(x, l->y(), l->fontMetrics().horizontalAdvance(l->text()) + 4, l->height());
+  };
+  fit(positionLabel_, selectedOnlyBox_->geometry().right() + kGap);
+  fit(changesLabel_, positionLabel_->geometry().right() + kGap);
+  QWidget* bar = view_.editorNavigation();
+  const int needed = changesLabel_->geometry().right() + 4;
+  if (bar->width() < needed) bar->resize(needed, bar->height());
+}
 
 void EntryEditor::ClearEditorDirty() { dirty_ = false; }
 
@@ -700,13 +743,7 @@ void EntryEditor::Editor_Temp_ApplyChanges() {
   status(QStringLiteral("Buffering changes..."));
   // A year typed but not yet left is put right as leaving the field would.
   yearFocusLost();
-  FieldValues values;
-  for (int k = 1; k <= kEditorFieldCount; ++k) {
-    if (!IsEditableField(k)) continue;
-    const QString text = controlText(k);
-    if (text != shown_[size_t(k)]) values[size_t(k)] = text;
-  }
-  buffer_.record(shownOldLine_, RebuildEntryLine(shownLine_, values, core_.options.RENUMBERINGLEVEL));
+  buffer_.record(shownOldLine_, editedLine());
   status(QString());
 }
 
