@@ -284,6 +284,9 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   // folder where the list keeps showing that folder's rows.
   const int kept = treeModel_->nodeCount() > 0 ? selectedFolderNode() : -1;
   const QString keptId = keepListRows_ && kept >= 0 ? treeModel_->node(kept).folderId() : QString();
+  // The branches the user opened stay open, found again by their folders'
+  // IDs (a renamed or moved folder keeps its ID).
+  const QSet<QString> open = openFolderIds();
   tree_->hide();
   core_.ProgressValue = 0;
   QString error;
@@ -306,6 +309,7 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
     core_.eStimaToR();
   }
   if (treeModel_->nodeCount() > 0) {
+    reopenFolders(open);
     const int sameFolder = keptId.isEmpty() ? -1 : nodeOfFolderId(keptId);
     if (kept >= 0) {
       // A position beyond the rebuilt tree takes its last folder.
@@ -448,6 +452,24 @@ void DocumentView::nodeCollapsed(const QModelIndex& index) {
     folderstats();
     ShowEntries();
   }
+}
+
+QSet<QString> DocumentView::openFolderIds() const {
+  QSet<QString> ids;
+  const FolderTree& t = treeModel_->tree();
+  for (int n = 0; n < treeModel_->nodeCount(); ++n)
+    if (t.childCount(n) > 0 && tree_->isExpanded(treeModel_->indexOfNode(n)))
+      ids.insert(t.nodes[size_t(n)].folderId());
+  return ids;
+}
+
+void DocumentView::reopenFolders(const QSet<QString>& ids) {
+  if (ids.isEmpty()) return;
+  static_cast<FolderTreeView*>(tree_)->deferLayout();
+  const FolderTree& t = treeModel_->tree();
+  for (int n = 0; n < treeModel_->nodeCount(); ++n)
+    if (t.childCount(n) > 0 && ids.contains(t.nodes[size_t(n)].folderId()))
+      tree_->expand(treeModel_->indexOfNode(n));
 }
 
 void DocumentView::setExpandedWhere(const QString& lowerPrefix, bool expanded) {

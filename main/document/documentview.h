@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -247,6 +248,10 @@ class DocumentView : public QWidget {
   void prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot);
   void stopPreparing();
   void setExpandedWhere(const QString& lowerPrefix, bool expanded);
+  // The IDs of the folders whose branches are open, and opening them again
+  // after a rebuild.
+  QSet<QString> openFolderIds() const;
+  void reopenFolders(const QSet<QString>& ids);
   FolderProperties askFolderProperties(bool neu, const QString& name, const QString& text, int icon);
   // The tree rebuilt after a command that left every entry line as it was:
   // the list keeps its rows, order and selection, read from the new file,
