@@ -795,18 +795,33 @@ QList<QByteArray> DocumentView::selectedEntryLines() const {
 
 int DocumentView::selectedEntryCount() const { return int(list_->selectedRowCount()); }
 
-int DocumentView::selectEntryRows(const QByteArray& line) {
+int DocumentView::selectEntryRows(const QByteArray& line) { return selectEntryRows(QList<QByteArray>{line}); }
+
+int DocumentView::selectEntryRows(const QList<QByteArray>& wanted) {
   const auto& snapshot = listModel_->snapshot();
-  const std::optional<FolderKey> key = FolderKeyOf(Sub(line, 0, kFolderIdLength));
-  // Only rows of the line's folder can hold it; their lines are read.
+  QSet<QByteArray> lineSet;
+  QSet<FolderKey> keys;
+  for (const QByteArray& line : wanted) {
+    if (const std::optional<FolderKey> key = FolderKeyOf(Sub(line, 0, kFolderIdLength))) {
+      keys.insert(*key);
+      lineSet.insert(line);
+    }
+  }
+  // Only rows of the lines' folders can hold them; their lines are read.
   std::vector<int> candidates;
-  if (snapshot && key)
+  if (snapshot && !keys.isEmpty())
     for (int r = 0; r < listModel_->rowCount(); ++r)
-      if (snapshot->entryKey(listModel_->entryOf(r)) == *key) candidates.push_back(r);
+      if (keys.contains(snapshot->entryKey(listModel_->entryOf(r)))) candidates.push_back(r);
   const QList<QByteArray> lines = listModel_->entryLines(candidates);
   QList<QPair<int, int>> rows;
-  for (size_t i = 0; i < candidates.size(); ++i)
-    if (lines[qsizetype(i)] == line) rows.append({candidates[i], candidates[i]});
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (!lineSet.contains(lines[qsizetype(i)])) continue;
+    const int r = candidates[i];
+    if (!rows.isEmpty() && rows.back().second + 1 == r)
+      rows.back().second = r;
+    else
+      rows.append({r, r});
+  }
   if (rows.isEmpty()) {
     list_->selectionModel()->clearSelection();
     return 0;

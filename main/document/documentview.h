@@ -121,6 +121,8 @@ class DocumentView : public QWidget {
   // Selects every row whose entry line is 'line' and no other, and scrolls
   // the first into view; returns how many rows were selected.
   int selectEntryRows(const QByteArray& line);
+  // The same for every row whose line is one of these.
+  int selectEntryRows(const QList<QByteArray>& lines);
 
   // 0 large icons, 1 small icons, 2 list, 3 report
   int listViewMode() const;

@@ -64,8 +64,9 @@ void EntryCommands::CopyMove(const QString& action, const QString& NEWiDsTriNg) 
   const QString file = hooks_.workingFile();
   core_.status(copy ? QStringLiteral("Copying selected entries...") : QStringLiteral("Moving selected entries..."));
   listHidden(true);
-  const EntryCommandResult r = CopyMoveEntries(core_, file, view_.selectedEntryLines(),
-                                               copy ? EntryAction::Copy : EntryAction::Move, NEWiDsTriNg);
+  const QList<QByteArray> selected = view_.selectedEntryLines();
+  const EntryCommandResult r =
+      CopyMoveEntries(core_, file, selected, copy ? EntryAction::Copy : EntryAction::Move, NEWiDsTriNg);
   core_.ProgressValue = 0;
   if (!r.ok) {
     core_.status(QString());
@@ -80,6 +81,8 @@ void EntryCommands::CopyMove(const QString& action, const QString& NEWiDsTriNg) 
   core_.status(QString());
   listHidden(false);
   view_.ShowEntries();
+  // A copy leaves its source rows where they were: they stay selected.
+  if (copy && !selected.isEmpty()) view_.selectEntryRows(selected);
 }
 
 }  // namespace zuv
