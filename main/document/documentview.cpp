@@ -1,4 +1,6 @@
 #include "documentview.h"
+
+#include "commandguard.h"
 #include "flatlook.h"
 #include "plaintooltip.h"
 
@@ -187,13 +189,19 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
     setCurrentTab(tab);
     Q_EMIT tabClicked(tab);
   });
-  connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex&) { nodeClicked(); });
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-    // Moving through the tree with the keyboard is a click on the new node;
-    // a mouse press is followed by its own click.
-    if (selectingByProgram_ || !i.isValid() || QApplication::mouseButtons() != Qt::NoButton) return;
-    nodeClicked();
-  });
+  // A folder chosen in the tree reads its entries: a failure ends the
+  // reading, not the program.
+  const auto showChosenFolder = [this] {
+    RunCommand(core_, QStringLiteral("showing the chosen folder"), [this] { nodeClicked(); });
+  };
+  connect(tree_, &QTreeView::clicked, this, [showChosenFolder](const QModelIndex&) { showChosenFolder(); });
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this, showChosenFolder](const QModelIndex& i) {
+            // Moving through the tree with the keyboard is a click on the new
+            // node; a mouse press is followed by its own click.
+            if (selectingByProgram_ || !i.isValid() || QApplication::mouseButtons() != Qt::NoButton) return;
+            showChosenFolder();
+          });
   connect(tree_, &QTreeView::collapsed, this, &DocumentView::nodeCollapsed);
 
   splitterBar_->installEventFilter(this);

@@ -1,5 +1,6 @@
 #include "entryeditor.h"
 
+#include "commandguard.h"
 #include "documentview.h"
 #include "entryicons.h"
 #include "entrylistmodel.h"
@@ -322,10 +323,15 @@ void EntryEditor::buildNavigation() {
   applyLockedButton_ = Button(QStringLiteral("Apply locked data to all"), QStringLiteral("Command11"), bar, 198, 29, 156);
   forgetButton_ = Button(QStringLiteral("Forget all changes"), QStringLiteral("FlatBttn8"), bar, 358, 29, 144);
   connect(selectedOnlyBox_, &QCheckBox::clicked, this, &EntryEditor::check15Clicked);
-  connect(backButton_, &QPushButton::clicked, this, &EntryEditor::backClicked);
-  connect(nextButton_, &QPushButton::clicked, this, &EntryEditor::nextClicked);
-  connect(applyLockedButton_, &QPushButton::clicked, this, &EntryEditor::applyLockedClicked);
-  connect(forgetButton_, &QPushButton::clicked, this, &EntryEditor::forgetClicked);
+  // Each of them may write the buffered edits or read many entries.
+  connect(backButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"< Back\""), [this] { backClicked(); }));
+  connect(nextButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Next >\""), [this] { nextClicked(); }));
+  connect(applyLockedButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Apply locked data to all\""), [this] { applyLockedClicked(); }));
+  connect(forgetButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Forget all changes\""), [this] { forgetClicked(); }));
   connect(jumpButton_, &QPushButton::clicked, this, [this] {
     if (jumpListOpen_)
       jumpListLostFocus();

@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <optional>
 
 using namespace zuv;
@@ -331,6 +334,54 @@ TEST(Dispatcher, TheLayoutNameBoxCanBeCancelled) {
     EXPECT_EQ(asked, int(c.answers.size()));
     EXPECT_EQ(QDir(s.fx.core->configFolder()).entryList(QDir::Files), before);
     EXPECT_EQ(s.main->menuTag(QStringLiteral("chset1")), menuBefore);
+  }
+}
+
+// What the core throws inside a command (an allocation that failed, the
+// search buffer's logic error) ends that command with a message, never the
+// program: the catalog is as it was, and the next command runs.
+TEST(Dispatcher, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    QString told;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); },
+       QStringLiteral("There is not enough memory to finish \"Delete\".")},
+      {"a logic error", [] { throw std::logic_error("a growing buffer would move while another thread reads it"); },
+       QStringLiteral("\"Delete\" could not be finished: a growing buffer would move while another thread reads it")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellFixture s;
+    const QString path = s.catalog(QStringLiteral("throws.zuv"));
+    s.main->PendingDocument = path;
+    DocumentWindow* w = s.docs->LoadDoc();
+    ASSERT_NE(w, nullptr);
+    const QByteArray before = zuvtest::ReadFile(w->cfn);
+    s.docs->dispatch(QStringLiteral("document_select_all"));
+    // The core fails where the delete reports its start.
+    const auto shown = s.fx.core->statusHook;
+    s.fx.core->statusHook = [&](const QString& text) {
+      if (text == QLatin1String("Removing selected entries...")) c.fail();
+      if (shown) shown(text);
+    };
+    s.fx.prompter.yesNoAnswers = {true};
+    QAction* del = s.main->menuAction(QStringLiteral("foldermnu7"));
+    ASSERT_NE(del, nullptr);
+    del->trigger();
+    ASSERT_EQ(s.fx.prompter.told.size(), 1);
+    EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
+    EXPECT_EQ(s.fx.prompter.told[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(s.fx.prompter.told[0].text.startsWith(c.told)) << s.fx.prompter.told[0].text.toStdString();
+    EXPECT_EQ(zuvtest::ReadFile(w->cfn), before);
+    // The program goes on: the same command runs to its end.
+    s.fx.core->statusHook = shown;
+    s.fx.prompter.yesNoAnswers = {true};
+    s.docs->dispatch(QStringLiteral("entry_delete"));
+    EXPECT_EQ(s.fx.prompter.told.size(), 1);
+    EXPECT_NE(zuvtest::ReadFile(w->cfn), before);
+    EXPECT_EQ(w->view()->listView()->rowCount(), 0);
   }
 }
 

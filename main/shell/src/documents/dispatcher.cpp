@@ -2,6 +2,7 @@
 
 #include "addingcommands.h"
 #include "childwindow.h"
+#include "commandguard.h"
 #include "documents.h"
 #include "documentwindow.h"
 #include "entrylistview.h"
@@ -133,14 +134,31 @@ QString Dispatcher::prefixOf(const QString& command) {
 }
 
 void Dispatcher::ZUVCoreCalls(const QString& command) {
+  // What the core throws ends the command, with a word to the user; the
+  // program goes on.
   if (const Row* r = find(command)) {
-    (this->*(r->handler))();
+    RunCommand(documents_.core(), describe(command), [this, r] { (this->*(r->handler))(); });
     return;
   }
   const QString prefix = prefixOf(command);
-  if (prefix == QLatin1String("entryaddons(")) startAddOn(command);
-  else if (prefix == QLatin1String("recentfile")) openRecent(command);
-  else if (prefix == QLatin1String("chset")) applyColumnLayout(command);
+  if (prefix.isEmpty()) return;
+  RunCommand(documents_.core(), describe(command), [this, &prefix, &command] {
+    if (prefix == QLatin1String("entryaddons(")) startAddOn(command);
+    else if (prefix == QLatin1String("recentfile")) openRecent(command);
+    else if (prefix == QLatin1String("chset")) applyColumnLayout(command);
+  });
+}
+
+QString Dispatcher::describe(const QString& command) const {
+  // The menu item's caption as the user chose it, else the command's name.
+  QString key = command;
+  if (const Row* r = find(command); r && r->menuKey) key = QLatin1String(r->menuKey);
+  QString caption;
+  if (QAction* a = main().menuAction(key)) caption = a->text();
+  if (caption.isEmpty()) caption = command;
+  caption.remove(QLatin1Char('&'));
+  if (caption.endsWith(QLatin1String("..."))) caption.chop(3);
+  return QLatin1Char('"') + caption.trimmed() + QLatin1Char('"');
 }
 
 // --- bars and windows ---------------------------------------------------------

@@ -55,6 +55,9 @@ class Dispatcher {
   // The active child window when it is a document window.
   DocumentWindow* activeDocument() const;
   MainWindow& main() const;
+  // The command as the user knows it, for messages: its menu item's caption
+  // in double quotes, or its name.
+  QString describe(const QString& command) const;
 
   // Rows.
   void toolbarStandard();
