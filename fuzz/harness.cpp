@@ -269,8 +269,9 @@ QString RunDeclarationInput(const QByteArray& data) {
   const int toldAtStart = fx.prompter.told;
   if (!LoadPlugins(*fx.core)) return QStringLiteral("a list was not written");
   if (fx.prompter.told != toldAtStart) return QStringLiteral("a refusal was told twice in one run");
-  const int expectedMessages = plugIn.versionMessages + (plugIn.accepted() ? 0 : 1) + addOn.versionMessages +
-                               (addOn.accepted() ? 0 : 1);
+  // One message per refused declaration: the version message for one that
+  // requires a newer interface, else the refusal's own.
+  const int expectedMessages = (plugIn.accepted() ? 0 : 1) + (addOn.accepted() ? 0 : 1);
   if (fx.prompter.told != expectedMessages) return QStringLiteral("another number of messages than refusals");
   const QList<PlugInRecord> plugs = ReadPlugInList(fx.core->file(QLatin1String(kPlugListFile)));
   const QList<AddOnRecord> adds = ReadAddOnList(fx.core->file(QLatin1String(kAddListFile)));

@@ -1,5 +1,6 @@
 #include "audiocdwizard.h"
 
+#include "commandguard.h"
 #include "activedocument.h"
 #include "checkboxrows.h"
 #include "flatlook.h"
@@ -198,7 +199,8 @@ void AudioCdWizard::build() {
   connect(variousArtistsButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn4_Click);
   connect(newFolderCheck, &QCheckBox::clicked, this, &AudioCdWizard::Check1_Click);
   connect(rootOption, &QRadioButton::clicked, this, &AudioCdWizard::Option2_Click);
-  connect(addButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn1_Click);
+  connect(addButton, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { FlatBttn1_Click(); }));
   connect(cancelButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn5_Click);
 
   resize(620, 640);

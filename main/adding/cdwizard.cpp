@@ -1,5 +1,6 @@
 #include "cdwizard.h"
 
+#include "commandguard.h"
 #include "directorytreemodel.h"
 
 #include "activedocument.h"
@@ -282,7 +283,8 @@ void CdWizard::build() {
   connect(patternEdit, &QLineEdit::editingFinished, this, [this] { Text2_LostFocus(); });
   connect(driveBox, qOverload<int>(&QComboBox::activated), this, [this] { Drive1_Change(); });
   connect(directoryTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
-  connect(addButton, &QPushButton::clicked, this, [this] { command2_Click(); });
+  connect(addButton, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { command2_Click(); }));
   connect(cancelButton, &QPushButton::clicked, this, [this] { command1_Click(); });
 
   // The drive list.

@@ -1,5 +1,6 @@
 #include "insertlist.h"
 
+#include "commandguard.h"
 #include "activedocument.h"
 #include "flatlook.h"
 
@@ -87,8 +88,10 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
   resize(640, 360);
 
   connect(removeButton, &QPushButton::clicked, this, [this] { Command2_Click(); });
-  connect(addFilesButton, &QPushButton::clicked, this, [this] { FlatBttn1_Click(); });
-  connect(addButton, &QPushButton::clicked, this, [this] { Command3_Click(); });
+  connect(addFilesButton, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Add file(s)\""), [this] { FlatBttn1_Click(); }));
+  connect(addButton, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { Command3_Click(); }));
   connect(cancelButton, &QPushButton::clicked, this, [this] { Command4_Click(); });
   Flattener(this, FlatWindow::FileAddingList);
 }

@@ -1,4 +1,6 @@
 #include "documentview.h"
+
+#include "commandguard.h"
 #include "flatlook.h"
 #include "plaintooltip.h"
 
@@ -187,13 +189,19 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
     setCurrentTab(tab);
     Q_EMIT tabClicked(tab);
   });
-  connect(tree_, &QTreeView::clicked, this, [this](const QModelIndex&) { nodeClicked(); });
-  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& i) {
-    // Moving through the tree with the keyboard is a click on the new node;
-    // a mouse press is followed by its own click.
-    if (selectingByProgram_ || !i.isValid() || QApplication::mouseButtons() != Qt::NoButton) return;
-    nodeClicked();
-  });
+  // A folder chosen in the tree reads its entries: a failure ends the
+  // reading, not the program.
+  const auto showChosenFolder = [this] {
+    RunCommand(core_, QStringLiteral("showing the chosen folder"), [this] { nodeClicked(); });
+  };
+  connect(tree_, &QTreeView::clicked, this, [showChosenFolder](const QModelIndex&) { showChosenFolder(); });
+  connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+          [this, showChosenFolder](const QModelIndex& i) {
+            // Moving through the tree with the keyboard is a click on the new
+            // node; a mouse press is followed by its own click.
+            if (selectingByProgram_ || !i.isValid() || QApplication::mouseButtons() != Qt::NoButton) return;
+            showChosenFolder();
+          });
   connect(tree_, &QTreeView::collapsed, this, &DocumentView::nodeCollapsed);
 
   splitterBar_->installEventFilter(this);
@@ -257,6 +265,9 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   // folder where the list keeps showing that folder's rows.
   const int kept = treeModel_->nodeCount() > 0 ? selectedFolderNode() : -1;
   const QString keptId = keepListRows_ && kept >= 0 ? treeModel_->node(kept).folderId() : QString();
+  // The branches the user opened stay open, found again by their folders'
+  // IDs (a renamed or moved folder keeps its ID).
+  const QSet<QString> open = openFolderIds();
   tree_->hide();
   core_.ProgressValue = 0;
   QString error;
@@ -279,6 +290,7 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
     core_.eStimaToR();
   }
   if (treeModel_->nodeCount() > 0) {
+    reopenFolders(open);
     const int sameFolder = keptId.isEmpty() ? -1 : nodeOfFolderId(keptId);
     if (kept >= 0) {
       // A position beyond the rebuilt tree takes its last folder.
@@ -421,6 +433,24 @@ void DocumentView::nodeCollapsed(const QModelIndex& index) {
     folderstats();
     ShowEntries();
   }
+}
+
+QSet<QString> DocumentView::openFolderIds() const {
+  QSet<QString> ids;
+  const FolderTree& t = treeModel_->tree();
+  for (int n = 0; n < treeModel_->nodeCount(); ++n)
+    if (t.childCount(n) > 0 && tree_->isExpanded(treeModel_->indexOfNode(n)))
+      ids.insert(t.nodes[size_t(n)].folderId());
+  return ids;
+}
+
+void DocumentView::reopenFolders(const QSet<QString>& ids) {
+  if (ids.isEmpty()) return;
+  static_cast<FolderTreeView*>(tree_)->deferLayout();
+  const FolderTree& t = treeModel_->tree();
+  for (int n = 0; n < treeModel_->nodeCount(); ++n)
+    if (t.childCount(n) > 0 && ids.contains(t.nodes[size_t(n)].folderId()))
+      tree_->expand(treeModel_->indexOfNode(n));
 }
 
 void DocumentView::setExpandedWhere(const QString& lowerPrefix, bool expanded) {
@@ -750,18 +780,33 @@ EntryLineBlock DocumentView::selectedEntryLineBlock() const { return listModel_-
 
 int DocumentView::selectedEntryCount() const { return int(list_->selectedRowCount()); }
 
-int DocumentView::selectEntryRows(const QByteArray& line) {
+int DocumentView::selectEntryRows(const QByteArray& line) { return selectEntryRows(QList<QByteArray>{line}); }
+
+int DocumentView::selectEntryRows(const QList<QByteArray>& wanted) {
   const auto& snapshot = listModel_->snapshot();
-  const std::optional<FolderKey> key = FolderKeyOf(Sub(line, 0, kFolderIdLength));
-  // Only rows of the line's folder can hold it; their lines are read.
+  QSet<QByteArray> lineSet;
+  QSet<FolderKey> keys;
+  for (const QByteArray& line : wanted) {
+    if (const std::optional<FolderKey> key = FolderKeyOf(Sub(line, 0, kFolderIdLength))) {
+      keys.insert(*key);
+      lineSet.insert(line);
+    }
+  }
+  // Only rows of the lines' folders can hold them; their lines are read.
   std::vector<int> candidates;
-  if (snapshot && key)
+  if (snapshot && !keys.isEmpty())
     for (int r = 0; r < listModel_->rowCount(); ++r)
-      if (snapshot->entryKey(listModel_->entryOf(r)) == *key) candidates.push_back(r);
+      if (keys.contains(snapshot->entryKey(listModel_->entryOf(r)))) candidates.push_back(r);
   const QList<QByteArray> lines = listModel_->entryLines(candidates);
   QList<QPair<int, int>> rows;
-  for (size_t i = 0; i < candidates.size(); ++i)
-    if (lines[qsizetype(i)] == line) rows.append({candidates[i], candidates[i]});
+  for (size_t i = 0; i < candidates.size(); ++i) {
+    if (!lineSet.contains(lines[qsizetype(i)])) continue;
+    const int r = candidates[i];
+    if (!rows.isEmpty() && rows.back().second + 1 == r)
+      rows.back().second = r;
+    else
+      rows.append({r, r});
+  }
   if (rows.isEmpty()) {
     list_->selectionModel()->clearSelection();
     return 0;

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -125,6 +126,8 @@ class DocumentView : public QWidget {
   // Selects every row whose entry line is 'line' and no other, and scrolls
   // the first into view; returns how many rows were selected.
   int selectEntryRows(const QByteArray& line);
+  // The same for every row whose line is one of these.
+  int selectEntryRows(const QList<QByteArray>& lines);
 
   // 0 large icons, 1 small icons, 2 list, 3 report
   int listViewMode() const;
@@ -253,6 +256,10 @@ class DocumentView : public QWidget {
   void prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot);
   void stopPreparing();
   void setExpandedWhere(const QString& lowerPrefix, bool expanded);
+  // The IDs of the folders whose branches are open, and opening them again
+  // after a rebuild.
+  QSet<QString> openFolderIds() const;
+  void reopenFolders(const QSet<QString>& ids);
   FolderProperties askFolderProperties(bool neu, const QString& name, const QString& text, int icon);
   // The tree rebuilt after a command that left every entry line as it was:
   // the list keeps its rows, order and selection, read from the new file,

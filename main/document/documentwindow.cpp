@@ -1,5 +1,6 @@
 #include "documentwindow.h"
 
+#include "commandguard.h"
 #include "documenthost.h"
 #include "documentview.h"
 #include "dragdrop.h"
@@ -67,7 +68,8 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
     editor_->setCheck15(true);
     editor_->EditorRefresh();
   };
-  connect(view_, &DocumentView::tabClicked, this, [this] { Tabthing_Click(); });
+  connect(view_, &DocumentView::tabClicked, this,
+          GuardedSlot(core_, QStringLiteral("the change of tab"), [this] { Tabthing_Click(); }));
   connect(view_, &DocumentView::entryActivated, this, [this] {
     if (host_) host_->dispatch(QStringLiteral("entry_execute"));
   });
@@ -83,14 +85,17 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   drops.workingFile = [this] { return cfn; };
   drops.caption = [this] { return caption(); };
   drops.chooseCopyOrMove = [this](const QPoint& at) { return host_ ? host_->popupCopyMoveMenu(at) : QString(); };
-  drops.copyMove = [this](const QString& action, const QString& id) { CopyMove(action, id); };
+  drops.copyMove = [this](const QString& action, const QString& id) {
+    RunCommand(core_, QStringLiteral("the drop of entries"), [&] { CopyMove(action, id); });
+  };
   // A folder dropped on a folder moves below it, as Folder > Move does.
   drops.moveFolder = [this](const QString& source, const QString& name, const QString& target) {
     if (!flushPendingEdits()) return QString();
     view_->MoveSourcePath = source;
     view_->MoveFolderName = name;
     view_->CopyMoveTarget = target;
-    view_->extrememoving();
+    if (!RunCommand(core_, QStringLiteral("the drop of a folder"), [this] { view_->extrememoving(); }))
+      return QString();
     return view_->MovedFolderPath;
   };
   drops.addFiles = [this](const QStringList& paths) {

@@ -82,6 +82,8 @@ void EntryCommands::CopyMove(const QString& action, const QString& NEWiDsTriNg) 
   core_.status(QString());
   listHidden(false);
   view_.ShowEntries();
+  // A copy leaves its source rows where they were: they stay selected.
+  if (copy && !selected.lines().isEmpty()) view_.selectEntryRows(selected.lines());
 }
 
 }  // namespace zuv

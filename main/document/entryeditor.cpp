@@ -1,6 +1,7 @@
 #include "entryeditor.h"
 
 #include "checkboxrows.h"
+#include "commandguard.h"
 #include "documentview.h"
 #include "entryicons.h"
 #include "entrylistmodel.h"
@@ -323,10 +324,15 @@ void EntryEditor::buildNavigation() {
   applyLockedButton_ = Button(QStringLiteral("Apply locked data to all"), QStringLiteral("Command11"), bar, 198, 29, 156);
   forgetButton_ = Button(QStringLiteral("Forget all changes"), QStringLiteral("FlatBttn8"), bar, 358, 29, 144);
   connect(selectedOnlyBox_, &QCheckBox::clicked, this, &EntryEditor::check15Clicked);
-  connect(backButton_, &QPushButton::clicked, this, &EntryEditor::backClicked);
-  connect(nextButton_, &QPushButton::clicked, this, &EntryEditor::nextClicked);
-  connect(applyLockedButton_, &QPushButton::clicked, this, &EntryEditor::applyLockedClicked);
-  connect(forgetButton_, &QPushButton::clicked, this, &EntryEditor::forgetClicked);
+  // Each of them may write the buffered edits or read many entries.
+  connect(backButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"< Back\""), [this] { backClicked(); }));
+  connect(nextButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Next >\""), [this] { nextClicked(); }));
+  connect(applyLockedButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Apply locked data to all\""), [this] { applyLockedClicked(); }));
+  connect(forgetButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Forget all changes\""), [this] { forgetClicked(); }));
   connect(jumpButton_, &QPushButton::clicked, this, [this] {
     if (jumpListOpen_)
       jumpListLostFocus();
@@ -507,15 +513,12 @@ void EntryEditor::EditorRefresh() {
     shownOldLine_ = line;
     shownLine_ = line;
     if (!buffer_.isEmpty()) {
-      changesLabel_->setText(ChangedCountText(buffer_.count()));
       if (QByteArray edited = buffer_.editedLine(line); !edited.isNull()) {
         shownLine_ = std::move(edited);
         changed = true;
       }
-    } else {
-      changesLabel_->setText(ChangedCountText(0));
     }
-    positionLabel_->setText(EntryPositionText(position_, count, changed));
+    setHeader(EntryPositionText(position_, count, changed), ChangedCountText(buffer_.count()));
     ShowEntryInEditor(shownLine_);
     EditorLastActFile = position_;
   } else {
@@ -672,7 +675,53 @@ void EntryEditor::Comboenabling() {
   captions_[FieldDescription]->setEnabled(!audio);
 }
 
-void EntryEditor::MarkEditorDirty() { dirty_ = true; }
+void EntryEditor::MarkEditorDirty() {
+  dirty_ = true;
+  showChangeState();
+}
+
+FieldValues EntryEditor::editedValues() const {
+  FieldValues values;
+  for (int k = 1; k <= kEditorFieldCount; ++k) {
+    if (!IsEditableField(k)) continue;
+    const QString text = controlText(k);
+    if (text == shown_[size_t(k)]) continue;
+    // A year typed and not left yet counts as leaving the field puts it.
+    values[size_t(k)] = k == FieldYear ? ApplyYearRule(text) : text;
+  }
+  return values;
+}
+
+QByteArray EntryEditor::editedLine() const {
+  return RebuildEntryLine(shownLine_, editedValues(), core_.options.RENUMBERINGLEVEL);
+}
+
+void EntryEditor::showChangeState() {
+  if (EditorLastRealFile == 0 || shownOldLine_.isEmpty()) return;
+  // The entry on screen counts as the buffer will count it once Next or
+  // Back has taken the edit: changed while its line differs from the file's.
+  const bool buffered = buffer_.contains(shownOldLine_);
+  const bool changedNow = editedLine() != shownOldLine_;
+  const qint64 changed = buffer_.count() - (buffered ? 1 : 0) + (changedNow ? 1 : 0);
+  setHeader(EntryPositionText(position_, walkedCount(), changedNow), ChangedCountText(changed));
+  forgetButton_->setEnabled(changed > 0);
+}
+
+void EntryEditor::setHeader(const QString& position, const QString& changes) {
+  positionLabel_->setText(position);
+  changesLabel_->setText(changes);
+  // Each label as wide as its text, the second after the first; the bar
+  // grows where its usual width is too narrow for both.
+  constexpr int kGap = 8;
+  const auto fit = [](QLabel* l, int x) {
+    l->setGeometry(x, l->y(), l->fontMetrics().horizontalAdvance(l->text()) + 4, l->height());
+  };
+  fit(positionLabel_, selectedOnlyBox_->geometry().right() + kGap);
+  fit(changesLabel_, positionLabel_->geometry().right() + kGap);
+  QWidget* bar = view_.editorNavigation();
+  const int needed = changesLabel_->geometry().right() + 4;
+  if (bar->width() < needed) bar->resize(needed, bar->height());
+}
 
 void EntryEditor::ClearEditorDirty() { dirty_ = false; }
 
@@ -702,13 +751,7 @@ void EntryEditor::Editor_Temp_ApplyChanges() {
   status(QStringLiteral("Buffering changes..."));
   // A year typed but not yet left is put right as leaving the field would.
   yearFocusLost();
-  FieldValues values;
-  for (int k = 1; k <= kEditorFieldCount; ++k) {
-    if (!IsEditableField(k)) continue;
-    const QString text = controlText(k);
-    if (text != shown_[size_t(k)]) values[size_t(k)] = text;
-  }
-  buffer_.record(shownOldLine_, RebuildEntryLine(shownLine_, values, core_.options.RENUMBERINGLEVEL));
+  buffer_.record(shownOldLine_, editedLine());
   status(QString());
 }
 

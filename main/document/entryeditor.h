@@ -128,6 +128,14 @@ class EntryEditor : public QObject {
   void buildNavigation();
   void buildPickers();
   void MarkEditorDirty();
+  // The values of the fields the user changed, and the entry's line with
+  // them, as the buffer takes it.
+  FieldValues editedValues() const;
+  QByteArray editedLine() const;
+  // The header and "Forget all changes" after an edit of the entry shown.
+  void showChangeState();
+  // Label10 and Label21, each shown whole.
+  void setHeader(const QString& position, const QString& changes);
   void ShowEntryInEditor(const QByteArray& line);
   void ClearEditorField(int n);
   void ApplyLockedToAll();

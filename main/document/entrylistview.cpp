@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QListView>
 #include <QHoverEvent>
@@ -33,6 +34,13 @@ class EntryItemDelegate : public QStyledItemDelegate {
   using QStyledItemDelegate::QStyledItemDelegate;
   bool fullRowSelect = true;
   bool transparentText = false;
+  // The icon and list styles give every item the same cell; without it the
+  // list view takes the first item's size for all, which cut longer names
+  // to a few letters behind a short first one.
+  QSize cell;
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return cell.isValid() ? cell : QStyledItemDelegate::sizeHint(option, index);
+  }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QStyleOptionViewItem opt(option);
     if (!fullRowSelect && index.column() > 0) opt.state &= ~QStyle::State_Selected;
@@ -460,19 +468,30 @@ void EntryListView::setViewMode(int mode) {
   // The list view's own view mode and movement switch dragging and dropping
   // with them; the list's owner decides on those.
   const bool drops = icons_->viewport()->acceptDrops();
+  // Every item gets a cell with room for a usual file name on one line
+  // ("02 - Second.mp3" and more); a longer name loses its middle, so that
+  // its start and its extension stay readable.
+  const QFontMetrics fm = icons_->fontMetrics();
+  const int line = fm.height();
+  // Widths of names as they often are, with the item's margins around them.
+  const auto room = [&fm](const char* usual) { return fm.horizontalAdvance(QLatin1String(usual)) + 16; };
+  QSize cell;
   if (mode == 0) {
     icons_->setViewMode(QListView::IconMode);
     icons_->setIconSize(QSize(32, 32));
-    icons_->setGridSize(QSize(96, 64));
+    cell = QSize(std::max(96, room("00 - A Song Title.mp3")), 32 + line + 16);
     icons_->setFlow(QListView::LeftToRight);
-    icons_->setWordWrap(true);
   } else {
     icons_->setViewMode(QListView::ListMode);
     icons_->setIconSize(QSize(16, 16));
-    icons_->setGridSize(mode == 1 ? QSize(160, 20) : QSize());
+    cell = QSize(16 + (mode == 1 ? room("00 - A Longer Song Title.mp3") : room("Artist - A Longer Song Title.mp3")),
+                 std::max(16, line) + 4);
     icons_->setFlow(mode == 1 ? QListView::LeftToRight : QListView::TopToBottom);
-    icons_->setWordWrap(false);
   }
+  icons_->setGridSize(cell);
+  if (auto* d = dynamic_cast<EntryItemDelegate*>(icons_->itemDelegate())) d->cell = cell;
+  icons_->setWordWrap(false);
+  icons_->setTextElideMode(Qt::ElideMiddle);
   // Items stay where the layout puts them: free placement would keep a
   // position per item.
   icons_->setMovement(QListView::Static);

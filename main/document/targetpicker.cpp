@@ -6,9 +6,11 @@
 #include "catalog/folderops.h"
 #include "program/core.h"
 #include "settings/options.h"
+#include "text/paths.h"
 #include "text/text.h"
 
 #include <QGroupBox>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -113,11 +115,56 @@ void TargetPicker::prepare(const QString& filename, const QString& faction, int 
   targetFrame->setVisible(folderMode_);
   if (folderMode_) {
     const IniValue last = core_.ReadIni(QString::fromLatin1(keys::LASTCMTARGET), defaults::LASTCMTARGET);
-    (last.isNumber() && last.number() == 1 ? subFolderOption : rootOption)->setChecked(true);
-    // The folder being moved stays choosable, nothing below it.
-    if (const int n = this->selectedNode(); n >= 0) model_->pruneChildren(n);
+    const bool subFolder = last.isNumber() && last.number() == 1;
+    // The folder being moved stays in the tree, nothing below it.
+    const int moving = this->selectedNode();
+    if (moving >= 0) model_->pruneChildren(moving);
+    preselectTarget(moving, subFolder);
   }
   core_.status(QString());
+}
+
+QString TargetPicker::LastFolderTarget;
+
+void TargetPicker::preselectTarget(int moving, bool subFolder) {
+  if (moving < 0) {
+    (subFolder ? subFolderOption : rootOption)->setChecked(true);
+    return;
+  }
+  // The folders by their record paths, letter case aside, as the move
+  // compares them.
+  QHash<QString, int> nodeOfPath;
+  std::vector<QString> pathOf(size_t(model_->nodeCount()));
+  for (int n = 0; n < model_->nodeCount(); ++n) {
+    pathOf[size_t(n)] = DecodeLine(model_->node(n).pathLine);
+    nodeOfPath.insert(pathOf[size_t(n)].toCaseFolded(), n);
+  }
+  const QString source = pathOf[size_t(moving)];
+  const auto inUse = [&nodeOfPath](const QString& path) { return nodeOfPath.contains(path.toCaseFolded()); };
+  const auto takes = [&](const QString& target) { return FolderMoveRefusal(source, target, inUse).isEmpty(); };
+  const auto folderTaking = [&](const QString& path) {
+    const int n = path.isEmpty() ? -1 : nodeOfPath.value(FolderPathWithSlash(path).toCaseFolded(), -1);
+    return n >= 0 && takes(pathOf[size_t(n)]) ? n : -1;
+  };
+  const bool rootTakes = takes(QStringLiteral("\\"));
+  // The parent's parent: "" when the folder or its parent is at the top level.
+  const QString parent = source.left(source.size() - LastPathPart(source).size() - 1);
+  const QString grandParent =
+      parent.isEmpty() ? QString() : parent.left(parent.size() - LastPathPart(parent).size() - 1);
+
+  // The option as stored where the move takes it. The folder in the tree:
+  // the last one chosen, the parent's parent, else the first that takes it.
+  bool root = !subFolder && rootTakes;
+  int target = folderTaking(LastFolderTarget);
+  if (target < 0) target = folderTaking(grandParent);
+  if (target < 0 && !root)
+    for (int n = 0; n < model_->nodeCount() && target < 0; ++n)
+      if (n != moving && takes(pathOf[size_t(n)])) target = n;
+  if (target < 0 && rootTakes) root = true;
+  // With no place at all the folder itself stays chosen: Ok then says why.
+  if (target >= 0) selectNode(target);
+  (root ? rootOption : subFolderOption)->setChecked(true);
+  folderstats();
 }
 
 void TargetPicker::RefreshFolderView(const QString& filename) {
@@ -191,6 +238,7 @@ void TargetPicker::Command1_Click() {
     // The record's own path: for a folder whose parent has no record it
     // differs from the path the tree shows, and only it names the folder.
     CopyMoveTarget = DecodeLine(model_->node(n).pathLine);
+    LastFolderTarget = CopyMoveTarget;
   }
   if (!CopyMoveTarget.isEmpty() && !CopyMoveTarget.endsWith(u'\\')) CopyMoveTarget += u'\\';
   accept();

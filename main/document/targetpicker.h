@@ -25,7 +25,10 @@ class FolderTreeModel;
 //   folder mode: "\" for the top level, else the chosen folder's path and "\"
 //                ("Music\Rock\"); the moving folder's own sub-folders are not
 //                offered. The kind of target chosen is kept in LASTCMTARGET,
-//                however the dialog is closed.
+//                however the dialog is closed. It opens on a target the
+//                folder can move to, of the kind last chosen where the move
+//                takes it: the top level, or the last folder chosen, the
+//                folder's parent's parent or the first folder that takes it.
 //
 //   QString target = TargetPicker::pick(core, this, cfn, "folder", view->selectedFolderNode(), plugStart);
 class TargetPicker : public QDialog {
@@ -48,6 +51,9 @@ class TargetPicker : public QDialog {
 
   std::function<void(const QString&)> plugStart;
   QString CopyMoveTarget;
+  // The folder last chosen in folder mode (its record path), for the whole
+  // run: the next folder move offers it first.
+  static QString LastFolderTarget;
   bool folderMode() const { return folderMode_; }
 
   void folderstats();
@@ -75,6 +81,10 @@ class TargetPicker : public QDialog {
 
  private:
   void RefreshFolderView(const QString& filename);
+  // Folder mode: chooses a target that the folder with the node 'moving' can
+  // be moved to (the option subFolder asks for a folder, else the top
+  // level), so that Ok does not refuse at once.
+  void preselectTarget(int moving, bool subFolder);
   int selectedNode() const;
   void selectNode(int n);
   Core& core_;

@@ -1,5 +1,6 @@
 #include "searchwindow.h"
 
+#include "commandguard.h"
 #include "entrylistview.h"
 #include "flatlook.h"
 #include "searchresultmodel.h"
@@ -157,12 +158,18 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   summaryTimer_->setInterval(1);
   connect(summaryTimer_, &QTimer::timeout, this, &SearchWindow::summary);
 
-  connect(newResultButton_, &QPushButton::clicked, this, &SearchWindow::Command1_Click);
-  connect(removeButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn2_Click);
+  // The buttons that search, read or write catalogs run as commands: a
+  // failure inside ends the command with a message, not the program.
+  connect(newResultButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"New Search-Result\""), [this] { Command1_Click(); }));
+  connect(removeButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Remove from result\""), [this] { FlatBttn2_Click(); }));
   connect(clearButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn1_Click);
-  connect(exportButton_, &QPushButton::clicked, this, &SearchWindow::Command4_Click);
+  connect(exportButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Export\""), [this] { Command4_Click(); }));
   connect(pickValuesButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn3_Click);
-  connect(jumpButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn4_Click);
+  connect(jumpButton_, &QPushButton::clicked, this,
+          GuardedSlot(core_, QStringLiteral("\"Jump to ZUV-entry\""), [this] { FlatBttn4_Click(); }));
   connect(panelToggle_, &QPushButton::clicked, this, &SearchWindow::nothemes_Click);
   connect(treeOption_, &QRadioButton::clicked, this, &SearchWindow::Option2_Click);
   connect(folderOption_, &QRadioButton::clicked, this, &SearchWindow::Option3_Click);

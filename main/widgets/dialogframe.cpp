@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPointer>
@@ -84,6 +86,14 @@ void BringBackMinimised(QWidget* window) {
   if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
   window->raise();
   window->activateWindow();
+}
+
+int TitleBarWidth(const QString& title, const QFont& font) {
+  QFont bold(font);
+  bold.setBold(true);
+  const QFontMetrics fm(bold);
+  const int button = fm.height() + 8;
+  return fm.horizontalAdvance(title) + 4 * button + 2 * 8;
 }
 
 }  // namespace zuv

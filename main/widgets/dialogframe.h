@@ -16,6 +16,8 @@
 class QApplication;
 class QDialog;
 class QWidget;
+class QFont;
+class QString;
 
 namespace zuv {
 
@@ -32,5 +34,11 @@ void KeepModalWindowsInSight(QApplication* app);
 // Brings the window back from the minimised state, the windows it belongs
 // to first (a window manager may have minimised them with it).
 void BringBackMinimised(QWidget* window);
+
+// The least width at which a window manager's title bar shows the title
+// whole beside the window's icon and its buttons: the title in the bold face
+// of the font title bars use (the window's own font stands in for it), and
+// room for an icon and three buttons the size of a title line.
+int TitleBarWidth(const QString& title, const QFont& font);
 
 }  // namespace zuv

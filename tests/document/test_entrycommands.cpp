@@ -198,6 +198,52 @@ TEST_F(EntryCommandsTest, CopyAndMoveRaiseTheirEventsAndFillTheListAgain) {
   EXPECT_FALSE(list().isHidden());
 }
 
+// The source list of a copy does not change: its selection stays, also when
+// nothing was copied (the clash answered "keep old", a copy into the
+// entries' own folder) and when the copies show in the same list.
+TEST_F(EntryCommandsTest, ACopyKeepsTheSourceSelection) {
+  const QByteArray C = Entry("00000001", "c.mp3");
+  const QByteArray sub = MakeCatalog({{"Music\\", "", "10", "00000001"}, {"Music\\Live\\", "", "10", "00000003"},
+                                      {"Photos\\", "", "10", "00000002"}},
+                                     {A, B, C});
+  struct Case {
+    const char* what;
+    QByteArray catalog;
+    bool subView;
+    const char* target;
+    QString duplicateAnswer;
+    QList<QByteArray> copied;  // the lines the copy added
+  } cases[] = {
+      {"into another folder", Catalog({A, B, C, P}), false, "00000002", {}, {In("00000002", A), In("00000002", C)}},
+      {"into their own folder", Catalog({A, B, C, P}), false, "00000001", {}, {}},
+      {"clash kept old", Catalog({In("00000002", A), In("00000002", C), A, B, C}), false, "00000002",
+       QStringLiteral("keepold"), {}},
+      {"copies in the same sub-view", sub, true, "00000003", {}, {In("00000003", A), In("00000003", C)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    open(c.catalog);
+    if (c.subView) {
+      w->view()->setSubViewing(true);
+      w->view()->ShowEntries();
+    }
+    select({"a.mp3", "c.mp3"});
+    const QList<QByteArray> selected = w->view()->selectedEntryLines();
+    ASSERT_EQ(selected, (QList<QByteArray>{A, C}));
+    const QByteArray before = file();
+    if (!c.duplicateAnswer.isEmpty()) fx.prompter.duplicateAnswers = {c.duplicateAnswer, c.duplicateAnswer};
+    w->CopyMove(QStringLiteral("copy"), QString::fromLatin1(c.target));
+    for (const QByteArray& line : c.copied) {
+      EXPECT_TRUE(file().contains(line + "\r\n"));
+    }
+    if (c.copied.isEmpty()) {
+      EXPECT_EQ(file(), before);
+    }
+    EXPECT_EQ(w->view()->selectedEntryLines(), selected);
+    EXPECT_EQ(list().selectedRowCount(), 2);
+  }
+}
+
 TEST_F(EntryCommandsTest, MoveOntoADuplicateAsksThroughTheDuplicateQuestion) {
   open(Catalog({In("00000002", A), A, B}));
   select({"a.mp3"});

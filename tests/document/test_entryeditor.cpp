@@ -30,6 +30,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace zuv;
 using zuvtest::MakeCatalog;
 using zuvtest::MakeEntry;
@@ -418,6 +420,94 @@ TEST_F(EntryEditorTest, ForgetAllChanges) {
   EXPECT_EQ(ed().changesLabel()->text(), "(no changes made yet)");
   leaveEditor();
   EXPECT_EQ(file(), original);
+}
+
+// The header and "Forget all changes" follow an edit of the entry on screen
+// at once, before Next or Back buffers it: typing into a field, leaving it
+// with Tab, picking from a list or the track arrows. Typed back to what the
+// entry holds, the entry is unchanged again.
+TEST_F(EntryEditorTest, TheChangeStateFollowsAnEditAtOnce) {
+  QString trackShown;
+  struct Case {
+    const char* what;
+    std::function<void()> edit;
+    std::function<void()> undo;
+  } cases[] = {
+      {"typed title", [this] { text(FieldTitle)->setText("First, edited"); },
+       [this] { text(FieldTitle)->setText("First"); }},
+      {"typed comment, then Tab",
+       [this] {
+         text(FieldComment)->setFocus();
+         text(FieldComment)->setText("Other comment");
+         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+         QApplication::sendEvent(text(FieldComment), &tab);
+       },
+       [this] { text(FieldComment)->setText("Comment"); }},
+      {"content type picked",
+       [this] { ed().contentTypeBox()->setCurrentIndex(ed().contentTypeBox()->findText("Document: Image")); },
+       [this] { ed().contentTypeBox()->setCurrentIndex(ed().contentTypeBox()->findText("Audio: Album")); }},
+      {"track arrow", [this] { ed().trackSpin()->setValue(0); }, [&] { text(FieldTrack)->setText(trackShown); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    openStandard();
+    window->show();
+    window->editorStart();
+    ASSERT_EQ(ed().changesLabel()->text(), "(no changes made yet)");
+    ASSERT_FALSE(ed().forgetButton()->isEnabled());
+    trackShown = ed().controlText(FieldTrack);
+    c.edit();
+    EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 3 (changed)");
+    EXPECT_EQ(ed().changesLabel()->text(), "(1 entry was changed)");
+    EXPECT_TRUE(ed().forgetButton()->isEnabled());
+    c.undo();
+    EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 3");
+    EXPECT_EQ(ed().changesLabel()->text(), "(no changes made yet)");
+    EXPECT_FALSE(ed().forgetButton()->isEnabled());
+    // With another entry buffered, the one on screen counts once more.
+    c.edit();
+    ed().nextClicked();
+    ed().nextClicked();
+    text(FieldTitle)->setText("Changed too");
+    EXPECT_EQ(ed().positionLabel()->text(), "Entry 3 of 3 (changed)");
+    EXPECT_EQ(ed().changesLabel()->text(), "(2 entries were changed)");
+    // Forgotten: nothing buffered, nothing pending, the file as it was.
+    fx.prompter.yesNoAnswers = {true};
+    ed().forgetClicked();
+    EXPECT_EQ(ed().changesLabel()->text(), "(no changes made yet)");
+    EXPECT_EQ(ed().controlText(FieldTitle), "Third");
+    EXPECT_FALSE(ed().forgetButton()->isEnabled());
+    leaveEditor();
+    EXPECT_EQ(file(), original);
+  }
+}
+
+// Both labels of the header read whole, side by side, also with the longest
+// texts they take.
+TEST_F(EntryEditorTest, TheHeaderLabelsReadWhole) {
+  openStandard();
+  window->show();
+  window->editorStart();
+  text(FieldTitle)->setText("Edited");
+  ed().nextClicked();
+  ed().nextClicked();
+  text(FieldTitle)->setText("Edited too");
+  ed().backClicked();
+  ed().backClicked();
+  ASSERT_EQ(ed().positionLabel()->text(), "Entry 1 of 3 (changed)");
+  ASSERT_EQ(ed().changesLabel()->text(), "(2 entries were changed)");
+  QWidget* bar = window->view()->editorNavigation();
+  const QRect box = ed().selectedOnlyBox()->geometry();
+  const QRect position = ed().positionLabel()->geometry();
+  const QRect changes = ed().changesLabel()->geometry();
+  for (QLabel* l : {ed().positionLabel(), ed().changesLabel()}) {
+    SCOPED_TRACE(l->text().toStdString());
+    EXPECT_GE(l->width(), l->fontMetrics().horizontalAdvance(l->text()));
+    EXPECT_TRUE(l->isVisibleTo(window.get()));
+  }
+  EXPECT_LT(box.right(), position.left());
+  EXPECT_LT(position.right(), changes.left());
+  EXPECT_LE(changes.right(), bar->width());
 }
 
 TEST_F(EntryEditorTest, JumpListPicksTheEntry) {

@@ -19,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStandardItemModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -459,6 +461,7 @@ class IconPaintingTest : public ListPainting, public ::testing::WithParamInterfa
     to->setGridSize(from->gridSize());
     to->setFlow(from->flow());
     to->setWordWrap(from->wordWrap());
+    to->setTextElideMode(from->textElideMode());
     to->setMovement(from->movement());
     to->setWrapping(from->isWrapping());
     to->setResizeMode(from->resizeMode());
@@ -645,3 +648,66 @@ int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+namespace {
+
+// What a list view's item shows of its name: the text the style lays out in
+// the item's cell, cut as the view cuts it.
+QString ShownName(QListView* view, const QModelIndex& index) {
+  struct Options : QStyledItemDelegate {
+    using QStyledItemDelegate::initStyleOption;
+  } options;
+  QStyleOptionViewItem opt;
+  opt.initFrom(view->viewport());
+  opt.font = view->font();
+  opt.decorationSize = view->iconSize();
+  const bool icons = view->viewMode() == QListView::IconMode;
+  opt.decorationPosition = icons ? QStyleOptionViewItem::Top : QStyleOptionViewItem::Left;
+  opt.displayAlignment = icons ? Qt::AlignCenter : Qt::AlignLeft | Qt::AlignVCenter;
+  opt.textElideMode = view->textElideMode();
+  opt.rect = view->visualRect(index);
+  options.initStyleOption(&opt, index);
+  if (view->wordWrap()) opt.features |= QStyleOptionViewItem::WrapText;
+  const QRect text = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+  // Text that does not fit one line wraps (when the view wraps) or is cut.
+  if (opt.fontMetrics.horizontalAdvance(opt.text) > text.width() && view->wordWrap())
+    return QStringLiteral("<wrapped>");
+  return opt.fontMetrics.elidedText(opt.text, view->textElideMode(), text.width());
+}
+
+// Large icons, small icons and list show each name whole where its cell has
+// room for it, on one line; a name longer than a cell loses its middle, so
+// that its start and its extension stay. A short first name once set the
+// cell of every item: "big file.txt" read "big …".
+TEST(IconStyles, NamesReadWholeWhereTheCellHasRoom) {
+  const QStringList names = {"a.txt", "big file.txt", "notes.txt", "readme.txt", "02 - Second.mp3",
+                             "Some Artist - A Rather Long Song Title (Live at the Hall, 1997).mp3"};
+  struct Unsorted : QStandardItemModel {
+    void sort(int, Qt::SortOrder) override {}  // rows stay in the order given
+  } model;
+  QPixmap icon(16, 16);
+  icon.fill(Qt::darkYellow);
+  for (const QString& n : names) model.appendRow(new QStandardItem(QIcon(icon), n));
+  QWidget window;
+  auto* box = new QHBoxLayout(&window);
+  auto* list = new EntryListView(&window);
+  box->addWidget(list);
+  list->setModel(&model);
+  window.resize(900, 500);
+  window.show();
+  for (int mode : {0, 1, 2}) {
+    SCOPED_TRACE(mode == 0 ? "large icons" : mode == 1 ? "small icons" : "list");
+    list->setViewMode(mode);
+    QApplication::processEvents();
+    QListView* v = list->iconView();
+    for (int r = 0; r + 1 < names.size(); ++r) EXPECT_EQ(ShownName(v, model.index(r, 0)), names[r]);
+    const QString longName = ShownName(v, model.index(int(names.size()) - 1, 0));
+    EXPECT_NE(longName, names.last());
+    EXPECT_TRUE(longName.startsWith(QStringLiteral("Some"))) << longName.toStdString();
+    EXPECT_TRUE(longName.endsWith(QStringLiteral(".mp3"))) << longName.toStdString();
+    // One line each: no cell is taller than another.
+    EXPECT_EQ(v->visualRect(model.index(1, 0)).height(), v->visualRect(model.index(0, 0)).height());
+  }
+}
+
+}  // namespace

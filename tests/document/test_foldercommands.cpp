@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 
 using namespace zuv;
 using zuvtest::MakeCatalog;
@@ -130,6 +131,65 @@ TEST_F(FolderCommandTest, SubFolderOfTheSelectedFolderIsSelectedAndExpanded) {
   EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rock"));
   EXPECT_TRUE(view->treeView()->isExpanded(tree()->indexOfNode(node(QStringLiteral("Rock")))));
   EXPECT_GE(node(QStringLiteral("Rock\\New Empty Folder")), 0);
+}
+
+// The branches the user opened stay open after Create, Edit Properties and a
+// refresh from the file (what adding files ends with); a branch left closed
+// stays closed. Only the path to the selected folder was open before.
+TEST_F(FolderCommandTest, OpenBranchesStayOpenAfterACommand) {
+  open(MakeCatalog({{"Rock\\", "", "10", "00000000"},
+                    {"Rock\\Live\\", "", "8", "00000001"},
+                    {"Rockabilly\\", "", "10", "00000002"},
+                    {"Music\\", "", "10", "00000003"},
+                    {"Music\\Jazz\\", "", "10", "00000004"},
+                    {"Music\\Jazz\\Modern\\", "", "10", "00000005"},
+                    {"Zydeco\\", "", "10", "00000006"},
+                    {"Zydeco\\Old\\", "", "10", "00000007"}},
+                   {Entry("00000002", "billy.mp3")}));
+  view->show();
+  QTreeView* t = view->treeView();
+  auto isOpen = [&](const char* path) { return t->isExpanded(tree()->indexOfNode(node(QString::fromLatin1(path)))); };
+  struct Step {
+    const char* what;
+    std::function<void()> run;
+  } steps[] = {
+      {"a top-level folder created",
+       [&] {
+         answers.push_back({QStringLiteral("Blues"), QString(), 10, false});
+         view->crefolder_Click();
+       }},
+      {"a sub-folder created",
+       [&] {
+         answers.push_back({QStringLiteral("Live"), QString(), 10, true});
+         view->crefolder_Click();
+       }},
+      {"properties edited",
+       [&] {
+         answers.push_back({QStringLiteral("Rockabillies"), QStringLiteral("text"), 4, false});
+         view->Folderprefs_Click();
+       }},
+      {"entries added",
+       [&] {
+         zuvtest::WriteFile(file, bytes() + Entry("00000002", "more.mp3") + "\r\n");
+         view->refreshFromFile(file);
+       }},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    // Opened by the user: Rock, Music and Zydeco, then Zydeco closed again.
+    select(QStringLiteral("Rock"));
+    for (const char* path : {"Rock", "Music", "Zydeco"})
+      t->expand(tree()->indexOfNode(node(QString::fromLatin1(path))));
+    t->collapse(tree()->indexOfNode(node(QStringLiteral("Zydeco"))));
+    view->selectFolderNode(view->nodeOfFolderId(QStringLiteral("00000002")));  // Rockabilly, whatever its name
+    const int before = tree()->nodeCount();
+    step.run();
+    ASSERT_GE(tree()->nodeCount(), before);
+    EXPECT_TRUE(isOpen("Rock"));
+    EXPECT_TRUE(isOpen("Music"));
+    EXPECT_FALSE(isOpen("Music\\Jazz"));
+    EXPECT_FALSE(isOpen("Zydeco"));
+  }
 }
 
 TEST_F(FolderCommandTest, DuplicateOrCancelledCreateChangesNothing) {

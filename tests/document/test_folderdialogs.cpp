@@ -7,7 +7,9 @@
 
 #include "testsupport.h"
 #include "catalog/catalog.h"
+#include "catalog/folderops.h"
 #include "settings/options.h"
+#include "text/text.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -209,7 +211,10 @@ const QByteArray kPickerCatalog = MakeCatalog({{"CD 1\\", "", "10", "00000000"},
 
 class PickerTest : public FolderDialogTest {
  protected:
-  void SetUp() override { file = fx.write(QStringLiteral("Document 1.tmp"), kPickerCatalog); }
+  void SetUp() override {
+    file = fx.write(QStringLiteral("Document 1.tmp"), kPickerCatalog);
+    TargetPicker::LastFolderTarget.clear();  // a run of its own
+  }
   // The node numbers in the tree's order: CD 1, Music, Jazz, Rock, Old.
   void select(TargetPicker& p, int node) {
     p.folderTree->selectionModel()->setCurrentIndex(p.model()->indexOfNode(node), QItemSelectionModel::ClearAndSelect);
@@ -242,12 +247,16 @@ TEST_F(PickerTest, FolderModeAnswersAndRemembersTheKindOfTarget) {
     const char* answer;
     const char* storedAfter;
   } cases[] = {
-      {"", 0, "ok", "CD 1\\", "1"},
-      {"1", 3, "ok", "Music\\Rock\\", "1"},
+      // Ok at once moves the folder somewhere it can go, not into itself.
+      {"", 0, "ok", "Music\\", "1"},
+      {"1", 3, "ok", "CD 1\\", "1"},
       {"0", 3, "ok", "\\", "0"},
       {"1", 1, "root", "\\", "0"},
-      {"0", 1, "cancel", "", "0"},
+      {"0", 3, "cancel", "", "0"},
       {"1", 1, "close", "", "1"},
+      // The top-level Music cannot go to the top level: the picker offers a
+      // folder, and that kind is what closing keeps.
+      {"0", 1, "cancel", "", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.stored) + "/" + c.action);
@@ -269,6 +278,45 @@ TEST_F(PickerTest, FolderModeAnswersAndRemembersTheKindOfTarget) {
   }
 }
 
+// Folder mode opens on a target the folder can be moved to, so that Ok at
+// once moves it: of the kind last chosen (LASTCMTARGET) where the move takes
+// it, the folder last chosen, the folder's parent's parent, or the first
+// folder that takes it. Before, it opened on the folder itself, and Ok said
+// "A Folder cannot be a Sub-Folder of itself!".
+TEST_F(PickerTest, FolderModeOpensOnATargetTheFolderCanMoveTo) {
+  struct Case {
+    const char* what;
+    int moving;  // CD 1, Music, Jazz, Rock, Old
+    int stored;  // LASTCMTARGET
+    const char* lastTarget;
+    const char* answer;
+  } cases[] = {
+      {"the parent's parent", 4, 1, "", "Music\\"},
+      {"the last target", 4, 1, "CD 1\\", "CD 1\\"},
+      {"a last target the move refuses (the parent)", 4, 1, "Music\\Rock\\", "Music\\"},
+      {"a last target that is gone", 4, 1, "Gone\\", "Music\\"},
+      {"a second-level folder: the first folder that takes it", 3, 1, "", "CD 1\\"},
+      {"the top level as stored", 4, 0, "CD 1\\", "\\"},
+      {"a top-level folder cannot go to the top level", 0, 0, "", "Music\\"},
+      {"nor into itself", 1, 1, "Music\\", "CD 1\\"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const QString working = fx.write(QStringLiteral("Document 3.tmp"), kPickerCatalog);
+    fx.core->WriteIni(QString::fromLatin1(keys::LASTCMTARGET), c.stored);
+    TargetPicker::LastFolderTarget = QString::fromLatin1(c.lastTarget);
+    TargetPicker p(*fx.core);
+    p.prepare(working, QStringLiteral("folder"), c.moving);
+    EXPECT_EQ(p.folderTree->isEnabled(), p.subFolderOption->isChecked());
+    p.Command1_Click();
+    EXPECT_EQ(p.CopyMoveTarget, QString::fromLatin1(c.answer));
+    // And the move takes it.
+    const QString source = DecodeLine(p.model()->node(c.moving).pathLine);
+    const FolderCommandResult r = MoveFolder(*fx.core, working, source, p.CopyMoveTarget);
+    EXPECT_TRUE(r.done()) << r.message.toStdString();
+  }
+}
+
 TEST_F(PickerTest, FolderModeDoesNotOfferTheMovingFoldersSubFolders) {
   TargetPicker p(*fx.core);
   p.prepare(file, QStringLiteral("folder"), 1);  // Music
@@ -278,6 +326,7 @@ TEST_F(PickerTest, FolderModeDoesNotOfferTheMovingFoldersSubFolders) {
   EXPECT_FALSE(m->index(0, 0, music).isValid());
   EXPECT_EQ(m->rowCount(), 2) << "CD 1 and Music stay";
   // Music itself can be chosen.
+  select(p, 1);
   p.Command1_Click();
   EXPECT_EQ(p.CopyMoveTarget, QStringLiteral("Music\\"));
 }
@@ -288,7 +337,7 @@ TEST_F(PickerTest, ShownModallyAndAnsweredThroughPick) {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* p = qobject_cast<TargetPicker*>(w); p && p->isVisible()) p->okButton->click();
   });
-  EXPECT_EQ(TargetPicker::pick(*fx.core, nullptr, file, QStringLiteral("folder"), 4), QStringLiteral("Music\\Rock\\Old\\"));
+  EXPECT_EQ(TargetPicker::pick(*fx.core, nullptr, file, QStringLiteral("folder"), 4), QStringLiteral("Music\\"));
 }
 
 TEST_F(PickerTest, FoldersWithoutTheirParentAreAnsweredByTheirOwnPath) {
@@ -297,6 +346,7 @@ TEST_F(PickerTest, FoldersWithoutTheirParentAreAnsweredByTheirOwnPath) {
                              MakeCatalog({{"A\\", "", "10", "00000001"}, {"C\\D\\", "", "10", "00000002"}}, {}));
   TargetPicker p(*fx.core);
   p.prepare(f, QStringLiteral("folder"), 1);
+  select(p, 1);
   EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: A\\D"));
   p.Command1_Click();
   EXPECT_EQ(p.CopyMoveTarget, QStringLiteral("C\\D\\"));

@@ -21,6 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <optional>
+
 using namespace zuv;
 using zuvtest::ShellFixture;
 
@@ -262,12 +268,12 @@ TEST(Dispatcher, ColumnLayoutIsSavedUnderANonBlankNameAndApplied) {
   ShellFixture s;
   QDir().mkpath(s.fx.core->configFolder());
   QStringList prompts;
-  std::deque<QString> typed{QString(), QStringLiteral("   "), QStringLiteral(" Mine ")};
+  std::deque<std::optional<QString>> typed{QString(), QStringLiteral("   "), QStringLiteral(" Mine ")};
   s.docs->dispatcher().inputBox = [&](const QString& prompt, const QString& title, const QString& def) {
     prompts << prompt;
     EXPECT_EQ(title, QStringLiteral("Save Current Listview-Setting"));
     EXPECT_EQ(def, QStringLiteral("<no name>"));
-    const QString a = typed.front();
+    const std::optional<QString> a = typed.front();
     typed.pop_front();
     return a;
   };
@@ -295,6 +301,88 @@ TEST(Dispatcher, ColumnLayoutIsSavedUnderANonBlankNameAndApplied) {
   s.docs->dispatch(key);
   EXPECT_EQ(list->sortKey(), 3);
   EXPECT_EQ(list->sortOrder(), 1);
+}
+
+// Cancel, Esc and the close box leave the box at once, also after it came
+// back for a blank name: nothing is saved and the layout menu is as it was.
+TEST(Dispatcher, TheLayoutNameBoxCanBeCancelled) {
+  struct Case {
+    const char* what;
+    std::vector<std::optional<QString>> answers;
+  } cases[] = {
+      {"cancelled at once", {std::nullopt}},
+      {"cancelled after a blank name", {QStringLiteral("  "), std::nullopt}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellFixture s;
+    QDir().mkpath(s.fx.core->configFolder());
+    DocumentWindow* w = s.docs->LoadNewDoc();
+    ASSERT_NE(w->entryListView(), nullptr);
+    const QStringList before = QDir(s.fx.core->configFolder()).entryList(QDir::Files);
+    const QString menuBefore = s.main->menuTag(QStringLiteral("chset1"));
+    std::deque<std::optional<QString>> typed(c.answers.begin(), c.answers.end());
+    int asked = 0;
+    s.docs->dispatcher().inputBox = [&](const QString&, const QString&, const QString&) -> std::optional<QString> {
+      ++asked;
+      if (typed.empty()) return QStringLiteral("never asked this often");
+      const std::optional<QString> a = typed.front();
+      typed.pop_front();
+      return a;
+    };
+    s.docs->dispatch(QStringLiteral("document_view_savecols"));
+    EXPECT_EQ(asked, int(c.answers.size()));
+    EXPECT_EQ(QDir(s.fx.core->configFolder()).entryList(QDir::Files), before);
+    EXPECT_EQ(s.main->menuTag(QStringLiteral("chset1")), menuBefore);
+  }
+}
+
+// What the core throws inside a command (an allocation that failed, the
+// search buffer's logic error) ends that command with a message, never the
+// program: the catalog is as it was, and the next command runs.
+TEST(Dispatcher, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
+  struct Case {
+    const char* what;
+    std::function<void()> fail;
+    QString told;
+  } cases[] = {
+      {"out of memory", [] { throw std::bad_alloc(); },
+       QStringLiteral("There is not enough memory to finish \"Delete\".")},
+      {"a logic error", [] { throw std::logic_error("a growing buffer would move while another thread reads it"); },
+       QStringLiteral("\"Delete\" could not be finished: a growing buffer would move while another thread reads it")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellFixture s;
+    const QString path = s.catalog(QStringLiteral("throws.zuv"));
+    s.main->PendingDocument = path;
+    DocumentWindow* w = s.docs->LoadDoc();
+    ASSERT_NE(w, nullptr);
+    const QByteArray before = zuvtest::ReadFile(w->cfn);
+    s.docs->dispatch(QStringLiteral("document_select_all"));
+    // The core fails where the delete reports its start.
+    const auto shown = s.fx.core->statusHook;
+    s.fx.core->statusHook = [&](const QString& text) {
+      if (text == QLatin1String("Removing selected entries...")) c.fail();
+      if (shown) shown(text);
+    };
+    s.fx.prompter.yesNoAnswers = {true};
+    QAction* del = s.main->menuAction(QStringLiteral("foldermnu7"));
+    ASSERT_NE(del, nullptr);
+    del->trigger();
+    ASSERT_EQ(s.fx.prompter.told.size(), 1);
+    EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
+    EXPECT_EQ(s.fx.prompter.told[0].icon, MsgIcon::Critical);
+    EXPECT_TRUE(s.fx.prompter.told[0].text.startsWith(c.told)) << s.fx.prompter.told[0].text.toStdString();
+    EXPECT_EQ(zuvtest::ReadFile(w->cfn), before);
+    // The program goes on: the same command runs to its end.
+    s.fx.core->statusHook = shown;
+    s.fx.prompter.yesNoAnswers = {true};
+    s.docs->dispatch(QStringLiteral("entry_delete"));
+    EXPECT_EQ(s.fx.prompter.told.size(), 1);
+    EXPECT_NE(zuvtest::ReadFile(w->cfn), before);
+    EXPECT_EQ(w->view()->listView()->rowCount(), 0);
+  }
 }
 
 TEST(Dispatcher, BarSwitches) {

@@ -110,6 +110,40 @@ TEST_F(FileDialogHostTest, ExportLeavesTheReplaceQuestionToTheExporter) {
   EXPECT_TRUE(fx.prompter.asked.isEmpty());
 }
 
+// A name proposed for one showing (the exporter's, Save As's) is in the name
+// box of that showing only: the next dialog starts empty, whether the
+// proposal was taken or cancelled, so that its own button is not greyed by a
+// name that does not belong there.
+TEST_F(FileDialogHostTest, AProposedNameServesOneShowingOnly) {
+  using D = FileDialogHost::Dialog;
+  struct Case {
+    D dialog;
+    const char* proposedFor;
+    bool chosen;
+    const char* next;
+  } cases[] = {
+      {D::Main, "export", true, "add"},     {D::Main, "export", false, "add"},
+      {D::Main, "export", true, "load"},    {D::Main, "import", false, "import"},
+      {D::Controls, "save", true, "save"},  {D::Controls, "save", false, "save"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.proposedFor) + (c.chosen ? " chosen, then " : " cancelled, then ") + c.next);
+    requests.clear();
+    host.setFileName(c.dialog, QStringLiteral("Exported.zuv"));
+    if (c.chosen) choose(fx.dir.path(), {QStringLiteral("Exported.zuv")});
+    else answers.push_back(FileDialogAnswer{});
+    answers.push_back(FileDialogAnswer{});
+    bool failed = false;
+    for (const char* mode : {c.proposedFor, c.next}) {
+      if (c.dialog == D::Main) host.expshowing(QString::fromLatin1(mode));
+      else host.expshowingControls(QString::fromLatin1(mode), &failed);
+    }
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].fileName, QStringLiteral("Exported.zuv"));
+    EXPECT_EQ(requests[1].fileName, QString());
+  }
+}
+
 TEST_F(FileDialogHostTest, FailureToShowIsRetriedOnlyOnTheMainDialog) {
   int shown = 0;
   host.show = [&](const FileDialogRequest&) {

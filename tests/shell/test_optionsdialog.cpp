@@ -335,7 +335,7 @@ TEST(ExtensionManager, ClosingAfterASwitchRepeatsNoStartUpRefusal) {
   x.declare("old.zup", "<REQUIRES>999\r\n<EXE>old.sh\r\n<EVENTS>\r\nZUVLOAD\r\n</EVENTS>\r\n");
   ASSERT_TRUE(LoadPlugins(*x.s.fx.core));
   const int atStart = int(x.s.fx.prompter.told.size());
-  ASSERT_EQ(atStart, 3);  // bad.zup; old.zup's version and its refusal
+  ASSERT_EQ(atStart, 2);  // bad.zup's refusal; old.zup's version message
   OptionsDialog d(*x.s.fx.core, *x.s.main, {});
   d.show();
   d.plugInList->setCurrentItem(d.plugInList->topLevelItem(1));

@@ -556,6 +556,21 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
   return Commit(core, rw, head, done);
 }
 
+QString FolderMoveRefusal(const QString& folderPath, const QString& target,
+                          const std::function<bool(const QString& path)>& inUse) {
+  const QString s = FolderPathWithSlash(folderPath);
+  const QString name = LastPathPart(s);
+  const QString parent = s.left(s.size() - name.size() - 1);  // "" for a top-level folder
+  const bool toTop = target == QLatin1String("\\");
+  const QString t = toTop ? QString() : FolderPathWithSlash(target);
+  if (!toTop && inUse(t + name + u'\\')) return QString::fromLatin1(foldermsg::SameNameInTarget);
+  if (SamePath(t, parent)) return QString::fromLatin1(foldermsg::SameObjects);
+  if (!toTop && t.size() >= s.size() && t.startsWith(s, Qt::CaseInsensitive))
+    return QString::fromLatin1(foldermsg::IntoItself);
+  if (toTop && inUse(name + u'\\')) return QString::fromLatin1(foldermsg::SameNameInTarget);
+  return QString();
+}
+
 FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& folderPath, const QString& target) {
   const QString s = FolderPathWithSlash(folderPath);
   if (s.isEmpty()) return Refused(foldermsg::Gone(folderPath));
@@ -571,12 +586,9 @@ FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& f
   const auto subTree = SubTreePaths(head, s);
   if (!subTree) return Refused(foldermsg::Gone(WithoutSlash(s)));
   const std::vector<QString>& paths = *subTree;
-  auto inUse = [&](const QString& path) { return PathInUse(head, path); };
-  if (!toTop && inUse(t + name + u'\\')) return Refused(QString::fromLatin1(foldermsg::SameNameInTarget));
-  if (SamePath(t, parent)) return Refused(QString::fromLatin1(foldermsg::SameObjects));
-  if (!toTop && t.size() >= s.size() && t.startsWith(s, Qt::CaseInsensitive))
-    return Refused(QString::fromLatin1(foldermsg::IntoItself));
-  if (toTop && inUse(name + u'\\')) return Refused(QString::fromLatin1(foldermsg::SameNameInTarget));
+  const QString refusal =
+      FolderMoveRefusal(s, target, [&head](const QString& path) { return PathInUse(head, path); });
+  if (!refusal.isEmpty()) return Refused(refusal);
 
   CatalogRewriter rw(core, file);
   if (!rw.begin(&why)) return Failed(why);

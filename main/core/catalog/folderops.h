@@ -135,4 +135,11 @@ FolderCommandResult EditFolder(Core& core, const QString& file, const QString& f
 // lies below it, and a top-level folder of that name for a move to the top.
 FolderCommandResult MoveFolder(Core& core, const QString& file, const QString& folderPath, const QString& target);
 
+// Why MoveFolder would refuse to move the folder to the target (its message),
+// "" when it would move it; inUse tells whether a record has the path (any
+// letter case), so that a caller holding the folders in its own form can
+// ask about many targets.
+QString FolderMoveRefusal(const QString& folderPath, const QString& target,
+                          const std::function<bool(const QString& path)>& inUse);
+
 }  // namespace zuv

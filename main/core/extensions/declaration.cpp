@@ -110,7 +110,7 @@ ExtensionDeclaration ParseExtensionDeclaration(const QStringList& lines, Extensi
     } else if (addOn && MatchTag(line, QLatin1StringView("<MENU>"), &value)) {
       d.menu = value.toUpper();
     } else if (MatchTag(line, QLatin1StringView("<REQUIRES>"), &value)) {
-      if (NumericValue(value.toUpper()) > interfaceVersion) ++d.versionMessages;
+      if (NumericValue(value.toUpper()) > interfaceVersion) ++d.tooNewRequires;
     } else if (addOn && MatchTag(line, QLatin1StringView("<CAPTION>"), &value)) {
       d.caption = value;
     } else if (MatchTag(line, QLatin1StringView("<NAME>"), &value)) {

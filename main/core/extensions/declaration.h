@@ -57,9 +57,9 @@ struct ExtensionDeclaration {
   QString name;     // "<NAME>", read by the extension manager only
   QString events;   // names each followed by "#"
   // <REQUIRES> lines above the interface version read before the verdict
-  // fell: each one gets the version message.
-  int versionMessages = 0;
-  bool versionTooNew() const { return versionMessages > 0; }
+  // fell. Any of them refuses the declaration for its version alone.
+  int tooNewRequires = 0;
+  bool versionTooNew() const { return tooNewRequires > 0; }
   Verdict verdict = Verdict::Insufficient;
   bool accepted() const { return verdict == Verdict::Accepted; }
   // The wait mode the lists carry: an empty one is "yes".

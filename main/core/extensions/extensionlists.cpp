@@ -50,8 +50,8 @@ void ReadDeclarations(Core& core, ExtensionKind kind, const std::function<void(c
   // A refusal is told once per run: the lists are made again later (the
   // plug-in list when the extension manager closes), and the user has heard
   // of every declaration that was refused at start.
-  const auto tell = [&core](const QString& title, const QString& text, int repeat = 0) {
-    if (core.firstReport(QStringLiteral("declaration refused\n%1\n%2\n%3").arg(repeat).arg(title, text)))
+  const auto tell = [&core](const QString& title, const QString& text) {
+    if (core.firstReport(QStringLiteral("declaration refused\n%1\n%2").arg(title, text)))
       core.prompter().tell(title, text, MsgIcon::Critical);
   };
   const QStringList files = ListDeclarationFiles(core.pluginsFolder(), QString::fromLatin1(t.pattern));
@@ -68,7 +68,12 @@ void ReadDeclarations(Core& core, ExtensionKind kind, const std::function<void(c
     if (ReadDeclarationBytes(core.pluginsFolder() + u'/' + name, &bytes)) {
       d = ParseExtensionDeclaration(DeclarationLines(bytes), kind, Core::ExtensionInterfaceVersion);
     }
-    for (int i = 0; i < d.versionMessages; ++i) tell(QStringLiteral("Version Error!"), extmsg::VersionTooNew(name), i);
+    // A declaration written for a newer interface is refused for that alone:
+    // one message, whatever else this program does not understand in it.
+    if (d.versionTooNew()) {
+      tell(QStringLiteral("Version Error!"), extmsg::VersionTooNew(name));
+      continue;
+    }
     switch (d.verdict) {
       case ExtensionDeclaration::Verdict::Accepted:
         accept(d);

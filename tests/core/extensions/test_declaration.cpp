@@ -40,7 +40,7 @@ struct Case {
   QByteArray text;
   Verdict verdict;
   QString exe, modal, events, caption;
-  int versionMessages;
+  int tooNewRequires;
 };
 
 const ExtensionKind P = ExtensionKind::PlugIn;
@@ -139,7 +139,7 @@ TEST(ExtensionDeclaration, JudgesEveryCaseLikeTheLoaders) {
     EXPECT_EQ(d.modal, c.modal);
     EXPECT_EQ(d.events, c.events);
     EXPECT_EQ(d.caption, c.caption);
-    EXPECT_EQ(d.versionMessages, c.versionMessages);
+    EXPECT_EQ(d.tooNewRequires, c.tooNewRequires);
   }
 }
 

@@ -82,10 +82,18 @@ TEST_F(Lists, RefusedDeclarationsGetTheirMessagesAndLeaveNoTrace) {
       {"b_many.zup", "<EXE>x\r\n<EVENTS>\r\n" + QByteArray("E\r\n").repeated(31),
        {"Error | Failure in Plug-In \"b_many.zup\" !\rThere are to many event-calls in the Plug-In.\r"
         "ZUV will not load this Plug-In!"}},
+      // A complete declaration for a newer interface: the version message
+      // alone, once however often it says so, and also when something else
+      // in it is beyond this program.
       {"c_version.zup", "<REQUIRES>111\r\n<EXE>x\r\n<EVENTS>\r\nA\r\n",
        {"Version Error! | ZUV-Extension-Interface seems to be too old for the plug-in <c_version.zup> !\r"
-        "Install the newest version of ZUV and try again!",
-        "Error | Insufficient or illegal Plug-In Declaration in: \"c_version.zup\" !\rZUV will not load this Plug-In!"}},
+        "Install the newest version of ZUV and try again!"}},
+      {"c_version_newer_tags.zup", "<REQUIRES>200\r\n<RUN>x\r\n<EVENTS>\r\nA#B\r\n",
+       {"Version Error! | ZUV-Extension-Interface seems to be too old for the plug-in <c_version_newer_tags.zup> !\r"
+        "Install the newest version of ZUV and try again!"}},
+      {"c_version_twice.zup", "<REQUIRES>111\r\n<EXE>x\r\n<REQUIRES>120\r\n<EVENTS>\r\nA\r\n",
+       {"Version Error! | ZUV-Extension-Interface seems to be too old for the plug-in <c_version_twice.zup> !\r"
+        "Install the newest version of ZUV and try again!"}},
       {"d_empty.zup", "", {"Error | Insufficient or illegal Plug-In Declaration in: \"d_empty.zup\" !\r"
                            "ZUV will not load this Plug-In!"}},
       {"e_good.zup", "<EXE>good\r\n<EVENTS>\r\nZUVLOAD\r\n", {}},
@@ -110,13 +118,13 @@ TEST_F(Lists, ARefusalIsToldOncePerRun) {
   ASSERT_TRUE(loadPlugins());
   ASSERT_TRUE(loadAddOns());
   const QStringList first = messages();
-  ASSERT_EQ(first.size(), 4);
+  ASSERT_EQ(first.size(), 3);
   ASSERT_TRUE(loadPlugins());
   ASSERT_TRUE(loadAddOns());
   EXPECT_EQ(messages(), first);
   declare(QStringLiteral("b.zup"), "<EXE>x\r\n");
   ASSERT_TRUE(loadPlugins());
-  ASSERT_EQ(messages().size(), 5);
+  ASSERT_EQ(messages().size(), 4);
   EXPECT_EQ(messages().last(),
             "Error | Insufficient or illegal Plug-In Declaration in: \"b.zup\" !\rZUV will not load this Plug-In!");
 }
@@ -136,7 +144,6 @@ TEST_F(Lists, AddOnMessagesSayAddOn) {
                 "Error | Insufficient or illegal Add-On Declaration in: \"c.zua\" !\rZUV will not load this Add-On!",
                 "Version Error! | ZUV-Extension-Interface seems to be too old for the plug-in <d.zua> !\r"
                 "Install the newest version of ZUV and try again!",
-                "Error | Insufficient or illegal Add-On Declaration in: \"d.zua\" !\rZUV will not load this Add-On!",
             }));
   EXPECT_EQ(fx.read(QStringLiteral("addlist.tmp")), QByteArray());
   EXPECT_TRUE(QFile::exists(fx.path(QStringLiteral("addlist.tmp"))));

@@ -2,6 +2,7 @@
 
 #include "addingcommands.h"
 #include "childwindow.h"
+#include "commandguard.h"
 #include "documents.h"
 #include "documentwindow.h"
 #include "entrylistview.h"
@@ -10,10 +11,9 @@
 #include "optionsdialog.h"
 #include "windowplacement.h"
 #include "searchcommands.h"
+#include "textquestion.h"
 
 #include <QAction>
-#include <QInputDialog>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -78,8 +78,7 @@ const std::vector<Dispatcher::Row>& Dispatcher::rows() {
 
 Dispatcher::Dispatcher(Documents& documents) : documents_(documents) {
   inputBox = [this](const QString& prompt, const QString& title, const QString& def) {
-    return QInputDialog::getText(&main(), title, QString(prompt).replace(QLatin1Char('\r'), QLatin1Char('\n')),
-                                 QLineEdit::Normal, def);
+    return AskForText(&main(), title, prompt, def);
   };
   // Dropped files that are not catalogs go to the file-adding list.
   documents_.fileAddingHook = [this](const QStringList& paths) {
@@ -135,14 +134,31 @@ QString Dispatcher::prefixOf(const QString& command) {
 }
 
 void Dispatcher::ZUVCoreCalls(const QString& command) {
+  // What the core throws ends the command, with a word to the user; the
+  // program goes on.
   if (const Row* r = find(command)) {
-    (this->*(r->handler))();
+    RunCommand(documents_.core(), describe(command), [this, r] { (this->*(r->handler))(); });
     return;
   }
   const QString prefix = prefixOf(command);
-  if (prefix == QLatin1String("entryaddons(")) startAddOn(command);
-  else if (prefix == QLatin1String("recentfile")) openRecent(command);
-  else if (prefix == QLatin1String("chset")) applyColumnLayout(command);
+  if (prefix.isEmpty()) return;
+  RunCommand(documents_.core(), describe(command), [this, &prefix, &command] {
+    if (prefix == QLatin1String("entryaddons(")) startAddOn(command);
+    else if (prefix == QLatin1String("recentfile")) openRecent(command);
+    else if (prefix == QLatin1String("chset")) applyColumnLayout(command);
+  });
+}
+
+QString Dispatcher::describe(const QString& command) const {
+  // The menu item's caption as the user chose it, else the command's name.
+  QString key = command;
+  if (const Row* r = find(command); r && r->menuKey) key = QLatin1String(r->menuKey);
+  QString caption;
+  if (QAction* a = main().menuAction(key)) caption = a->text();
+  if (caption.isEmpty()) caption = command;
+  caption.remove(QLatin1Char('&'));
+  if (caption.endsWith(QLatin1String("..."))) caption.chop(3);
+  return QLatin1Char('"') + caption.trimmed() + QLatin1Char('"');
 }
 
 // --- bars and windows ---------------------------------------------------------
@@ -369,14 +385,17 @@ void Dispatcher::saveColumnLayout() {
   EntryListView* list = w ? w->entryListView() : nullptr;
   if (!list) return;
   const bool search = w->windowName() == QLatin1String("searcher");
-  // The box cannot be cancelled: it comes back until a name that is not
-  // blank is given. The name is kept as typed.
+  // A blank name brings the box back with a word on why; Cancel, Esc and
+  // the close box save nothing. The name is kept as typed.
   QString prefix;
   QString name;
   for (;;) {
     if (!inputBox) return;
-    name = inputBox(prefix + QStringLiteral("Please enter a name for the setting."),
-                    QStringLiteral("Save Current Listview-Setting"), QStringLiteral("<no name>"));
+    const std::optional<QString> answer = inputBox(prefix + QStringLiteral("Please enter a name for the setting."),
+                                                   QStringLiteral("Save Current Listview-Setting"),
+                                                   QStringLiteral("<no name>"));
+    if (!answer) return;
+    name = *answer;
     if (!name.trimmed().isEmpty()) break;
     prefix = QStringLiteral("Invalid Name!\r");
   }

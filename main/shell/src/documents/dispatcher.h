@@ -2,6 +2,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "addingcommands.h"
@@ -26,8 +27,8 @@ class Dispatcher {
   void ZUVCoreCalls(const QString& command);
 
   // The input box of the layout name: (prompt, title, default) -> answer,
-  // "" when cancelled. Tests replace it.
-  std::function<QString(const QString& prompt, const QString& title, const QString& def)> inputBox;
+  // nothing when cancelled. Tests replace it.
+  std::function<std::optional<QString>(const QString& prompt, const QString& title, const QString& def)> inputBox;
 
   // CopyMoveChoice: "init" while a document window shows the copy/move menu
   // of an entries drop; "copy" or "move" once the user picked an item.
@@ -54,6 +55,9 @@ class Dispatcher {
   // The active child window when it is a document window.
   DocumentWindow* activeDocument() const;
   MainWindow& main() const;
+  // The command as the user knows it, for messages: its menu item's caption
+  // in double quotes, or its name.
+  QString describe(const QString& command) const;
 
   // Rows.
   void toolbarStandard();

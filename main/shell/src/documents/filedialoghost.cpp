@@ -24,6 +24,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zuv {
 
 // --- information panel ------------------------------------------------------
@@ -131,11 +133,15 @@ QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* fai
   const QString startIn =
       DialogStartFolder(st.folder, core_.programFolder(), catalogs && newestCatalog ? newestCatalog() : QString());
 
+  // A proposed name serves the one showing it was proposed for: the next
+  // dialog, perhaps in another mode, starts with an empty name box.
+  QString proposed = std::exchange(st.fileName, QString());
+
   // A dialog that cannot be shown is tried again a few times on the main
   // window; Save As reports it to its caller.
   constexpr int kMaxAttempts = 3;
   for (int attempt = 0;;) {
-    const FileDialogAnswer a = show ? show({*m, startIn, st.fileName}) : FileDialogAnswer{false, {}, {}, false};
+    const FileDialogAnswer a = show ? show({*m, startIn, proposed}) : FileDialogAnswer{false, {}, {}, false};
     if (!a.shown) {
       if (retry && ++attempt < kMaxAttempts) continue;
       if (failed) *failed = true;
@@ -152,7 +158,7 @@ QString FileDialogHost::run(Dialog d, const QString& mode, bool retry, bool* fai
     // modes ask here and show the dialog again on No.
     const bool callerAsks = m->mode == QLatin1String("save") || m->mode == QLatin1String("export");
     if (m->overwritePrompt && !callerAsks && !confirmReplace(result, m->title)) {
-      st.fileName.clear();
+      proposed.clear();
       continue;
     }
     return result;
