@@ -13,6 +13,7 @@
 #include "extensions/declaration.h"
 #include "extensions/extensionlists.h"
 #include "program/core.h"
+#include "program/descriptors.h"
 
 #include <QAction>
 #include <QDir>
@@ -245,6 +246,11 @@ QProcess* ExtensionRunner::startProcess(const QString& program) {
   // stdout and stderr (and whatever logs them) without bound.
   p->setProcessChannelMode(QProcess::MergedChannels);
   p->setStandardInputFile(QProcess::nullDevice());
+  // Nothing zuv holds open (its quit signal's socket, catalog files, a
+  // library's pipes, whatever zuv inherited) reaches the program: it gets
+  // stdin, stdout and stderr. Done in the program's process just before its
+  // exec.
+  p->setChildProcessModifier(MarkDescriptorsCloseOnExec);
   auto tail = std::make_shared<OutputTail>();
   tails_.insert(p, tail);
   connect(p, &QProcess::readyReadStandardOutput, this, [p, tail] { tail->append(p->readAllStandardOutput()); });
