@@ -180,8 +180,8 @@ QString RunCatalogInput(const QByteArray& data) {
     core.entryIndexes().invalidate(work);
     QString targetFolder = data.size() % 3 == 0 ? QStringLiteral("Music") : QString();
     if (!ImportCatalog(core, work, imported, targetFolder)) {
-      if (readFile(work) != target || readFile(imported) != source)
-        return QStringLiteral("a failed merge changed a file");
+      if (readFile(work) != target) return QStringLiteral("a failed merge changed the target");
+      if (QFile::exists(imported)) return QStringLiteral("a failed merge left the imported copy behind");
       continue;
     }
     const QByteArray merged = readFile(work);

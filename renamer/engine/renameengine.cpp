@@ -20,10 +20,35 @@ bool isDigits(const QString& text) {
   return true;
 }
 
-bool NameBreakingChar(QChar c) {
-  if (c.unicode() == 0) return false;  // refused below, never made harmless
-  const QChar::Category cat = c.category();
-  return cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph;
+// Control characters (C0, DEL, C1), line and paragraph separators and the
+// invisible format characters (right-to-left override, zero-width space,
+// byte order mark, tag characters, ...): the catalog could not hold the
+// first, and a listing or a shell would show a name with any of them broken
+// or as another name, another extension even.
+bool NameBreakingChar(char32_t c) {
+  if (c == 0) return false;  // refused below, never made harmless
+  const QChar::Category cat = QChar::category(c);
+  return cat == QChar::Other_Control || cat == QChar::Separator_Line || cat == QChar::Separator_Paragraph ||
+         cat == QChar::Other_Format;
+}
+
+// Each name-breaking character (a whole code point, also one beyond the
+// 16-bit range) becomes one "_".
+QString WithNameBreakingCharsReplaced(const QString& name) {
+  QString out;
+  out.reserve(name.size());
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const QChar c = name[i];
+    if (c.isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+      const char32_t code = QChar::surrogateToUcs4(c, name[i + 1]);
+      if (NameBreakingChar(code)) out += u'_';
+      else out.append(name.constData() + i, 2);
+      ++i;
+      continue;
+    }
+    out += NameBreakingChar(c.unicode()) ? QChar(u'_') : c;
+  }
+  return out;
 }
 
 // A new name must stay a plain name in its folder: why it cannot, or "".
@@ -183,12 +208,8 @@ FileParts RenameEngine::SplitFilePath(const QString& path) {
 
 bool RenameEngine::RenameFile(const QString& oldPath, QString& newName) {
   const FileParts old = SplitFilePath(oldPath);
-  // A control character (C0, DEL, C1) or a line or paragraph separator never
-  // reaches a name: the catalog could not hold it, and a listing or a shell
-  // would show the name broken or as something else.
-  QString base;
-  base.reserve(newName.size());
-  for (QChar c : newName) base += NameBreakingChar(c) ? QChar(u'_') : c;
+  // A control, separator or format character never reaches a name.
+  const QString base = WithNameBreakingCharsReplaced(newName);
   QString shown = base;
   if (old.hasExtension) shown += QLatin1Char('.') + old.extension;
   const QString oldName = old.hasExtension ? old.baseName + QLatin1Char('.') + old.extension : old.baseName;

@@ -222,9 +222,11 @@ TEST_F(Engine, TwoEntriesWithOneNameKeepBothFiles) {
   EXPECT_EQ(engine.RenamedCount(), 1);
 }
 
-// No control character (C0, DEL, C1) and no line or paragraph separator ever
-// reaches a new name; other characters stay as they are.
-TEST_F(Engine, ControlCharactersBecomeUnderscores) {
+// No control character (C0, DEL, C1), no line or paragraph separator and no
+// invisible format character (Unicode category Cf, which can make a listing
+// show another name and extension) ever reaches a new name: each becomes one
+// "_", also beyond the 16-bit range. Other characters stay as they are.
+TEST_F(Engine, ControlSeparatorAndFormatCharactersBecomeUnderscores) {
   engine.options.scheme = QStringLiteral("$A");
   engine.options.cleanUps = CleanUpSwitches();
   const struct {
@@ -238,6 +240,20 @@ TEST_F(Engine, ControlCharactersBecomeUnderscores) {
       {QStringLiteral("c1") + QChar(0x9f) + QChar(0x80), QStringLiteral("c1__.mp3")},
       {QStringLiteral("line") + QChar(0x2028) + QStringLiteral("sep"), QStringLiteral("line_sep.mp3")},
       {QStringLiteral("para") + QChar(0x2029) + QStringLiteral("sep"), QStringLiteral("para_sep.mp3")},
+      {QStringLiteral("Ar") + QChar(0x202e) + QStringLiteral("tist - Ti") + QChar(0x202e) + QStringLiteral("tle"),
+       QStringLiteral("Ar_tist - Ti_tle.mp3")},  // right-to-left override
+      {QStringLiteral("zero") + QChar(0x200b) + QStringLiteral("width"), QStringLiteral("zero_width.mp3")},
+      {QChar(0xfeff) + QStringLiteral("bom"), QStringLiteral("_bom.mp3")},
+      {QStringLiteral("a") + QChar(0x200e) + QChar(0x200f) + QChar(0x2066) + QChar(0x2069) + QStringLiteral("b"),
+       QStringLiteral("a____b.mp3")},  // marks and isolates of direction
+      {QStringLiteral("join") + QChar(0x200d) + QChar(0x2060) + QStringLiteral("er"), QStringLiteral("join__er.mp3")},
+      {QStringLiteral("soft") + QChar(0x00ad) + QStringLiteral("hyphen") + QChar(0x061c) + QChar(0xfff9),
+       QStringLiteral("soft_hyphen__.mp3")},
+      {QStringLiteral("tag") + QString::fromUcs4(U"\U000E0041\U000E007F") + QStringLiteral("s"),
+       QStringLiteral("tag__s.mp3")},  // tag characters, each one "_"
+      {QStringLiteral("beam") + QString::fromUcs4(U"\U0001D173") + QStringLiteral("x"), QStringLiteral("beam_x.mp3")},
+      {QStringLiteral("note") + QString::fromUcs4(U"\U0001F3B5"),
+       QStringLiteral("note") + QString::fromUcs4(U"\U0001F3B5") + QStringLiteral(".mp3")},  // a symbol stays
       {QString::fromUtf8("Bj\xc3\xb6rk \xe2\x80\x93 S\xc3\xb8ng\xc2\xa0\xe2\x9c\x93"),
        QString::fromUtf8("Bj\xc3\xb6rk \xe2\x80\x93 S\xc3\xb8ng\xc2\xa0\xe2\x9c\x93.mp3")},
   };

@@ -24,9 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QMap>
+
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace zuv;
@@ -443,6 +446,141 @@ TEST(ExtensionOutput, NeverPassesThroughAndOnlyATailIsKept) {
         << qPrintable(message);
     EXPECT_TRUE(message.contains(QStringLiteral("last words: the disk is on fire"))) << qPrintable(message);
     EXPECT_LT(message.size(), 2500);
+  }
+}
+
+// Whatever its kind and wait mode, an extension that ends abnormally (it
+// crashes, or ends with an exit status other than 0) is told, with the last
+// lines it wrote: at once when it ended during its wait, else when it ends.
+TEST(ExtensionOutput, AnAbnormalEndIsToldWithItsLastOutputForEveryKindAndWaitMode) {
+  enum class Kind { PlugIn, AddOn, Filter };
+  struct Case {
+    const char* what;
+    Kind kind;
+    const char* mode;
+    const char* program;  // 4 MiB to stdout and to stderr, then the end; the last number: seconds of work first
+    const char* says;     // besides its last output
+  };
+  const char* exit3 = "It ended with exit status 3.";
+  const Case cases[] = {
+      {"a plug-in waited for until it ends", Kind::PlugIn, "yes", "NOISY.SH 4194304 3", exit3},
+      {"a plug-in whose lock the program made", Kind::PlugIn, "fast", "NOISY.SH 4194304 3", exit3},
+      {"a plug-in that outlives its timed wait", Kind::PlugIn, "t300", "NOISY.SH 4194304 3 1", exit3},
+      {"a plug-in without a wait", Kind::PlugIn, "no", "NOISY.SH 4194304 3 1", exit3},
+      {"an add-on waited for until it ends", Kind::AddOn, "yes", "NOISY.SH 4194304 3", exit3},
+      {"an add-on whose lock the program made", Kind::AddOn, "fast", "NOISY.SH 4194304 3", exit3},
+      {"an add-on that outlives its timed wait", Kind::AddOn, "t300", "NOISY.SH 4194304 3 1", exit3},
+      {"an add-on without a wait", Kind::AddOn, "no", "NOISY.SH 4194304 3 1", exit3},
+      {"an add-on without a wait that crashes", Kind::AddOn, "no", "NOISY.SH 4194304 CRASH 1", ""},
+      {"a filter waited for until it ends", Kind::Filter, "yes", "NOISY.SH 4194304 3", exit3},
+      {"a filter whose lock the program made", Kind::Filter, "fast", "NOISY.SH 4194304 3", exit3},
+      {"a filter that outlives its timed wait", Kind::Filter, "t300", "NOISY.SH 4194304 3 1", exit3},
+      {"a filter without a wait", Kind::Filter, "no", "NOISY.SH 4194304 3 1", exit3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Ext x;
+    x.install(QStringLiteral("noisy.sh"));
+    ASSERT_NE(x.openCatalog(), nullptr);
+    const QString program = QString::fromLatin1(c.program);
+    const QString tag = MakeAddOnTag(QString::fromLatin1(c.mode), QString(), program);
+    const bool outlivesItsWait = ParseWaitMode(QString::fromLatin1(c.mode)).kind == WaitMode::Kind::Timed ||
+                                 ParseWaitMode(QString::fromLatin1(c.mode)).kind == WaitMode::Kind::NoWait;
+    switch (c.kind) {
+      case Kind::PlugIn:
+        x.plugInList({{program, "ZUVLOAD#", QString::fromLatin1(c.mode)}});
+        x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+        break;
+      case Kind::AddOn:
+        x.start(tag);
+        break;
+      case Kind::Filter: {
+        const AddOnOutcome outcome = x.runner->FilterStart(tag, QStringLiteral("import"));
+        EXPECT_EQ(outcome, outlivesItsWait ? AddOnOutcome::StillRunning : AddOnOutcome::Crashed);
+        break;
+      }
+    }
+    ASSERT_TRUE(SpinUntil([&] { return !x.told().isEmpty() && x.runner->runningCount() == 0; }, 120000))
+        << qPrintable(x.told().join(u'|'));
+    SpinUntil([] { return false; }, 100);  // anything that would still come
+    ASSERT_EQ(x.told().size(), 1) << qPrintable(x.told().join(u'|'));
+    const QString message = x.told().first();
+    EXPECT_TRUE(message.startsWith(QStringLiteral("The ZUV-Extension \"") + program +
+                                   QStringLiteral("\" ended abnormally.\r")))
+        << qPrintable(message);
+    EXPECT_TRUE(message.contains(QString::fromLatin1(c.says))) << qPrintable(message);
+    EXPECT_TRUE(message.contains(QStringLiteral("Its last output:\r"))) << qPrintable(message);
+    EXPECT_TRUE(message.endsWith(QStringLiteral("last words: the disk is on fire"))) << qPrintable(message);
+    EXPECT_LT(message.size(), 2500);
+    EXPECT_EQ(x.s.fx.prompter.told.first().title, QStringLiteral("Extension-Error!"));
+  }
+}
+
+// A started program gets nothing of what zuv holds open but stdin, stdout
+// and stderr: also not a descriptor that was opened without close-on-exec
+// (as a library might), whichever way it is started.
+namespace {
+// What each open descriptor of a process leads to ("socket:[123]", a path).
+QMap<int, QString> OpenDescriptors(qint64 pid) {
+  QMap<int, QString> out;
+  const QString dir = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(dir + u'/' + name).constData(), target, sizeof target - 1);
+    if (n > 0) out.insert(name.toInt(), QString::fromLocal8Bit(target, n));
+  }
+  return out;
+}
+}  // namespace
+
+TEST(ExtensionStart, AStartedProgramGetsNoDescriptorButStdinStdoutAndStderr) {
+  enum class Kind { PlugIn, AddOn, Filter };
+  for (const Kind kind : {Kind::PlugIn, Kind::AddOn, Kind::Filter}) {
+    SCOPED_TRACE(int(kind));
+    Ext x;
+    ASSERT_NE(x.openCatalog(), nullptr);
+    // Inheritable descriptors of this process: a file, a socket pair (like
+    // the quit signal's), a pipe.
+    const int file = ::open(QFile::encodeName(x.s.fx.path(QStringLiteral("cat.zuv"))).constData(), O_RDONLY);
+    int pair[2] = {-1, -1}, pipe[2] = {-1, -1};
+    ASSERT_GE(file, 0);
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_EQ(::pipe(pipe), 0);
+    const QString sleeper = QStringLiteral("/bin/sleep 600");
+    switch (kind) {
+      case Kind::PlugIn:
+        x.plugInList({{sleeper, "ZUVLOAD#", "no"}});
+        x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
+        break;
+      case Kind::AddOn:
+        x.start(MakeAddOnTag(QStringLiteral("no"), QString(), sleeper));
+        break;
+      case Kind::Filter:
+        EXPECT_EQ(x.runner->FilterStart(MakeAddOnTag(QStringLiteral("no"), QString(), sleeper), QStringLiteral("import")),
+                  AddOnOutcome::StillRunning);
+        break;
+    }
+    const qint64 child = x.runner->ExtensionTaskId;
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(x.runner->runningCount(), 1);
+    // The program may open a file of its own for a moment as it starts
+    // (its locale); what comes from zuv would stay.
+    QMap<int, QString> seen;
+    const bool onlyTheStandardThree = SpinUntil(
+        [&] {
+          seen = OpenDescriptors(child);
+          return seen.keys() == QList<int>{0, 1, 2};
+        },
+        30000);
+    const QMap<int, QString> ours = OpenDescriptors(::getpid());
+    ::kill(pid_t(child), SIGKILL);
+    EXPECT_TRUE(onlyTheStandardThree) << qPrintable(QStringList(seen.values()).join(u' '));
+    EXPECT_EQ(seen.value(0), QStringLiteral("/dev/null"));
+    for (int fd : {file, pair[0], pair[1], pipe[0], pipe[1]}) {
+      ASSERT_TRUE(ours.contains(fd));
+      EXPECT_FALSE(seen.values().contains(ours.value(fd))) << qPrintable(ours.value(fd));
+      ::close(fd);
+    }
   }
 }
 

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 
 using zuvtest::ReadFile;
 using zuvtest::WaitFor;
@@ -80,6 +82,42 @@ class ZuvExtensions : public ::testing::Test {
   QProcess zuv;
 };
 
+// The process id of a child of 'parent' whose program is 'name' (0: none).
+qint64 ChildNamed(qint64 parent, const QString& name) {
+  for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    bool number = false;
+    const qint64 pid = entry.toLongLong(&number);
+    if (!number) continue;
+    // "pid (name) state ppid ..."; the name may hold blanks and parentheses.
+    const QString stat = QString::fromUtf8(ReadFile(QStringLiteral("/proc/%1/stat").arg(pid)));
+    const qsizetype open = stat.indexOf(u'('), close = stat.lastIndexOf(u')');
+    if (open < 0 || close < open) continue;
+    const QStringList rest = stat.mid(close + 2).split(u' ');
+    if (stat.mid(open + 1, close - open - 1) == name && rest.size() > 1 && rest[1].toLongLong() == parent) return pid;
+  }
+  return 0;
+}
+
+// The descriptors of a process above stderr: "<number> <what it leads to>",
+// each with " (inherited by programs it starts)" when it is not close-on-exec.
+QStringList DescriptorsAboveStderr(qint64 pid) {
+  QStringList out;
+  const QString dir = QStringLiteral("/proc/%1/fd").arg(pid);
+  for (const QString& name : QDir(dir).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+    if (name.toInt() <= 2) continue;
+    char target[4096];
+    const ssize_t n = ::readlink(QFile::encodeName(dir + u'/' + name).constData(), target, sizeof target - 1);
+    if (n <= 0) continue;  // closed meanwhile
+    QString line = name + u' ' + QString::fromLocal8Bit(target, n);
+    const QString info = QString::fromLatin1(ReadFile(QStringLiteral("/proc/%1/fdinfo/%2").arg(pid).arg(name)));
+    const QRegularExpressionMatch flags = QRegularExpression(QStringLiteral("flags:\\s*([0-7]+)")).match(info);
+    if (flags.hasMatch() && !(flags.captured(1).toUInt(nullptr, 8) & O_CLOEXEC))
+      line += QStringLiteral(" (inherited by programs it starts)");
+    out << line;
+  }
+  return out;
+}
+
 }  // namespace
 
 TEST_F(ZuvExtensions, PlugInsRunOnStartOnOpeningACatalogAndOnQuitting) {
@@ -105,6 +143,33 @@ TEST_F(ZuvExtensions, PlugInsRunOnStartOnOpeningACatalogAndOnQuitting) {
   const QStringList left = QDir(program).entryList(QDir::Files);
   EXPECT_EQ(left, (QStringList{QStringLiteral("extension.log"), QStringLiteral("zuv.ini")}));
   EXPECT_FALSE(QFile::exists(program + QStringLiteral("/PLUGINS/extlock.tmp")));
+}
+
+// Nothing zuv holds open reaches a program it starts: a plug-in has only
+// stdin, stdout and stderr, and every descriptor of zuv's own is
+// close-on-exec, so that a program started another way (the desktop's
+// opener) gets none either.
+TEST_F(ZuvExtensions, NoDescriptorOfZuvReachesAStartedProgram) {
+  declare(QStringLiteral("sleeper.zup"), "<EXE>/bin/sleep 600\r\n<MODAL>no\r\n<EVENTS>\r\nZUVLOAD\r\n</EVENTS>\r\n");
+  startZuv({catalog});
+  struct Child {
+    qint64 pid = 0;
+    ~Child() {
+      if (pid > 0) ::kill(pid_t(pid), SIGKILL);
+    }
+  } child;
+  ASSERT_TRUE(WaitFor([&] { return (child.pid = ChildNamed(zuv.processId(), QStringLiteral("sleep"))) > 0; }, 30000))
+      << zuv.readAll().constData();
+  // The program may open a file of its own for a moment as it starts; what
+  // comes from zuv would stay.
+  QStringList seen;
+  const bool none = WaitFor([&] { return (seen = DescriptorsAboveStderr(child.pid)).isEmpty(); }, 30000);
+  EXPECT_TRUE(none) << qPrintable(seen.join(u'\n'));
+  const QStringList own = DescriptorsAboveStderr(zuv.processId());
+  EXPECT_FALSE(own.join(u'\n').contains(QStringLiteral("(inherited"))) << qPrintable(own.join(u'\n'));
+  // zuv goes first: it lets its extensions run on, and the sleeper's end is
+  // nothing it has to tell.
+  quitZuv();
 }
 
 TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAfterIt) {

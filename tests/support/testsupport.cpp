@@ -4,8 +4,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 
 namespace zuvtest {
 
@@ -92,6 +96,47 @@ QByteArray MakeEntry(const QString& folderId, const QStringList& fields) {
     line += fields.value(i).toUtf8();
   }
   return line;
+}
+
+namespace {
+// "300.0 KB" -> bytes (the writers' own way of giving sizes).
+qint64 ParseSize(const QString& number, const QString& unit) {
+  const double n = number.toDouble();
+  if (unit == QLatin1String("bytes")) return qint64(n);
+  if (unit == QLatin1String("KB")) return qint64(n * 1024);
+  if (unit == QLatin1String("MB")) return qint64(n * 1024 * 1024);
+  return qint64(n * 1024 * 1024 * 1024);
+}
+}  // namespace
+
+DiskFull ReadDiskFull(const QString& report) {
+  static const QRegularExpression re(QStringLiteral(
+      "No space left on device: the file needs (about |more than )?([0-9.]+) (bytes|KB|MB|GB), ([0-9.]+) "
+      "(bytes|KB|MB|GB) (?:are|were) free"));
+  DiskFull d;
+  const QRegularExpressionMatch m = re.match(report);
+  if (!m.hasMatch()) return d;
+  d.found = true;
+  d.qualifier = m.captured(1).trimmed();
+  d.needed = ParseSize(m.captured(2), m.captured(3));
+  d.free = ParseSize(m.captured(4), m.captured(5));
+  return d;
+}
+
+SmallFileSystem::SmallFileSystem(const QString& folder, const char* size) : folder_(folder) {
+  QDir().mkpath(folder);
+  const QByteArray options = QByteArray("size=") + size;
+  mounted_ = ::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) == 0;
+}
+
+SmallFileSystem::~SmallFileSystem() {
+  if (mounted_) ::umount2(QFile::encodeName(folder_).constData(), MNT_DETACH);
+}
+
+qint64 SmallFileSystem::freeBytes() const {
+  struct statvfs vfs {};
+  if (::statvfs(QFile::encodeName(folder_).constData(), &vfs) != 0) return -1;
+  return qint64(vfs.f_bavail) * qint64(vfs.f_frsize);
 }
 
 }  // namespace zuvtest

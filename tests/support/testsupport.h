@@ -82,4 +82,29 @@ QByteArray MakeCatalog(const QList<QStringList>& folders, const QList<QByteArray
 // An entry line from a folder ID and up to 22 fields.
 QByteArray MakeEntry(const QString& folderId, const QStringList& fields);
 
+// What a full disk's message says: "No space left on device: the file needs
+// [about |more than ]N unit, M unit are free" (found false when it does not).
+struct DiskFull {
+  bool found = false;
+  QString qualifier;  // "", "about" or "more than"
+  qint64 needed = -1, free = -1;
+};
+DiskFull ReadDiskFull(const QString& report);
+
+// A small file system (tmpfs) mounted over a folder while the object lives;
+// mounted() is false where that is not allowed (the test is then skipped).
+class SmallFileSystem {
+ public:
+  SmallFileSystem(const QString& folder, const char* size);
+  ~SmallFileSystem();
+  SmallFileSystem(const SmallFileSystem&) = delete;
+  SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+  bool mounted() const { return mounted_; }
+  qint64 freeBytes() const;  // what a user may still write there
+
+ private:
+  QString folder_;
+  bool mounted_ = false;
+};
+
 }  // namespace zuvtest

@@ -352,6 +352,8 @@ CatalogRewriter::~CatalogRewriter() { abandon(); }
 
 QString CatalogRewriter::scratchPath() const { return out_->scratchPath(); }
 
+void CatalogRewriter::setSizeEstimate(qint64 bytes) { out_->setSizeEstimate(bytes); }
+
 bool CatalogRewriter::begin(QString* error) {
   entriesOffset_ = -1;
   if (!out_->open(error)) return false;

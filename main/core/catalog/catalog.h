@@ -165,6 +165,9 @@ class CatalogRewriter {
   bool commit(QString* error = nullptr);
   void abandon();
   QString scratchPath() const;
+  // About the size of the new file, for the message when space runs out,
+  // where the target's own size is no measure (a new file).
+  void setSizeEstimate(qint64 bytes);
 
  private:
   void put(QByteArrayView bytes);

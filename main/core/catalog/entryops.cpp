@@ -476,7 +476,8 @@ class WrittenTargetLines {
 };
 
 // Copies a finished catalog without the lines at the given offsets (sorted)
-// into the file, through the usual scratch file.
+// into the file, through the usual scratch file. 'from' is a scratch result
+// itself: once it has been read it is removed.
 bool dropLines(Core& core, const QString& from, qint64 entryStart, const LargeVector<qint64>& drop, const QString& file,
                QString* error) {
   QFile in(from);
@@ -516,6 +517,9 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const LargeVe
     out.abandon();
     return false;
   }
+  // Read to its end: the first result goes before the new file is put in
+  // place, so that its space counts as free if that fails for want of it.
+  QFile::remove(from);
   return out.commit(error);
 }
 
@@ -539,6 +543,12 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   // only runs when there are any.
   const QString firstResult = core.file(QStringLiteral("tempfil2.tmp"));
   Rewrite rw(core, file, firstResult);
+  // The first result is a new file: what it needs is the working file and
+  // the lines a copy adds (a move changes only their IDs).
+  qint64 added = 0;
+  if (copy)
+    for (const QByteArray& l : selected) added += l.size() + 2;
+  rw.out.setSizeEstimate(QFileInfo(file).size() + added);
   if (!rw.begin(&res.error)) return res;
   Progress progress(core, rw.size, 1);
   QFile lookup(file);  // reads older lines back when the user is asked about them

@@ -194,32 +194,36 @@ bool AtomicFile::fail(int err, const QString& what) {
   if (!failed_) {
     failed_ = true;
     errno_ = err;
-    if (!what.isEmpty()) {
-      error_ = what;
-    } else {
-      // What the whole file needs: its size when it was given or all of it
-      // was handed over; else a rewrite is about as large as the file it
-      // replaces, and a new file at least as large as what it got so far.
-      qint64 needed = offered_;
-      QString qualifier;
-      if (expected_ >= 0) {
-        needed = std::max(expected_, offered_);
-      } else if (!complete_ && oldSize_ > offered_) {
-        needed = oldSize_;
-        qualifier = QStringLiteral("about ");
-      } else if (!complete_) {
-        qualifier = QStringLiteral("more than ");
-      }
-      // The space the unfinished copy takes is given back when it goes: it
-      // was free for this write.
-      struct stat st {};
-      qint64 held = 0;
-      if (fd_ >= 0 ? ::fstat(fd_, &st) == 0 : (!scratch_.isEmpty() && ::stat(native(scratch_).constData(), &st) == 0))
-        held = qint64(st.st_blocks) * 512;
-      error_ = WriteErrorText(err, folderOf(resolved_), needed, held, qualifier);
+    error_ = what;
+    // What the whole file needs: its size when it was given or all of it
+    // was handed over; else the estimate (by default the size of the file
+    // it replaces), and a new file at least as large as what it got so far.
+    const qint64 estimate = estimated_ >= 0 ? estimated_ : oldSize_;
+    needed_ = offered_;
+    qualifier_.clear();
+    if (expected_ >= 0) {
+      needed_ = std::max(expected_, offered_);
+    } else if (!complete_ && estimate > offered_) {
+      needed_ = estimate;
+      qualifier_ = QStringLiteral("about ");
+    } else if (!complete_) {
+      qualifier_ = QStringLiteral("more than ");
     }
   }
   return false;
+}
+
+QString AtomicFile::errorString() const {
+  if (!failed_ || !error_.isEmpty()) return error_;
+  // What is free is measured when the failure is reported, so that it is
+  // what the user can act on: the space the unfinished copy still takes is
+  // given back when it goes (it was free for this write), and what went
+  // since (the copy itself, a caller's scratch file) is free already.
+  struct stat st {};
+  qint64 held = 0;
+  if (fd_ >= 0 ? ::fstat(fd_, &st) == 0 : (!scratch_.isEmpty() && ::stat(native(scratch_).constData(), &st) == 0))
+    held = qint64(st.st_blocks) * 512;
+  return WriteErrorText(errno_, folderOf(resolved_), needed_, held, qualifier_);
 }
 
 bool AtomicFile::open(QString* error) {
@@ -268,9 +272,8 @@ bool AtomicFile::open(QString* error) {
     if (::fchmod(fd_, mode) != 0) fail(errno);
   }
   if (failed_) {
-    if (error) *error = error_;
     cancel();
-    failed_ = true;
+    if (error) *error = errorString();
     return false;
   }
   return true;
@@ -443,7 +446,7 @@ bool AtomicFile::commit(QString* error, bool durable) {
   if (failed_) {
     if (!scratch_.isEmpty()) ::unlink(native(scratch_).constData());
     scratch_.clear();
-    if (error) *error = error_;
+    if (error) *error = errorString();
     return false;
   }
   scratch_.clear();
@@ -517,7 +520,7 @@ bool removeUnheld(const QString& path, qint64 minAgeMs) {
 }
 }  // namespace
 
-bool RemoveStaleScratchFile(const QString& path) { return removeUnheld(path, kStaleScratchAgeMs); }
+bool RemoveStaleScratchFile(const QString& path, qint64 minAgeMs) { return removeUnheld(path, minAgeMs); }
 
 int RemoveLeftoverCopies(const QString& folder, const QString& fileName) {
   const QString pattern = (fileName.isEmpty() ? QStringLiteral("*") : fileName) + QStringLiteral(".zuvcopy-??????");

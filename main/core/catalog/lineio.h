@@ -95,6 +95,10 @@ class AtomicFile {
   void setPermissionsLike(const QString& path) { modelPath_ = path; }
   // The size the finished file will have, for the message when space runs out.
   void setExpectedSize(qint64 bytes) { expected_ = bytes; }
+  // About the size the finished file will have, for the message when space
+  // runs out (a new file that is a changed copy of another one). Without it
+  // the size of the file being replaced is the estimate.
+  void setSizeEstimate(qint64 bytes) { estimated_ = bytes; }
 
   bool open(QString* error = nullptr);
   // False once anything failed; later writes do nothing.
@@ -111,7 +115,9 @@ class AtomicFile {
   void cancel();
 
   bool failed() const { return failed_; }
-  QString errorString() const { return error_; }
+  // The cause; for a full disk with what the file needs and what is free
+  // now (measured at each call).
+  QString errorString() const;
   int errorCode() const { return errno_; }
   qint64 written() const { return written_ + pending_.size(); }
   // The file really written (the link's target for a symbolic link).
@@ -127,15 +133,17 @@ class AtomicFile {
   int fd_ = -1;
   // Small writes are gathered here and go out in large ones.
   QByteArray pending_;
-  qint64 written_ = 0, expected_ = -1;
+  qint64 written_ = 0, expected_ = -1, estimated_ = -1;
   qint64 handedToDisk_ = 0;  // what startWriteback has handed on
   // Bytes handed over so far, and the size of the file being replaced (-1:
   // none): the measure of what the whole file needs when space runs out.
   qint64 offered_ = 0, oldSize_ = -1;
   bool complete_ = false;
   bool failed_ = false;
-  QString error_;
+  QString error_;  // a cause in words; else errno_ and the sizes below say it
   int errno_ = 0;
+  qint64 needed_ = -1;  // what the whole file needs, as far as known at the failure
+  QString qualifier_;   // "", "about " or "more than " that figure
 };
 
 // Writes the data to a staging file beside the target and renames it over the
@@ -191,10 +199,11 @@ int RemoveLeftoverCopies(const QString& folder, const QString& fileName = QStrin
 
 // Removes a named scratch file (qsetzuv.tmp, zuvini.tmp) that a killed run
 // left: only a regular file that no writer holds and that was not changed for
-// kStaleScratchAgeMs (a writer lets go of it just before its rename). True
-// when it was removed.
+// minAgeMs (a writer lets go of it just before its rename; where no writer
+// of ours can be at work, such as a program folder whose single-instance
+// guard the caller holds, 0 will do). True when it was removed.
 inline constexpr qint64 kStaleScratchAgeMs = 10000;
-bool RemoveStaleScratchFile(const QString& path);
+bool RemoveStaleScratchFile(const QString& path, qint64 minAgeMs = kStaleScratchAgeMs);
 
 // The text of an error number, and for a full disk what 'needed' bytes
 // ("about" or "more than" them, as qualifier says) would take against what is

@@ -47,6 +47,7 @@ class BlockWriter {
     return file_.commit(error, /*durable=*/false);
   }
   void discard() { file_.cancel(); }
+  QString errorString() const { return file_.errorString(); }
   qint64 written() const { return written_; }
 
  private:
@@ -208,14 +209,22 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
   if (targetFolder == QLatin1String("\\")) targetFolder.clear();
   if (!targetFolder.isEmpty() && !targetFolder.endsWith(u'\\')) targetFolder += u'\\';
 
+  const bool intoItself =
+      absolute(target) == absolute(imported) ||
+      (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() == QFileInfo(imported).canonicalFilePath());
+  // The imported catalog is a scratch copy: it goes whatever happens, and
+  // before the user is told, so that a full disk's message counts its space
+  // as free (it is).
+  const auto dropImported = [&] {
+    if (!intoItself) QFile::remove(imported);
+  };
   auto fail = [&](const QString& text) {
+    dropImported();
     core.prompter().tell(kErrorTitle, QStringLiteral("Error during import: ") + text, MsgIcon::Critical);
     return false;
   };
 
-  if (absolute(target) == absolute(imported) ||
-      (QFileInfo::exists(target) && QFileInfo(target).canonicalFilePath() == QFileInfo(imported).canonicalFilePath()))
-    return fail(QStringLiteral("a catalog cannot be merged into itself."));
+  if (intoItself) return fail(QStringLiteral("a catalog cannot be merged into itself."));
 
   QString why;
   QByteArray targetHeader, importedHeader;
@@ -240,7 +249,10 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
 
   BlockWriter out(target, core.file(QStringLiteral("tmpadd.tmp")));
   out.setExpectedSize(QFileInfo(target).size() + QFileInfo(imported).size());
-  if (!out.open(&why)) return fail(QStringLiteral("Unable to write \"%1\": %2").arg(target, why));
+  if (!out.open(&why)) {
+    dropImported();
+    return fail(QStringLiteral("Unable to write \"%1\": %2").arg(target, out.errorString()));
+  }
   out.put(EncodeCatalogHeader(0));
 
   for (const FolderLines& f : targetFolders)
@@ -329,10 +341,12 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
     return fail(QStringLiteral("Unable to read \"%1\": %2").arg(imported, why));
   }
 
+  // Read to its end: its space is free for the rest of the write, and a
+  // full disk's message is made once it is gone.
+  dropImported();
   if (!out.finish(EncodeCatalogHeader(entriesOffset), &why))
     return fail(QStringLiteral("Unable to write \"%1\": %2").arg(target, why));
   core.entryIndexes().invalidate(target);
-  QFile::remove(imported);
   UpdateEntriesOffset(core, target);
   if (dropped > 0)
     core.prompter().tell(QStringLiteral("ZUV"),

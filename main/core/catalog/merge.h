@@ -8,8 +8,8 @@ class Core;
 // Merges the catalog 'imported' into the catalog 'target' below the folder
 // path 'targetFolder' ("" or "\" for the top level; normalised in place to ""
 // or a path ending in "\"). The merged catalog is built in tmpadd.tmp in the
-// program folder and then put in place of the target; the imported file is
-// deleted and UpdateEntriesOffset marks the active document changed.
+// program folder and then put in place of the target, and UpdateEntriesOffset
+// marks the active document changed.
 //
 // Imported folders get new IDs above every ID of the target; an imported
 // top-level folder whose name is taken at the target place gets the first
@@ -17,9 +17,11 @@ class Core;
 // this run, and its sub-folders follow it. Imported entries whose folder ID
 // names no imported folder are left out and reported.
 //
-// On any failure (unreadable or damaged catalog, new folder IDs past
-// 99999999, write errors) the user is told, both files stay as they were and
-// false comes back.
+// The imported catalog is a scratch copy: it is removed whatever happens
+// (unless it is the target itself). On any failure (unreadable or damaged
+// catalog, new folder IDs past 99999999, write errors) the user is told, the
+// target stays as it was and false comes back; a full disk's message counts
+// the space of the removed copy as free.
 bool ImportCatalog(Core& core, const QString& target, const QString& imported, QString& targetFolder);
 
 }  // namespace zuv

@@ -94,6 +94,7 @@ ImportResult RunImport(Core& core, const FilterRow* row, bool asSubData, const I
     }
     const QFileInfo result(imported);
     if (!result.isFile() || result.size() == 0) {
+      QFile::remove(imported);
       Tell(core, kProgramTitle, canceled, MsgIcon::Information);
       return ImportResult::Stay;
     }
@@ -101,6 +102,7 @@ ImportResult RunImport(Core& core, const FilterRow* row, bool asSubData, const I
 
   const QString cfn = hooks.workingFile ? hooks.workingFile() : QString();
   if (cfn.isEmpty()) {
+    QFile::remove(imported);
     Tell(core, kErrorTitle, QStringLiteral("There is no document to import into."));
     return ImportResult::Stay;
   }
@@ -112,7 +114,8 @@ ImportResult RunImport(Core& core, const FilterRow* row, bool asSubData, const I
     if (!target.isEmpty()) target += u'\\';
   }
   // ImportCatalog checks the catalog (header, format version, folder
-  // section) and leaves the working file as it was when anything fails.
+  // section), leaves the working file as it was when anything fails and
+  // removes imported.tmp either way.
   const bool merged = ImportCatalog(core, cfn, imported, target);
   core.status(QString());
   if (!merged) return ImportResult::Stay;

@@ -47,7 +47,9 @@ enum class ImportResult {
 // there and non-empty once the filter has ended ("External Import-Filter
 // Canceled!" otherwise). The catalog to merge goes through
 // PLUGINS\imported.tmp and ImportCatalog, below the selected folder
-// (asSubData, when a folder is selected) or at the root.
+// (asSubData, when a folder is selected) or at the root. imported.tmp is
+// gone afterwards, merged or not (unless a filter still runs that may be
+// writing it).
 ImportResult RunImport(Core& core, const FilterRow* row, bool asSubData, const ImportHooks& hooks);
 
 struct ExportHooks {

@@ -38,8 +38,10 @@ QString OutputTail::text() const {
     for (QChar c : line)
       if (c.unicode() >= 32 && c.unicode() != 127 && c.category() != QChar::Other_Control) clean += c;
     clean = clean.trimmed();
+    if (clean.size() > kShownWidth) clean = clean.left(kShownWidth - 3) + QStringLiteral("...");
     if (!clean.isEmpty()) lines << clean;
   }
+  if (lines.size() > kShownLines) lines = lines.mid(lines.size() - kShownLines);
   return lines.join(u'\r');
 }
 

@@ -11,13 +11,18 @@ namespace zuv {
 class OutputTail {
  public:
   static constexpr qsizetype kDefaultLimit = 2048;
+  // What text() gives at most, so that a message showing it fits a screen:
+  // the last lines, each cut to a width ("..." at the cut).
+  static constexpr int kShownLines = 10;
+  static constexpr int kShownWidth = 160;
   explicit OutputTail(qsizetype limit = kDefaultLimit) : limit_(limit) {}
 
   void append(QByteArrayView bytes);
   qint64 total() const { return total_; }
   // The kept bytes as text: whole lines only (a line cut by the limit is
   // dropped), control characters other than the line ends removed, blank
-  // lines left out, lines joined by "\r". "" when nothing was written.
+  // lines left out, at most the last kShownLines lines, each cut to
+  // kShownWidth characters, joined by "\r". "" when nothing was written.
   QString text() const;
 
  private:

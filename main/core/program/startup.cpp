@@ -328,10 +328,15 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
   DropStaleCommandFile(core.programFolder());
   // Copies that a killed run left half-made (working files, saves, the
   // export part in PLUGINS) are ours alone: no other instance is running now.
-  // The renamer's scratch files and an import that was never merged go too
-  // once nothing holds them.
+  // So are the scratch files of the program folder (working files were
+  // moved aside above); one that something still holds stays. In PLUGINS the
+  // renamer's scratch files and an import that was never merged go too once
+  // nothing holds them and they have been left alone for a while (Quillset
+  // may be at work there).
   RemoveLeftoverCopies(core.programFolder());
   RemoveLeftoverCopies(core.pluginsFolder());
+  for (const char* name : kProgramFolderScratchFiles)
+    RemoveStaleScratchFile(core.file(QLatin1String(name)), /*minAgeMs=*/0);
   for (const char* name : {"qsetzuv.tmp", "zuvini.tmp", "imported.tmp"})
     RemoveStaleScratchFile(core.pluginsFolder() + u'/' + QLatin1String(name));
 

@@ -43,6 +43,17 @@ bool CanOpenForReading(const QString& path);
 // running instance kept it locked too long.
 bool AppendToCommandFile(const QString& programFolder, const QString& path, QString* error = nullptr);
 
+// The program folder's scratch files of a run: the whole-file rewrites and
+// merges (tempfile.tmp, the copy and move result tempfil2.tmp, the adding
+// runs' tempfil.tmp, temptoc.tmp and tempent.tmp, the import's tmpadd.tmp),
+// the settings' zuvini.tmp, the search copies and results and the export
+// backup. Start-up removes those a killed run left; the exit cleanup takes
+// every *.tmp anyway.
+inline constexpr const char* kProgramFolderScratchFiles[] = {
+    "tempfile.tmp", "tempfil.tmp", "tempfil2.tmp", "temptoc.tmp",  "tempent.tmp",   "tmpadd.tmp",  "zuvini.tmp",
+    "searchr.tmp",  "searcht.tmp", "searchf.tmp",  "sresult.tmp", "sresult2.tmp", "expback.tmp",
+};
+
 // Start-up: a stale command file from an earlier run is removed.
 void DropStaleCommandFile(const QString& programFolder);
 

@@ -213,34 +213,6 @@ TEST_F(AtomicWriters, FullDiskSaysWhatTheFileNeeds) {
   EXPECT_TRUE(why.endsWith(" are free")) << why.toStdString();
 }
 
-namespace {
-// "300.0 KB" -> bytes (the writers' own way of giving sizes).
-qint64 ParseSize(const QString& number, const QString& unit) {
-  const double n = number.toDouble();
-  if (unit == QLatin1String("bytes")) return qint64(n);
-  if (unit == QLatin1String("KB")) return qint64(n * 1024);
-  if (unit == QLatin1String("MB")) return qint64(n * 1024 * 1024);
-  return qint64(n * 1024 * 1024 * 1024);
-}
-struct DiskFull {
-  bool found = false;
-  QString qualifier;  // "", "about" or "more than"
-  qint64 needed = -1, free = -1;
-};
-DiskFull ReadDiskFull(const QString& report) {
-  static const QRegularExpression re(QStringLiteral(
-      "No space left on device: the file needs (about |more than )?([0-9.]+) (bytes|KB|MB|GB), ([0-9.]+) "
-      "(bytes|KB|MB|GB) (?:are|were) free"));
-  DiskFull d;
-  const QRegularExpressionMatch m = re.match(report);
-  if (!m.hasMatch()) return d;
-  d.found = true;
-  d.qualifier = m.captured(1).trimmed();
-  d.needed = ParseSize(m.captured(2), m.captured(3));
-  d.free = ParseSize(m.captured(4), m.captured(5));
-  return d;
-}
-}  // namespace
 
 // A writer that streams (it does not know the size beforehand) still names
 // what the whole file needs: the old file's size is the measure of a rewrite,

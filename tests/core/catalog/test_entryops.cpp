@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
+#include "catalog/lineio.h"
 #include "program/core.h"
 #include "testsupport.h"
 
@@ -10,6 +11,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -203,6 +206,39 @@ TEST_F(EntryOpsTest, CopyAndMoveTable) {
     EXPECT_EQ(readWork(), Catalog(c.after));
     EXPECT_TRUE(fx.window.aender);
     EXPECT_TRUE(fx.prompter.duplicateQuestions.isEmpty());
+    expectNoScratchLeft();
+  }
+}
+
+// A full disk during a copy or move names what the whole write needs. Its
+// first result is a new file, so the few bytes written so far are no
+// measure: the working file and what the command adds are.
+TEST_F(EntryOpsTest, AFullDiskNamesWhatTheWholeCopyOrMoveNeeds) {
+  QList<QByteArray> entries;
+  for (int i = 0; i < 6000; ++i)
+    entries << Entry("00000001", QByteArray("song number " + QByteArray::number(i) + ".mp3").constData());
+  const QByteArray before = Catalog(entries);
+  const QList<QByteArray> selected = entries.mid(1000, 3000);
+  for (const EntryAction action : {EntryAction::Copy, EntryAction::Move}) {
+    SCOPED_TRACE(action == EntryAction::Copy ? "copy" : "move");
+    // What the command really writes: the same run with room enough.
+    writeWork(before);
+    ASSERT_TRUE(CopyMoveEntries(core(), work(), selected, action, QStringLiteral("00000002")).ok);
+    const qint64 written = QFileInfo(work()).size();
+
+    writeWork(before);
+    SetFileFaultHook([](FileStep step, const QString& path) {
+      return step == FileStep::Write && path.endsWith(QLatin1String("tempfil2.tmp")) ? ENOSPC : 0;
+    });
+    const EntryCommandResult r = CopyMoveEntries(core(), work(), selected, action, QStringLiteral("00000002"));
+    SetFileFaultHook(nullptr);
+    EXPECT_FALSE(r.ok);
+    const DiskFull d = ReadDiskFull(r.error);
+    ASSERT_TRUE(d.found) << r.error.toStdString();
+    EXPECT_EQ(d.qualifier, QStringLiteral("about")) << r.error.toStdString();
+    EXPECT_GE(d.needed, written - written / 100) << r.error.toStdString();
+    EXPECT_LE(d.needed, written + written / 100) << r.error.toStdString();
+    EXPECT_EQ(readWork(), before);
     expectNoScratchLeft();
   }
 }

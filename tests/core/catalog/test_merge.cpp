@@ -193,14 +193,16 @@ TEST_F(MergeTest, OrphanEntriesAreDroppedAndReported) {
   EXPECT_TRUE(fx.prompter.told[0].text.contains("2 imported entries"));
 }
 
-TEST_F(MergeTest, TooHighIdsLeaveBothFilesAsTheyWere) {
+// A failed merge leaves the target as it was; the imported catalog is a
+// scratch copy (PLUGINS/imported.tmp) and goes whatever happens.
+TEST_F(MergeTest, TooHighIdsLeaveTheTargetAsItWasAndDropTheImportedCopy) {
   const QByteArray tgt = MakeCatalog({{"A\\", "", "1", "99999998"}}, {Entry("99999998", "a")});
   const QByteArray imp = MakeCatalog({{"B\\", "", "1", "00000000"}, {"C\\", "", "1", "00000001"}}, {Entry("00000000", "b")});
   setUp(tgt, imp);
   fx.window.aender = false;
   EXPECT_FALSE(merge(""));
   EXPECT_EQ(ReadFile(target()), tgt);
-  EXPECT_EQ(ReadFile(imported()), imp);
+  EXPECT_FALSE(QFile::exists(imported()));
   EXPECT_FALSE(fx.window.aender);
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, "Error");
@@ -213,7 +215,7 @@ TEST_F(MergeTest, TooHighIdsLeaveBothFilesAsTheyWere) {
   EXPECT_EQ(Ids(result()), (QStringList{"99999998", "99999999"}));
 }
 
-TEST_F(MergeTest, BadInputLeavesBothFilesAsTheyWere) {
+TEST_F(MergeTest, BadInputLeavesTheTargetAsItWasAndDropsTheImportedCopy) {
   const QByteArray good = MakeCatalog({{"A\\", "", "1", "00000000"}}, {Entry("00000000", "a")});
   const struct {
     const char* what;
@@ -235,14 +237,14 @@ TEST_F(MergeTest, BadInputLeavesBothFilesAsTheyWere) {
     fx.prompter.told.clear();
     EXPECT_FALSE(merge(""));
     EXPECT_EQ(ReadFile(target()), c.target);
-    EXPECT_EQ(ReadFile(imported()), c.imported);
+    EXPECT_FALSE(QFile::exists(imported()));
     EXPECT_FALSE(QFile::exists(fx.path("tmpadd.tmp")));
     ASSERT_EQ(fx.prompter.told.size(), 1);
     EXPECT_EQ(fx.prompter.told[0].title, "Error");
     EXPECT_TRUE(fx.prompter.told[0].text.contains(c.says)) << fx.prompter.told[0].text.toStdString();
   }
 
-  // Missing files and a catalog merged into itself.
+  // Missing files and a catalog merged into itself (which is never removed).
   setUp(good, good);
   fx.prompter.told.clear();
   QString folder;
@@ -251,12 +253,12 @@ TEST_F(MergeTest, BadInputLeavesBothFilesAsTheyWere) {
   EXPECT_FALSE(ImportCatalog(core(), target(), target(), folder));
   EXPECT_EQ(fx.prompter.told.size(), 3);
   EXPECT_EQ(ReadFile(target()), good);
-  EXPECT_EQ(ReadFile(imported()), good);
+  EXPECT_FALSE(QFile::exists(imported()));
 }
 
 // A merge that runs out of space says why (never "Unknown error") and leaves
-// both files and no scratch file behind: on a disk that is really full, and
-// where a file may not grow past a limit.
+// the target as it was and no scratch file (nor the imported copy) behind: on
+// a disk that is really full, and where a file may not grow past a limit.
 TEST_F(MergeTest, AMergeOutOfSpaceNamesTheCause) {
   QList<QByteArray> entries;
   for (int i = 0; i < 4000; ++i) entries << Entry("00000000", QByteArray("song number " + QByteArray::number(i)).constData());
@@ -282,7 +284,7 @@ TEST_F(MergeTest, AMergeOutOfSpaceNamesTheCause) {
     EXPECT_TRUE(text.contains(QLatin1String("File too large"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
     EXPECT_EQ(ReadFile(target()), tgt);
-    EXPECT_EQ(ReadFile(imported()), imp);
+    EXPECT_FALSE(QFile::exists(imported()));
     EXPECT_EQ(QDir(fx.dir.path()).entryList({"*.tmp*"}, QDir::Files), QStringList{"Document 1.tmp"});
   }
 
@@ -311,6 +313,45 @@ TEST_F(MergeTest, AMergeOutOfSpaceNamesTheCause) {
   EXPECT_FALSE(text.contains(QLatin1String("Unknown error"))) << text.toStdString();
   EXPECT_EQ(ReadFile(workingFile), big);
   EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{"Document 1.tmp"});
+}
+
+// On a full disk the message names the free space the user can act on: the
+// imported copy is gone by the time it is made, and its space counts.
+TEST_F(MergeTest, AFullDiskMessageCountsTheSpaceOfTheRemovedImportedCopy) {
+  const QString root = fx.path("disk");
+  SmallFileSystem disk(root, "1m");
+  if (!disk.mounted()) GTEST_SKIP() << "cannot mount a small file system here";
+  QDir().mkpath(root + "/PLUGINS");
+  const auto catalog = [](const char* folder, qsizetype bytes) {
+    QList<QByteArray> entries;
+    for (qsizetype size = 0; size < bytes;) {
+      entries << Entry("00000000", QByteArray("song number " + QByteArray::number(entries.size())).constData());
+      size += entries.last().size() + 2;
+    }
+    return MakeCatalog({{folder, "", "1", "00000000"}}, entries);
+  };
+  const QByteArray working = catalog("A\\", 300 * 1024), importing = catalog("B\\", 400 * 1024);
+  ScriptedPrompter prompter;
+  Core full(root, &prompter);
+  const QString workingFile = root + "/Document 1.tmp", importedFile = root + "/PLUGINS/imported.tmp";
+  WriteFile(workingFile, working);
+  WriteFile(importedFile, importing);
+  ASSERT_LT(disk.freeBytes(), working.size() + importing.size());  // the merged catalog cannot fit beside both
+
+  QString folder;
+  EXPECT_FALSE(ImportCatalog(full, workingFile, importedFile, folder));
+  ASSERT_EQ(prompter.told.size(), 1);
+  const QString text = prompter.told[0].text;
+  const DiskFull d = ReadDiskFull(text);
+  ASSERT_TRUE(d.found) << text.toStdString();
+  EXPECT_FALSE(QFile::exists(importedFile));
+  const qint64 freeNow = disk.freeBytes();
+  EXPECT_GE(d.free, importing.size()) << text.toStdString();
+  EXPECT_GE(d.free, freeNow - 16 * 1024) << text.toStdString();
+  EXPECT_LE(d.free, freeNow + 16 * 1024) << text.toStdString();
+  EXPECT_GE(d.needed, working.size() + importing.size() - 1024) << text.toStdString();
+  EXPECT_EQ(ReadFile(workingFile), working);
+  EXPECT_EQ(QDir(root).entryList(QDir::Files), QStringList{"Document 1.tmp"});
 }
 
 // Whatever line ends the two files use, the merged catalog has CR LF lines and

@@ -262,6 +262,7 @@ TEST_F(ImportRun, TheBuiltInImporterRefusesWhatItCannotRead) {
     EXPECT_EQ(ReadFile(cfn), document) << c.what;
     EXPECT_EQ(refreshed, 0) << c.what;
     EXPECT_FALSE(fx.window.aender) << c.what;
+    EXPECT_FALSE(QFileInfo::exists(ImportedCatalogPath(*fx.core))) << c.what;  // no copy stays behind
     if (!*c.message) {
       EXPECT_TRUE(fx.prompter.told.isEmpty()) << c.what;
     } else {
@@ -312,11 +313,22 @@ TEST_F(ImportRun, AFilterResultIsCheckedBeforeAnythingIsMerged) {
     EXPECT_FALSE(fx.window.aender) << c.what;
     ASSERT_EQ(fx.prompter.told.size(), 1) << c.what;
     EXPECT_TRUE(fx.prompter.told[0].text.contains(QLatin1String(c.message))) << c.what;
-    if (c.outcome == AddOnOutcome::Crashed) {
+    // The result goes unless the filter may still be writing it.
+    if (c.outcome != AddOnOutcome::StillRunning) {
       EXPECT_FALSE(QFileInfo::exists(imported)) << c.what;
     }
     (void)canceled;
   }
+}
+
+TEST_F(ImportRun, WithoutADocumentNothingIsMergedAndNoCopyStays) {
+  chosen = fx.write(QStringLiteral("other.zuv"), other);
+  hooks.workingFile = [] { return QString(); };
+  EXPECT_EQ(run(), ImportResult::Stay);
+  ASSERT_EQ(fx.prompter.told.size(), 1);
+  EXPECT_EQ(fx.prompter.told[0].text, QStringLiteral("There is no document to import into."));
+  EXPECT_FALSE(QFileInfo::exists(ImportedCatalogPath(*fx.core)));
+  EXPECT_EQ(ReadFile(cfn), document);
 }
 
 TEST_F(ImportRun, ADeclarationWithoutProgramIsToldAndNothingStarts) {

@@ -2,6 +2,8 @@
 // nothing that could break a message apart.
 #include "extensions/outputtail.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 using zuv::OutputTail;
@@ -43,4 +45,35 @@ TEST(OutputTail, ControlCharactersAreDropped) {
   OutputTail t;
   t.append("\x1b[31mred\x1b[0m\ttab\x07\x7f bell\r\n\xc2\x85next\xe2\x80\xa8same\n\xff\xfe");
   EXPECT_EQ(t.text(), QString::fromUtf8("[31mred[0mtab bell\rnext\xe2\x80\xa8same\r\xc3\xbf\xc3\xbe"));
+}
+
+// A message that shows the tail fits a screen: a few last lines, none wider
+// than a message should be.
+TEST(OutputTail, OnlyAsMuchAsAMessageCanShow) {
+  const QString wide(OutputTail::kShownWidth - 3, u'w');
+  const struct {
+    const char* what;
+    QByteArray written;
+    QString shown;
+  } cases[] = {
+      {"many short lines: the last ones", [] {
+         QByteArray b;
+         for (int i = 0; i < 40; ++i) b += "line " + QByteArray::number(i) + "\n";
+         return b;
+       }(),
+       [] {
+         QStringList l;
+         for (int i = 40 - OutputTail::kShownLines; i < 40; ++i) l << QStringLiteral("line %1").arg(i);
+         return l.join(u'\r');
+       }()},
+      {"a line just as wide as allowed", QByteArray(OutputTail::kShownWidth, 'w') + "\n",
+       QString(OutputTail::kShownWidth, u'w')},
+      {"a wider line is cut", QByteArray(OutputTail::kShownWidth + 1, 'w') + "\nend\n", wide + "...\rend"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    OutputTail t;
+    t.append(c.written);
+    EXPECT_EQ(t.text(), c.shown);
+  }
 }

@@ -17,9 +17,13 @@
 #include <functional>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 #include <ctime>
+#include <unistd.h>
 
 // Readable failures: QString as text.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -89,6 +93,47 @@ class RecordingHost : public zuv::StartupHost {
 };
 
 QString CommandFile(const CoreFixture& f) { return f.path(QLatin1String(zuv::kCommandFileName)); }
+
+// Another process that holds a file locked, as a writer at work holds its
+// scratch file, until it is let go.
+class LockHolder {
+ public:
+  explicit LockHolder(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      const int fd = ::open(name.constData(), O_RDWR);
+      const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? '1' : '0';
+      [[maybe_unused]] ssize_t n = ::write(ready[1], &ok, 1);
+      char c;
+      n = ::read(release[0], &c, 1);  // until the end of the pipe is closed
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char ok = 0;
+    held_ = pid_ > 0 && ::read(ready[0], &ok, 1) == 1 && ok == '1';
+    ::close(ready[0]);
+  }
+  ~LockHolder() { letGo(); }
+  bool held() const { return held_; }
+  void letGo() {
+    if (release_ < 0) return;
+    ::close(release_);
+    release_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
 
 }  // namespace
 
@@ -503,6 +548,59 @@ TEST(StartupSequence, StaleScratchCopiesInPluginsAreRemoved) {
   writing.cancel();
 }
 
+// The scratch files a killed run left in the program folder go at the next
+// start, however fresh they are (the run may have been killed a moment ago):
+// they may be as large as the catalog, and on a full disk they would hold
+// the space the next command needs. Working files are moved aside instead,
+// and files that are not ours stay.
+TEST(StartupSequence, ScratchFilesOfAKilledRunInTheProgramFolderAreRemoved) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  const char* const scratch[] = {
+      "tempfile.tmp",  // every rewrite's
+      "tempfil2.tmp",  // copy and move's first result, the duplicate check's
+      "tmpadd.tmp",    // the import's merge
+      "tempfil.tmp", "temptoc.tmp", "tempent.tmp",  // an adding run's
+      "zuvini.tmp",    // a settings write
+      "searchr.tmp", "searcht.tmp", "searchf.tmp", "sresult.tmp", "sresult2.tmp", "expback.tmp",
+      "Document 4.tmp.zuvcopy-Ab12Cd",  // a half-made copy beside a working file
+  };
+  for (const char* name : scratch) f.write(QString::fromLatin1(name), QByteArray(64 * 1024, 'x'));
+  const QByteArray work = zuvtest::MakeCatalog({{"Disc\\", "", "10", "00000000"}}, {});
+  f.write(QStringLiteral("Document 4.tmp"), work);
+  f.write(QStringLiteral("notes.tmp"), "mine");
+  f.write(QStringLiteral("tempfile.tmp.bak"), "mine");
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {}, host);
+
+  QStringList left = QDir(f.dir.path()).entryList(QDir::Files, QDir::Name);
+  const QStringList recovered = left.filter(QStringLiteral(" Document 4.zuv"));
+  ASSERT_EQ(recovered.size(), 1) << qPrintable(left.join(u' '));
+  EXPECT_EQ(f.read(recovered[0]), work);
+  left.removeAll(recovered[0]);
+  EXPECT_EQ(left, (QStringList{"notes.tmp", "tempfile.tmp.bak", "zuv.ini"}));
+}
+
+// A scratch file that something still holds (a writer at work holds a lock
+// on it) stays; once it is let go, the next start takes it.
+TEST(StartupSequence, AScratchFileThatIsHeldStaysUntilItIsLetGo) {
+  CoreFixture f;
+  f.write(QStringLiteral("zuv.ini"), "FIRSTSTART=no\r\n");
+  const QString busy = f.write(QStringLiteral("tempfile.tmp"), "being written");
+  f.write(QStringLiteral("tmpadd.tmp"), "left");
+  LockHolder writer(busy);
+  ASSERT_TRUE(writer.held());
+  RecordingHost host;
+  zuv::RunStartup(*f.core, {}, host);
+  EXPECT_EQ(f.read(QStringLiteral("tempfile.tmp")), "being written");
+  EXPECT_FALSE(QFileInfo::exists(f.path(QStringLiteral("tmpadd.tmp"))));
+
+  writer.letGo();
+  RecordingHost again;
+  zuv::RunStartup(*f.core, {}, again);
+  EXPECT_FALSE(QFileInfo::exists(busy));
+}
+
 // Working files of a run that did not end the ordinary way are moved aside
 // before this run can make its own "Document 1.tmp"; said once.
 TEST(StartupSequence, WorkingFilesOfACrashedRunAreMovedAsideAndToldOnce) {
@@ -512,7 +610,7 @@ TEST(StartupSequence, WorkingFilesOfACrashedRunAreMovedAsideAndToldOnce) {
   f.write(QStringLiteral("Document 1.tmp"), work);
   f.write(QStringLiteral("Document 12.tmp"), work + "x");
   f.write(QStringLiteral("Document 3.tmp"), zuv::NewCatalogBytes());  // nothing to save there
-  f.write(QStringLiteral("zuvini.tmp"), "A=1\r\n");                  // not a working file
+  f.write(QStringLiteral("Document 7b.tmp"), "A=1\r\n");             // not a working file
   RecordingHost host;
   zuv::RunStartup(*f.core, {}, host);
   const QStringList recovered =
@@ -524,7 +622,7 @@ TEST(StartupSequence, WorkingFilesOfACrashedRunAreMovedAsideAndToldOnce) {
   EXPECT_EQ(f.read(recovered[1]), work + "x");
   for (const char* gone : {"Document 1.tmp", "Document 12.tmp", "Document 3.tmp"})
     EXPECT_FALSE(QFileInfo::exists(f.path(QString::fromLatin1(gone)))) << gone;
-  EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("zuvini.tmp"))));
+  EXPECT_TRUE(QFileInfo::exists(f.path(QStringLiteral("Document 7b.tmp"))));
   ASSERT_EQ(f.prompter.told.size(), 1);
   EXPECT_TRUE(f.prompter.told[0].text.contains(recovered[0]));
   EXPECT_TRUE(f.prompter.told[0].text.contains(recovered[1]));

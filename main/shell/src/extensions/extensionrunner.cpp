@@ -13,6 +13,7 @@
 #include "extensions/declaration.h"
 #include "extensions/extensionlists.h"
 #include "program/core.h"
+#include "program/descriptors.h"
 
 #include <QAction>
 #include <QDir>
@@ -48,6 +49,10 @@ const AddOnLocation* LocationOf(const QString& word) {
     if (word == QLatin1String(l.word)) return &l;
   return nullptr;
 }
+
+// A program has ended abnormally when it crashed (or was killed) or ended
+// with an exit status other than 0.
+bool EndedAbnormally(const QProcess& p) { return p.exitStatus() == QProcess::CrashExit || p.exitCode() != 0; }
 
 }  // namespace
 
@@ -183,6 +188,35 @@ QString ExtensionRunner::lastOutput(QProcess* p) {
   return it.value()->text();
 }
 
+QString ExtensionRunner::abnormalEndDetail(QProcess* p) {
+  QStringList lines;
+  if (p->exitStatus() == QProcess::NormalExit)
+    lines << QStringLiteral("It ended with exit status %1.").arg(p->exitCode());
+  const QString output = lastOutput(p);
+  if (!output.isEmpty()) lines << QStringLiteral("Its last output:\r") + output;
+  return lines.join(u'\r');
+}
+
+void ExtensionRunner::reportAbnormalEnd(Kind kind, const QString& program, QProcess* p) {
+  if (p->state() == QProcess::NotRunning) {
+    if (EndedAbnormally(*p))
+      report(kind, program, QLatin1String(runmsg::kExtensionErrorTitle), runmsg::Crashed(program),
+             abnormalEndDetail(p));
+    return;
+  }
+  // It runs on after its wait: it is told when it ends (after a wait that
+  // is going on then).
+  connect(p, &QProcess::finished, this, [this, kind, program, p] {
+    if (!EndedAbnormally(*p)) return;
+    const QString detail = abnormalEndDetail(p);
+    QPointer<ExtensionRunner> self(this);
+    later([self, kind, program, detail] {
+      if (self)
+        self->report(kind, program, QLatin1String(runmsg::kExtensionErrorTitle), runmsg::Crashed(program), detail);
+    });
+  });
+}
+
 bool ExtensionRunner::releaseLock(Kind kind) {
   QString error;
   if (ReleaseExtensionLock(core_.pluginsFolder(), &error)) return true;
@@ -212,6 +246,11 @@ QProcess* ExtensionRunner::startProcess(const QString& program) {
   // stdout and stderr (and whatever logs them) without bound.
   p->setProcessChannelMode(QProcess::MergedChannels);
   p->setStandardInputFile(QProcess::nullDevice());
+  // Nothing zuv holds open (its quit signal's socket, catalog files, a
+  // library's pipes, whatever zuv inherited) reaches the program: it gets
+  // stdin, stdout and stderr. Done in the program's process just before its
+  // exec.
+  p->setChildProcessModifier(MarkDescriptorsCloseOnExec);
   auto tail = std::make_shared<OutputTail>();
   tails_.insert(p, tail);
   connect(p, &QProcess::readyReadStandardOutput, this, [p, tail] { tail->append(p->readAllStandardOutput()); });
@@ -333,8 +372,6 @@ ExtensionRunner::Run ExtensionRunner::startAndWait(const QString& program, const
       status(QString());
       break;
   }
-  const bool crashed = run.end == WaitEnd::Crashed ||
-                       (p->state() == QProcess::NotRunning && p->exitStatus() == QProcess::CrashExit);
   current_ = nullptr;
   if (p->state() == QProcess::NotRunning) {
     processes_.removeAll(QPointer<QProcess>(p));
@@ -342,11 +379,9 @@ ExtensionRunner::Run ExtensionRunner::startAndWait(const QString& program, const
   }
   if (run.end == WaitEnd::TimedOut)
     core_.prompter().tell(QLatin1String(runmsg::kExtensionErrorTitle), runmsg::Timeout(), MsgIcon::Critical);
-  if (crashed) {
-    const QString output = lastOutput(p);
-    report(kind, program, QLatin1String(runmsg::kExtensionErrorTitle), runmsg::Crashed(program),
-           output.isEmpty() ? QString() : QStringLiteral("Its last output:\r") + output);
-  }
+  // Whatever the wait mode: an abnormal end is told with the program's last
+  // output, now or when it comes.
+  reportAbnormalEnd(kind, program, p);
   return run;
 }
 
@@ -405,7 +440,7 @@ AddOnOutcome ExtensionRunner::FilterStart(const QString& eXecUtive, const QStrin
   } else if (run.process && run.process->state() != QProcess::NotRunning) {
     outcome = AddOnOutcome::StillRunning;
   } else {
-    if (run.end == WaitEnd::Crashed || (run.process && run.process->exitStatus() == QProcess::CrashExit))
+    if (run.end == WaitEnd::Crashed || (run.process && EndedAbnormally(*run.process)))
       outcome = AddOnOutcome::Crashed;
     // A filter that has ended holds no lock any more: one it left behind
     // would keep the next extension waiting.

@@ -93,6 +93,12 @@ class ExtensionRunner : public QObject {
               const QString& detail = QString());
   // The last lines the program wrote, read up to now.
   QString lastOutput(QProcess* p);
+  // How an ended program ended (an exit status other than 0) and its last
+  // output, for the message.
+  QString abnormalEndDetail(QProcess* p);
+  // Tells of an abnormal end of the program: at once when it has ended,
+  // else when it ends.
+  void reportAbnormalEnd(Kind kind, const QString& program, QProcess* p);
   bool releaseLock(Kind kind);
   void afterAddOn(const Run& run, const QString& events, const QString& program);
   void runCalls(const QString& events, const QString& program);

@@ -12,6 +12,7 @@
 #include "settings/columnlayouts.h"
 #include "memory/largememory.h"
 #include "program/core.h"
+#include "program/descriptors.h"
 #include "program/startup.h"
 #include "extensions/extensionlists.h"
 
@@ -39,7 +40,9 @@ void OnSignal(int signo) {
 // the ordinary way: documents, settings, cleanup. A signal that comes while
 // a question is open never answers it (see ProgramHost::requestQuit).
 void InstallQuitSignals(zuv::ProgramHost& host) {
-  if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0) return;
+  // Close-on-exec: a program started from here (an extension, a filter, the
+  // desktop's opener) that held either end could quit zuv or eat its signals.
+  if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, signalPipe) != 0) return;
   auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, qApp);
   QObject::connect(notifier, &QSocketNotifier::activated, qApp, [&host]() {
     char buffer[16];
@@ -91,6 +94,9 @@ void StartupMessageHandler(QtMsgType type, const QMessageLogContext& context, co
 }  // namespace
 
 int main(int argc, char** argv) {
+  // What zuv inherited from whoever started it is not passed on to the
+  // programs it starts (extensions, filters, the desktop's opener).
+  zuv::MarkDescriptorsCloseOnExec();
   zuv::KeepFreedMemoryForReuse();
   previousHandler = qInstallMessageHandler(StartupMessageHandler);
   connectingDisplay = true;
