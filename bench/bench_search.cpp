@@ -203,9 +203,9 @@ void BM_SearchWindow(benchmark::State& state) {
   zuv::SearchWindow w(*e.core, host);
   w.resize(1000, 700);
   w.show();
-  w.docucache();
+  w.refreshSources();
   w.chooseSource(doc.caption());
-  w.docucache();
+  w.refreshSources();
   w.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLatin1(kWords[state.range(0)]));
   auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
   zuvbench::Pairs pairs;
