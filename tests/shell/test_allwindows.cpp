@@ -378,7 +378,7 @@ class AllWindows : public ::testing::Test {
            // The rows a lookup makes.
            for (qint16 n = 1; n <= 3; ++n) {
              QString title = QStringLiteral("Track Title %1").arg(n);
-             w->CDDB1_Tracks(n, title);
+             w->onTrack(n, title);
            }
            return own(w);
          }},
