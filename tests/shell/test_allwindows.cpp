@@ -38,7 +38,7 @@
 #include "insertlist.h"
 // the component libraries
 #include "autoupdate.h"
-#include "cddbaboutfrm.h"
+#include "cddbaboutbox.h"
 // Quillset
 #include "infobox.h"
 #include "messageprompter.h"
@@ -384,7 +384,7 @@ class AllWindows : public ::testing::Test {
          }},
         {"insertlist", "main/adding", [this, own]() -> QWidget* { return own(new InsertList(*s.fx.core, InsertList::Host{})); }},
         // the component libraries
-        {"cddbaboutfrm", "cddb", [own]() -> QWidget* { return own(new tunefetch::CDDBAboutFrm); }},
+        {"cddbaboutfrm", "cddb", [own]() -> QWidget* { return own(new tunefetch::AboutBox); }},
         {"ZUVNews", "newsbar", [this] { return s.main; }, [this] { return newsBar; }},
         {"autoupdate", "newsbar", [own]() -> QWidget* { return own(new ZUVNewsClient::autoupdate); }},
         // Quillset
