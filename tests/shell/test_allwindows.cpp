@@ -37,8 +37,8 @@
 #include "cdwizard.h"
 #include "insertlist.h"
 // the component libraries
-#include "autoupdate.h"
 #include "cddbaboutbox.h"
+#include "updatewindow.h"
 // Quillset
 #include "infobox.h"
 #include "messageprompter.h"
@@ -386,7 +386,7 @@ class AllWindows : public ::testing::Test {
         // the component libraries
         {"cddbaboutfrm", "cddb", [own]() -> QWidget* { return own(new tunefetch::AboutBox); }},
         {"ZUVNews", "newsbar", [this] { return s.main; }, [this] { return newsBar; }},
-        {"autoupdate", "newsbar", [own]() -> QWidget* { return own(new ZUVNewsClient::autoupdate); }},
+        {"autoupdate", "newsbar", [own]() -> QWidget* { return own(new ZUVNewsClient::UpdateWindow); }},
         // Quillset
         {"Quillset Form1", "renamer/src",
          [this, own]() -> QWidget* {
