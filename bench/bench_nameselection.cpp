@@ -127,7 +127,7 @@ void BM_SelectByRule(benchmark::State& state) {
       d.operatorList()->setCurrentIndex(4);
       d.searchText()->setText(QStringLiteral("4000000"));
     }
-    d.Command3_Click();
+    d.addMatchesToSelection();
     QApplication::processEvents();
     filter += Ms(t);
     t.restart();

@@ -211,9 +211,9 @@ void RunInWindow(benchmark::State& state, bool afterChange) {
   zuv::SearchWindow w(*e.core, host);
   w.resize(1000, 700);
   w.show();
-  w.docucache();
+  w.refreshSources();
   w.chooseSource(doc.caption());
-  w.docucache();
+  w.refreshSources();
   w.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QString::fromLatin1(kWords[state.range(0)]));
   auto* run = w.findChild<QPushButton*>(QStringLiteral("Command1"));
   zuvbench::Pairs pairs;
@@ -227,7 +227,7 @@ void RunInWindow(benchmark::State& state, bool afterChange) {
     }
     QElapsedTimer t;
     t.start();
-    if (afterChange) w.docucache();
+    if (afterChange) w.refreshSources();
     run->click();
     w.resultList()->reportView()->doItemsLayout();
     w.resultList()->reportView()->viewport()->repaint();

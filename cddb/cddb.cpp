@@ -1,8 +1,8 @@
 #include "cddb.h"
 
-#include "ccd.h"
-#include "cddbaboutfrm.h"
+#include "cddbaboutbox.h"
 #include "cddbtext.h"
+#include "discidreader.h"
 
 #include <QHostInfo>
 #include <QMessageBox>
@@ -77,15 +77,15 @@ void CDDB::resizeEvent(QResizeEvent* event) {
   if (size() != logo_.size()) resize(logo_.size());
 }
 
-bool CDDB::LoadDisk(const QString& DriveLetter) {
-  if (DriveLetter.isEmpty()) {
+bool CDDB::LoadDisk(const QString& drive) {
+  if (drive.isEmpty()) {
     lastError_ = QStringLiteral("No drive was chosen.");
     return false;
   }
   lastError_.clear();
   // A fresh reader object for every disc.
-  CCd cd(reader_);
-  cd.Init(DriveLetter);
+  DiscIdReader cd(reader_);
+  cd.Init(drive);
   discId_ = cd.DiscID();
   const std::optional<QString> query = cd.QueryString();
   if (!query || !IsDiscId(discId_)) {
@@ -147,7 +147,7 @@ bool CDDB::Connect(CDDB_Server Server) {
 void CDDB::About() {
   // A box that was closed may still wait for its deletion: a new one comes.
   if (!about_ || !about_->isVisible()) {
-    about_ = new CDDBAboutFrm(window());
+    about_ = new AboutBox(window());
     about_->setAttribute(Qt::WA_DeleteOnClose);
     // Its failures reach the user the way the control's own warnings do.
     if (warn) about_->warn = warn;

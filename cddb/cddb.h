@@ -1,5 +1,5 @@
 #pragma once
-#include "cddbaboutfrm.h"
+#include "cddbaboutbox.h"
 #include "cddbdialogue.h"
 #include "cdtoc.h"
 #include "tunefetch_export.h"
@@ -42,7 +42,7 @@ class TUNEFETCH_EXPORT CDDB : public QWidget {
   // Reads the disc in the drive (a CD device node, "/dev/sr0") and raises
   // DiskLoaded. An empty drive does nothing. False, without DiskLoaded, when
   // the disc cannot be read; lastError() says why.
-  bool LoadDisk(const QString& DriveLetter);
+  bool LoadDisk(const QString& drive);
   // Starts the lookup on the server of that number. Without a loaded disc the
   // control warns "You must load a CD." and does nothing else (true). False,
   // with lastError(), when no lookup could be started: one is running
@@ -68,7 +68,7 @@ class TUNEFETCH_EXPORT CDDB : public QWidget {
   bool isLookupRunning() const { return running_; }
   QString lastError() const { return lastError_; }
   QString queryLine() const { return queryLine_; }
-  CDDBAboutFrm* aboutBox() const { return about_.data(); }
+  AboutBox* aboutBox() const { return about_.data(); }
 
   QSize sizeHint() const override;
 
@@ -112,7 +112,7 @@ class TUNEFETCH_EXPORT CDDB : public QWidget {
   QTimer* timer_ = nullptr;
   std::shared_ptr<CddbDialogue> dialogue_;
   int lastReplies_ = 0;
-  QPointer<CDDBAboutFrm> about_;
+  QPointer<AboutBox> about_;
 };
 
 // The control's logo, 58 by 40 pixels.

@@ -26,7 +26,8 @@ struct TUNEFETCH_EXPORT Msf {
   }
 };
 
-// What went wrong reading a disc. The values are the error codes CCd reports.
+// What went wrong reading a disc. The values are the error codes that
+// DiscIdReader reports.
 enum class CdError : int {
   None = 0,
   NoDevice = 1,        // no such device
@@ -89,8 +90,8 @@ class TUNEFETCH_EXPORT FakeTocReader : public TocReader {
   QStringList devicesRead;
 };
 
-// The reader CCd uses when it is given none: the Linux reader unless a test
-// or another host has put a factory in place.
+// The reader DiscIdReader uses when it is given none: the Linux reader
+// unless a test or another host has put a factory in place.
 TUNEFETCH_EXPORT std::unique_ptr<TocReader> MakeDefaultTocReader();
 using TocReaderFactory = std::function<std::unique_ptr<TocReader>()>;
 // Returns the factory that was in place (empty: the Linux reader).

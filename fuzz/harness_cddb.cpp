@@ -1,6 +1,6 @@
 #include "harness_cddb.h"
 
-#include "ccd.h"
+#include "discidreader.h"
 #include "cddbdialogue.h"
 #include "cddbtext.h"
 
@@ -97,7 +97,7 @@ QString runToc(const QByteArray& data) {
   r.toc.complete = p + 2 < data.size();
   if (!r.toc.complete) r.error = CdError::ReadFailed;
 
-  CCd cd(std::make_shared<FakeTocReader>(r));
+  DiscIdReader cd(std::make_shared<FakeTocReader>(r));
   cd.Init(QStringLiteral("/dev/sr0"));
   const QString id = cd.DiscID();
   const std::optional<QString> q = cd.QueryString();

@@ -1,7 +1,7 @@
 #include "asynctransfer.h"
 
-#include "ctlasynctransfer.h"
-#include "forasynctransfer.h"
+#include "transferengine.h"
+#include "transferrelay.h"
 
 namespace Ferrolink {
 
@@ -37,25 +37,25 @@ QVariant AsyncProp::Value(QString* error) const {
   return d_->value;
 }
 
-clsAsyncTransfer::clsAsyncTransfer(QObject* parent) : QObject(parent) {
-  forAsyncTransfer::instance().objAsyncTransfer = this;
+AsyncTransfer::AsyncTransfer(QObject* parent) : QObject(parent) {
+  TransferRelay::instance().receiver = this;
 }
 
-clsAsyncTransfer::~clsAsyncTransfer() = default;
+AsyncTransfer::~AsyncTransfer() = default;
 
-bool clsAsyncTransfer::DownloadFile(const QString& strFileKey, const QString& strPath, qint32 lngFileType,
-                                    const QString& strData) {
-  return forAsyncTransfer::instance().asfTransfer()->DownloadFile(strFileKey, strPath, lngFileType, strData);
+bool AsyncTransfer::DownloadFile(const QString& fileKey, const QString& address, qint32 fileType,
+                                 const QString& data) {
+  return TransferRelay::instance().engine()->DownloadFile(fileKey, address, fileType, data);
 }
 
-void clsAsyncTransfer::RaiseFileReadComplete(const QString& strFileKey, qint32 lngFileType,
-                                             const AsyncProp& asyncProp, const QString& strData) {
-  Q_EMIT FileReadComplete(strFileKey, lngFileType, asyncProp, strData);
+void AsyncTransfer::RaiseFileReadComplete(const QString& fileKey, qint32 fileType, const AsyncProp& asyncProp,
+                                          const QString& data) {
+  Q_EMIT FileReadComplete(fileKey, fileType, asyncProp, data);
 }
 
-void clsAsyncTransfer::RaiseFileReadProgress(const QString& strFileKey, qint32 lngFileType,
-                                             const AsyncProp& asyncProp, const QString& strData) {
-  Q_EMIT FileReadProgress(strFileKey, lngFileType, asyncProp, strData);
+void AsyncTransfer::RaiseFileReadProgress(const QString& fileKey, qint32 fileType, const AsyncProp& asyncProp,
+                                          const QString& data) {
+  Q_EMIT FileReadProgress(fileKey, fileType, asyncProp, data);
 }
 
 }  // namespace Ferrolink

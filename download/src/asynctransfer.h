@@ -12,12 +12,12 @@
 namespace Ferrolink {
 
 // The download type: the form in which the content is handed back.
-enum enumDownloadFileTypes : qint32 {
-  dftFile = 1,        // a temporary file holding the content; Value is its path
-  dftPicture = 2,     // a decoded picture; Value is a QImage
-  dftPicture16 = 3,   // the same, with 16 bits per pixel
-  dftPicture32 = 4,   // the same, with 32 bits per pixel
-  dftByteArray = 5,   // the bytes; Value is a QByteArray
+enum DownloadFileType : qint32 {
+  AsFile = 1,       // a temporary file holding the content; Value is its path
+  AsPicture = 2,    // a decoded picture; Value is a QImage
+  AsPicture16 = 3,  // the same, with 16 bits per pixel
+  AsPicture32 = 4,  // the same, with 32 bits per pixel
+  AsByteArray = 5,  // the bytes; Value is a QByteArray
 };
 
 // What is read for a download type.
@@ -39,8 +39,8 @@ FERROLINK_EXPORT TransferLimits CurrentTransferLimits();
 FERROLINK_EXPORT void SetTransferLimits(const TransferLimits& limits);
 
 // The result object of one read, handed out with every progress and
-// completion signal. Copies share the content (and a dftFile's file, which
-// is deleted when the last copy goes).
+// completion signal. Copies share the content (and an AsFile download's
+// file, which is deleted when the last copy goes).
 class FERROLINK_EXPORT AsyncProp {
  public:
   AsyncProp();
@@ -66,7 +66,7 @@ class FERROLINK_EXPORT AsyncProp {
   struct Data;
 
  private:
-  friend class ctlAsyncTransfer;
+  friend class TransferEngine;
   explicit AsyncProp(QSharedPointer<const Data> d);
   QSharedPointer<const Data> d_;
 };
@@ -74,34 +74,34 @@ class FERROLINK_EXPORT AsyncProp {
 // The one public class of the library. Every object receives the signals of
 // every download in the process, but only the object created last does: a
 // newer object takes the downloads of older ones over.
-class FERROLINK_EXPORT clsAsyncTransfer : public QObject {
+class FERROLINK_EXPORT AsyncTransfer : public QObject {
   Q_OBJECT
  public:
-  explicit clsAsyncTransfer(QObject* parent = nullptr);
-  ~clsAsyncTransfer() override;
+  explicit AsyncTransfer(QObject* parent = nullptr);
+  ~AsyncTransfer() override;
 
   // Used to begin a download of a file. The key is trimmed of blanks and
   // compared without regard to case; together with the type it names the
   // request ("key|type"). False, with no signal to follow, for an empty key,
   // a type outside 1 to 5, an address that is not http or https, or a request
   // that is still running under the same key and type.
-  bool DownloadFile(const QString& strFileKey, const QString& strPath, qint32 lngFileType,
-                    const QString& strData = QString());
+  bool DownloadFile(const QString& fileKey, const QString& address, qint32 fileType,
+                    const QString& data = QString());
 
  Q_SIGNALS:
   // Fires when a transfer is complete (also when it failed: see AsyncProp).
-  void FileReadComplete(const QString& strFileKey, qint32 lngFileType, const Ferrolink::AsyncProp& asyncProp,
-                        const QString& strData);
+  void FileReadComplete(const QString& fileKey, qint32 fileType, const Ferrolink::AsyncProp& asyncProp,
+                        const QString& data);
   // Fires when some progress has been made in the transfer.
-  void FileReadProgress(const QString& strFileKey, qint32 lngFileType, const Ferrolink::AsyncProp& asyncProp,
-                        const QString& strData);
+  void FileReadProgress(const QString& fileKey, qint32 fileType, const Ferrolink::AsyncProp& asyncProp,
+                        const QString& data);
 
  private:
-  friend class forAsyncTransfer;
-  void RaiseFileReadComplete(const QString& strFileKey, qint32 lngFileType, const AsyncProp& asyncProp,
-                             const QString& strData);
-  void RaiseFileReadProgress(const QString& strFileKey, qint32 lngFileType, const AsyncProp& asyncProp,
-                             const QString& strData);
+  friend class TransferRelay;
+  void RaiseFileReadComplete(const QString& fileKey, qint32 fileType, const AsyncProp& asyncProp,
+                             const QString& data);
+  void RaiseFileReadProgress(const QString& fileKey, qint32 fileType, const AsyncProp& asyncProp,
+                             const QString& data);
 };
 
 }  // namespace Ferrolink

@@ -11,7 +11,7 @@ class Core;
 ActiveWindow* ActiveDocument(Core& core);
 // The number of folders of the active document (its tree's nodes), 0 without one.
 int ActiveFolderCount(Core& core);
-// refresh_Click on the active document, when there is one.
+// Refreshes the active document's views, when there is one.
 void RefreshActiveDocument(Core& core);
 
 }  // namespace zuv

@@ -52,13 +52,13 @@ void ShowAudioCdWizard(Core& core, const AddingHost& host) {
 
 void ShowFileAddingList(Core& core, const AddingHost& host) {
   QPointer<InsertList> list = fileAddingList(core, host);
-  if (!list->isVisible() && !list->Form_Load()) return;
-  if (list && ActiveFolderCount(core) >= 1) list->FlatBttn1_Click();
+  if (!list->isVisible() && !list->showForActiveFolder()) return;
+  if (list && ActiveFolderCount(core) >= 1) list->addFilesFromDialog();
 }
 
 void AddDroppedFilesToList(Core& core, const AddingHost& host, const QStringList& paths) {
   QPointer<InsertList> list = fileAddingList(core, host);
-  if (!list->isVisible() && !list->Form_Load()) return;
+  if (!list->isVisible() && !list->showForActiveFolder()) return;
   if (list) list->addDroppedFiles(paths);
 }
 

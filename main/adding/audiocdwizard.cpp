@@ -72,7 +72,7 @@ AudioCdWizard::AudioCdWizard(Core& core, QWidget* parent, Environment env)
   setObjectName(QStringLiteral("addaudio"));
   setWindowTitle(QStringLiteral("CDDB Audio-CD-Adding-Wizard"));
   build();
-  // The controls carry their names in the window.
+  // Object names, by which tests find the controls.
   const std::pair<QWidget*, const char*> names[] = {
       {cddbFrame, "Frame2"},       {titleLabel, "Label1"},    {titleEdit, "Text2"},
       {trackList, "ListView1"},    {switchButton, "FlatBttn3"}, {variousArtistsButton, "FlatBttn4"},
@@ -82,7 +82,7 @@ AudioCdWizard::AudioCdWizard(Core& core, QWidget* parent, Environment env)
       {rootOption, "Option2"},     {addButton, "FlatBttn1"},  {cancelButton, "FlatBttn5"}};
   for (const auto& [control, name] : names) control->setObjectName(QLatin1String(name));
 
-  // Form_Load: an empty catalog can only take the CD as a new top-level folder.
+  // An empty catalog can only take the CD as a new top-level folder.
   if (ActiveFolderCount(core_) <= 0) {
     newFolderCheck->setChecked(true);
     newFolderCheck->setEnabled(false);
@@ -188,20 +188,20 @@ void AudioCdWizard::build() {
     core_.prompter().tell(title, text, MsgIcon::Exclamation);
   };
 
-  connect(cddb, &tunefetch::CDDB::DiskLoaded, this, &AudioCdWizard::CDDB1_DiskLoaded);
-  connect(cddb, &tunefetch::CDDB::Connected, this, &AudioCdWizard::CDDB1_Connected);
-  connect(cddb, &tunefetch::CDDB::CDInfo, this, &AudioCdWizard::CDDB1_CDInfo);
-  connect(cddb, &tunefetch::CDDB::Tracks, this, &AudioCdWizard::CDDB1_Tracks);
+  connect(cddb, &tunefetch::CDDB::DiskLoaded, this, &AudioCdWizard::onDiscLoaded);
+  connect(cddb, &tunefetch::CDDB::Connected, this, &AudioCdWizard::onConnected);
+  connect(cddb, &tunefetch::CDDB::CDInfo, this, &AudioCdWizard::onDiscInfo);
+  connect(cddb, &tunefetch::CDDB::Tracks, this, &AudioCdWizard::onTrack);
   connect(cddb, &tunefetch::CDDB::Failed, this, [this](const QString& m) { failure_ = m; });
-  connect(cddb, &tunefetch::CDDB::Disconnected, this, &AudioCdWizard::CDDB1_Disconnected);
-  connect(lookupButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn2_Click);
-  connect(switchButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn3_Click);
-  connect(variousArtistsButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn4_Click);
-  connect(newFolderCheck, &QCheckBox::clicked, this, &AudioCdWizard::Check1_Click);
-  connect(rootOption, &QRadioButton::clicked, this, &AudioCdWizard::Option2_Click);
+  connect(cddb, &tunefetch::CDDB::Disconnected, this, &AudioCdWizard::onDisconnected);
+  connect(lookupButton, &QPushButton::clicked, this, &AudioCdWizard::lookUpDisc);
+  connect(switchButton, &QPushButton::clicked, this, &AudioCdWizard::switchArtistAndTitle);
+  connect(variousArtistsButton, &QPushButton::clicked, this, &AudioCdWizard::onVariousArtistsToggled);
+  connect(newFolderCheck, &QCheckBox::clicked, this, &AudioCdWizard::onNewFolderToggled);
+  connect(rootOption, &QRadioButton::clicked, this, &AudioCdWizard::onRootChosen);
   connect(addButton, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { FlatBttn1_Click(); }));
-  connect(cancelButton, &QPushButton::clicked, this, &AudioCdWizard::FlatBttn5_Click);
+          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { addToCatalog(); }));
+  connect(cancelButton, &QPushButton::clicked, this, &AudioCdWizard::cancelWizard);
 
   resize(620, 640);
   lookupButton->setFocus();
@@ -260,7 +260,7 @@ QString AudioCdWizard::device() const { return driveBox->currentData().toString(
 
 // --- the lookup -------------------------------------------------------------------------
 
-void AudioCdWizard::FlatBttn2_Click() {
+void AudioCdWizard::lookUpDisc() {
   StartLookup();
   lookupButton->setEnabled(false);
   addButton->setEnabled(false);
@@ -295,7 +295,7 @@ void AudioCdWizard::LoadDisc() {
   SlashSeparated = true;
 }
 
-void AudioCdWizard::CDDB1_DiskLoaded() {
+void AudioCdWizard::onDiscLoaded() {
   if (!cddb->Connect(tunefetch::Server1)) {
     QString text = QStringLiteral("Error during CDDB-Access - Maybe Access is already running");
     if (!cddb->lastError().isEmpty()) text += QStringLiteral("\n\n") + cddb->lastError();
@@ -307,7 +307,7 @@ void AudioCdWizard::CDDB1_DiskLoaded() {
   setPointer(Qt::BusyCursor);
 }
 
-void AudioCdWizard::CDDB1_Connected() {
+void AudioCdWizard::onConnected() {
   core_.status(QStringLiteral("CDDB-Access - Connected..."));
   setEnabled(false);
   setPointer(Qt::WaitCursor);
@@ -318,7 +318,7 @@ void AudioCdWizard::ClearDiscData() {
   trackList->clear();
 }
 
-void AudioCdWizard::CDDB1_CDInfo(QString& Artist, QString& Title, QString& Genre) {
+void AudioCdWizard::onDiscInfo(QString& Artist, QString& Title, QString& Genre) {
   (void)Genre;  // the category is not kept
   ClearDiscData();
   DashSeparated = true;
@@ -331,7 +331,7 @@ void AudioCdWizard::CDDB1_CDInfo(QString& Artist, QString& Title, QString& Genre
   DiscDrive = listTag_;
 }
 
-void AudioCdWizard::CDDB1_Tracks(qint16& Number, QString& Title) {
+void AudioCdWizard::onTrack(qint16& Number, QString& Title) {
   setEnabled(false);
   core_.status(QStringLiteral("CDDB-Access - Getting Track-Info (Track %1)...").arg(Number));
   setPointer(Qt::WaitCursor);
@@ -349,7 +349,7 @@ void AudioCdWizard::CDDB1_Tracks(qint16& Number, QString& Title) {
   if (!Title.contains(QLatin1String(" - "))) DashSeparated = false;
 }
 
-void AudioCdWizard::CDDB1_Disconnected() {
+void AudioCdWizard::onDisconnected() {
   core_.status(QStringLiteral("CDDB-Access - Done, Validating..."));
   variousArtistsButton->setEnabled(DashSeparated || SlashSeparated);
   const bool compilation = IsCompilation(titleEdit->text(), DiscArtist, DashSeparated, SlashSeparated);
@@ -396,7 +396,7 @@ void AudioCdWizard::splitRows() {
   }
 }
 
-void AudioCdWizard::FlatBttn4_Click() {
+void AudioCdWizard::onVariousArtistsToggled() {
   if (variousArtistsButton->isChecked()) {
     splitRows();
     return;
@@ -405,7 +405,7 @@ void AudioCdWizard::FlatBttn4_Click() {
   for (int i = 0; i < list.size(); ++i) setRow(i, {DiscArtist, list.at(i).tag, list.at(i).tag, list.at(i).checked});
 }
 
-void AudioCdWizard::FlatBttn3_Click() {
+void AudioCdWizard::switchArtistAndTitle() {
   for (int i = 0; i < trackList->topLevelItemCount(); ++i) {
     QTreeWidgetItem* it = trackList->topLevelItem(i);
     const QString artist = it->text(1);
@@ -416,7 +416,7 @@ void AudioCdWizard::FlatBttn3_Click() {
 
 // --- target options ---------------------------------------------------------------------
 
-void AudioCdWizard::Check1_Click() {
+void AudioCdWizard::onNewFolderToggled() {
   if (newFolderCheck->isChecked()) {
     rootOption->setEnabled(true);
   } else {
@@ -425,7 +425,7 @@ void AudioCdWizard::Check1_Click() {
   }
 }
 
-void AudioCdWizard::Option2_Click() {
+void AudioCdWizard::onRootChosen() {
   if (rootOption->isChecked()) newFolderCheck->setChecked(true);
 }
 
@@ -445,18 +445,18 @@ void AudioCdWizard::AddTracksToCatalog() {
   adder.KillTempFiles();
 }
 
-void AudioCdWizard::FlatBttn1_Click() {
+void AudioCdWizard::addToCatalog() {
   AddTracksToCatalog();
   core_.markActiveChanged();
   if (CloseAfterAdd) accept();
 }
 
-void AudioCdWizard::FlatBttn5_Click() { reject(); }
+void AudioCdWizard::cancelWizard() { reject(); }
 
 void AudioCdWizard::done(int result) {
   if (!unloaded_) {
     unloaded_ = true;
-    // Form_Unload: the drive is kept for the next time.
+    // However the wizard closes, its drive is kept for the next time.
     const QString drive = device();
     if (!drive.isEmpty()) core_.WriteIni(QLatin1String(keys::DEFCDDBDRIVE), drive);
     core_.status(QString());

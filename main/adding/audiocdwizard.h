@@ -33,7 +33,7 @@ struct CdDevice {
 };
 QList<CdDevice> CdDevices();
 
-// The audio-CD wizard (addaudio): reads the CD in the chosen drive, fetches
+// The audio-CD wizard ("addaudio"): reads the CD in the chosen drive, fetches
 // its titles from the first CDDB server of the settings, lets the user mend
 // them and adds one entry per ticked track to the active document.
 class AudioCdWizard : public QDialog {
@@ -48,28 +48,30 @@ class AudioCdWizard : public QDialog {
   explicit AudioCdWizard(Core& core, QWidget* parent = nullptr, Environment env = {});
   ~AudioCdWizard() override;
 
-  // Procedures.
+  // The drive of the settings chosen in the drive list (a drive the list
+  // lacks joins it when it exists).
   void LoadDefaultDrive();
+  // The lookup: the disc's table of contents read, then the server asked.
   void StartLookup();
   void LoadDisc();
   void ClearDiscData();
   void AddTracksToCatalog();
 
-  // Handlers of the lookup control.
-  void CDDB1_DiskLoaded();
-  void CDDB1_Connected();
-  void CDDB1_CDInfo(QString& Artist, QString& Title, QString& Genre);
-  void CDDB1_Tracks(qint16& Number, QString& Title);
-  void CDDB1_Disconnected();
+  // The lookup's progress, as the lookup control reports it.
+  void onDiscLoaded();  // the table of contents is read: connect
+  void onConnected();
+  void onDiscInfo(QString& Artist, QString& Title, QString& Genre);
+  void onTrack(qint16& Number, QString& Title);  // one row per track
+  void onDisconnected();  // done: the various-artists split, the controls back
 
-  // Handlers of the buttons and options.
-  void FlatBttn2_Click();  // "Get / Refresh CDDB-Data"
-  void FlatBttn3_Click();  // "Switch artist && title"
-  void FlatBttn4_Click();  // "Detag-various-artists" (its pressed state already flipped)
-  void Check1_Click();     // "Create a new ZUV-folder for this CD"
-  void Option2_Click();    // "Add as root-folder"
-  void FlatBttn1_Click();  // "Add to ZUV"
-  void FlatBttn5_Click();  // "Cancel"
+  // The buttons and options.
+  void lookUpDisc();                // "Get / Refresh CDDB-Data"
+  void switchArtistAndTitle();      // "Switch artist && title"
+  void onVariousArtistsToggled();   // "Detag-various-artists" (its pressed state already flipped)
+  void onNewFolderToggled();        // "Create a new ZUV-folder for this CD"
+  void onRootChosen();              // "Add as root-folder"
+  void addToCatalog();              // "Add to ZUV"
+  void cancelWizard();              // "Cancel"
 
   // The rows as the list holds them.
   QList<AudioTrackRow> rows() const;
@@ -78,25 +80,25 @@ class AudioCdWizard : public QDialog {
   bool dashSeparated() const { return DashSeparated; }
   bool slashSeparated() const { return SlashSeparated; }
 
-  // The controls, with their names in the window.
-  QGroupBox* cddbFrame = nullptr;               // Frame2: "CDDB-Data:"
-  QLabel* titleLabel = nullptr;                 // Label1: "CD-Title:"
-  QLineEdit* titleEdit = nullptr;               // Text2: the CD title
-  QTreeWidget* trackList = nullptr;             // ListView1: the tracks
-  QPushButton* switchButton = nullptr;          // FlatBttn3: "Switch artist && title"
-  QPushButton* variousArtistsButton = nullptr;  // FlatBttn4: "Detag-various-artists"
-  QGroupBox* optionsFrame = nullptr;            // Frame1: "Info && Options:"
-  QLabel* driveLabel = nullptr;                 // Label3
-  QComboBox* driveBox = nullptr;                // Drive1
-  QPushButton* lookupButton = nullptr;          // FlatBttn2: "Get / Refresh CDDB-Data"
-  QLabel* cddbInfoLabel = nullptr;              // Label2
-  tunefetch::CDDB* cddb = nullptr;              // CDDB1: the lookup control
-  QGroupBox* targetFrame = nullptr;             // Frame3: "Target-Selection:"
-  QCheckBox* newFolderCheck = nullptr;          // Check1: "Create a new ZUV-folder for this CD"
-  QRadioButton* subDataOption = nullptr;        // Option1: "Add as sub-data of the selected ZUV-folder"
-  QRadioButton* rootOption = nullptr;           // Option2: "Add as root-folder"
-  QPushButton* addButton = nullptr;             // FlatBttn1: "Add to ZUV"
-  QPushButton* cancelButton = nullptr;          // FlatBttn5: "Cancel"
+  // The controls.
+  QGroupBox* cddbFrame = nullptr;               // "CDDB-Data:"
+  QLabel* titleLabel = nullptr;                 // "CD-Title:"
+  QLineEdit* titleEdit = nullptr;               // the CD title
+  QTreeWidget* trackList = nullptr;             // the tracks
+  QPushButton* switchButton = nullptr;          // "Switch artist && title"
+  QPushButton* variousArtistsButton = nullptr;  // "Detag-various-artists"
+  QGroupBox* optionsFrame = nullptr;            // "Info && Options:"
+  QLabel* driveLabel = nullptr;                 // what the drive list is for
+  QComboBox* driveBox = nullptr;                // the CD drives
+  QPushButton* lookupButton = nullptr;          // "Get / Refresh CDDB-Data"
+  QLabel* cddbInfoLabel = nullptr;              // what CDDB is
+  tunefetch::CDDB* cddb = nullptr;              // the lookup control
+  QGroupBox* targetFrame = nullptr;             // "Target-Selection:"
+  QCheckBox* newFolderCheck = nullptr;          // "Create a new ZUV-folder for this CD"
+  QRadioButton* subDataOption = nullptr;        // "Add as sub-data of the selected ZUV-folder"
+  QRadioButton* rootOption = nullptr;           // "Add as root-folder"
+  QPushButton* addButton = nullptr;             // "Add to ZUV"
+  QPushButton* cancelButton = nullptr;          // "Cancel"
 
  protected:
   void done(int result) override;

@@ -90,7 +90,7 @@ CdWizard::CdWizard(Core& core, QWidget* parent, Environment env) : QDialog(paren
   setWindowTitle(QStringLiteral("ZUV-Tree-Adding-Wizard"));
   setObjectName(QStringLiteral("cdwizard"));
   build();
-  // The controls carry their names in the window.
+  // Object names, by which tests find the controls.
   const std::pair<QWidget*, const char*> names[] = {
       {tabs, "TabStrip1"},           {generalPage, "Picture1"},           {enhancedPage, "Picture2"},
       {subDirsOnly, "Check1"},       {autoDetag, "Check2"},               {realFolders, "Check3"},
@@ -112,7 +112,7 @@ CdWizard::CdWizard(Core& core, QWidget* parent, Environment env) : QDialog(paren
   loading_ = true;
   tabs->setCurrentIndex(0);
   ShowTabPage();
-  iconloading();
+  fillIconLists();
   LoadWizardSettings();
   if (ActiveFolderCount(core_) <= 0) {
     rootOption->setChecked(true);
@@ -271,21 +271,21 @@ void CdWizard::build() {
   }
 
   connect(tabs, &QTabBar::currentChanged, this, [this] { ShowTabPage(); });
-  connect(subDirsOnly, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-  connect(autoName, &QCheckBox::clicked, this, [this] { Check5_Click(); });
-  connect(parentalFolder, &QCheckBox::clicked, this, [this] { Check6_Click(); });
-  connect(patternOnly, &QCheckBox::clicked, this, [this] { Check7_Click(); });
-  connect(ownDescriptionOption, &QRadioButton::clicked, this, [this] { Option3_Click(); });
-  connect(directoryNameOption, &QRadioButton::clicked, this, [this] { Option4_Click(); });
-  connect(audioPatternButton, &QPushButton::clicked, this, [this] { FlatBttn1_Click(); });
-  connect(parentalName, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
-  connect(parentalName, &QLineEdit::editingFinished, this, [this] { Text1_LostFocus(); });
-  connect(patternEdit, &QLineEdit::editingFinished, this, [this] { Text2_LostFocus(); });
-  connect(driveBox, qOverload<int>(&QComboBox::activated), this, [this] { Drive1_Change(); });
-  connect(directoryTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { Dir1_Change(); });
+  connect(subDirsOnly, &QCheckBox::clicked, this, [this] { onSubDirsOnlyToggled(); });
+  connect(autoName, &QCheckBox::clicked, this, [this] { onAutoNameToggled(); });
+  connect(parentalFolder, &QCheckBox::clicked, this, [this] { onParentalFolderToggled(); });
+  connect(patternOnly, &QCheckBox::clicked, this, [this] { onPatternOnlyToggled(); });
+  connect(ownDescriptionOption, &QRadioButton::clicked, this, [this] { onOwnDescriptionChosen(); });
+  connect(directoryNameOption, &QRadioButton::clicked, this, [this] { onDirectoryNameChosen(); });
+  connect(audioPatternButton, &QPushButton::clicked, this, [this] { setAudioPattern(); });
+  connect(parentalName, &QLineEdit::textChanged, this, [this] { onParentalNameEdited(); });
+  connect(parentalName, &QLineEdit::editingFinished, this, [this] { validateParentalName(); });
+  connect(patternEdit, &QLineEdit::editingFinished, this, [this] { ApplyFilePattern(); });
+  connect(driveBox, qOverload<int>(&QComboBox::activated), this, [this] { onDriveChosen(); });
+  connect(directoryTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { AutoFolderName(); });
   connect(addButton, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { command2_Click(); }));
-  connect(cancelButton, &QPushButton::clicked, this, [this] { command1_Click(); });
+          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { addToCatalog(); }));
+  connect(cancelButton, &QPushButton::clicked, this, [this] { cancelWizard(); });
 
   // The drive list.
   drives_ = env_.drives();
@@ -298,9 +298,9 @@ void CdWizard::build() {
   if (!selectDrive(current) && !drives_.isEmpty()) selectDrive(drives_.first().root);
 }
 
-// --- public procedures ---------------------------------------------------------
+// --- settings, names and pattern ---------------------------------------------------
 
-void CdWizard::iconloading() {
+void CdWizard::fillIconLists() {
   for (QComboBox* combo : {topIconBox, subIconBox}) {
     combo->clear();
     for (const FolderType& t : FolderTypes) combo->addItem(folderTypeIcon(t.image), QString::fromUtf8(t.name));
@@ -314,31 +314,31 @@ void CdWizard::LoadWizardSettings() {
   subIconBox->setCurrentIndex(iconPosition(core_.ReadIni(k::DEFAULTLOWLEVELFOLDER, d::DEFAULTLOWLEVELFOLDER), 1) - 1);
   patternEdit->setText(core_.ReadIni(k::ADDWIZTHEADDPATTERN, d::ADDWIZTHEADDPATTERN).toString());
   patternOnly->setChecked(core_.ReadIni(k::ADDWIZONLYADDPATTERN, d::ADDWIZONLYADDPATTERN).isYes());
-  Check7_Click();
+  onPatternOnlyToggled();
   descriptionEdit->setText(core_.ReadIni(k::ADDWIZTHEOWNDESCRIPTION, d::ADDWIZTHEOWNDESCRIPTION).toString());
   if (core_.ReadIni(k::ADDWIZUSEOWNDESCRIPTION, d::ADDWIZUSEOWNDESCRIPTION).isYes()) {
     ownDescriptionOption->setChecked(true);
-    Option3_Click();
+    onOwnDescriptionChosen();
   } else {
     directoryNameOption->setChecked(true);
-    Option4_Click();
+    onDirectoryNameChosen();
   }
   // From here on a stored value that no longer fits is passed over.
   const QString drive = core_.ReadIni(k::ADDWIZLASTDRIVEADDED, driveText()).toString();
   selectDrive(drive);
-  Drive1_Change();
+  onDriveChosen();
   const QString dir = core_.ReadIni(k::ADDWIZLASTSUBDIR, dirPath()).toString();
   setDirPath(dir);
-  Dir1_Change();
+  AutoFolderName();
   subDirsOnly->setChecked(core_.ReadIni(k::ADDWIZSUBDIRS, d::ADDWIZSUBDIRS).isYes());
-  Check1_Click();
+  onSubDirsOnlyToggled();
   if (core_.ReadIni(k::ADDWIZADDASSUBDATA, d::ADDWIZADDASSUBDATA).isYes()) subDataOption->setChecked(true);
   else rootOption->setChecked(true);
   parentalName->setText(core_.ReadIni(k::ADDWIZLASTPARENTAL, d::ADDWIZLASTPARENTAL).toString());
   autoName->setChecked(core_.ReadIni(k::ADDWIZAUTOGETNAME, d::ADDWIZAUTOGETNAME).isYes());
-  Check5_Click();
+  onAutoNameToggled();
   parentalFolder->setChecked(core_.ReadIni(k::ADDWIZMAKEPARENTAL, d::ADDWIZMAKEPARENTAL).isYes());
-  Check6_Click();
+  onParentalFolderToggled();
   realFolders->setChecked(core_.ReadIni(k::ADDWIZMAKEREALFOLDERS, d::ADDWIZMAKEREALFOLDERS).isYes());
   autoDetag->setChecked(core_.ReadIni(k::ADDWIZAUTODETAG, d::ADDWIZAUTODETAG).isYes());
   saveSettings->setChecked(core_.ReadIni(k::ADDWIZSAVEMYSETTINGS, d::ADDWIZSAVEMYSETTINGS).isYes());
@@ -433,7 +433,7 @@ bool CdWizard::selectDrive(const QString& root) {
   return true;
 }
 
-void CdWizard::Drive1_Change() {
+void CdWizard::onDriveChosen() {
   const QString savedDrive = driveRoot_;
   const QString savedDir = dirPath();
   const QString wanted = driveBox->currentData().toString();
@@ -451,45 +451,41 @@ void CdWizard::Drive1_Change() {
   AutoFolderName();
 }
 
-void CdWizard::Dir1_Change() { AutoFolderName(); }
-
 // --- check boxes, options and buttons -----------------------------------------------
 
-void CdWizard::Check1_Click() {
+void CdWizard::onSubDirsOnlyToggled() {
   directoryTree->setEnabled(subDirsOnly->isChecked());
   directoryTree->setVisible(subDirsOnly->isChecked());
   AutoFolderName();
 }
 
-void CdWizard::Check5_Click() {
+void CdWizard::onAutoNameToggled() {
   if (autoName->isChecked()) AutoFolderName();
 }
 
-void CdWizard::Check6_Click() {
+void CdWizard::onParentalFolderToggled() {
   const bool on = parentalFolder->isChecked();
   parentalNameLabel->setEnabled(on);
   parentalName->setEnabled(on);
   autoName->setEnabled(on);
 }
 
-void CdWizard::Check7_Click() {
+void CdWizard::onPatternOnlyToggled() {
   patternEdit->setEnabled(patternOnly->isChecked());
   audioPatternButton->setEnabled(patternOnly->isChecked());
 }
 
-void CdWizard::Option3_Click() { descriptionEdit->setEnabled(true); }
-void CdWizard::Option4_Click() { descriptionEdit->setEnabled(false); }
+void CdWizard::onOwnDescriptionChosen() { descriptionEdit->setEnabled(true); }
+void CdWizard::onDirectoryNameChosen() { descriptionEdit->setEnabled(false); }
 
-void CdWizard::FlatBttn1_Click() { patternEdit->setText(QString::fromLatin1(kAudioFilePattern)); }
+void CdWizard::setAudioPattern() { patternEdit->setText(QString::fromLatin1(kAudioFilePattern)); }
 
-void CdWizard::Text1_Change() { autoName->setChecked(false); }
+void CdWizard::onParentalNameEdited() { autoName->setChecked(false); }
 
-void CdWizard::Text1_LostFocus() {
+void CdWizard::validateParentalName() {
   const QString checked = CheckFolderName(parentalName->text(), core_.prompter());
   if (checked != parentalName->text()) parentalName->setText(checked);
 }
-
-void CdWizard::Text2_LostFocus() { ApplyFilePattern(); }
 
 TreeAddOptions CdWizard::runOptions() const {
   TreeAddOptions o;
@@ -507,7 +503,7 @@ TreeAddOptions CdWizard::runOptions() const {
   return o;
 }
 
-void CdWizard::command2_Click() {
+void CdWizard::addToCatalog() {
   if (parentalFolder->isChecked()) {
     QString name = parentalName->text();
     const bool ok = CheckParentalName(name, core_.prompter());
@@ -534,7 +530,7 @@ void CdWizard::command2_Click() {
   if (done) accept();
 }
 
-void CdWizard::command1_Click() { reject(); }
+void CdWizard::cancelWizard() { reject(); }
 
 void CdWizard::done(int result) {
   if (!saved_) {

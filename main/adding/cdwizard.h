@@ -22,7 +22,7 @@ namespace zuv {
 class Core;
 class DirectoryTreeModel;
 
-// The tree-adding wizard (cdwizard): the device or directory to add, where
+// The tree-adding wizard ("cdwizard"): the device or directory to add, where
 // its folders go, how they are named, described and drawn, and which files
 // are taken. "Add to ZUV" runs the tree-adding run on the active document.
 // The options are kept in zuv.ini between uses.
@@ -39,14 +39,19 @@ class CdWizard : public QDialog {
   explicit CdWizard(Core& core, QWidget* parent = nullptr, Environment env = {});
   ~CdWizard() override;
 
-  // Public procedures.
-  void iconloading();
+  // The icon lists, with every folder kind.
+  void fillIconLists();
+  // The choices kept in zuv.ini; saved on closing ("Save settings on exit"
+  // decides whether the choices are written; the box itself always is).
   void LoadWizardSettings();
   void SaveWizardSettings();
+  // Proposes the new parental folder's name from the device or directory,
+  // while "Auto-retrieve from device/dir" is ticked.
   void AutoFolderName();
   // Sets the file walker's pattern from the pattern box; a pattern it cannot
   // use is reported and replaced by "*.*".
   void ApplyFilePattern();
+  // Shows the page of the chosen tab.
   void ShowTabPage();
 
   // The drive list's drive text and the directory list's current path.
@@ -56,48 +61,51 @@ class CdWizard : public QDialog {
   bool setDirPath(const QString& path);
   const FilePattern& walkerPattern() const { return pattern_; }
 
-  // Event handlers that tests and the controls call.
-  void command2_Click();  // "Add to ZUV"
-  void command1_Click();  // "Cancel"
-  void Drive1_Change();
-  void Dir1_Change();
-  void Check1_Click();
-  void Check5_Click();
-  void Check6_Click();
-  void Check7_Click();
-  void Option3_Click();
-  void Option4_Click();
-  void FlatBttn1_Click();
-  void Text1_Change();
-  void Text1_LostFocus();
-  void Text2_LostFocus();
+  // The controls' handlers (tests call them too).
+  void addToCatalog();  // "Add to ZUV": the run, then the wizard closes
+  void cancelWizard();  // "Cancel"
+  // Another device was chosen: its directories are listed; a device that
+  // cannot be read is reported and the previous one stays.
+  void onDriveChosen();
+  void onSubDirsOnlyToggled();     // the directory list shows only while ticked
+  void onAutoNameToggled();        // ticked: the name is proposed at once
+  void onParentalFolderToggled();  // the name and its options follow the box
+  void onPatternOnlyToggled();     // the pattern and its button follow the box
+  void onOwnDescriptionChosen();   // the description text can be edited
+  void onDirectoryNameChosen();    // the description text is greyed
+  void setAudioPattern();          // "Set pattern to audio-files only."
+  // A name typed by the user is kept: the automatic name is switched off.
+  void onParentalNameEdited();
+  // Leaving the name box: a name no folder can have (one with "\") is
+  // reported and cleared.
+  void validateParentalName();
 
-  // The controls, with their names in the window.
-  QTabBar* tabs = nullptr;                       // TabStrip1: "General Options", "Enhanced Options"
-  QWidget* generalPage = nullptr;                // Picture1
-  QWidget* enhancedPage = nullptr;               // Picture2
-  QCheckBox* subDirsOnly = nullptr;              // Check1: "Add selected sub-directories only:"
-  QCheckBox* autoDetag = nullptr;                // Check2: "Auto-detag audio-files"
-  QCheckBox* realFolders = nullptr;              // Check3: "Create real ZUV-folders for each directory scanned"
-  QCheckBox* saveSettings = nullptr;             // Check4: "Save settings on exit"
-  QCheckBox* autoName = nullptr;                 // Check5: "Auto-retrieve from device/dir"
-  QCheckBox* parentalFolder = nullptr;           // Check6: "Create a new-parental-folder"
-  QCheckBox* patternOnly = nullptr;              // Check7: "Only add files that match this pattern:"
-  QLineEdit* parentalName = nullptr;             // Text1: the parental folder's name
-  QLineEdit* patternEdit = nullptr;              // Text2: the pattern
-  QLineEdit* descriptionEdit = nullptr;          // Text3: the own description
-  QLabel* parentalNameLabel = nullptr;           // Label2: "Root-folder name:"
-  QPushButton* audioPatternButton = nullptr;     // FlatBttn1: "Set pattern to audio-files only."
-  QRadioButton* subDataOption = nullptr;         // Option1: "Add as sub-data of the selected ZUV-folder"
-  QRadioButton* rootOption = nullptr;            // Option2: "Add as root-folder"
-  QRadioButton* ownDescriptionOption = nullptr;  // Option3: "Set folder-description to the following text:"
-  QRadioButton* directoryNameOption = nullptr;   // Option4: "Set folder-description to real directory-name"
-  QComboBox* topIconBox = nullptr;               // ImageCombo1: top-level icon
-  QComboBox* subIconBox = nullptr;               // ImageCombo2: sub-level icon
-  QComboBox* driveBox = nullptr;                 // Drive1
-  QTreeView* directoryTree = nullptr;            // Dir1
-  QPushButton* addButton = nullptr;              // command2: "Add to ZUV"
-  QPushButton* cancelButton = nullptr;           // command1: "Cancel"
+  // The controls.
+  QTabBar* tabs = nullptr;                       // "General Options", "Enhanced Options"
+  QWidget* generalPage = nullptr;                // the page of "General Options"
+  QWidget* enhancedPage = nullptr;               // the page of "Enhanced Options"
+  QCheckBox* subDirsOnly = nullptr;              // "Add selected sub-directories only:"
+  QCheckBox* autoDetag = nullptr;                // "Auto-detag audio-files"
+  QCheckBox* realFolders = nullptr;              // "Create real ZUV-folders for each directory scanned"
+  QCheckBox* saveSettings = nullptr;             // "Save settings on exit"
+  QCheckBox* autoName = nullptr;                 // "Auto-retrieve from device/dir"
+  QCheckBox* parentalFolder = nullptr;           // "Create a new-parental-folder"
+  QCheckBox* patternOnly = nullptr;              // "Only add files that match this pattern:"
+  QLineEdit* parentalName = nullptr;             // the parental folder's name
+  QLineEdit* patternEdit = nullptr;              // the pattern
+  QLineEdit* descriptionEdit = nullptr;          // the own description
+  QLabel* parentalNameLabel = nullptr;           // "Root-folder name:"
+  QPushButton* audioPatternButton = nullptr;     // "Set pattern to audio-files only."
+  QRadioButton* subDataOption = nullptr;         // "Add as sub-data of the selected ZUV-folder"
+  QRadioButton* rootOption = nullptr;            // "Add as root-folder"
+  QRadioButton* ownDescriptionOption = nullptr;  // "Set folder-description to the following text:"
+  QRadioButton* directoryNameOption = nullptr;   // "Set folder-description to real directory-name"
+  QComboBox* topIconBox = nullptr;               // the top-level folder's icon
+  QComboBox* subIconBox = nullptr;               // the sub-folders' icon
+  QComboBox* driveBox = nullptr;                 // the devices
+  QTreeView* directoryTree = nullptr;            // the chosen device's directories
+  QPushButton* addButton = nullptr;              // "Add to ZUV"
+  QPushButton* cancelButton = nullptr;           // "Cancel"
 
  protected:
   void done(int result) override;

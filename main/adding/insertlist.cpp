@@ -45,7 +45,7 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
   fileList->header()->resizeSection(0, 220);
   fileList->installEventFilter(this);
   fileList->viewport()->installEventFilter(this);
-  connect(fileList->header(), &QHeaderView::sectionClicked, this, [this](int c) { ListView1_ColumnClick(c); });
+  connect(fileList->header(), &QHeaderView::sectionClicked, this, [this](int c) { onHeaderClicked(c); });
 
   countLabel = new QLabel(QStringLiteral("Currently are XXX files selected for inserting."));
   autoDetag = new QCheckBox(QStringLiteral("Auto-detag audio-files"));
@@ -58,7 +58,7 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
     MakeFlatButton(b);
     b->setAutoDefault(false);
   }
-  // The controls carry their names in the window.
+  // Object names, by which tests find the controls.
   const std::pair<QWidget*, const char*> names[] = {{fileList, "ListView1"},     {countLabel, "Label1"},
                                                     {autoDetag, "Check1"},       {removeButton, "command2"},
                                                     {addFilesButton, "FlatBttn1"}, {addButton, "Command3"},
@@ -71,12 +71,12 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
 
   auto* options = new QGroupBox(QStringLiteral("Options"));
   (new QVBoxLayout(options))->addWidget(autoDetag);
-  auto* upper = new QVBoxLayout;  // Picture1
+  auto* upper = new QVBoxLayout;
   upper->addWidget(options);
   upper->addWidget(removeButton);
   upper->addWidget(addFilesButton);
   upper->addStretch();
-  upper->addWidget(addButton);  // Picture2
+  upper->addWidget(addButton);
   upper->addWidget(cancelButton);
 
   auto* left = new QVBoxLayout;
@@ -87,25 +87,25 @@ InsertList::InsertList(Core& core, Host host, QWidget* parent) : QDialog(parent)
   all->addLayout(upper);
   resize(640, 360);
 
-  connect(removeButton, &QPushButton::clicked, this, [this] { Command2_Click(); });
+  connect(removeButton, &QPushButton::clicked, this, [this] { removeSelectedFiles(); });
   connect(addFilesButton, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"Add file(s)\""), [this] { FlatBttn1_Click(); }));
+          GuardedSlot(core_, QStringLiteral("\"Add file(s)\""), [this] { addFilesFromDialog(); }));
   connect(addButton, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { Command3_Click(); }));
-  connect(cancelButton, &QPushButton::clicked, this, [this] { Command4_Click(); });
+          GuardedSlot(core_, QStringLiteral("\"Add to ZUV\""), [this] { addToCatalog(); }));
+  connect(cancelButton, &QPushButton::clicked, this, [this] { cancelAdding(); });
   Flattener(this, FlatWindow::FileAddingList);
 }
 
 InsertList::~InsertList() = default;
 
-bool InsertList::Form_Load() {
+bool InsertList::showForActiveFolder() {
   hide();
-  dataact();
+  updateRowsAndCount();
   if (ActiveFolderCount(core_) <= 0) {
     // Files always go into a folder: offer to create one first.
     if (host_.createFolder) host_.createFolder();
     if (ActiveFolderCount(core_) <= 0) {
-      Command4_Click();
+      cancelAdding();
       return false;
     }
   }
@@ -123,18 +123,18 @@ QList<FileRow> InsertList::rows() const {
   return out;
 }
 
-void InsertList::listmore(const QString& name, const QString& directory) {
+void InsertList::appendRow(const QString& name, const QString& directory) {
   new QTreeWidgetItem(fileList, QStringList{name, directory});
 }
 
-void InsertList::dataact() {
+void InsertList::updateRowsAndCount() {
   for (int i = fileList->topLevelItemCount() - 1; i >= 0; --i)
     if (fileList->topLevelItem(i)->text(0).endsWith(u'.')) delete fileList->takeTopLevelItem(i);
   countLabel->setText(CountText(fileList->topLevelItemCount()));
   removeButton->setEnabled(!fileList->selectedItems().isEmpty());
 }
 
-void InsertList::FlatBttn1_Click() {
+void InsertList::addFilesFromDialog() {
   // Pressed inside the list while it is shown modally: the list stays up and
   // takes the new rows. Hiding it would end its modal loop, and a second
   // exec() cannot run inside the first one.
@@ -144,9 +144,9 @@ void InsertList::FlatBttn1_Click() {
   const QString answer = host_.showAddDialog ? host_.showAddDialog() : QString();
   core_.status(QString());
   if (!answer.isEmpty()) {
-    for (const FileRow& r : AddDialogSelection(answer)) listmore(r.name, r.directory);
+    for (const FileRow& r : AddDialogSelection(answer)) appendRow(r.name, r.directory);
     resortRows();
-    dataact();
+    updateRowsAndCount();
   }
   if (nested) return;
   // Shown again modally, with the new rows below the old ones.
@@ -161,21 +161,21 @@ void InsertList::addDroppedFiles(const QStringList& paths) {
     // A directory is never a file to add, whatever its name looks like.
     if (QFileInfo(p).isDir()) continue;
     const FileRow r = RowFromPath(p);
-    listmore(r.name, r.directory);
+    appendRow(r.name, r.directory);
   }
   resortRows();
-  dataact();
+  updateRowsAndCount();
 }
 
-void InsertList::Command2_Click() {
+void InsertList::removeSelectedFiles() {
   const QList<QTreeWidgetItem*> selected = fileList->selectedItems();
   for (QTreeWidgetItem* it : selected) delete it;
-  dataact();
+  updateRowsAndCount();
 }
 
 void InsertList::clearRows() {
   fileList->clear();
-  dataact();
+  updateRowsAndCount();
 }
 
 void InsertList::unload() {
@@ -184,12 +184,12 @@ void InsertList::unload() {
   unloading_ = false;
 }
 
-void InsertList::Command4_Click() {
+void InsertList::cancelAdding() {
   clearRows();
   unload();
 }
 
-void InsertList::Command3_Click() {
+void InsertList::addToCatalog() {
   const QList<FileRow> list = rows();
   QString folderId;
   if (!list.isEmpty()) {
@@ -214,7 +214,7 @@ void InsertList::Command3_Click() {
   unload();
 }
 
-void InsertList::ListView1_ColumnClick(int column) {
+void InsertList::onHeaderClicked(int column) {
   if (column != sortKey_) sortKey_ = column;
   else sortOrder_ = sortOrder_ == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
   sorted_ = true;
@@ -233,7 +233,7 @@ bool InsertList::eventFilter(QObject* watched, QEvent* event) {
     auto* k = static_cast<QKeyEvent*>(event);
     const auto mods = k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
     if (k->key() == Qt::Key_Delete) {
-      if (mods == Qt::NoModifier && removeButton->isEnabled()) Command2_Click();
+      if (mods == Qt::NoModifier && removeButton->isEnabled()) removeSelectedFiles();
       return true;
     }
     if (k->key() == Qt::Key_A && (k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {

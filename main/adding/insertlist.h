@@ -14,7 +14,7 @@ namespace zuv {
 
 class Core;
 
-// The file-adding list (insertlist): single files collected from the add
+// The file-adding list ("insertlist"): single files collected from the add
 // dialog or dropped from the desktop, added to the selected folder of the
 // active document by "Add to ZUV".
 class InsertList : public QDialog {
@@ -33,36 +33,42 @@ class InsertList : public QDialog {
   InsertList(Core& core, Host host, QWidget* parent = nullptr);
   ~InsertList() override;
 
-  // The load steps; false when the list closed again (no folder to add to).
-  bool Form_Load();
+  // Shows the list; when the active document has no folder the user is
+  // offered to create one, and without one the list closes again (false).
+  bool showForActiveFolder();
 
-  // Public procedures.
-  void FlatBttn1_Click();  // "Add file(s)...": the add dialog, then the list shown modally
-  void listmore(const QString& name, const QString& directory);
-  void dataact();
-  void Command2_Click();  // "Remove file(s)"
-  void Command4_Click();  // "Cancel"
-  void Command3_Click();  // "Add to ZUV"
-  // Rows for dropped files, then dataact.
+  // "Add file(s)...": the add dialog, then the list shown modally.
+  void addFilesFromDialog();
+  void appendRow(const QString& name, const QString& directory);
+  // Drops rows that name no file (ending in "."), then shows the count and
+  // lets "Remove file(s)" follow the selection.
+  void updateRowsAndCount();
+  void removeSelectedFiles();  // "Remove file(s)"
+  void cancelAdding();         // "Cancel": the rows go, the list closes
+  // "Add to ZUV": the rows into the document's selected folder, then the
+  // list closes.
+  void addToCatalog();
+  // Rows for dropped files.
   void addDroppedFiles(const QStringList& paths);
 
   QList<FileRow> rows() const;
 
-  // The controls, with their names in the window.
-  QTreeWidget* fileList = nullptr;        // ListView1: the files to add
-  QLabel* countLabel = nullptr;           // Label1
-  QCheckBox* autoDetag = nullptr;         // Check1: "Auto-detag audio-files"
-  QPushButton* removeButton = nullptr;    // command2: "Remove file(s)"
-  QPushButton* addFilesButton = nullptr;  // FlatBttn1: "Add file(s)..."
-  QPushButton* addButton = nullptr;       // Command3: "Add to ZUV"
-  QPushButton* cancelButton = nullptr;    // Command4: "Cancel"
+  // The controls.
+  QTreeWidget* fileList = nullptr;        // the files to add
+  QLabel* countLabel = nullptr;           // how many files there are
+  QCheckBox* autoDetag = nullptr;         // "Auto-detag audio-files"
+  QPushButton* removeButton = nullptr;    // "Remove file(s)"
+  QPushButton* addFilesButton = nullptr;  // "Add file(s)..."
+  QPushButton* addButton = nullptr;       // "Add to ZUV"
+  QPushButton* cancelButton = nullptr;    // "Cancel"
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void ListView1_ColumnClick(int column);
+  // The same column again reverses the order.
+  void onHeaderClicked(int column);
   void resortRows();
   void clearRows();
   void unload();
@@ -73,7 +79,7 @@ class InsertList : public QDialog {
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
   bool sorted_ = false;
   bool unloading_ = false;
-  bool inModalLoop_ = false;  // FlatBttn1_Click's exec() is running
+  bool inModalLoop_ = false;  // the list is shown modally by addFilesFromDialog
 };
 
 }  // namespace zuv

@@ -71,15 +71,15 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   const FilterInformation start;
   const QString startTexts[4] = {start.fileTypes, start.description, start.copyright, start.version};
   for (int i = 0; i < 4; ++i) {
-    label_[i] = PlainLabel(startTexts[i], infoFrame, QStringLiteral("Label%1").arg(i + 1));
-    info->addWidget(label_[i]);
+    infoLabels_[i] = PlainLabel(startTexts[i], infoFrame, QStringLiteral("Label%1").arg(i + 1));
+    info->addWidget(infoLabels_[i]);
   }
   info->addStretch();
 
   options_ = new QGroupBox(import ? QStringLiteral("ZUV-import-options:") : QStringLiteral("ZUV-export-options:"), this);
   options_->setObjectName(QStringLiteral("Frame3"));
 
-  downloadLink_ = new ClickLabel(QLatin1String(t.downloadCaption), [this] { Label6_Click(); }, this);
+  downloadLink_ = new ClickLabel(QLatin1String(t.downloadCaption), [this] { openDownloadPage(); }, this);
   downloadLink_->setObjectName(QStringLiteral("Label6"));
   downloadLink_->setTextFormat(Qt::PlainText);
   const QUrl page = FilterDownloadPage(core_, kind_);
@@ -96,7 +96,7 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   openButton_->setObjectName(QStringLiteral("Command1"));
   openButton_->setEnabled(false);
   openButton_->setAutoDefault(false);
-  connect(openButton_, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  connect(openButton_, &QPushButton::clicked, this, [this] { openFilter(); });
   close_ = new QPushButton(QStringLiteral("Close"), this);
   close_->setObjectName(QStringLiteral("CloseButton"));
   close_->setAutoDefault(false);
@@ -104,7 +104,7 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   // A row chosen by mouse or keyboard; not the current row the list sets by
   // itself when it takes the focus, which leaves "Open filter" off.
   connect(filterList_, &QListWidget::itemSelectionChanged, this, [this] {
-    if (selectedRow()) List1_Click();
+    if (selectedRow()) showFilterInformation();
   });
 
   auto* top = new QHBoxLayout;
@@ -122,7 +122,7 @@ FilterDialog::FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidg
   resize(560, 400);
 
   loadFilterList();
-  if (selectedRow()) List1_Click();
+  if (selectedRow()) showFilterInformation();
 }
 
 void FilterDialog::finishLoad(int flatWindow) {
@@ -157,14 +157,14 @@ void FilterDialog::chooseRow(int row) {
     const QSignalBlocker quiet(filterList_);
     filterList_->setCurrentRow(row);
   }
-  if (selectedRow()) List1_Click();
+  if (selectedRow()) showFilterInformation();
 }
 
 QString FilterDialog::informationText(int label) const {
-  return label >= 1 && label <= 4 ? label_[label - 1]->text() : QString();
+  return label >= 1 && label <= 4 ? infoLabels_[label - 1]->text() : QString();
 }
 
-void FilterDialog::List1_Click() {
+void FilterDialog::showFilterInformation() {
   openButton_->setEnabled(true);
   const int row = filterList_->currentRow();
   if (row < 0 || row >= rows_.size()) return;
@@ -172,14 +172,14 @@ void FilterDialog::List1_Click() {
   QString why;
   const bool read = ReadFilterInformation(core_.pluginsFolder(), kind_, rows_[row], &info, &why);
   const QString texts[4] = {info.fileTypes, info.description, info.copyright, info.version};
-  for (int i = 0; i < 4; ++i) label_[i]->setText(texts[i]);
+  for (int i = 0; i < 4; ++i) infoLabels_[i]->setText(texts[i]);
   if (!read)
     core_.prompter().tell(QLatin1String(kFilterInfoErrorTitle), QLatin1String(kFilterInfoErrorText), MsgIcon::Critical);
 }
 
-void FilterDialog::Command1_Click() { run(selectedRow()); }
+void FilterDialog::openFilter() { run(selectedRow()); }
 
-void FilterDialog::Label6_Click() {
+void FilterDialog::openDownloadPage() {
   const QUrl page = FilterDownloadPage(core_, kind_);
   if (page.isValid() && host_.openAddress) host_.openAddress(page);
 }

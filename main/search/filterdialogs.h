@@ -38,35 +38,36 @@ struct ExchangeHost {
   std::function<void()> flushEdits;
 };
 
-// The part the import dialog ("ZUV-Import") and the export dialog
-// ("ZUV-Export") share: the filter list (List1, with the hidden List2 kept
-// as the rows' file names), the "Filter information:" frame, the download
-// link and "Open filter".
+// What the import dialog ("ZUV-Import") and the export dialog ("ZUV-Export")
+// share: the filter list (each row with its declaration's file name), the
+// "Filter information:" frame, the download link and "Open filter".
 class FilterDialog : public QDialog {
   Q_OBJECT
  public:
   FilterDialog(Core& core, FilterKind kind, ExchangeHost host, QWidget* parent = nullptr);
 
-  // Event procedures.
-  void List1_Click();
-  void Command1_Click();
-  void Label6_Click();
+  // A row was chosen: its filter's information shows and "Open filter" can act.
+  void showFilterInformation();
+  // "Open filter": runs the chosen filter (the dialog's own run).
+  void openFilter();
+  // The download link: the filters' download page in the browser.
+  void openDownloadPage();
 
   QListWidget* filterList() const { return filterList_; }
-  const QList<FilterRow>& rows() const { return rows_; }  // List2 beside List1
-  // Label1 .. Label4: file types, description, copyright, version.
+  const QList<FilterRow>& rows() const { return rows_; }  // one per list row
+  // The information texts 1 to 4: file types, description, copyright, version.
   QString informationText(int label) const;
   QPushButton* openButton() const { return openButton_; }
   // "Close": leaves the dialog without a run (as Escape and the close box do).
   QPushButton* closeButton() const { return close_; }
   QLabel* downloadLink() const { return downloadLink_; }
-  // Selects a row by program as a click would (List1_Click follows).
+  // Selects a row by program as a click would (its information shows).
   void chooseRow(int row);
 
  protected:
   // The frame of the dialog's own options, below the two upper frames.
   QGroupBox* optionsFrame() const { return options_; }
-  // Form_Load's part after the list: the flat look.
+  // Called by each dialog once its own options are in place: the flat look.
   void finishLoad(int flatWindow);
   virtual void run(const FilterRow* row) = 0;
   const FilterRow* selectedRow() const;
@@ -80,15 +81,16 @@ class FilterDialog : public QDialog {
 
   QList<FilterRow> rows_;
   QListWidget* filterList_ = nullptr;
-  QLabel* label_[4] = {};
+  QLabel* infoLabels_[4] = {};
   QPushButton* openButton_ = nullptr;
   QPushButton* close_ = nullptr;
   QLabel* downloadLink_ = nullptr;
   QGroupBox* options_ = nullptr;
 };
 
-// import: merges a catalog, from the built-in importer or an import filter,
-// into the active document, below its selected folder or at the root.
+// The import dialog ("import"): merges a catalog, from the built-in importer
+// or an import filter, into the active document, below its selected folder
+// or at the root.
 class ImportDialog : public FilterDialog {
   Q_OBJECT
  public:
@@ -104,14 +106,16 @@ class ImportDialog : public FilterDialog {
   QRadioButton* rootOption_ = nullptr;
 };
 
-// export: PLUGINS\export.tmp, prepared by the caller, with its folder section
-// kept, optimised or replaced, to a new catalog or an export filter. The
-// part is backed up when the dialog loads; every run starts from it.
+// The export dialog ("export"): PLUGINS\export.tmp, prepared by the caller,
+// with its folder section kept, optimised or replaced, to a new catalog or an
+// export filter. The file is backed up when the dialog loads; every run
+// starts from that copy.
 class ExportDialog : public FilterDialog {
   Q_OBJECT
  public:
   ExportDialog(Core& core, ExchangeHost host, QWidget* parent = nullptr);
-  QRadioButton* option(int n) const { return option_[n - 1]; }  // Option1 .. Option3
+  // The folder-section choices 1 to 3, in the order the dialog shows them.
+  QRadioButton* option(int n) const { return option_[n - 1]; }
   TocMode tocMode() const;
   // The date written by mode "new" (tests fix it).
   QString dateText;
@@ -124,9 +128,9 @@ class ExportDialog : public FilterDialog {
   bool backedUp_ = false;
 };
 
-// The commands: the import dialog modal without an owner (impfromfile_Click),
-// the export dialog modal over the main window (exportall_Click and the
-// others, after they have written PLUGINS\export.tmp).
+// The commands: the import dialog modal without an owner, the export dialog
+// modal over the main window (after the export commands have written
+// PLUGINS\export.tmp).
 void ShowImportDialog(Core& core, const ExchangeHost& host);
 void ShowExportDialog(Core& core, const ExchangeHost& host);
 

@@ -78,17 +78,17 @@ FolderFinderDialog::FolderFinderDialog(Core& core, ChildWindow& document, QWidge
   layout->addWidget(jumpButton_);
   resize(560, 420);
 
-  // Form_Load: the flat look always.
+  // This dialog has the flat look whatever the options say.
   Flattener(this, FlatWindow::FolderFinder);
   fieldList_->addItems({QStringLiteral("Name"), QStringLiteral("Description"), QStringLiteral("Name or Description")});
   fieldList_->setCurrentIndex(0);
   comparisonList_->addItems({QStringLiteral("Is"), QStringLiteral("Contains")});
   comparisonList_->setCurrentIndex(1);
 
-  connect(findButton_, &QPushButton::clicked, this, &FolderFinderDialog::FlatBttn1_Click);
-  connect(jumpButton_, &QPushButton::clicked, this, &FolderFinderDialog::FlatBttn2_Click);
-  connect(searchText_, &QLineEdit::returnPressed, this, &FolderFinderDialog::FlatBttn1_Click);
-  connect(results_, &QTreeWidget::itemDoubleClicked, this, [this] { FlatBttn2_Click(); });
+  connect(findButton_, &QPushButton::clicked, this, &FolderFinderDialog::findFolders);
+  connect(jumpButton_, &QPushButton::clicked, this, &FolderFinderDialog::jumpToSelectedFolder);
+  connect(searchText_, &QLineEdit::returnPressed, this, &FolderFinderDialog::findFolders);
+  connect(results_, &QTreeWidget::itemDoubleClicked, this, [this] { jumpToSelectedFolder(); });
   // A jump needs one found folder: without one the button is greyed.
   jumpButton_->setEnabled(false);
   connect(results_, &QTreeWidget::itemSelectionChanged, this,
@@ -116,7 +116,7 @@ void FolderFinderDialog::showEvent(QShowEvent* event) {
   searchText_->setFocus();
 }
 
-void FolderFinderDialog::FlatBttn1_Click() {
+void FolderFinderDialog::findFolders() {
   core_.status(QStringLiteral("Folder-Search in Progress..."));
   results_->clear();
   FolderQuery q;
@@ -143,7 +143,7 @@ void FolderFinderDialog::FlatBttn1_Click() {
   countLabel_->setText(FolderCountText(results_->topLevelItemCount()));
 }
 
-void FolderFinderDialog::FlatBttn2_Click() {
+void FolderFinderDialog::jumpToSelectedFolder() {
   if (results_->topLevelItemCount() == 0) return;
   const QList<QTreeWidgetItem*> selected = results_->selectedItems();
   if (selected.size() != 1) return;

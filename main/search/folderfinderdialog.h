@@ -17,7 +17,7 @@ namespace zuv {
 class ChildWindow;
 class Core;
 
-// findfolder: the modal "Find ZUV-Folder" window. It searches the folder tree
+// The modal "Find ZUV-Folder" window ("findfolder"). It searches the folder tree
 // of a document window by name or description and jumps to a found folder;
 // after a jump it closes itself.
 class FolderFinderDialog : public QDialog {
@@ -25,8 +25,11 @@ class FolderFinderDialog : public QDialog {
  public:
   FolderFinderDialog(Core& core, ChildWindow& document, QWidget* parent = nullptr);
 
-  void FlatBttn1_Click();  // "Find."
-  void FlatBttn2_Click();  // the jump
+  // "Find." (also Return in the search text): lists the matching folders.
+  void findFolders();
+  // The jump button (also a double click on a row): selects the found
+  // folder in the document and closes the dialog.
+  void jumpToSelectedFolder();
 
   QLineEdit* searchText() const { return searchText_; }
   QComboBox* fieldList() const { return fieldList_; }

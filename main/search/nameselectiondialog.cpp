@@ -263,20 +263,20 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   layout->addLayout(bottom);
   resize(1000, 560);
 
-  connect(addButton, &QPushButton::clicked, this, [this] { Command3_Click(); });
-  connect(removeButton, &QPushButton::clicked, this, [this] { Command4_Click(); });
-  connect(swapButton, &QPushButton::clicked, this, [this] { Command13_Click(); });
-  connect(addAllButton, &QPushButton::clicked, this, [this] { Command5_Click(); });
-  connect(removeAllButton, &QPushButton::clicked, this, [this] { Command6_Click(); });
-  connect(invertAllButton, &QPushButton::clicked, this, [this] { command2_Click(); });
-  connect(addChosenButton, &QPushButton::clicked, this, [this] { Command7_Click(); });
-  connect(removeChosenButton, &QPushButton::clicked, this, [this] { Command8_Click(); });
-  connect(allSelectAllButton, &QPushButton::clicked, this, [this] { Command9_Click(); });
-  connect(allInvertButton, &QPushButton::clicked, this, [this] { Command10_Click(); });
-  connect(selectionSelectAllButton, &QPushButton::clicked, this, [this] { Command11_Click(); });
-  connect(selectionInvertButton, &QPushButton::clicked, this, [this] { Command12_Click(); });
-  connect(allDetails_, &QCheckBox::clicked, this, [this] { Check1_Click(); });
-  connect(selectionDetails_, &QCheckBox::clicked, this, [this] { Check2_Click(); });
+  connect(addButton, &QPushButton::clicked, this, [this] { addMatchesToSelection(); });
+  connect(removeButton, &QPushButton::clicked, this, [this] { removeMatchesFromSelection(); });
+  connect(swapButton, &QPushButton::clicked, this, [this] { swapMatchesInSelection(); });
+  connect(addAllButton, &QPushButton::clicked, this, [this] { addAllToSelection(); });
+  connect(removeAllButton, &QPushButton::clicked, this, [this] { removeAllFromSelection(); });
+  connect(invertAllButton, &QPushButton::clicked, this, [this] { invertSelection(); });
+  connect(addChosenButton, &QPushButton::clicked, this, [this] { addHighlightedFiles(); });
+  connect(removeChosenButton, &QPushButton::clicked, this, [this] { removeHighlightedFiles(); });
+  connect(allSelectAllButton, &QPushButton::clicked, this, [this] { highlightAllFiles(); });
+  connect(allInvertButton, &QPushButton::clicked, this, [this] { invertAllFilesHighlight(); });
+  connect(selectionSelectAllButton, &QPushButton::clicked, this, [this] { highlightAllSelectedFiles(); });
+  connect(selectionInvertButton, &QPushButton::clicked, this, [this] { invertSelectedFilesHighlight(); });
+  connect(allDetails_, &QCheckBox::clicked, this, [this] { applyAllFilesDetailsOption(); });
+  connect(selectionDetails_, &QCheckBox::clicked, this, [this] { applySelectedFilesDetailsOption(); });
   connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
 
   // Opening: the flat look, the list looks, the choice lists, the rows.
@@ -304,8 +304,8 @@ NameSelectionDialog::NameSelectionDialog(Core& core, ChildWindow& document, QWid
   for (QAbstractItemModel* model : {static_cast<QAbstractItemModel*>(allModel_), static_cast<QAbstractItemModel*>(selectionModel_)})
     connect(model, &QAbstractItemModel::modelReset, this, followHighlight);
   followHighlight();
-  ListLoaD();
-  Infoacto();
+  loadRows();
+  showSelectionCount();
   searchText_->setFocus();
 }
 
@@ -313,7 +313,7 @@ QPushButton* NameSelectionDialog::button(const QString& objectName) const {
   return findChild<QPushButton*>(objectName);
 }
 
-void NameSelectionDialog::ListLoaD() {
+void NameSelectionDialog::loadRows() {
   const quint32 n = rows_.rowCount();
   core_.status(QStringLiteral("Preparing detailled Name Selection for ") + QString::number(n) +
                QStringLiteral(" files..."));
@@ -331,7 +331,7 @@ void NameSelectionDialog::ListLoaD() {
 
 void NameSelectionDialog::refreshSelectionList() { selectionModel_->setPositions(selection_.positions()); }
 
-void NameSelectionDialog::Infoacto() { countLabel_->setText(SelectionCountText(selection_.count())); }
+void NameSelectionDialog::showSelectionCount() { countLabel_->setText(SelectionCountText(selection_.count())); }
 
 void NameSelectionDialog::SelFiltering(int action) {
   HiddenWhile hidden(selectionList_);
@@ -341,41 +341,41 @@ void NameSelectionDialog::SelFiltering(int action) {
   refreshSelectionList();
 }
 
-void NameSelectionDialog::Command3_Click() {
+void NameSelectionDialog::addMatchesToSelection() {
   SelFiltering(1);
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command4_Click() {
+void NameSelectionDialog::removeMatchesFromSelection() {
   SelFiltering(2);
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command13_Click() {
+void NameSelectionDialog::swapMatchesInSelection() {
   SelFiltering(3);
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command5_Click() {
+void NameSelectionDialog::addAllToSelection() {
   {
     HiddenWhile hidden(selectionList_);
     selection_.clear();
     for (quint32 p = 1; p <= rows_.rowCount(); ++p) selection_.FileSelAdd(p);
     refreshSelectionList();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command6_Click() {
+void NameSelectionDialog::removeAllFromSelection() {
   {
     HiddenWhile hidden(selectionList_);
     selection_.clear();
     refreshSelectionList();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::command2_Click() {
+void NameSelectionDialog::invertSelection() {
   {
     HiddenWhile hidden(selectionList_);
     core_.status(QStringLiteral("Inverting Selection..."));
@@ -383,7 +383,7 @@ void NameSelectionDialog::command2_Click() {
     core_.status(QString());
     refreshSelectionList();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
 std::vector<quint32> NameSelectionDialog::highlighted(EntryListView* list, NameSelectionListModel* model) const {
@@ -394,7 +394,7 @@ std::vector<quint32> NameSelectionDialog::highlighted(EntryListView* list, NameS
   return out;
 }
 
-void NameSelectionDialog::Command7_Click() {
+void NameSelectionDialog::addHighlightedFiles() {
   core_.status(QStringLiteral("Adding Entries to selection..."));
   {
     HiddenWhile hidden(selectionList_);
@@ -402,53 +402,55 @@ void NameSelectionDialog::Command7_Click() {
     refreshSelectionList();
   }
   core_.status(QString());
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command8_Click() {
+void NameSelectionDialog::removeHighlightedFiles() {
   {
     HiddenWhile hidden(selectionList_);
     for (quint32 p : highlighted(selectionList_, selectionModel_)) selection_.remove(p);
     refreshSelectionList();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command9_Click() {
+void NameSelectionDialog::highlightAllFiles() {
   {
     HiddenWhile hidden(allList_);
     allList_->selectAllRows();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command10_Click() {
+void NameSelectionDialog::invertAllFilesHighlight() {
   {
     HiddenWhile hidden(allList_);
     allList_->invertRowSelection();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command11_Click() {
+void NameSelectionDialog::highlightAllSelectedFiles() {
   {
     HiddenWhile hidden(selectionList_);
     selectionList_->selectAllRows();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Command12_Click() {
+void NameSelectionDialog::invertSelectedFilesHighlight() {
   {
     HiddenWhile hidden(selectionList_);
     selectionList_->invertRowSelection();
   }
-  Infoacto();
+  showSelectionCount();
 }
 
-void NameSelectionDialog::Check1_Click() { allList_->setViewMode(allDetails_->isChecked() ? 3 : 2); }
+void NameSelectionDialog::applyAllFilesDetailsOption() { allList_->setViewMode(allDetails_->isChecked() ? 3 : 2); }
 
-void NameSelectionDialog::Check2_Click() { selectionList_->setViewMode(selectionDetails_->isChecked() ? 3 : 2); }
+void NameSelectionDialog::applySelectedFilesDetailsOption() {
+  selectionList_->setViewMode(selectionDetails_->isChecked() ? 3 : 2);
+}
 
 void NameSelectionDialog::keepHighlightWhileSorting(EntryListView* list, NameSelectionListModel* model) {
   // A highlight of many rows is carried over as intervals of the new order,

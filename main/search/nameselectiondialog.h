@@ -58,7 +58,7 @@ class NameSelectionListModel : public QAbstractTableModel {
   Qt::SortOrder sortOrder_ = Qt::AscendingOrder;
 };
 
-// NameSelection: the modal "Entry Name Selection" dialog over a document
+// The modal "Entry Name Selection" dialog ("NameSelection") over a document
 // window's entry list. It copies the list's rows and selection when it
 // opens and, however it is closed, replaces the list's selection with the
 // entries of its selection list.
@@ -67,22 +67,28 @@ class NameSelectionDialog : public QDialog {
  public:
   NameSelectionDialog(Core& core, ChildWindow& document, QWidget* parent = nullptr);
 
-  // Event procedures (Part names).
-  void Command3_Click();   // "Add to selection"
-  void Command4_Click();   // "Remove from selection"
-  void Command13_Click();  // "Swap state"
-  void Command5_Click();   // "Add all"
-  void Command6_Click();   // "Remove all"
-  void command2_Click();   // "Invert all"
-  void Command7_Click();   // "->"
-  void Command8_Click();   // "<-"
-  void Command9_Click();   // "Select all" (all files)
-  void Command10_Click();  // "Invert" (all files)
-  void Command11_Click();  // "Select all" (selected files)
-  void Command12_Click();  // "Invert" (selected files)
-  void Check1_Click();
-  void Check2_Click();
-  void Infoacto();
+  // The criteria's buttons: the filter adds the matching entries to the
+  // selection, removes them from it, or swaps their state.
+  void addMatchesToSelection();       // "Add to selection"
+  void removeMatchesFromSelection();  // "Remove from selection"
+  void swapMatchesInSelection();      // "Swap state"
+  // The whole selection: every entry in, none, or each one's state swapped.
+  void addAllToSelection();       // "Add all"
+  void removeAllFromSelection();  // "Remove all"
+  void invertSelection();         // "Invert all"
+  // The rows highlighted in one list move to the other.
+  void addHighlightedFiles();     // "->"
+  void removeHighlightedFiles();  // "<-"
+  // The highlight under each list.
+  void highlightAllFiles();             // "Select all" under "All files:"
+  void invertAllFilesHighlight();       // "Invert" under "All files:"
+  void highlightAllSelectedFiles();     // "Select all" under "Selected files:"
+  void invertSelectedFilesHighlight();  // "Invert" under "Selected files:"
+  // "View details" under each list: the report view or the list view.
+  void applyAllFilesDetailsOption();
+  void applySelectedFilesDetailsOption();
+  // "Currently selected: N files" below the lists.
+  void showSelectionCount();
   // The filter run with action 1, 2 or anything else (swap).
   void SelFiltering(int action);
 
@@ -103,7 +109,9 @@ class NameSelectionDialog : public QDialog {
   void done(int result) override;
 
  private:
-  void ListLoaD();
+  // Fills the left list with every row and the right one with the rows
+  // selected in the document.
+  void loadRows();
   void refreshSelectionList();
   // The highlighted rows of a list as entry positions, ascending.
   std::vector<quint32> highlighted(EntryListView* list, NameSelectionListModel* model) const;
@@ -129,8 +137,8 @@ class NameSelectionDialog : public QDialog {
   bool applied_ = false;
 };
 
-// selmnumnu_Click's dialog: shown modally over the owner when the document's
-// entry list has at least one row.
+// The name selection command: the dialog shown modally over the owner when
+// the document's entry list has at least one row.
 void ShowNameSelection(Core& core, ChildWindow& document, QWidget* owner);
 
 }  // namespace zuv

@@ -10,7 +10,7 @@ namespace zuv {
 SearchWindows::SearchWindows(Core& core, QMdiArea* area, SearchHost host, QObject* parent)
     : QObject(parent), core_(core), area_(area), host_(std::move(host)) {
   connect(area_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
-    if (sub && sub == sub_ && window_) window_->Form_Activate();
+    if (sub && sub == sub_ && window_) window_->onActivated();
   });
 }
 
@@ -32,11 +32,11 @@ SearchWindow* SearchWindows::open(const QString& caption) {
     window_ = w;
     sub_ = sub;
   }
-  window_->docucache();
+  window_->refreshSources();
   window_->chooseSource(caption);
   sub_->show();
   if (area_->activeSubWindow() == sub_)
-    window_->Form_Activate();
+    window_->onActivated();
   else
     area_->setActiveSubWindow(sub_);
   return window_;

@@ -29,7 +29,7 @@ class SearchWindows : public QObject {
   std::function<void(QMdiSubWindow*)> placeChild;
 
   SearchWindow* window() const { return window_; }
-  // searchmnu_Click's part on the search window: loaded when it is not,
+  // The search command's part on the search window: loaded when it is not,
   // its source list refreshed with the caption chosen, shown and activated.
   SearchWindow* open(const QString& caption);
 

@@ -161,19 +161,19 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
   // The buttons that search, read or write catalogs run as commands: a
   // failure inside ends the command with a message, not the program.
   connect(newResultButton_, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"New Search-Result\""), [this] { Command1_Click(); }));
+          GuardedSlot(core_, QStringLiteral("\"New Search-Result\""), [this] { newSearchResult(); }));
   connect(removeButton_, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"Remove from result\""), [this] { FlatBttn2_Click(); }));
-  connect(clearButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn1_Click);
+          GuardedSlot(core_, QStringLiteral("\"Remove from result\""), [this] { removeFromResult(); }));
+  connect(clearButton_, &QPushButton::clicked, this, &SearchWindow::clearResult);
   connect(exportButton_, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"Export\""), [this] { Command4_Click(); }));
-  connect(pickValuesButton_, &QPushButton::clicked, this, &SearchWindow::FlatBttn3_Click);
+          GuardedSlot(core_, QStringLiteral("\"Export\""), [this] { exportResult(); }));
+  connect(pickValuesButton_, &QPushButton::clicked, this, &SearchWindow::insertPickedValues);
   connect(jumpButton_, &QPushButton::clicked, this,
-          GuardedSlot(core_, QStringLiteral("\"Jump to ZUV-entry\""), [this] { FlatBttn4_Click(); }));
-  connect(panelToggle_, &QPushButton::clicked, this, &SearchWindow::nothemes_Click);
-  connect(treeOption_, &QRadioButton::clicked, this, &SearchWindow::Option2_Click);
-  connect(folderOption_, &QRadioButton::clicked, this, &SearchWindow::Option3_Click);
-  connect(sourceList_, &QComboBox::currentTextChanged, this, [this] { docucache(); });
+          GuardedSlot(core_, QStringLiteral("\"Jump to ZUV-entry\""), [this] { jumpToEntry(); }));
+  connect(panelToggle_, &QPushButton::clicked, this, &SearchWindow::togglePanel);
+  connect(treeOption_, &QRadioButton::clicked, this, &SearchWindow::onSelectedPartChosen);
+  connect(folderOption_, &QRadioButton::clicked, this, &SearchWindow::onSelectedPartChosen);
+  connect(sourceList_, &QComboBox::currentTextChanged, this, [this] { refreshSources(); });
   sourceList_->installEventFilter(this);
   // A header click sorts the list from then on; until then the rows stand in
   // the order they were read and no column shows a sort mark.
@@ -182,7 +182,7 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
     model_->setSorted(true);
     list_->header()->setSortIndicatorShown(true);
   });
-  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { listclickinfo(); });
+  connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { followResultSelection(); });
   for (QAbstractItemView* v : {static_cast<QAbstractItemView*>(list_->reportView()),
                                static_cast<QAbstractItemView*>(list_->iconView())}) {
     v->installEventFilter(this);
@@ -197,19 +197,19 @@ SearchWindow::SearchWindow(Core& core, SearchHost host, QWidget* parent)
 
   pickValues = [this](const QString& preset) {
     ValuePickerDialog picker(core_, host_.owner);
-    picker.ReturnPickValue(preset);
+    picker.prepare(preset);
     picker.exec();
     return core_.PickedValue;
   };
 
-  Form_Load();
+  setUpFromOptions();
   updateResultButtons();
   resize(760, 520);
 }
 
 SearchWindow::~SearchWindow() = default;
 
-void SearchWindow::Form_Load() {
+void SearchWindow::setUpFromOptions() {
   Flattener(this, FlatWindow::Search, core_.options.FLATTENCONTROLS);
   ApplyListViewOptions(*list_, core_);
   ApplyListStyle(*list_, core_);
@@ -252,7 +252,7 @@ void SearchWindow::layOut() {
   frames_->setGeometry(0, kStripHeight, w, std::max(0, panel - kStripHeight));
 }
 
-void SearchWindow::nothemes_Click() {
+void SearchWindow::togglePanel() {
   if (sourceFrame_->isVisibleTo(this)) {
     sourceFrame_->hide();
     criteriaPanel_->hide();
@@ -278,17 +278,17 @@ void SearchWindow::nothemes_Click() {
 
 // --- the main window's state ----------------------------------------------------
 
-void SearchWindow::selEcTionizo() {
+void SearchWindow::disableDocumentMenus() {
   if (host_.setMenuEnabled)
     for (const char* key : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile4", "mnuFile3", "mnuFile5"})
       host_.setMenuEnabled(QString::fromLatin1(key), false);
   if (host_.realSelectionizer) host_.realSelectionizer(u'0', u'0', u'0', u'0', false);
 }
 
-void SearchWindow::Form_Activate() {
+void SearchWindow::onActivated() {
   searchText_->setFocus();
-  selEcTionizo();
-  docucache();
+  disableDocumentMenus();
+  refreshSources();
 }
 
 std::vector<ChildWindow*> SearchWindow::documentsCalled(const QString& caption) const {
@@ -299,10 +299,10 @@ std::vector<ChildWindow*> SearchWindow::documentsCalled(const QString& caption) 
   return out;
 }
 
-void SearchWindow::docucache() {
+void SearchWindow::refreshSources() {
   // Refilling the list changes its text: that must not come back here.
-  if (inDocucache_) return;
-  inDocucache_ = true;
+  if (refreshingSources_) return;
+  refreshingSources_ = true;
   const QString remembered = sourceList_->currentText();
   {
     const QSignalBlocker block(sourceList_);
@@ -324,7 +324,7 @@ void SearchWindow::docucache() {
     }
   }
   newResultButton_->setEnabled(!sourceList_->currentText().isEmpty());
-  inDocucache_ = false;
+  refreshingSources_ = false;
 }
 
 void SearchWindow::chooseSource(const QString& caption) {
@@ -335,13 +335,11 @@ void SearchWindow::chooseSource(const QString& caption) {
   newResultButton_->setEnabled(!sourceList_->currentText().isEmpty());
 }
 
-void SearchWindow::Option2_Click() {
+void SearchWindow::onSelectedPartChosen() {
   if (core_.SearchSplitMode) return;
   core_.SearchSplitMode = true;
   for (ChildWindow* w : documentsCalled(sourceList_->currentText())) w->SearchInit();
 }
-
-void SearchWindow::Option3_Click() { Option2_Click(); }
 
 // --- the runs ----------------------------------------------------------------
 
@@ -366,7 +364,7 @@ void SearchWindow::showResult(SearchResult result) {
   foundLabel_->setText(FoundLabelText(model_->rowCount()));
 }
 
-void SearchWindow::Command1_Click() {
+void SearchWindow::newSearchResult() {
   const QString tag = sourceList_->currentText();
   SearchResult result;
   // The list is not redrawn while the run goes on.
@@ -377,27 +375,27 @@ void SearchWindow::Command1_Click() {
     showResult(std::move(result));
   }
   list_->show();
-  listclickinfo();
+  followResultSelection();
 }
 
-void SearchWindow::FlatBttn2_Click() {
+void SearchWindow::removeFromResult() {
   if (model_->rowCount() == 0) return;
   SearchResult result;
   list_->hide();
   if (engine_.RemoveFromResult(criteria(), source(), result)) showResult(std::move(result));
   list_->show();
-  listclickinfo();
+  followResultSelection();
 }
 
-void SearchWindow::FlatBttn1_Click() {
+void SearchWindow::clearResult() {
   ClearSearchResult(core_);
   searched_ = false;
   model_->clear();
   foundLabel_->setText(FoundLabelText(0));
-  listclickinfo();
+  followResultSelection();
 }
 
-void SearchWindow::Command4_Click() {
+void SearchWindow::exportResult() {
   QString why;
   if (PrepareResultExport(core_, &why)) {
     if (host_.showExportDialog) host_.showExportDialog();
@@ -407,14 +405,14 @@ void SearchWindow::Command4_Click() {
   }
 }
 
-void SearchWindow::FlatBttn3_Click() {
+void SearchWindow::insertPickedValues() {
   const QString picked = pickValues ? pickValues(fieldList_->currentText()) : QString();
   // In place of the selected text, at the cursor; the user goes on typing there.
   searchText_->insert(picked);
   searchText_->setFocus();
 }
 
-void SearchWindow::FlatBttn4_Click() {
+void SearchWindow::jumpToEntry() {
   ChildWindow* doc = nullptr;
   if (host_.documents)
     for (ChildWindow* w : host_.documents())
@@ -461,7 +459,7 @@ void SearchWindow::summary() {
   host_.summarizeCounts(rows, selected, rows > 0 ? model_->totalSize() : 0, selectedSize);
 }
 
-void SearchWindow::listclickinfo() {
+void SearchWindow::followResultSelection() {
   summary();
   // The jump button: enabled while exactly one row is selected.
   const QList<QPair<int, int>> sel = list_->selectedRowIntervals();
@@ -480,7 +478,7 @@ void SearchWindow::updateResultButtons() {
   exportButton_->setEnabled(bool(host_.showExportDialog) && (hits || searched_));
 }
 
-void SearchWindow::ListView1_DblClick() {
+void SearchWindow::executeSelectedResults() {
   if (host_.dispatch) host_.dispatch(QStringLiteral("search_results_execute"));
 }
 
@@ -499,24 +497,24 @@ void SearchWindow::setListViewMode(int mode) { list_->setViewMode(mode); }
 
 void SearchWindow::selallmnumnu_Click() {
   if (model_->rowCount() > 0) list_->selectAllRows();
-  listclickinfo();
+  followResultSelection();
 }
 
 void SearchWindow::invselmnumnu_Click() {
   list_->invertRowSelection();
-  listclickinfo();
+  followResultSelection();
 }
 
 bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (watched == sourceList_) {
-    if (type == QEvent::FocusOut) docucache();
+    if (type == QEvent::FocusOut) refreshSources();
     return false;
   }
   QAbstractItemView* report = list_->reportView();
   QAbstractItemView* icons = list_->iconView();
   if (watched == report || watched == icons) {
-    if (type == QEvent::FocusOut) listclickinfo();
+    if (type == QEvent::FocusOut) followResultSelection();
     if (type != QEvent::KeyPress) return false;
     auto* ke = static_cast<QKeyEvent*>(event);
     const Qt::KeyboardModifiers mods = ke->modifiers() & ~Qt::KeypadModifier;
@@ -529,7 +527,7 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {
-      ListView1_DblClick();
+      executeSelectedResults();
       return true;
     }
     return false;
@@ -543,14 +541,14 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
           summaryTimer_->start();
         break;
       case QEvent::MouseButtonRelease:
-        listclickinfo();
+        followResultSelection();
         break;
       case QEvent::MouseMove:
         summaryTimer_->start();
         break;
       case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-          ListView1_DblClick();
+          executeSelectedResults();
           return true;
         }
         break;

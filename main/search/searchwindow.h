@@ -45,7 +45,7 @@ struct SearchHost {
   std::function<void()> showExportDialog;
 };
 
-// searcher: the modeless "Search ZUV" child window. The user picks a source
+// The modeless "Search ZUV" child window ("searcher"). The user picks a source
 // document and scope, sets the criteria and runs the search engine; the
 // result list can be sorted, narrowed, exported, cleared, and a row's entry
 // shown in its document.
@@ -55,28 +55,35 @@ class SearchWindow : public QWidget, public ChildWindow {
   SearchWindow(Core& core, SearchHost host, QWidget* parent = nullptr);
   ~SearchWindow() override;
 
-  // Chooses a document in the source list by its caption (searchmnu_Click).
+  // Chooses a document in the source list by its caption (the search command).
   void chooseSource(const QString& caption);
 
-  // Public procedures.
-  void selEcTionizo();
-  void listclickinfo();
-  void docucache();
-  void ListView1_DblClick();
+  // Greys the main window's folder, path and file menus and the commands on
+  // a document's selection: they have no document to act on here.
+  void disableDocumentMenus();
+  // The result list's selection changed: the counts, the jump button, the
+  // result buttons and the main window's menus follow it.
+  void followResultSelection();
+  // Lists the open documents as sources again, keeping the chosen one; the
+  // chosen document's copies for the search are brought up to date.
+  void refreshSources();
+  // A double click or Return on the results: the main window's "Execute".
+  void executeSelectedResults();
   // The window was activated: the search text takes the focus, the menus
   // and the source copies are brought up to date.
-  void Form_Activate();
+  void onActivated();
 
-  // Handlers of the buttons and options.
-  void Command1_Click();   // "New Search-Result"
-  void FlatBttn2_Click();  // "Remove from result"
-  void FlatBttn1_Click();  // "Clear"
-  void Command4_Click();   // "Export..."
-  void FlatBttn3_Click();  // "..." (value picker)
-  void FlatBttn4_Click();  // "Jump to ZUV-entry"
-  void nothemes_Click();   // collapse and expand the panel
-  void Option2_Click();
-  void Option3_Click();
+  // The buttons and options.
+  void newSearchResult();       // "New Search-Result"
+  void removeFromResult();      // "Remove from result"
+  void clearResult();           // "Clear"
+  void exportResult();          // "Export..."
+  void insertPickedValues();    // "..." (the value picker)
+  void jumpToEntry();           // "Jump to ZUV-entry"
+  void togglePanel();           // collapses and expands the panel
+  // "Search in selected (sub-) tree" or "... folder": the documents prepare
+  // their copies of the selected part.
+  void onSelectedPartChosen();
 
   // The criteria as the controls hold them, and the chosen source option.
   SearchCriteria criteria() const;
@@ -88,7 +95,7 @@ class SearchWindow : public QWidget, public ChildWindow {
   // The value picker: tests put their own in place of the modal dialog.
   std::function<QString(const QString& preset)> pickValues;
 
-  // Parts, for the main window and tests.
+  // Its widgets, for the main window and tests.
   EntryListView* resultList() const { return list_; }
   SearchResultModel* resultModel() const { return model_; }
   QWidget* panel() const { return panel_; }
@@ -117,7 +124,8 @@ class SearchWindow : public QWidget, public ChildWindow {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void Form_Load();
+  // The look the options ask for, the column layout and the choice lists.
+  void setUpFromOptions();
   void layOut();
   void showResult(SearchResult result);
   // Remove, Clear and Export can act only on a result.
@@ -131,7 +139,7 @@ class SearchWindow : public QWidget, public ChildWindow {
   SearchEngine engine_;
   QString resultTag_;
   int jumpRow_ = -1;
-  bool inDocucache_ = false;
+  bool refreshingSources_ = false;
   bool searched_ = false;  // a search has run since the window opened or was cleared
 
   EntryListView* list_ = nullptr;

@@ -47,34 +47,34 @@ ValuePickerDialog::ValuePickerDialog(Core& core, QWidget* parent) : QDialog(pare
   layout->addLayout(buttons);
   resize(340, 420);
 
-  // Form_Load: the flat look always.
+  // This dialog has the flat look whatever the options say.
   Flattener(this, FlatWindow::ValuePicker);
   core_.PickedValue.clear();
   categories_->addItems(PickerCategories());
   categories_->setCurrentIndex(-1);
-  connect(categories_, &QComboBox::currentIndexChanged, this, [this] { pickact(); });
-  connect(pickButton_, &QPushButton::clicked, this, &ValuePickerDialog::FlatBttn1_Click);
-  connect(cancelButton_, &QPushButton::clicked, this, &ValuePickerDialog::FlatBttn2_Click);
-  connect(values_, &QListWidget::itemDoubleClicked, this, [this] { FlatBttn1_Click(); });
+  connect(categories_, &QComboBox::currentIndexChanged, this, [this] { showCategoryValues(); });
+  connect(pickButton_, &QPushButton::clicked, this, &ValuePickerDialog::pickSelectedValues);
+  connect(cancelButton_, &QPushButton::clicked, this, &ValuePickerDialog::cancelPick);
+  connect(values_, &QListWidget::itemDoubleClicked, this, [this] { pickSelectedValues(); });
 }
 
-void ValuePickerDialog::ReturnPickValue(const QString& preset) {
+void ValuePickerDialog::prepare(const QString& preset) {
   core_.PickedValue.clear();
   const QSignalBlocker block(categories_);
   categories_->setCurrentIndex(categories_->findText(PickerPreset(preset), Qt::MatchExactly));
-  pickact();
+  showCategoryValues();
   values_->setFocus();
 }
 
-void ValuePickerDialog::pickact() {
+void ValuePickerDialog::showCategoryValues() {
   values_->clear();
-  for (const QString& v : PickerValues(core_, categories_->currentText())) PickListAdder(v);
+  for (const QString& v : PickerValues(core_, categories_->currentText())) addValue(v);
   if (values_->count() > 0) values_->setCurrentRow(0, QItemSelectionModel::NoUpdate);
 }
 
-void ValuePickerDialog::PickListAdder(const QString& addwhat) { values_->addItem(addwhat); }
+void ValuePickerDialog::addValue(const QString& value) { values_->addItem(value); }
 
-void ValuePickerDialog::FlatBttn1_Click() {
+void ValuePickerDialog::pickSelectedValues() {
   QStringList picked;
   for (int r = 0; r < values_->count(); ++r)
     if (values_->item(r)->isSelected()) picked << values_->item(r)->text();
@@ -83,7 +83,7 @@ void ValuePickerDialog::FlatBttn1_Click() {
   accept();
 }
 
-void ValuePickerDialog::FlatBttn2_Click() {
+void ValuePickerDialog::cancelPick() {
   core_.PickedValue.clear();
   reject();
 }

@@ -10,7 +10,7 @@ namespace zuv {
 
 class Core;
 
-// pickvals: the modal "Important Variables/Constants" dialog. The user picks
+// The modal "Important Variables/Constants" dialog ("pickvals"). The user picks
 // a category and one or more of its values; "Pick" leaves them in the core's
 // PickedValue, each in double quotes; "Cancel" and the close box leave it
 // empty.
@@ -21,13 +21,13 @@ class ValuePickerDialog : public QDialog {
 
   // Prepares one use: PickedValue empty, the category of the preset chosen
   // ("Bitrate (kbps)" when the preset is none of the seven), its values listed.
-  void ReturnPickValue(const QString& preset = QStringLiteral("Bitrate (kbps)"));
+  void prepare(const QString& preset = QStringLiteral("Bitrate (kbps)"));
   // Lists the values of the chosen category.
-  void pickact();
-  void PickListAdder(const QString& addwhat);
+  void showCategoryValues();
+  void addValue(const QString& value);
   // "Pick" (also a double click on a value) and "Cancel".
-  void FlatBttn1_Click();
-  void FlatBttn2_Click();
+  void pickSelectedValues();
+  void cancelPick();
 
   QComboBox* categories() const { return categories_; }
   QListWidget* values() const { return values_; }

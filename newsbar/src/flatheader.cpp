@@ -6,7 +6,7 @@
 
 namespace ZUVNewsClient {
 
-bool cFlatHeader::Attach(QAbstractItemView* list) {
+bool FlatHeader::Attach(QAbstractItemView* list) {
   if (!list) return false;
   QHeaderView* header = list->findChild<QHeaderView*>();
   if (!header) return false;
@@ -16,9 +16,9 @@ bool cFlatHeader::Attach(QAbstractItemView* list) {
   return true;
 }
 
-void cFlatHeader::ThinBorder(QFrame* list, bool bState) {
+void FlatHeader::ThinBorder(QFrame* list, bool thin) {
   if (!list) return;
-  if (bState) {
+  if (thin) {
     list->setFrameStyle(QFrame::Box | QFrame::Plain);
     list->setLineWidth(1);
   } else {
@@ -26,12 +26,11 @@ void cFlatHeader::ThinBorder(QFrame* list, bool bState) {
   }
 }
 
-void cFlatHeader::LVFlatScrollBars(QAbstractScrollArea* list, bool bValue) {
+void FlatHeader::FlatScrollBars(QAbstractScrollArea* list, bool flat) {
   if (!list) return;
-  const QString flat = bValue ? QStringLiteral("QScrollBar { border: none; background: palette(base); }")
-                              : QString();
-  list->horizontalScrollBar()->setStyleSheet(flat);
-  list->verticalScrollBar()->setStyleSheet(flat);
+  const QString style = flat ? QStringLiteral("QScrollBar { border: none; background: palette(base); }") : QString();
+  list->horizontalScrollBar()->setStyleSheet(style);
+  list->verticalScrollBar()->setStyleSheet(style);
 }
 
 }  // namespace ZUVNewsClient

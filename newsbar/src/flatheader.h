@@ -7,15 +7,15 @@ class QFrame;
 
 namespace ZUVNewsClient {
 
-class cFlatHeader {
+class FlatHeader {
  public:
   // Finds the list's column header and draws its dividers flat; false when
   // the list has no header.
   bool Attach(QAbstractItemView* list);
   // true: a thin plain border; false: the sunken frame again.
-  void ThinBorder(QFrame* list, bool bState);
+  void ThinBorder(QFrame* list, bool thin);
   // true: flat scroll bars; false: the style's own.
-  void LVFlatScrollBars(QAbstractScrollArea* list, bool bValue);
+  void FlatScrollBars(QAbstractScrollArea* list, bool flat);
 };
 
 }  // namespace ZUVNewsClient

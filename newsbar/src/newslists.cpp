@@ -136,8 +136,8 @@ BuildList ParseBuildList(QByteArrayView bytes) {
       }
       names.insert(b.name);
     }
-    // An empty changes line holds no change; otherwise every piece counts,
-    // the one after the last "|" included.
+    // An empty changes line holds no change; otherwise every field between
+    // the "|" counts, the one after the last "|" included.
     if (!changes.isEmpty()) b.changes = changes.split(u'|');
     out.builds.append(b);
   }

@@ -27,7 +27,7 @@ struct LinkEntry {
   }
 };
 
-// One autoupdate block: the newest version and where to get it.
+// One <autoupdate> block: the newest version and where to get it.
 struct VersionAnnouncement {
   QString major, minor, release, url;
   bool operator==(const VersionAnnouncement& o) const {
@@ -39,9 +39,9 @@ struct NewsList {
   QList<NewsEntry> news;
   QList<NewsEntry> updates;
   QList<LinkEntry> links;
-  // Every autoupdate block in the order read; the last one counts.
+  // Every <autoupdate> block in the order read; the last one counts.
   QList<VersionAnnouncement> announcements;
-  // False when the list ended inside an entry or an autoupdate block; what
+  // False when the list ended inside an entry or an <autoupdate> block; what
   // was read before that point is kept above.
   bool complete = true;
   QString error;

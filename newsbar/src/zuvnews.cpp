@@ -1,6 +1,6 @@
 #include "zuvnews.h"
 
-#include "autoupdate.h"
+#include "updatewindow.h"
 #include "flatheader.h"
 #include "newslists.h"
 #include "webopen.h"
@@ -156,7 +156,7 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   const char* const names[3] = {"newsbttn", "linksbttn", "updatesbttn"};
   for (int i = 0; i < 3; ++i) {
     stripButtons_[i] = makeBarButton(QString(), names[i], strip_);
-    connect(stripButtons_[i], &QToolButton::clicked, this, [this, i]() { countButton_Click(i); });
+    connect(stripButtons_[i], &QToolButton::clicked, this, [this, i]() { openOnTab(i); });
     stripLayout->addWidget(stripButtons_[i]);
   }
   stripLayout->addStretch(1);
@@ -165,20 +165,20 @@ ZUVNews::ZUVNews(QWidget* parent) : QWidget(parent) {
   stripLayout->addWidget(stripLabel_);
   strip_->hide();
 
-  closenewsbarbttn_ = makeBarButton(QStringLiteral("X"), "closenewsbarbttn", this);
-  closenewsbarbttn_->setFixedSize(px(kButtonTwips), px(kButtonTwips));
-  closenewsbarbttn_->setToolTip(QStringLiteral("Minimise or open the news bar"));
-  connect(closenewsbarbttn_, &QToolButton::clicked, this, &ZUVNews::closenewsbarbttn_Click);
+  minimizeButton_ = makeBarButton(QStringLiteral("X"), "closenewsbarbttn", this);
+  minimizeButton_->setFixedSize(px(kButtonTwips), px(kButtonTwips));
+  minimizeButton_->setToolTip(QStringLiteral("Minimise or open the news bar"));
+  connect(minimizeButton_, &QToolButton::clicked, this, &ZUVNews::toggleMinimized);
 
-  Timer_DOWNFAILED_ = new QTimer(this);
-  Timer_DOWNFAILED_->setObjectName(QStringLiteral("Timer_DOWNFAILED"));
-  Timer_DOWNFAILED_->setInterval(kRetryMs);
-  connect(Timer_DOWNFAILED_, &QTimer::timeout, this, &ZUVNews::Timer_DOWNFAILED_Timer);
+  retryTimer_ = new QTimer(this);
+  retryTimer_->setObjectName(QStringLiteral("Timer_DOWNFAILED"));
+  retryTimer_->setInterval(kRetryMs);
+  connect(retryTimer_, &QTimer::timeout, this, &ZUVNews::retryNewsList);
 
   // The bar is initialised: its download object, open, flat lists.
-  objTest_ = std::make_unique<Ferrolink::clsAsyncTransfer>();
-  connect(objTest_.get(), &Ferrolink::clsAsyncTransfer::FileReadComplete, this, &ZUVNews::objTest_FileReadComplete);
-  connect(objTest_.get(), &Ferrolink::clsAsyncTransfer::FileReadProgress, this, &ZUVNews::objTest_FileReadProgress);
+  downloader_ = std::make_unique<Ferrolink::AsyncTransfer>();
+  connect(downloader_.get(), &Ferrolink::AsyncTransfer::FileReadComplete, this, &ZUVNews::onDownloadComplete);
+  connect(downloader_.get(), &Ferrolink::AsyncTransfer::FileReadProgress, this, &ZUVNews::onDownloadProgress);
   minimized = false;
   Flattener();
 
@@ -203,10 +203,10 @@ void ZUVNews::setAddresses(const QString& newsServer, const QString& buildServer
 
 void ZUVNews::Flattener() {
   for (QTreeWidget* list : findChildren<QTreeWidget*>()) {
-    auto header = std::make_unique<cFlatHeader>();
+    auto header = std::make_unique<FlatHeader>();
     header->Attach(list);
     header->ThinBorder(list, true);
-    header->LVFlatScrollBars(list, false);
+    header->FlatScrollBars(list, false);
     flatHeaders_.push_back(std::move(header));
   }
 }
@@ -217,7 +217,7 @@ void ZUVNews::NEWSCLIENT_Init(bool startMinimized, const QString& CurrentMajor, 
   CURRENT_Minor = CurrentMinor;
   CURRENT_Release = CurrentRelease;
   AUTOUPDATE_ALREADYSHOWN = false;
-  if (startMinimized && !minimized) closenewsbarbttn_Click();
+  if (startMinimized && !minimized) toggleMinimized();
   const double seconds = QTime::currentTime().msecsSinceStartOfDay() / 1000.0;
   URL_NEWS = NewsListAddress(newsServer_, seconds);
   requestNewsList();
@@ -229,24 +229,23 @@ void ZUVNews::requestNewsList() {
   // Without a news server there is nothing to fetch: the bar keeps its
   // welcome text. A request that is still running is not repeated.
   if (URL_NEWS.isEmpty()) return;
-  objTest_->DownloadFile(QStringLiteral("NEWS"), URL_NEWS, Ferrolink::dftByteArray,
-                         QDateTime::currentDateTime().toString(Qt::ISODate));
+  downloader_->DownloadFile(QStringLiteral("NEWS"), URL_NEWS, Ferrolink::AsByteArray,
+                            QDateTime::currentDateTime().toString(Qt::ISODate));
 }
 
 void ZUVNews::requestBuildList() {
   const QString address = BuildListAddress(buildServer_, CURRENT_Release);
   if (address.isEmpty()) return;
-  objTest_->DownloadFile(QStringLiteral("BUILDLIST"), address, Ferrolink::dftByteArray,
-                         QDateTime::currentDateTime().toString(Qt::ISODate));
+  downloader_->DownloadFile(QStringLiteral("BUILDLIST"), address, Ferrolink::AsByteArray,
+                            QDateTime::currentDateTime().toString(Qt::ISODate));
 }
 
-void ZUVNews::objTest_FileReadComplete(const QString& strFileKey, qint32, const Ferrolink::AsyncProp& prop,
-                                       const QString&) {
-  if (strFileKey == QLatin1String("NEWS")) readNewsList(prop);
-  else if (strFileKey == QLatin1String("BUILDLIST")) readBuildList(prop);
+void ZUVNews::onDownloadComplete(const QString& fileKey, qint32, const Ferrolink::AsyncProp& prop, const QString&) {
+  if (fileKey == QLatin1String("NEWS")) readNewsList(prop);
+  else if (fileKey == QLatin1String("BUILDLIST")) readBuildList(prop);
 }
 
-void ZUVNews::objTest_FileReadProgress(const QString&, qint32, const Ferrolink::AsyncProp&, const QString&) {}
+void ZUVNews::onDownloadProgress(const QString&, qint32, const Ferrolink::AsyncProp&, const QString&) {}
 
 void ZUVNews::readNewsList(const Ferrolink::AsyncProp& prop) {
   QString why;
@@ -307,7 +306,7 @@ void ZUVNews::setStatusText(const QString& text) {
 
 void ZUVNews::versionCheck() {
   if (!IsNewerRelease(VersionAnnouncement{ACT_MAJOR, ACT_MINOR, ACT_RELEASE, ACT_URL}, CURRENT_Release)) return;
-  autoupdate* window = ensureUpdateWindow();
+  UpdateWindow* window = ensureUpdateWindow();
   window->setVersions(CURRENT_Major + u'.' + CURRENT_Minor + u'.' + CURRENT_Release,
                       ACT_MAJOR + u'.' + ACT_MINOR + u'.' + ACT_RELEASE);
   window->setDownloadAddress(ACT_URL);
@@ -320,13 +319,13 @@ void ZUVNews::versionCheck() {
 
 void ZUVNews::showUpdateWindow() {
   QWidget* modal = QApplication::activeModalWidget();
-  if (modal && modal != autoupdate_) {
+  if (modal && modal != updateWindow_) {
     if (!updateWindowWait_) {
       updateWindowWait_ = new QTimer(this);
       updateWindowWait_->setInterval(300);
       connect(updateWindowWait_, &QTimer::timeout, this, [this]() {
         QWidget* m = QApplication::activeModalWidget();
-        if (m && m != autoupdate_) return;
+        if (m && m != updateWindow_) return;
         updateWindowWait_->stop();
         showUpdateWindow();
       });
@@ -334,7 +333,7 @@ void ZUVNews::showUpdateWindow() {
     updateWindowWait_->start();
     return;
   }
-  autoupdate* window = ensureUpdateWindow();
+  UpdateWindow* window = ensureUpdateWindow();
   // In the middle of the screen: at start-up the host window may not have
   // its final place yet.
   if (QScreen* screen = this->window()->screen()) {
@@ -344,12 +343,12 @@ void ZUVNews::showUpdateWindow() {
   window->show();
 }
 
-autoupdate* ZUVNews::ensureUpdateWindow() {
-  if (!autoupdate_) {
-    autoupdate_ = new autoupdate(this);
-    connect(autoupdate_, &autoupdate::OpenFailed, this, &ZUVNews::OpenFailed);
+UpdateWindow* ZUVNews::ensureUpdateWindow() {
+  if (!updateWindow_) {
+    updateWindow_ = new UpdateWindow(this);
+    connect(updateWindow_, &UpdateWindow::OpenFailed, this, &ZUVNews::OpenFailed);
   }
-  return autoupdate_;
+  return updateWindow_;
 }
 
 void ZUVNews::readBuildList(const Ferrolink::AsyncProp& prop) {
@@ -359,17 +358,17 @@ void ZUVNews::readBuildList(const Ferrolink::AsyncProp& prop) {
     return;
   }
   const BuildList list = ParseBuildList(content.toByteArray());
-  autoupdate* window = ensureUpdateWindow();
+  UpdateWindow* window = ensureUpdateWindow();
   window->clearBuilds();
   for (const Build& b : list.builds) window->addBuild(b);
   window->finishBuilds();
   if (!list.complete) armRetry();
 }
 
-void ZUVNews::armRetry() { Timer_DOWNFAILED_->start(); }
+void ZUVNews::armRetry() { retryTimer_->start(); }
 
-void ZUVNews::Timer_DOWNFAILED_Timer() {
-  Timer_DOWNFAILED_->stop();
+void ZUVNews::retryNewsList() {
+  retryTimer_->stop();
   requestNewsList();
 }
 
@@ -398,12 +397,12 @@ void ZUVNews::openAddress(const QString& address) {
   if (!OpenWebAddress(address, &why)) Q_EMIT OpenFailed(address, why);
 }
 
-void ZUVNews::closenewsbarbttn_Click() { setMinimized(!minimized); }
+void ZUVNews::toggleMinimized() { setMinimized(!minimized); }
 
 void ZUVNews::setMinimized(bool shrink) {
   panel_->setVisible(!shrink);
   strip_->setVisible(shrink);
-  closenewsbarbttn_->setText(shrink ? QStringLiteral("<") : QStringLiteral("X"));
+  minimizeButton_->setText(shrink ? QStringLiteral("<") : QStringLiteral("X"));
   minimized = shrink;
   const int h = shrink ? px(kMinimizedHeightTwips) : openHeight_;
   if (height() == h) {
@@ -417,8 +416,8 @@ void ZUVNews::setMinimized(bool shrink) {
   if (!laidOutByResize) layoutBar();
 }
 
-void ZUVNews::countButton_Click(int tab) {
-  closenewsbarbttn_Click();
+void ZUVNews::openOnTab(int tab) {
+  toggleMinimized();
   tabs_->setCurrentIndex(tab);
   refreshCaptions();
 }
@@ -446,10 +445,10 @@ int ZUVNews::openHeightNeeded() {
 void ZUVNews::layoutBar() {
   const int w = width();
   const int h = height();
-  const int button = closenewsbarbttn_->width();
+  const int button = minimizeButton_->width();
   panel_->setGeometry(0, 0, w, openHeight_);
-  closenewsbarbttn_->move(w - button, 0);
-  closenewsbarbttn_->raise();
+  minimizeButton_->move(w - button, 0);
+  minimizeButton_->raise();
   tabs_->setGeometry(0, 0, std::max(0, w - button), px(kButtonTwips));
   // The panel's inside: lists under the tabs, the status line at the bottom
   // with the progress bar at its right end.

@@ -23,8 +23,8 @@ class QTreeWidgetItem;
 
 namespace ZUVNewsClient {
 
-class autoupdate;
-class cFlatHeader;
+class UpdateWindow;
+class FlatHeader;
 
 class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   Q_OBJECT
@@ -58,22 +58,22 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void NEWSCLIENT_Init(bool minimized = false, const QString& CurrentMajor = QString(),
                        const QString& CurrentMinor = QString(), const QString& CurrentRelease = QString());
 
-  // Handlers of the download object's signals.
-  void objTest_FileReadComplete(const QString& strFileKey, qint32 lngfileType, const Ferrolink::AsyncProp& AsyncProp,
-                                const QString& strData);
-  void objTest_FileReadProgress(const QString& strFileKey, qint32 lngfileType, const Ferrolink::AsyncProp& AsyncProp,
-                                const QString& strData);
+  // The download object's signals: a finished news or build list is read.
+  void onDownloadComplete(const QString& fileKey, qint32 fileType, const Ferrolink::AsyncProp& prop,
+                          const QString& data);
+  void onDownloadProgress(const QString& fileKey, qint32 fileType, const Ferrolink::AsyncProp& prop,
+                          const QString& data);
 
   // The flat look of the lists; run once when the bar is made.
   void Flattener();
 
   // The minimise button: shrinks the bar to its strip or opens it again.
-  void closenewsbarbttn_Click();
+  void toggleMinimized();
   // A count button of the strip: opens the bar on that tab (0 news, 1 links,
   // 2 updates).
-  void countButton_Click(int tab);
+  void openOnTab(int tab);
   // The retry timer fired: ask for the news list again.
-  void Timer_DOWNFAILED_Timer();
+  void retryNewsList();
 
   // The height of the open bar: the designed 1500 twips, or what its tab
   // row, lists and status line need where the font wants more.
@@ -83,7 +83,7 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   int Width() const { return width() * kTwipsPerPixel; }
 
   // --- the bar's parts (for the host's layout and for tests)
-  QToolButton* minimizeButton() const { return closenewsbarbttn_; }
+  QToolButton* minimizeButton() const { return minimizeButton_; }
   QTabBar* tabStrip() const { return tabs_; }
   QTreeWidget* newsList() const { return lists_[0]; }
   QTreeWidget* linksList() const { return lists_[1]; }
@@ -94,9 +94,9 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QToolButton* stripButton(int tab) const { return stripButtons_[tab]; }
   // The home page link of the strip (greyed plain text without a page).
   QLabel* homeLink() const { return homeLink_; }
-  QTimer* retryTimer() const { return Timer_DOWNFAILED_; }
+  QTimer* retryTimer() const { return retryTimer_; }
   // The update window, once it was needed; null before.
-  autoupdate* updateWindow() const { return autoupdate_; }
+  UpdateWindow* updateWindow() const { return updateWindow_; }
 
   QSize sizeHint() const override;
 
@@ -131,12 +131,12 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   void setMinimized(bool shrink);
   void listClicked(QTreeWidgetItem* item, int list);
   void openAddress(const QString& address);
-  autoupdate* ensureUpdateWindow();
+  UpdateWindow* ensureUpdateWindow();
   void showUpdateWindow();
 
   QString newsServer_, buildServer_, homePage_;
-  std::unique_ptr<Ferrolink::clsAsyncTransfer> objTest_;
-  std::vector<std::unique_ptr<cFlatHeader>> flatHeaders_;
+  std::unique_ptr<Ferrolink::AsyncTransfer> downloader_;
+  std::vector<std::unique_ptr<FlatHeader>> flatHeaders_;
 
   QWidget* panel_ = nullptr;
   QTabBar* tabs_ = nullptr;
@@ -148,10 +148,10 @@ class ZUVNEWS_EXPORT ZUVNews : public QWidget {
   QLabel* homeLink_ = nullptr;
   QToolButton* stripButtons_[3] = {nullptr, nullptr, nullptr};
   QLabel* stripLabel_ = nullptr;
-  QToolButton* closenewsbarbttn_ = nullptr;
-  QTimer* Timer_DOWNFAILED_ = nullptr;
+  QToolButton* minimizeButton_ = nullptr;
+  QTimer* retryTimer_ = nullptr;
   int openHeight_ = 0;
-  autoupdate* autoupdate_ = nullptr;
+  UpdateWindow* updateWindow_ = nullptr;
   // Waits for the host's modal window (its start window, a question) to go
   // before the update window shows: until then it could not be used.
   QTimer* updateWindowWait_ = nullptr;

@@ -34,10 +34,10 @@ bool RenamerJob::startTick() {
   updated_ = 0;
   engine_.startRun();
   engine_.setLog([this](const QString& t) { log(t); });
-  return yo();
+  return openSelection();
 }
 
-bool RenamerJob::yo() {
+bool RenamerJob::openSelection() {
   selected_.setFileName(SelectedContextPath(folder_));
   if (!selected_.open(QIODevice::ReadOnly)) {
     prompter_.tell(kTitle, kNoFiles, zuv::MsgIcon::None);
@@ -62,8 +62,8 @@ bool RenamerJob::yo() {
   return true;
 }
 
-bool RenamerJob::fileme(bool aborta) {
-  if (aborta) {
+bool RenamerJob::step(bool stopNow) {
+  if (stopNow) {
     finish();
     return false;
   }
@@ -152,10 +152,10 @@ void RenamerJob::finish() {
   log(QStringLiteral("INFO: %1 Files ID3-Tagged.").arg(engine_.TaggedCount));
   log(QStringLiteral("INFO: %1 Entries Renamed, %2 Entries Updated in ZUV.").arg(engine_.RenamedCount()).arg(updated_));
   log(QStringLiteral("OPERATION COMPLETED!"));
-  FertIgyA();
+  showCompleted();
 }
 
-void RenamerJob::FertIgyA() {
+void RenamerJob::showCompleted() {
   view_.setProgress(0, max_);
   view_.setSecondLine(QStringLiteral("COMPLETED!"), true);
   view_.setCurrent(QString());

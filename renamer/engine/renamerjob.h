@@ -16,12 +16,12 @@ namespace quillset {
 class WorkerView {
  public:
   virtual ~WorkerView() = default;
-  virtual void setHeadline(const QString& text, bool bold) = 0;    // Label3
-  virtual void setSecondLine(const QString& text, bool bold) = 0;  // Label2
-  virtual void setCurrent(const QString& text) = 0;                // Label1
-  virtual void setProgress(qint64 value, qint64 max) = 0;          // Bar1
-  virtual void logLine(const QString& text) = 0;                   // List1
-  virtual void showFinished() = 0;                                 // button reads "OK"
+  virtual void setHeadline(const QString& text, bool bold) = 0;    // the top line
+  virtual void setSecondLine(const QString& text, bool bold) = 0;  // the line below it
+  virtual void setCurrent(const QString& text) = 0;                // the file at work
+  virtual void setProgress(qint64 value, qint64 max) = 0;          // the progress bar
+  virtual void logLine(const QString& text) = 0;                   // one more line of the log
+  virtual void showFinished() = 0;                                 // the button reads "OK"
 };
 
 // One mass-renaming and tagging job over the selected entries: a start, one
@@ -32,15 +32,15 @@ class RenamerJob {
   RenamerJob(QString renamerFolder, QString workingFile, RenameEngine& engine, WorkerView& view,
              zuv::Prompter& prompter);
 
-  // The start tick: the headline, the counters cleared, then yo. True when
-  // entry steps are to follow.
+  // The start tick: the headline, the counters cleared, then openSelection.
+  // True when entry steps are to follow.
   bool startTick();
   // selected.zui opened and its two header lines skipped.
-  bool yo();
-  // One entry step; with aborta the job ends now. False once the job has
+  bool openSelection();
+  // One entry step; with stopNow the job ends at once. False once the job has
   // finished (the step after the last entry finishes it): the catalog update
   // for what was renamed, the summary and the finished look, once only.
-  bool fileme(bool aborta = false);
+  bool step(bool stopNow = false);
 
   bool running() const { return running_; }
   bool finished() const { return finished_; }
@@ -51,7 +51,8 @@ class RenamerJob {
   void processLine(const QByteArray& line);
   void finish();
   void updateCatalog();
-  void FertIgyA();
+  // The finished look: "COMPLETED!", "Ready..." and the "OK" button.
+  void showCompleted();
   void log(const QString& text) { view_.logLine(text); }
 
   QString folder_;

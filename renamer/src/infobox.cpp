@@ -62,11 +62,11 @@ InfoBox::InfoBox(QWidget* parent) : QDialog(parent) {
   zuv::UseFixedDialogFrame(this);
 }
 
-void InfoBox::zeigma(int zeit, const QString& text, QWidget* parent) {
+void InfoBox::showFor(int milliseconds, const QString& text, QWidget* parent) {
   InfoBox box(parent);
   box.okButton_->hide();
   box.noteLabel_->setText(text);
-  box.closeTimer_->start(zeit);
+  box.closeTimer_->start(milliseconds);
   box.exec();
 }
 

@@ -126,7 +126,7 @@ OptionsWindow::OptionsWindow(QString renamerFolder, zuv::Prompter& prompter, Ext
     StepVariableDialog d(stepStart_, stepSize_, zeroRenumberLevel_, this);
     d.exec();
   });
-  connect(tabs_, &QTabWidget::currentChanged, this, &OptionsWindow::tabsetter);
+  connect(tabs_, &QTabWidget::currentChanged, this, &OptionsWindow::showCurrentPage);
   updateStartButton();
   resize(600, 560);
   zuv::Flattener(this, zuv::FlatWindow::RenamerOptions);
@@ -302,8 +302,8 @@ QWidget* OptionsWindow::taggingPage() {
 
 bool OptionsWindow::load() {
   selectedCount_ = 0;
-  settingsloader();
-  tabsetter();
+  loadSettings();
+  showCurrentPage();
 
   const CatalogContext c = ReadCatalogContext(folder_);
   if (c.state == CatalogContext::State::NoCatalog) {
@@ -354,7 +354,7 @@ std::array<QRadioButton*, 5> OptionsWindow::capitalButtons() const {
   return {capitalsFromCatalogButton_, nameCapitalButton_, wordCapitalsButton_, upperCaseButton_, lowerCaseButton_};
 }
 
-void OptionsWindow::settingsloader() {
+void OptionsWindow::loadSettings() {
   const QuillsetSettings s = QuillsetSettings::Load(QuillsetIniFile(folder_));
   zeroRenumberLevel_ = s.renumbering;
   schemeEdit_->setText(s.scheme);
@@ -389,14 +389,14 @@ QuillsetSettings OptionsWindow::currentSettings() const {
   return s;
 }
 
-void OptionsWindow::settingssaver() {
+void OptionsWindow::saveSettings() {
   QString error;
   if (!currentSettings().Save(QuillsetIniFile(folder_), &error))
     prompter_.tell(QStringLiteral("Error"), QStringLiteral("The settings could not be saved to quilcfg.ini: ") + error,
                    zuv::MsgIcon::Critical);
 }
 
-void OptionsWindow::tabsetter() {
+void OptionsWindow::showCurrentPage() {
   const int index = tabs_->currentIndex();
   for (int i = 0; i < 4; ++i) pages_[i]->setVisible(i == index);
 }
@@ -423,7 +423,7 @@ void OptionsWindow::start() {
 void OptionsWindow::unload() {
   if (unloaded_) return;
   unloaded_ = true;
-  if (saveSettingsBox_->isChecked()) settingssaver();
+  if (saveSettingsBox_->isChecked()) saveSettings();
   if (lock_) lock_->release();
 }
 

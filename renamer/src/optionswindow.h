@@ -26,7 +26,7 @@ namespace quillset {
 
 class ElidedLabel;
 
-// The options window (Form1): the catalog context, what the run does, and
+// The options window: the catalog context, what the run does, and
 // START. The settings are loaded when it opens and saved when it closes
 // (while "Save Settings" is ticked); closing also lets the lock go.
 class OptionsWindow : public QDialog {
@@ -36,14 +36,16 @@ class OptionsWindow : public QDialog {
                 QWidget* parent = nullptr);
   ~OptionsWindow() override;
 
-  // The Load steps: settings into the controls, the first page, the catalog
+  // Opening: settings into the controls, the first page, the catalog
   // context. False when there is no usable catalog: the message has been
   // shown and the window closed (settings saved, lock let go).
   bool load();
 
-  void settingsloader();
-  void settingssaver();
-  void tabsetter();
+  // quilcfg.ini into the controls, and the controls back into it.
+  void loadSettings();
+  void saveSettings();
+  // Shows the page of the chosen tab.
+  void showCurrentPage();
 
   // The settings as the controls (and the step values) hold them.
   QuillsetSettings currentSettings() const;
@@ -86,39 +88,39 @@ class OptionsWindow : public QDialog {
   bool unloaded_ = false;
   bool running_ = false;
 
-  // The controls; their object names are the window's control names.
-  QTabWidget* tabs_;                      // TabStrip1
+  // The controls (tests find them by their object names).
+  QTabWidget* tabs_;
   QWidget* pages_[4] = {};
-  ElidedLabel* catalogLabel_;             // Label4 "Current ZUV:"
-  QLabel* selectedLabel_;                 // Label5 "# Of Entries Selected:"
-  QCheckBox* renameFilesBox_;             // Check10
-  QCheckBox* renameNonAudioBox_;          // Check1
-  QCheckBox* tagMp3sBox_;                 // Check9
-  QCheckBox* removeEmptyBracketsBox_;     // Check6
-  QCheckBox* removeSpacesBox_;            // Check5
-  QCheckBox* removeDashesBox_;            // Check2
-  QCheckBox* underscoreAsSpaceBox_;       // Check7
-  QCheckBox* trackRenumberingBox_;        // Check8
-  QCheckBox* noUnderscoreBox_;            // Check11
-  QCheckBox* keepOldTagBox_;              // Check19
-  QCheckBox* overwriteWithEmptyBox_;      // Check17
-  QCheckBox* tagCommentBox_;              // Check16
-  QCheckBox* tagYearBox_;                 // Check15
-  QCheckBox* tagGenreBox_;                // Check14
-  QCheckBox* tagTitleBox_;                // Check13
-  QCheckBox* tagAlbumBox_;                // Check12
-  QCheckBox* tagArtistBox_;               // Check4
-  QCheckBox* saveSettingsBox_;            // Check3
+  ElidedLabel* catalogLabel_;             // "Current ZUV:"
+  QLabel* selectedLabel_;                 // "# Of Entries Selected:"
+  QCheckBox* renameFilesBox_;
+  QCheckBox* renameNonAudioBox_;
+  QCheckBox* tagMp3sBox_;
+  QCheckBox* removeEmptyBracketsBox_;
+  QCheckBox* removeSpacesBox_;
+  QCheckBox* removeDashesBox_;
+  QCheckBox* underscoreAsSpaceBox_;
+  QCheckBox* trackRenumberingBox_;
+  QCheckBox* noUnderscoreBox_;
+  QCheckBox* keepOldTagBox_;
+  QCheckBox* overwriteWithEmptyBox_;
+  QCheckBox* tagCommentBox_;
+  QCheckBox* tagYearBox_;
+  QCheckBox* tagGenreBox_;
+  QCheckBox* tagTitleBox_;
+  QCheckBox* tagAlbumBox_;
+  QCheckBox* tagArtistBox_;
+  QCheckBox* saveSettingsBox_;
   QButtonGroup* capitalsGroup_;
-  QRadioButton* lowerCaseButton_;         // Option7
-  QRadioButton* upperCaseButton_;         // Option6
-  QRadioButton* wordCapitalsButton_;      // Option4
-  QRadioButton* nameCapitalButton_;       // Option5
-  QRadioButton* capitalsFromCatalogButton_;  // Option3
-  QLineEdit* schemeEdit_;                 // Text2
-  QPushButton* startButton_;              // FlatBttn1 "START !"
-  QPushButton* cancelButton_;             // FlatBttn2 "Cancel"
-  QPushButton* stepVariableButton_;       // FlatBttn3 "$C = Step Variable..."
+  QRadioButton* lowerCaseButton_;
+  QRadioButton* upperCaseButton_;
+  QRadioButton* wordCapitalsButton_;
+  QRadioButton* nameCapitalButton_;
+  QRadioButton* capitalsFromCatalogButton_;
+  QLineEdit* schemeEdit_;                 // the renaming scheme
+  QPushButton* startButton_;              // "START !"
+  QPushButton* cancelButton_;             // "Cancel"
+  QPushButton* stepVariableButton_;       // "$C = Step Variable..."
 };
 
 }  // namespace quillset

@@ -15,7 +15,7 @@ int QuillsetMain(const QStringList& arguments, const QString& renamerFolder, zuv
   RemoveStaleScratchFiles(renamerFolder);
   const QString command = NormalizedCommandLine(arguments);
   if (command == QLatin1String("/st")) {
-    InfoBox::zeigma(2000, QStringLiteral("SETTING UP..."));
+    InfoBox::showFor(2000, QStringLiteral("SETTING UP..."));
     return 0;
   }
   ExtensionLockFile lock(renamerFolder);

@@ -78,15 +78,15 @@ StepVariableDialog::StepVariableDialog(qint64& stepStart, qint64& stepSize, int&
     case 3: fourDigitsButton_->setChecked(true); break;
     default: threeDigitsButton_->setChecked(true); break;
   }
-  checkmeup();
+  enableDigitChoices();
 
-  connect(zeroRenumberingBox_, &QCheckBox::toggled, this, &StepVariableDialog::checkmeup);
+  connect(zeroRenumberingBox_, &QCheckBox::toggled, this, &StepVariableDialog::enableDigitChoices);
   connect(startEdit_, &QLineEdit::editingFinished, this, [this]() { normalize(startEdit_, QStringLiteral("0")); });
   connect(stepEdit_, &QLineEdit::editingFinished, this, [this]() { normalize(stepEdit_, QStringLiteral("1")); });
   connect(okButton_, &QPushButton::clicked, this, &StepVariableDialog::ok);
 }
 
-void StepVariableDialog::checkmeup() {
+void StepVariableDialog::enableDigitChoices() {
   const bool on = zeroRenumberingBox_->isChecked();
   for (QRadioButton* o : {twoDigitsButton_, threeDigitsButton_, fourDigitsButton_}) o->setEnabled(on);
 }

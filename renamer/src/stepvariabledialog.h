@@ -8,14 +8,15 @@ class QRadioButton;
 
 namespace quillset {
 
-// The step-variable dialog (Form5): start, step and zero-renumbering level of
+// The step-variable dialog: start, step and zero-renumbering level of
 // the "$C" counter. Only OK stores; closing by the frame stores nothing.
 class StepVariableDialog : public QDialog {
   Q_OBJECT
  public:
   StepVariableDialog(qint64& stepStart, qint64& stepSize, int& zeroRenumberLevel, QWidget* parent = nullptr);
 
-  void checkmeup();
+  // The digit choices can be picked only while zero-renumbering is on.
+  void enableDigitChoices();
 
  private:
   void normalize(QLineEdit* field, const QString& fallback);

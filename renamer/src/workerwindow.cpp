@@ -101,7 +101,7 @@ void WorkerWindow::entryTick() {
   QElapsedTimer budget;
   budget.start();
   do {
-    if (!job_->fileme()) {
+    if (!job_->step()) {
       entryTimer_->stop();
       return;
     }
@@ -111,7 +111,7 @@ void WorkerWindow::entryTick() {
 void WorkerWindow::buttonClicked() {
   if (entryTimer_->isActive()) {
     entryTimer_->stop();
-    job_->fileme(true);
+    job_->step(true);
   }
   accept();
 }
@@ -121,7 +121,7 @@ void WorkerWindow::reject() {
   startTimer_->stop();
   if (entryTimer_->isActive()) {
     entryTimer_->stop();
-    job_->fileme(true);
+    job_->step(true);
   }
   QDialog::reject();
 }

@@ -13,7 +13,7 @@ class QTimer;
 
 namespace quillset {
 
-// The worker window (Form2): runs one job, one entry per timer tick, and
+// The worker window: runs one job, one entry per timer tick, and
 // shows its log. The button aborts a running job (the catalog is still
 // updated for what was renamed) and closes the window.
 class WorkerWindow : public QDialog, public WorkerView {

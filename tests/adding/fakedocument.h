@@ -27,8 +27,8 @@ class FakeDocument : public zuv::ChildWindow {
   QString windowName() const override { return QStringLiteral("frmDocument"); }
   bool isSearchWindow() const override { return false; }
   QString workingFile() const override { return cfn; }
-  bool changed() const override { return aender; }
-  void setChanged(bool c) override { aender = c; }
+  bool changed() const override { return changedFlag; }
+  void setChanged(bool c) override { changedFlag = c; }
   QString caption() const override { return QStringLiteral("test.zuv"); }
   QString selectedFolderId() const override { return folderId; }
   int folderCount() const override { return folders; }
@@ -44,7 +44,7 @@ class FakeDocument : public zuv::ChildWindow {
   QString cfn, folderId;
   int folders = 0;
   int refreshes = 0;
-  bool aender = false;
+  bool changedFlag = false;
 };
 
 }  // namespace addingtest

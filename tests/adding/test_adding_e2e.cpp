@@ -56,16 +56,16 @@ TEST(AddingEndToEnd, WizardAndListThenSaveAndReopen) {
     if (!wiz) return;
     wizardSeen = true;
     wiz->subDirsOnly->setChecked(true);
-    wiz->Check1_Click();
+    wiz->onSubDirsOnlyToggled();
     if (!wiz->setDirPath(tree.path())) {
-      wiz->command1_Click();
+      wiz->cancelWizard();
       return;
     }
     wiz->rootOption->setChecked(true);
     wiz->parentalFolder->setChecked(true);
-    wiz->Check6_Click();
+    wiz->onParentalFolderToggled();
     wiz->parentalName->setText(QStringLiteral("Disc 2"));
-    wiz->command2_Click();
+    wiz->addToCatalog();
   });
   s.docs->dispatch(QStringLiteral("addmnu0"));
   ASSERT_TRUE(wizardSeen);
@@ -83,10 +83,10 @@ TEST(AddingEndToEnd, WizardAndListThenSaveAndReopen) {
     if (auto* l = qobject_cast<InsertList*>(top); l && l->isVisible()) list = l;
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->rows().size(), 2);
-  list->Command3_Click();
+  list->addToCatalog();
   selectFolder(w->view(), QStringLiteral("00000000"));
   EXPECT_EQ(w->view()->entryModel()->rowCount(), 3);
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
   EXPECT_TRUE(s.toldTexts().isEmpty()) << s.toldTexts().join(QStringLiteral("; ")).toStdString();
 
   // Saved and opened again, unchanged.

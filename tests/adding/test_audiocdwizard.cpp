@@ -197,7 +197,7 @@ TEST_F(AudioCdWizardTest, LookupThenAddWritesFolderAndTracks) {
   w->addButton->click();
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
   EXPECT_EQ(w->result(), QDialog::Accepted);
-  EXPECT_TRUE(doc.aender);
+  EXPECT_TRUE(doc.changedFlag);
   EXPECT_EQ(doc.refreshes, 1);
   EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
   EXPECT_FALSE(QFile::exists(fx.path("tempfil.tmp")));
@@ -319,7 +319,7 @@ TEST_F(AudioCdWizardTest, AddingAndSwitchingWaitForTracks) {
   w->switchButton->click();
   EXPECT_TRUE(w->isVisible());
   EXPECT_TRUE(told().isEmpty()) << told().join("; ").toStdString();
-  EXPECT_FALSE(doc.aender);
+  EXPECT_FALSE(doc.changedFlag);
   for (const auto& step : steps) {
     SCOPED_TRACE(step.step);
     fx.prompter.told.clear();
@@ -413,7 +413,7 @@ TEST_F(AudioCdWizardTest, InvalidFolderNamesAreRefused) {
     auto w = open();
     ASSERT_TRUE(lookup(*w));
     fx.prompter.told.clear();
-    doc.aender = false;
+    doc.changedFlag = false;
     w->titleEdit->setText(name);
     w->addButton->click();
     ASSERT_EQ(fx.prompter.told.size(), 1);
@@ -421,7 +421,7 @@ TEST_F(AudioCdWizardTest, InvalidFolderNamesAreRefused) {
     EXPECT_EQ(fx.prompter.told[0].text, "The foldername you entered is invalid.");
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->titleEdit->text(), QString::fromLatin1(name).trimmed());
-    EXPECT_TRUE(doc.aender);
+    EXPECT_TRUE(doc.changedFlag);
   }
   EXPECT_EQ(ReadFile(doc.cfn), before);
 }
@@ -493,7 +493,7 @@ TEST_F(AudioCdWizardTest, CancelWritesNothing) {
   w->cancelButton->click();
   EXPECT_EQ(w->result(), QDialog::Rejected);
   EXPECT_EQ(ReadFile(doc.cfn), before);
-  EXPECT_FALSE(doc.aender);
+  EXPECT_FALSE(doc.changedFlag);
 }
 
 }  // namespace

@@ -107,7 +107,7 @@ TEST_F(CdWizardTest, SixteenSettingsSavedInOrder) {
   w->rootOption->setChecked(true);
   w->parentalName->setText("2001");
   w->autoDetag->setChecked(false);
-  w->command1_Click();
+  w->cancelWizard();
   const QString a = driveA.path();
   EXPECT_EQ(fx.read("zuv.ini"), ("DEFAULTTOPLEVELFOLDER=16\r\n"
                                  "DEFAULTLOWLEVELFOLDER=1\r\n"
@@ -148,7 +148,7 @@ TEST_F(CdWizardTest, UntickedSaveKeepsTheOldSettings) {
   auto w = open();
   w->saveSettings->setChecked(false);
   w->patternEdit->setText("*.wav");
-  w->command1_Click();
+  w->cancelWizard();
   EXPECT_EQ(fx.read("zuv.ini"), "ADDWIZTHEADDPATTERN=*.flac\r\nADDWIZSAVEMYSETTINGS=NO\r\n");
   auto again = open();
   EXPECT_FALSE(again->saveSettings->isChecked());
@@ -173,14 +173,14 @@ TEST_F(CdWizardTest, ProposedNamesFollowDriveAndDirectory) {
   auto w = open();
   // A drive without a label.
   w->driveBox->setCurrentIndex(1);
-  w->Drive1_Change();
+  w->onDriveChosen();
   EXPECT_EQ(w->parentalName->text(), "Drive " + driveB.path());
   EXPECT_TRUE(w->autoName->isChecked());
   // A sub-directory only: its last part.
   w->driveBox->setCurrentIndex(0);
-  w->Drive1_Change();
+  w->onDriveChosen();
   w->subDirsOnly->setChecked(true);
-  w->Check1_Click();
+  w->onSubDirsOnlyToggled();
   EXPECT_EQ(w->parentalName->text(), QFileInfo(driveA.path()).fileName());  // the drive's own folder
   ASSERT_TRUE(w->setDirPath(driveA.filePath("Music/Rock")));
   EXPECT_EQ(w->parentalName->text(), "Rock");
@@ -189,7 +189,7 @@ TEST_F(CdWizardTest, ProposedNamesFollowDriveAndDirectory) {
   EXPECT_FALSE(w->autoName->isChecked());
   ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
   w->driveBox->setCurrentIndex(1);
-  w->Drive1_Change();
+  w->onDriveChosen();
   EXPECT_EQ(w->parentalName->text(), "Mine");
 }
 
@@ -198,7 +198,7 @@ TEST_F(CdWizardTest, UnreadableDriveGoesBack) {
   auto w = open();
   ASSERT_TRUE(w->setDirPath(driveA.filePath("Music")));
   w->driveBox->setCurrentIndex(2);
-  w->Drive1_Change();
+  w->onDriveChosen();
   EXPECT_EQ(told(), QStringList({"Error.: Error while accessing device."}));
   EXPECT_EQ(w->driveText(), driveA.path());
   EXPECT_EQ(w->driveBox->currentIndex(), 0);
@@ -208,20 +208,20 @@ TEST_F(CdWizardTest, UnreadableDriveGoesBack) {
 TEST_F(CdWizardTest, PatternBoxAndNameBox) {
   auto w = open();
   w->patternOnly->setChecked(true);
-  w->Check7_Click();
+  w->onPatternOnlyToggled();
   EXPECT_TRUE(w->audioPatternButton->isEnabled());
-  w->FlatBttn1_Click();
+  w->setAudioPattern();
   EXPECT_EQ(w->patternEdit->text(), "*.mp3;*.wav;*.mpeg3 ;*.au;*.sun;*.voc;*.smp;*.mod;*.s3m;*.vox");
   EXPECT_TRUE(w->walkerPattern().matchesAll());  // not in effect before the box is left
-  w->Text2_LostFocus();
+  w->ApplyFilePattern();
   EXPECT_FALSE(w->walkerPattern().matches("x.txt"));
   EXPECT_TRUE(w->walkerPattern().matches("x.MPEG3"));
 
   w->patternEdit->setText("music/*.mp3");
-  w->Text2_LostFocus();
+  w->ApplyFilePattern();
   EXPECT_EQ(w->patternEdit->text(), "*.*");
   w->parentalName->setText("a\\b");
-  w->Text1_LostFocus();
+  w->validateParentalName();
   EXPECT_EQ(w->parentalName->text(), "");
   EXPECT_EQ(told(), QStringList({"Error.: Invalid file-pattern!", "Syntax-Correction: A backslash is not allowed in a folder-name"}));
 }
@@ -231,7 +231,7 @@ TEST_F(CdWizardTest, AddRefusesBadParentalNames) {
   const QByteArray before = fx.read("Document 1.tmp");
   for (const char* name : {"  ", "\\Disc"}) {
     w->parentalName->setText(name);
-    w->command2_Click();
+    w->addToCatalog();
   }
   EXPECT_EQ(told(), QStringList({"Error.: Please enter a name for the parental-folder.",
                                  "Error.: Backslashes are not allowed in a (parental-)foldername."}));
@@ -247,7 +247,7 @@ TEST_F(CdWizardTest, AddRunsTheTreeAndCloses) {
   auto w = open();
   w->parentalName->setText("  Disc  ");
   w->topIconBox->setCurrentIndex(2);  // "3.5 Disc", image 1
-  w->command2_Click();
+  w->addToCatalog();
   EXPECT_EQ(w->result(), int(QDialog::Accepted));
   EXPECT_EQ(w->parentalName->text(), "Disc");
   EXPECT_EQ(doc.refreshes, 1);
@@ -266,7 +266,7 @@ TEST_F(CdWizardTest, AddRunsTheTreeAndCloses) {
 TEST_F(CdWizardTest, AddWithoutSelectedFolderStaysOpen) {
   doc.folderId.clear();
   auto w = open();
-  w->command2_Click();
+  w->addToCatalog();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, "Error.");
   EXPECT_EQ(w->result(), 0);

@@ -65,7 +65,7 @@ class InsertListTest : public ::testing::Test {
 
 TEST_F(InsertListTest, OpensOnlyWithAFolder) {
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
+  ASSERT_TRUE(l->showForActiveFolder());
   EXPECT_TRUE(l->isVisible());
   EXPECT_EQ(l->windowTitle(), "ZUV-File-Adding");
   EXPECT_EQ(l->countLabel->text(), "Currently are 0 files selected for inserting.");
@@ -84,7 +84,7 @@ TEST_F(InsertListTest, FolderMadeOnRequestOpensTheList) {
   doc.folders = 0;
   createGives = 1;
   auto l = make();
-  EXPECT_TRUE(l->Form_Load());
+  EXPECT_TRUE(l->showForActiveFolder());
   EXPECT_EQ(createAsked, 1);
   EXPECT_TRUE(l->isVisible());
 }
@@ -94,7 +94,7 @@ TEST_F(InsertListTest, DroppedFilesBecomeRows) {
   for (const char* f : {"song.mp3", "README", "a.b.c.txt"}) WriteFile(d.filePath(f), "x");
   QDir(d.path()).mkdir("Album.2001");
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
+  ASSERT_TRUE(l->showForActiveFolder());
   l->addDroppedFiles({d.filePath("song.mp3"), d.filePath("README"), d.filePath("Album.2001"), d.filePath("a.b.c.txt")});
   EXPECT_EQ(l->rows(), (QList<FileRow>{{"song.mp3", d.path()}, {"a.b.c.txt", d.path()}}));
   EXPECT_EQ(l->countLabel->text(), "Currently are 2 files selected for inserting.");
@@ -104,9 +104,9 @@ TEST_F(InsertListTest, DroppedFilesBecomeRows) {
 
 TEST_F(InsertListTest, KeysOnTheList) {
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
-  for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) l->listmore(n, "/m");
-  l->dataact();
+  ASSERT_TRUE(l->showForActiveFolder());
+  for (const char* n : {"a.mp3", "b.mp3", "c.mp3"}) l->appendRow(n, "/m");
+  l->updateRowsAndCount();
   EXPECT_EQ(l->countLabel->text(), "Currently are 3 files selected for inserting.");
 
   key(l->fileList, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
@@ -122,17 +122,17 @@ TEST_F(InsertListTest, KeysOnTheList) {
   EXPECT_EQ(names(*l), QStringList({"a.mp3", "c.mp3"}));
   EXPECT_EQ(l->countLabel->text(), "Currently are 2 files selected for inserting.");
   l->fileList->topLevelItem(1)->setSelected(true);
-  l->Command2_Click();
+  l->removeSelectedFiles();
   EXPECT_EQ(l->countLabel->text(), "Currently is 1 file selected for inserting.");
 }
 
 // "Remove file(s)" can be pressed only while files are chosen in the list.
 TEST_F(InsertListTest, RemoveFollowsTheChosenRows) {
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
+  ASSERT_TRUE(l->showForActiveFolder());
   EXPECT_FALSE(l->removeButton->isEnabled());
-  for (const char* n : {"a.mp3", "b.mp3"}) l->listmore(n, "/m");
-  l->dataact();
+  for (const char* n : {"a.mp3", "b.mp3"}) l->appendRow(n, "/m");
+  l->updateRowsAndCount();
   EXPECT_FALSE(l->removeButton->isEnabled());
   l->fileList->topLevelItem(0)->setSelected(true);
   EXPECT_TRUE(l->removeButton->isEnabled());
@@ -143,10 +143,10 @@ TEST_F(InsertListTest, RemoveFollowsTheChosenRows) {
 
 TEST_F(InsertListTest, AddsInListOrderAndCloses) {
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
-  l->listmore("b.mp3", "/z");
-  l->listmore("a.mp3", "");
-  l->listmore("c.mp3", "/m");
+  ASSERT_TRUE(l->showForActiveFolder());
+  l->appendRow("b.mp3", "/z");
+  l->appendRow("a.mp3", "");
+  l->appendRow("c.mp3", "/m");
   // The first click on the current sort column turns the order round.
   Q_EMIT l->fileList->header()->sectionClicked(0);
   EXPECT_EQ(names(*l), QStringList({"c.mp3", "b.mp3", "a.mp3"}));
@@ -155,7 +155,7 @@ TEST_F(InsertListTest, AddsInListOrderAndCloses) {
   l->autoDetag->setChecked(false);
   QStringList statuses;
   fx.core->statusHook = [&](const QString& t) { statuses << t; };
-  l->Command3_Click();
+  l->addToCatalog();
   EXPECT_EQ(scanned, QStringList({"/z/b.mp3|00000003|0|1", "/m/c.mp3|00000003|0|1", "/a.mp3|00000003|0|1"}));
   EXPECT_EQ(statuses, QStringList({"Adding Entries To ZUV...", ""}));
   EXPECT_EQ(doc.refreshes, 1);
@@ -172,9 +172,9 @@ TEST_F(InsertListTest, PendingEditorEditsAreWrittenFirst) {
     doc.flushes = 0;
     doc.onFlush = [&] { return written; };
     auto l = make();
-    ASSERT_TRUE(l->Form_Load());
-    l->listmore("a.mp3", "/m");
-    l->Command3_Click();
+    ASSERT_TRUE(l->showForActiveFolder());
+    l->appendRow("a.mp3", "/m");
+    l->addToCatalog();
     EXPECT_EQ(doc.flushes, 1);
     EXPECT_EQ(scanned.size(), written ? 1 : 0);
     EXPECT_EQ(l->isVisible(), !written);
@@ -186,10 +186,10 @@ TEST_F(InsertListTest, PendingEditorEditsAreWrittenFirst) {
 TEST_F(InsertListTest, StopAfterAFileErrorStillRefreshes) {
   abortAt = 1;
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
-  l->listmore("a.mp3", "/m");
-  l->listmore("b.mp3", "/m");
-  l->Command3_Click();
+  ASSERT_TRUE(l->showForActiveFolder());
+  l->appendRow("a.mp3", "/m");
+  l->appendRow("b.mp3", "/m");
+  l->addToCatalog();
   EXPECT_EQ(scanned.size(), 1);
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].text, "Skipped Rest Of Adding-Procedure!");
@@ -200,9 +200,9 @@ TEST_F(InsertListTest, StopAfterAFileErrorStillRefreshes) {
 TEST_F(InsertListTest, NoSelectedFolderKeepsTheList) {
   doc.folderId.clear();
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
-  l->listmore("a.mp3", "/m");
-  l->Command3_Click();
+  ASSERT_TRUE(l->showForActiveFolder());
+  l->appendRow("a.mp3", "/m");
+  l->addToCatalog();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, "Error.");
   EXPECT_TRUE(scanned.isEmpty());
@@ -212,8 +212,8 @@ TEST_F(InsertListTest, NoSelectedFolderKeepsTheList) {
 
 TEST_F(InsertListTest, EmptyListAddsNothing) {
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
-  l->Command3_Click();
+  ASSERT_TRUE(l->showForActiveFolder());
+  l->addToCatalog();
   EXPECT_EQ(doc.refreshes, 0);
   EXPECT_FALSE(l->isVisible());
   EXPECT_TRUE(fx.prompter.told.isEmpty());
@@ -221,13 +221,13 @@ TEST_F(InsertListTest, EmptyListAddsNothing) {
 
 TEST_F(InsertListTest, CloseBoxAndCancelEmptyTheList) {
   auto l = make();
-  ASSERT_TRUE(l->Form_Load());
-  l->listmore("a.mp3", "/m");
+  ASSERT_TRUE(l->showForActiveFolder());
+  l->appendRow("a.mp3", "/m");
   l->close();
   EXPECT_TRUE(l->rows().isEmpty());
-  ASSERT_TRUE(l->Form_Load());
-  l->listmore("a.mp3", "/m");
-  l->Command4_Click();
+  ASSERT_TRUE(l->showForActiveFolder());
+  l->appendRow("a.mp3", "/m");
+  l->cancelAdding();
   EXPECT_TRUE(l->rows().isEmpty());
   EXPECT_FALSE(l->isVisible());
 }
@@ -245,7 +245,7 @@ TEST_F(InsertListTest, AddDialogAnswerFillsTheModalList) {
       if (auto* l = qobject_cast<InsertList*>(w); l && l->isVisible()) {
         for (const FileRow& r : l->rows()) seenRows << r.fullPath();
         modality = l->isModal() ? "modal" : "modeless";
-        l->Command3_Click();
+        l->addToCatalog();
       }
   });
   ShowFileAddingList(*fx.core, host);
@@ -278,7 +278,7 @@ TEST_F(InsertListTest, AddFilesPressedInsideTheModalListKeepsItOpenWithBothAnswe
       visibleAfterSecond = shown->isVisible();
       modalAfterSecond = QApplication::activeModalWidget() == shown;
       for (const FileRow& r : shown->rows()) rowsAfterSecond << r.fullPath();
-      shown->Command3_Click();
+      shown->addToCatalog();
     });
   });
   ShowFileAddingList(*fx.core, host);

@@ -1,6 +1,6 @@
 #pragma once
 // A CDDB server on 127.0.0.1 that plays a scripted dialogue: a banner on
-// connect, then one reply per command, each sent in pieces of chosen sizes
+// connect, then one reply per command, each sent in chunks of chosen sizes
 // with a pause between them so that they arrive apart.
 #include <QByteArray>
 #include <QCoreApplication>
@@ -37,10 +37,10 @@ class FakeCddbServer : public QObject {
   struct Reply {
     Reply() = default;
     Reply(QByteArray b, QList<int> p = {}, int pause = 2, bool close = false, bool none = false)
-        : bytes(std::move(b)), pieces(std::move(p)), pauseMs(pause), closeAfter(close), silent(none) {}
+        : bytes(std::move(b)), chunkSizes(std::move(p)), pauseMs(pause), closeAfter(close), silent(none) {}
     QByteArray bytes;
-    QList<int> pieces;         // sizes of the pieces; the last size repeats; empty: all at once
-    int pauseMs = 2;           // between pieces
+    QList<int> chunkSizes;     // sizes of the chunks; the last size repeats; empty: all at once
+    int pauseMs = 2;           // between chunks
     bool closeAfter = false;   // close the connection once it is sent
     bool silent = false;       // never answer
   };
@@ -79,10 +79,10 @@ class FakeCddbServer : public QObject {
 
   // The usual script for a disc: hello, exact match, entry, quit.
   void playDisc(const QByteArray& id, const QByteArray& discTitle, const QList<QByteArray>& titles,
-                const QList<int>& pieces = {}) {
-    on("cddb hello", {Hello(), pieces});
-    on("cddb query", {QueryAnswer("rock", id, discTitle), pieces});
-    on("cddb read", {ReadAnswer("rock", id, titles, discTitle), pieces});
+                const QList<int>& chunkSizes = {}) {
+    on("cddb hello", {Hello(), chunkSizes});
+    on("cddb query", {QueryAnswer("rock", id, discTitle), chunkSizes});
+    on("cddb read", {ReadAnswer("rock", id, titles, discTitle), chunkSizes});
     on("quit", {"230 fake.example Closing connection.  Goodbye.\r\n", {}, 0, true});
   }
 
@@ -119,13 +119,13 @@ class FakeCddbServer : public QObject {
   void send(QTcpSocket* s, const Reply& r) {
     if (r.silent) return;
     QList<QByteArray> chunks;
-    if (r.pieces.isEmpty()) {
+    if (r.chunkSizes.isEmpty()) {
       chunks.append(r.bytes);
     } else {
       qsizetype pos = 0;
       int i = 0;
       while (pos < r.bytes.size()) {
-        const int n = qMax(1, r.pieces.at(qMin<qsizetype>(i++, r.pieces.size() - 1)));
+        const int n = qMax(1, r.chunkSizes.at(qMin<qsizetype>(i++, r.chunkSizes.size() - 1)));
         chunks.append(r.bytes.mid(pos, n));
         pos += n;
       }

@@ -1,9 +1,9 @@
 // The lookup control against CDDB servers on 127.0.0.1 that answer well,
 // badly, slowly or not at all: every lookup ends with one Disconnected.
 #include "cddb.h"
-#include "cddbaboutfrm.h"
+#include "cddbaboutbox.h"
+#include "desktoplauncher.h"
 #include "fakecddbserver.h"
-#include "shellexecute.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -69,7 +69,7 @@ class ControlTest : public ::testing::Test {
   int disconnects = 0;
 };
 
-TEST_F(ControlTest, WholeLookupInSmallPieces) {
+TEST_F(ControlTest, WholeLookupInSmallChunks) {
   ASSERT_TRUE(c.LoadDisk(QStringLiteral("/dev/sr0")));
   EXPECT_EQ(reader->devicesRead, QStringList{"/dev/sr0"});
   const QByteArray discId = id();
@@ -298,29 +298,29 @@ TEST_F(ControlTest, KeepsTheLogoSize) {
 TEST_F(ControlTest, AboutBoxAndItsLinks) {
   // A click on the logo opens it, as About does.
   QTest::mouseClick(&c, Qt::LeftButton);
-  CDDBAboutFrm* box = c.aboutBox();
+  AboutBox* box = c.aboutBox();
   ASSERT_NE(box, nullptr);
   EXPECT_TRUE(box->isVisible());
   EXPECT_EQ(box->windowTitle(), "About Box");
   EXPECT_FALSE(box->isModal());
   EXPECT_TRUE(box->windowFlags() & Qt::WindowStaysOnTopHint);
-  EXPECT_FALSE(box->Text1->toPlainText().isEmpty());
-  EXPECT_FALSE(box->Label1->text().isEmpty());
-  EXPECT_EQ(box->Command1->text(), "OK");
+  EXPECT_FALSE(box->creditsText->toPlainText().isEmpty());
+  EXPECT_FALSE(box->noticeLabel->text().isEmpty());
+  EXPECT_EQ(box->okButton->text(), "OK");
   QStringList opened;
-  box->shell.openUrl = [&](const QString& u) {
+  box->launcher.openUrl = [&](const QString& u) {
     opened << u;
     return true;
   };
   // The addresses are links, not flat push buttons: OK is the box's only
   // button.
-  EXPECT_EQ(box->findChildren<QPushButton*>(), QList<QPushButton*>{box->Command1});
-  const QString address = box->FlatBttn2->toolTip();
+  EXPECT_EQ(box->findChildren<QPushButton*>(), QList<QPushButton*>{box->okButton});
+  const QString address = box->articleLink->toolTip();
   EXPECT_TRUE(address.startsWith("https://"));
-  EXPECT_EQ(box->FlatBttn2->text(), QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
+  EXPECT_EQ(box->articleLink->text(), QStringLiteral("<a href=\"%1\">%1</a>").arg(address));
   // A click on the link opens it and closes the box.
-  QTest::mouseClick(box->FlatBttn2, Qt::LeftButton, {},
-                    QPoint(box->FlatBttn2->contentsRect().left() + 8, box->FlatBttn2->height() / 2));
+  QTest::mouseClick(box->articleLink, Qt::LeftButton, {},
+                    QPoint(box->articleLink->contentsRect().left() + 8, box->articleLink->height() / 2));
   EXPECT_EQ(opened, QStringList{address});
   EXPECT_FALSE(box->isVisible());
   // So does Enter on a link reached with the Tab key: the link itself is
@@ -328,17 +328,17 @@ TEST_F(ControlTest, AboutBoxAndItsLinks) {
   opened.clear();
   box->show();
   QApplication::setActiveWindow(box);
-  box->Text1->setFocus();
-  QTest::keyClick(box->Text1, Qt::Key_Tab);  // read-only: Tab leaves it
-  ASSERT_TRUE(box->FlatBttn1->hasFocus());
-  EXPECT_EQ(box->FlatBttn1->selectedText(), box->FlatBttn1->toolTip());
-  QTest::keyClick(box->FlatBttn1, Qt::Key_Return);
-  EXPECT_EQ(opened, QStringList{box->FlatBttn1->toolTip()});
+  box->creditsText->setFocus();
+  QTest::keyClick(box->creditsText, Qt::Key_Tab);  // read-only: Tab leaves it
+  ASSERT_TRUE(box->databaseLink->hasFocus());
+  EXPECT_EQ(box->databaseLink->selectedText(), box->databaseLink->toolTip());
+  QTest::keyClick(box->databaseLink, Qt::Key_Return);
+  EXPECT_EQ(opened, QStringList{box->databaseLink->toolTip()});
   EXPECT_FALSE(box->isVisible());
   // OK closes it too; the box goes away with its last close.
   c.About();
   ASSERT_TRUE(c.aboutBox());
-  c.aboutBox()->Command1->click();
+  c.aboutBox()->okButton->click();
   EXPECT_TRUE(WaitFor([this] { return c.aboutBox() == nullptr; }));
 }
 
@@ -346,9 +346,9 @@ TEST_F(ControlTest, AboutBoxAndItsLinks) {
 // the control's warning, and the box stays open for another try.
 TEST_F(ControlTest, AboutBoxLinkThatCannotOpenSaysWhyAndStays) {
   c.About();
-  CDDBAboutFrm* box = c.aboutBox();
+  AboutBox* box = c.aboutBox();
   ASSERT_NE(box, nullptr);
-  const QString link = box->FlatBttn1->toolTip();
+  const QString link = box->databaseLink->toolTip();
   const struct {
     const char* name;
     QString address;
@@ -363,7 +363,7 @@ TEST_F(ControlTest, AboutBoxLinkThatCannotOpenSaysWhyAndStays) {
     SCOPED_TRACE(k.name);
     warnings.clear();
     QStringList opened;
-    box->shell.openUrl = [&](const QString& u) {
+    box->launcher.openUrl = [&](const QString& u) {
       opened << u;
       return k.desktopTakesIt;
     };
@@ -371,25 +371,25 @@ TEST_F(ControlTest, AboutBoxLinkThatCannotOpenSaysWhyAndStays) {
     EXPECT_EQ(warnings, QStringList{QStringLiteral("Cannot Open: The address \"%1\" could not be opened: %2.")
                                         .arg(k.address, k.why)});
     EXPECT_TRUE(box->isVisible());
-    EXPECT_EQ(box->shell.lastUrlFailure(), k.why);
+    EXPECT_EQ(box->launcher.lastUrlFailure(), k.why);
   }
   // Through a click too, and a working browser then closes the box.
   warnings.clear();
-  box->shell.openUrl = [](const QString&) { return false; };
-  QTest::mouseClick(box->FlatBttn1, Qt::LeftButton, {},
-                    QPoint(box->FlatBttn1->contentsRect().left() + 8, box->FlatBttn1->height() / 2));
+  box->launcher.openUrl = [](const QString&) { return false; };
+  QTest::mouseClick(box->databaseLink, Qt::LeftButton, {},
+                    QPoint(box->databaseLink->contentsRect().left() + 8, box->databaseLink->height() / 2));
   EXPECT_EQ(warnings.size(), 1);
   EXPECT_TRUE(box->isVisible());
-  box->shell.openUrl = [](const QString&) { return true; };
+  box->launcher.openUrl = [](const QString&) { return true; };
   box->openLink(link);
-  EXPECT_TRUE(box->shell.lastUrlFailure().isEmpty());
+  EXPECT_TRUE(box->launcher.lastUrlFailure().isEmpty());
   EXPECT_FALSE(box->isVisible());
   EXPECT_EQ(warnings.size(), 1);
 }
 
 TEST(ShellExecute, OpensOnlyWebAddressesAndFolders) {
   EnsureApplication();
-  CShellExecute sh;
+  DesktopLauncher sh;
   QStringList opened;
   sh.openUrl = [&](const QString& u) {
     opened << u;
@@ -399,20 +399,20 @@ TEST(ShellExecute, OpensOnlyWebAddressesAndFolders) {
   EXPECT_EQ(sh.LaunchURL("https://gnudb.org/"), -1);
   EXPECT_EQ(sh.LaunchURL("HTTP://example.org/x?y=1"), -1);
   for (const char* refused : {"file:///etc/passwd", "javascript:alert(1)", "mailto:a@b", "/etc/passwd", "", "http://"})
-    EXPECT_EQ(sh.LaunchURL(refused), CShellExecute::kNoAssociation) << refused;
+    EXPECT_EQ(sh.LaunchURL(refused), DesktopLauncher::kNoAssociation) << refused;
   EXPECT_EQ(sh.LaunchFolder(dir.path()), -1);
   EXPECT_EQ(sh.Explore(dir.path()), -1);
-  EXPECT_EQ(sh.LaunchFolder(dir.filePath("missing")), CShellExecute::kPathNotFound);
+  EXPECT_EQ(sh.LaunchFolder(dir.filePath("missing")), DesktopLauncher::kPathNotFound);
   EXPECT_EQ(opened, (QStringList{"https://gnudb.org/", "http://example.org/x?y=1",
                                  QUrl::fromLocalFile(dir.path()).toString(), QUrl::fromLocalFile(dir.path()).toString()}));
   EXPECT_FALSE(sh.StillExecuting());
 }
 
 TEST(ShellExecute, ProgramsStartWithAnArgumentList) {
-  CShellExecute sh;
+  DesktopLauncher sh;
   QTemporaryDir dir;
   const QString marker = dir.filePath("a b; touch injected");
-  // The argument reaches the program whole: no shell splits it.
+  // The argument reaches the program whole: no launcher splits it.
   ASSERT_EQ(sh.LaunchProgram("touch", {marker}), -1);
   EXPECT_TRUE(WaitFor([&] { return QFile::exists(marker); }));
   EXPECT_FALSE(QFile::exists(dir.filePath("injected")));
@@ -427,8 +427,8 @@ TEST(ShellExecute, ProgramsStartWithAnArgumentList) {
 
   ASSERT_EQ(sh.LaunchProgram("true"), -1);
   EXPECT_TRUE(WaitFor([&] { return !sh.StillExecuting(); }));
-  EXPECT_EQ(sh.LaunchProgram("no-such-program-here"), CShellExecute::kFileNotFound);
-  EXPECT_EQ(sh.LaunchProgram("sleep", {"1"}, dir.filePath("missing")), CShellExecute::kPathNotFound);
+  EXPECT_EQ(sh.LaunchProgram("no-such-program-here"), DesktopLauncher::kFileNotFound);
+  EXPECT_EQ(sh.LaunchProgram("sleep", {"1"}, dir.filePath("missing")), DesktopLauncher::kPathNotFound);
 }
 
 }  // namespace

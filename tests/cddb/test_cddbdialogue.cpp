@@ -44,10 +44,10 @@ struct Session {
     };
     d = std::make_unique<CddbDialogue>(id, query, std::move(cb));
   }
-  // Feeds the bytes in pieces of the given size.
-  void feed(const QByteArray& bytes, int piece = 0) {
-    if (piece <= 0) return d->feed(bytes);
-    for (qsizetype i = 0; i < bytes.size(); i += piece) d->feed(bytes.mid(i, piece));
+  // Feeds the bytes in chunks of the given size.
+  void feed(const QByteArray& bytes, int chunk = 0) {
+    if (chunk <= 0) return d->feed(bytes);
+    for (qsizetype i = 0; i < bytes.size(); i += chunk) d->feed(bytes.mid(i, chunk));
   }
 };
 
@@ -73,13 +73,13 @@ TEST(CddbDialogue, WholeDialogueHoweverTheBytesAreSplit) {
     EXPECT_EQ(r.info, QStringList{"The Amber Rooks|First Album|rock"});
     EXPECT_EQ(r.tracks, (QStringList{"1:Opening", "2:Middle", "3:End"}));
   };
-  for (int piece : {0, 1, 2, 3, 5, 7, 13, 64}) {
-    SCOPED_TRACE(piece);
+  for (int chunk : {0, 1, 2, 3, 5, 7, 13, 64}) {
+    SCOPED_TRACE(chunk);
     Session r;
-    r.feed(all, piece);
+    r.feed(all, chunk);
     check(r);
   }
-  // Two pieces cut at every byte: CR and LF apart, a code cut in two, the
+  // Two chunks cut at every byte: CR and LF apart, a code cut in two, the
   // final "." alone.
   for (qsizetype cut = 1; cut < all.size(); ++cut) {
     Session r;

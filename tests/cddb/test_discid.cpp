@@ -1,6 +1,6 @@
-// Disc IDs and query lines against libdiscid, and how CCd treats the tables
+// Disc IDs and query lines against libdiscid, and how DiscIdReader treats the tables
 // of contents that drives hand it.
-#include "ccd.h"
+#include "discidreader.h"
 #include "cdtoc.h"
 
 #include <QTemporaryFile>
@@ -49,8 +49,8 @@ Reference libdiscid(const Toc& t) {
   return r;
 }
 
-CCd read(const TocReadResult& result) {
-  CCd cd(std::make_shared<FakeTocReader>(result));
+DiscIdReader read(const TocReadResult& result) {
+  DiscIdReader cd(std::make_shared<FakeTocReader>(result));
   cd.Init(QStringLiteral("/dev/sr0"));
   return cd;
 }
@@ -69,7 +69,7 @@ TEST(DiscId, MatchesLibdiscidForMadeUpDiscs) {
   for (int n = 25; n <= 40 && tocs.last().name != std::string("checksum a multiple of 255"); ++n) {
     for (qint64 step = 1000; step * n < 80 * 4500; step += 37) {
       const QList<qint64> s = evenly(n, 150, step);
-      CCd cd = read(FakeTocReader::AudioDisc(s, s.last() + 9000));
+      DiscIdReader cd = read(FakeTocReader::AudioDisc(s, s.last() + 9000));
       if (cd.DiscID().startsWith(QLatin1String("00"))) {
         tocs.append({"checksum a multiple of 255", s, s.last() + 9000});
         break;
@@ -81,7 +81,7 @@ TEST(DiscId, MatchesLibdiscidForMadeUpDiscs) {
   for (const Toc& t : tocs) {
     SCOPED_TRACE(t.name);
     const Reference ref = libdiscid(t);
-    const CCd cd = read(FakeTocReader::AudioDisc(t.starts, t.leadOut));
+    const DiscIdReader cd = read(FakeTocReader::AudioDisc(t.starts, t.leadOut));
     EXPECT_EQ(cd.ErrorCode(), 0);
     EXPECT_EQ(cd.DiscID().toStdString(), ref.id.toStdString());
     ASSERT_TRUE(cd.QueryString().has_value());
@@ -91,12 +91,12 @@ TEST(DiscId, MatchesLibdiscidForMadeUpDiscs) {
 
 TEST(DiscId, ArithmeticOfTheParts) {
   // First track at 0:02:00 is offset 150; start seconds 2 and 230 add 2 and 5.
-  CCd two = read(FakeTocReader::AudioDisc({150, 230 * 75}, 300 * 75));
+  DiscIdReader two = read(FakeTocReader::AudioDisc({150, 230 * 75}, 300 * 75));
   // 2 + 5 = 07; 300 - 2 = 298 seconds = 012a; two tracks = 02.
   EXPECT_EQ(two.DiscID(), "07012a02");
   EXPECT_EQ(two.QueryString().value(), "cddb query 07012a02 2 150 17250 300");
   // 2748 seconds is 0abc; nine tracks end in 09.
-  CCd nine = read(FakeTocReader::AudioDisc(evenly(9, 150, 20000), 150 + 2748 * 75));
+  DiscIdReader nine = read(FakeTocReader::AudioDisc(evenly(9, 150, 20000), 150 + 2748 * 75));
   EXPECT_EQ(nine.DiscID().mid(2, 4), "0abc");
   EXPECT_TRUE(nine.DiscID().endsWith(QLatin1String("09")));
   EXPECT_EQ(nine.DiscID(), nine.DiscID().toLower());
@@ -130,7 +130,7 @@ TEST(DiscId, FailedReadsKeepTheIdUnavailable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const CCd cd = read(c.result);
+    const DiscIdReader cd = read(c.result);
     EXPECT_EQ(cd.ErrorCode(), qint32(c.error));
     EXPECT_EQ(cd.DiscID(), "(unavailable)");
     EXPECT_FALSE(cd.QueryString().has_value());
@@ -143,7 +143,7 @@ TEST(DiscId, TableReadInPartKeepsWhatWasRead) {
   r.toc.trackCount = 3;
   r.toc.complete = false;
   r.error = CdError::ReadFailed;
-  const CCd cd = read(r);
+  const DiscIdReader cd = read(r);
   EXPECT_EQ(cd.ErrorCode(), qint32(CdError::ReadFailed));
   EXPECT_EQ(cd.DiscID(), "(unavailable)");
   EXPECT_EQ(cd.QueryString().value(), "cddb query (unavailable) 3 150 18000 0 0");
@@ -170,7 +170,7 @@ TEST(DiscId, LinuxReaderOnDevicesThatAreNoCdDrives) {
     const TocReadResult r = reader.read(c.device);
     EXPECT_EQ(r.error, c.error);
     EXPECT_FALSE(r.headerRead);
-    CCd cd(std::make_shared<LinuxCdromReader>());
+    DiscIdReader cd(std::make_shared<LinuxCdromReader>());
     cd.Init(c.device);
     EXPECT_EQ(cd.DiscID(), "(unavailable)");
     EXPECT_FALSE(cd.QueryString().has_value());

@@ -1,6 +1,6 @@
 // Ferrolink against a local HTTP server: request keys, refusals, completion
 // and progress signals, failed downloads that free their key, and the rule
-// that only the newest class object hears the signals.
+// that only the newest AsyncTransfer object hears the signals.
 #include "asynctransfer.h"
 #include "httptestserver.h"
 
@@ -17,7 +17,7 @@
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
 
 using Ferrolink::AsyncProp;
-using Ferrolink::clsAsyncTransfer;
+using Ferrolink::AsyncTransfer;
 using zuvtest::HttpTestServer;
 using zuvtest::WaitUntil;
 
@@ -37,14 +37,14 @@ struct Event {
   QString data;
 };
 
-// One class object with every signal it gets written down.
+// One AsyncTransfer object with every signal it gets written down.
 struct Recorder {
-  Recorder() : obj(std::make_unique<clsAsyncTransfer>()) {
-    QObject::connect(obj.get(), &clsAsyncTransfer::FileReadComplete, obj.get(),
+  Recorder() : obj(std::make_unique<AsyncTransfer>()) {
+    QObject::connect(obj.get(), &AsyncTransfer::FileReadComplete, obj.get(),
                      [this](const QString& k, qint32 t, const AsyncProp& p, const QString& d) {
                        complete.append({k, t, p, d});
                      });
-    QObject::connect(obj.get(), &clsAsyncTransfer::FileReadProgress, obj.get(),
+    QObject::connect(obj.get(), &AsyncTransfer::FileReadProgress, obj.get(),
                      [this](const QString& k, qint32 t, const AsyncProp& p, const QString& d) {
                        progress.append({k, t, p, d});
                      });
@@ -52,7 +52,7 @@ struct Recorder {
   bool waitComplete(int n, int ms = 10000) {
     return WaitUntil([&]() { return complete.size() >= n; }, ms);
   }
-  std::unique_ptr<clsAsyncTransfer> obj;
+  std::unique_ptr<AsyncTransfer> obj;
   QList<Event> complete, progress;
 };
 
@@ -80,12 +80,12 @@ HttpTestServer::Response Body(const QByteArray& body) {
 TEST_F(FerrolinkTest, CompletedDownloadReportsKeyTypeBytesAndData) {
   server.setResponse("/list", Body("line one\r\nline two\r\n"));
   Recorder rec;
-  ASSERT_TRUE(rec.obj->DownloadFile(QStringLiteral("  News "), server.url("/list?x=1"), Ferrolink::dftByteArray,
+  ASSERT_TRUE(rec.obj->DownloadFile(QStringLiteral("  News "), server.url("/list?x=1"), Ferrolink::AsByteArray,
                                     QStringLiteral("stamp")));
   ASSERT_TRUE(rec.waitComplete(1));
   const Event& e = rec.complete.at(0);
   EXPECT_EQ(e.key, QStringLiteral("News"));  // trimmed, case kept
-  EXPECT_EQ(e.type, Ferrolink::dftByteArray);
+  EXPECT_EQ(e.type, Ferrolink::AsByteArray);
   EXPECT_EQ(e.data, QStringLiteral("stamp"));
   EXPECT_EQ(e.prop.PropertyName(), QStringLiteral("News|5"));
   EXPECT_EQ(e.prop.AsyncType(), Ferrolink::AsyncReadType::ByteArray);
@@ -111,8 +111,8 @@ TEST_F(FerrolinkTest, TwoKeysRunAtOnceAndEachCompletesWithItsOwnData) {
   server.setResponse("/a", a);
   server.setResponse("/b", b);
   Recorder rec;
-  ASSERT_TRUE(rec.obj->DownloadFile("first", server.url("/a"), Ferrolink::dftByteArray, "data A"));
-  ASSERT_TRUE(rec.obj->DownloadFile("second", server.url("/b"), Ferrolink::dftByteArray, "data B"));
+  ASSERT_TRUE(rec.obj->DownloadFile("first", server.url("/a"), Ferrolink::AsByteArray, "data A"));
+  ASSERT_TRUE(rec.obj->DownloadFile("second", server.url("/b"), Ferrolink::AsByteArray, "data B"));
   // Both requests reach the server before either is answered.
   ASSERT_TRUE(WaitUntil([&]() { return server.requests.size() == 2; }));
   EXPECT_TRUE(rec.complete.isEmpty());
@@ -130,9 +130,9 @@ TEST_F(FerrolinkTest, SameKeyAndTypeIsRefusedWhileRunningWhateverItsCaseOrBlanks
   server.queueResponse("/n", held);
   server.setResponse("/n", Body("second body"));
   Recorder rec;
-  ASSERT_TRUE(rec.obj->DownloadFile("news", server.url("/n"), Ferrolink::dftByteArray, "first data"));
-  EXPECT_FALSE(rec.obj->DownloadFile("NEWS", server.url("/n"), Ferrolink::dftByteArray, "other"));
-  EXPECT_FALSE(rec.obj->DownloadFile("  News  ", server.url("/n"), Ferrolink::dftByteArray, "other"));
+  ASSERT_TRUE(rec.obj->DownloadFile("news", server.url("/n"), Ferrolink::AsByteArray, "first data"));
+  EXPECT_FALSE(rec.obj->DownloadFile("NEWS", server.url("/n"), Ferrolink::AsByteArray, "other"));
+  EXPECT_FALSE(rec.obj->DownloadFile("  News  ", server.url("/n"), Ferrolink::AsByteArray, "other"));
   ASSERT_TRUE(WaitUntil([&]() { return server.requests.size() == 1; }));
   server.release();
   ASSERT_TRUE(rec.waitComplete(1));
@@ -140,7 +140,7 @@ TEST_F(FerrolinkTest, SameKeyAndTypeIsRefusedWhileRunningWhateverItsCaseOrBlanks
   EXPECT_EQ(rec.complete.at(0).data, QStringLiteral("first data"));
   EXPECT_EQ(rec.complete.at(0).key, QStringLiteral("news"));
   // Once complete, the same key and type can run again.
-  ASSERT_TRUE(rec.obj->DownloadFile("NEWS", server.url("/n"), Ferrolink::dftByteArray, "again"));
+  ASSERT_TRUE(rec.obj->DownloadFile("NEWS", server.url("/n"), Ferrolink::AsByteArray, "again"));
   ASSERT_TRUE(rec.waitComplete(2));
   EXPECT_EQ(rec.complete.at(1).prop.Value().toByteArray(), QByteArray("second body"));
   EXPECT_EQ(rec.complete.at(1).data, QStringLiteral("again"));
@@ -157,17 +157,17 @@ TEST_F(FerrolinkTest, SameKeyWithTwoTypesRunsAsTwoRequests) {
   ASSERT_TRUE(image.save(&buffer, "PNG"));
   server.setResponse("/pic", Body(png));
   Recorder rec;
-  ASSERT_TRUE(rec.obj->DownloadFile("logo", server.url("/pic"), Ferrolink::dftPicture, "p"));
-  ASSERT_TRUE(rec.obj->DownloadFile("LOGO", server.url("/pic"), Ferrolink::dftByteArray, "b"));
+  ASSERT_TRUE(rec.obj->DownloadFile("logo", server.url("/pic"), Ferrolink::AsPicture, "p"));
+  ASSERT_TRUE(rec.obj->DownloadFile("LOGO", server.url("/pic"), Ferrolink::AsByteArray, "b"));
   ASSERT_TRUE(rec.waitComplete(2));
   for (const Event& e : rec.complete) {
-    if (e.type == Ferrolink::dftPicture) {
+    if (e.type == Ferrolink::AsPicture) {
       EXPECT_EQ(e.key, QStringLiteral("logo"));
       EXPECT_EQ(e.data, QStringLiteral("p"));
       EXPECT_EQ(e.prop.AsyncType(), Ferrolink::AsyncReadType::Picture);
       EXPECT_EQ(e.prop.Value().value<QImage>().size(), QSize(3, 2));
     } else {
-      EXPECT_EQ(e.type, Ferrolink::dftByteArray);
+      EXPECT_EQ(e.type, Ferrolink::AsByteArray);
       EXPECT_EQ(e.key, QStringLiteral("LOGO"));
       EXPECT_EQ(e.prop.Value().toByteArray(), png);
     }
@@ -182,22 +182,22 @@ TEST_F(FerrolinkTest, RefusalsReturnFalseAndRaiseNothing) {
     QString address;
     qint32 type;
   } cases[] = {
-      {"empty key", "", server.url("/x"), Ferrolink::dftByteArray},
-      {"blank key", "   ", server.url("/x"), Ferrolink::dftByteArray},
+      {"empty key", "", server.url("/x"), Ferrolink::AsByteArray},
+      {"blank key", "   ", server.url("/x"), Ferrolink::AsByteArray},
       {"type 0", "k", server.url("/x"), 0},
       {"type 6", "k", server.url("/x"), 6},
       {"type -1", "k", server.url("/x"), -1},
-      {"empty address", "k", "", Ferrolink::dftByteArray},
-      {"local file", "k", "file:///etc/passwd", Ferrolink::dftByteArray},
-      {"ftp address", "k", "ftp://127.0.0.1/x", Ferrolink::dftByteArray},
-      {"no scheme", "k", "127.0.0.1/x", Ferrolink::dftByteArray},
-      {"data address", "k", "data:text/plain,hello", Ferrolink::dftByteArray},
+      {"empty address", "k", "", Ferrolink::AsByteArray},
+      {"local file", "k", "file:///etc/passwd", Ferrolink::AsByteArray},
+      {"ftp address", "k", "ftp://127.0.0.1/x", Ferrolink::AsByteArray},
+      {"no scheme", "k", "127.0.0.1/x", Ferrolink::AsByteArray},
+      {"data address", "k", "data:text/plain,hello", Ferrolink::AsByteArray},
   };
   Recorder rec;
   for (const Case& c : cases)
     EXPECT_FALSE(rec.obj->DownloadFile(c.key, c.address, c.type, "d")) << c.name;
   // A refused address took no key: the same key runs with a good address.
-  EXPECT_TRUE(rec.obj->DownloadFile("k", server.url("/x"), Ferrolink::dftByteArray, "good"));
+  EXPECT_TRUE(rec.obj->DownloadFile("k", server.url("/x"), Ferrolink::AsByteArray, "good"));
   ASSERT_TRUE(rec.waitComplete(1));
   WaitUntil([]() { return false; }, 200);
   ASSERT_EQ(rec.complete.size(), 1);
@@ -249,7 +249,7 @@ TEST_F(FerrolinkTest, FailedDownloadsCompleteWithoutValueAndFreeTheirKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder rec;
-    ASSERT_TRUE(rec.obj->DownloadFile("k", c.address, Ferrolink::dftByteArray, "d"));
+    ASSERT_TRUE(rec.obj->DownloadFile("k", c.address, Ferrolink::AsByteArray, "d"));
     ASSERT_TRUE(rec.waitComplete(1, 20000));
     const Event& e = rec.complete.at(0);
     EXPECT_EQ(e.key, QStringLiteral("k"));
@@ -260,7 +260,7 @@ TEST_F(FerrolinkTest, FailedDownloadsCompleteWithoutValueAndFreeTheirKey) {
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(error.contains(QLatin1String(c.why))) << error.toStdString();
     // The key is free again at once.
-    ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/ok"), Ferrolink::dftByteArray, "next"));
+    ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/ok"), Ferrolink::AsByteArray, "next"));
     ASSERT_TRUE(rec.waitComplete(2));
     EXPECT_EQ(rec.complete.at(1).prop.Value().toByteArray(), QByteArray("fine"));
   }
@@ -282,7 +282,7 @@ TEST_F(FerrolinkTest, ADripFeedingServerFailsAtTheOverallDeadline) {
   Recorder rec;
   QElapsedTimer clock;
   clock.start();
-  ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/drip"), Ferrolink::dftByteArray, "d"));
+  ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/drip"), Ferrolink::AsByteArray, "d"));
   ASSERT_TRUE(rec.waitComplete(1, 8000)) << "no end after " << clock.elapsed() << " ms";
   EXPECT_GE(clock.elapsed(), 1400);
   EXPECT_LT(clock.elapsed(), 5000);
@@ -290,7 +290,7 @@ TEST_F(FerrolinkTest, ADripFeedingServerFailsAtTheOverallDeadline) {
   EXPECT_TRUE(e.prop.Failed());
   EXPECT_TRUE(e.prop.Error().contains(QLatin1String("1.5 seconds"))) << e.prop.Error().toStdString();
   EXPECT_FALSE(e.prop.Value().isValid());
-  ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/ok"), Ferrolink::dftByteArray, "next"));
+  ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/ok"), Ferrolink::AsByteArray, "next"));
   ASSERT_TRUE(rec.waitComplete(2));
   EXPECT_EQ(rec.complete.at(1).prop.Value().toByteArray(), QByteArray("fine"));
 }
@@ -299,7 +299,7 @@ TEST_F(FerrolinkTest, BodyOfExactlyFourMebibytesIsAccepted) {
   const QByteArray body(4 * 1024 * 1024, 'z');
   server.setResponse("/edge", Body(body));
   Recorder rec;
-  ASSERT_TRUE(rec.obj->DownloadFile("edge", server.url("/edge"), Ferrolink::dftByteArray, ""));
+  ASSERT_TRUE(rec.obj->DownloadFile("edge", server.url("/edge"), Ferrolink::AsByteArray, ""));
   ASSERT_TRUE(rec.waitComplete(1, 20000));
   EXPECT_EQ(rec.complete.at(0).prop.Value().toByteArray().size(), body.size());
 }
@@ -307,7 +307,7 @@ TEST_F(FerrolinkTest, BodyOfExactlyFourMebibytesIsAccepted) {
 TEST_F(FerrolinkTest, FileDownloadLivesAsLongAsItsResult) {
   server.setResponse("/f", Body("file content"));
   Recorder rec;
-  ASSERT_TRUE(rec.obj->DownloadFile("f", server.url("/f"), Ferrolink::dftFile, ""));
+  ASSERT_TRUE(rec.obj->DownloadFile("f", server.url("/f"), Ferrolink::AsFile, ""));
   ASSERT_TRUE(rec.waitComplete(1));
   const QString path = rec.complete.at(0).prop.Value().toString();
   ASSERT_FALSE(path.isEmpty());
@@ -323,9 +323,9 @@ TEST_F(FerrolinkTest, OnlyTheNewestObjectHearsEveryDownload) {
   server.setResponse("/a", Body("a"));
   server.setResponse("/b", Body("b"));
   Recorder older;
-  ASSERT_TRUE(older.obj->DownloadFile("one", server.url("/a"), Ferrolink::dftByteArray, ""));
+  ASSERT_TRUE(older.obj->DownloadFile("one", server.url("/a"), Ferrolink::AsByteArray, ""));
   Recorder newer;
-  ASSERT_TRUE(newer.obj->DownloadFile("two", server.url("/b"), Ferrolink::dftByteArray, ""));
+  ASSERT_TRUE(newer.obj->DownloadFile("two", server.url("/b"), Ferrolink::AsByteArray, ""));
   ASSERT_TRUE(newer.waitComplete(2));
   EXPECT_TRUE(older.complete.isEmpty());
   EXPECT_TRUE(older.progress.isEmpty());
@@ -337,10 +337,10 @@ TEST_F(FerrolinkTest, OnlyTheNewestObjectHearsEveryDownload) {
 TEST_F(FerrolinkTest, KeyHoldingABarComesBackWhole) {
   server.setResponse("/p", Body("p"));
   Recorder rec;
-  ASSERT_TRUE(rec.obj->DownloadFile("a|b", server.url("/p"), Ferrolink::dftByteArray, ""));
+  ASSERT_TRUE(rec.obj->DownloadFile("a|b", server.url("/p"), Ferrolink::AsByteArray, ""));
   ASSERT_TRUE(rec.waitComplete(1));
   EXPECT_EQ(rec.complete.at(0).key, QStringLiteral("a|b"));
-  EXPECT_EQ(rec.complete.at(0).type, Ferrolink::dftByteArray);
+  EXPECT_EQ(rec.complete.at(0).type, Ferrolink::AsByteArray);
 }
 
 }  // namespace

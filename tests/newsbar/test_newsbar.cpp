@@ -2,7 +2,7 @@
 // after failed downloads, the update window only for a higher release, the
 // minimised strip and the Resize notification.
 #include "clicklink.h"
-#include "autoupdate.h"
+#include "updatewindow.h"
 #include "httptestserver.h"
 #include "webopen.h"
 #include "zuvnews.h"
@@ -334,7 +334,7 @@ TEST_F(NewsBarTest, UpdateWindowOnlyForAHigherRelease) {
       continue;
     }
     ASSERT_NE(b->updateWindow(), nullptr);
-    ZUVNewsClient::autoupdate* w = b->updateWindow();
+    ZUVNewsClient::UpdateWindow* w = b->updateWindow();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), QStringLiteral("ZUV-Automatic-Update"));
     EXPECT_TRUE(b->AUTOUPDATE_ALREADYSHOWN);
@@ -367,7 +367,7 @@ TEST_F(NewsBarTest, UpdateWindowIsShownOncePerInit) {
 
   // A later news list with a still newer release updates the texts only.
   server.setResponse(kNewsPath, Body(NewsList("1090")));
-  bar->Timer_DOWNFAILED_Timer();
+  bar->retryNewsList();
   ASSERT_TRUE(WaitUntil([&]() { return bar->ACT_RELEASE == QLatin1String("1090"); }));
   WaitUntil([]() { return false; }, 200);
   EXPECT_EQ(server.requestCount(kBuildPath), 1);

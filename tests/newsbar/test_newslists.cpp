@@ -126,7 +126,7 @@ const BuildCase kBuildCases[] = {
     {"no NOOP2 line gives no builds", "1090\r\ndate\r\nchange\r\n", {}, true},
     {"a changes line without \"|\" is one change", "NOOP2\r\nb\r\nt\r\nthe whole line\r\n",
      {{"b", "t", {"the whole line"}}}, true},
-    {"the piece after the last \"|\" counts, empty pieces too", "NOOP2\r\nb\r\nt\r\n|a||b|\r\n",
+    {"the field after the last \"|\" counts, empty fields too", "NOOP2\r\nb\r\nt\r\n|a||b|\r\n",
      {{"b", "t", {"", "a", "", "b", ""}}}, true},
     {"an empty changes line has no change", "NOOP2\r\nb\r\nt\r\n\r\n", {{"b", "t", {}}}, true},
     {"a second build with the same name fails, the first stays",

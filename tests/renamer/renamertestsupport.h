@@ -52,11 +52,11 @@ struct ProgramFolder {
 };
 
 // An entry record of a file in media/ with the audio fields given.
-struct EntrySpec {
+struct EntryRow {
   QString name{}, path{}, contentType = QStringLiteral("Audio: Album"), title{}, artist{}, album{}, genre{},
       producer{}, track{}, year{}, comment{}, size = QStringLiteral("1");
 };
-inline QByteArray Entry(const EntrySpec& e, const QString& folderId = QStringLiteral("00000001")) {
+inline QByteArray Entry(const EntryRow& e, const QString& folderId = QStringLiteral("00000001")) {
   QStringList f(zuv::kEntryFieldCount);
   f[0] = e.name;
   f[1] = e.size;

@@ -14,7 +14,7 @@
 #include <csignal>
 
 using renamertest::Entry;
-using renamertest::EntrySpec;
+using renamertest::EntryRow;
 using renamertest::ProgramFolder;
 using zuvtest::ReadFile;
 using zuvtest::WaitFor;

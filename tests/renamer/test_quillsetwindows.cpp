@@ -27,7 +27,7 @@
 
 using namespace quillset;
 using renamertest::Entry;
-using renamertest::EntrySpec;
+using renamertest::EntryRow;
 using renamertest::ProgramFolder;
 using zuvtest::ReadFile;
 
@@ -39,6 +39,53 @@ T* child(QWidget* w, const char* name) {
   EXPECT_NE(c, nullptr) << name;
   return c;
 }
+
+// The windows' controls by what they are; each is found by its object name.
+namespace options {
+QLabel* CatalogLabel(QWidget* w) { return child<QLabel>(w, "Label4"); }
+QLabel* SelectedCountLabel(QWidget* w) { return child<QLabel>(w, "Label5"); }
+QPushButton* StartButton(QWidget* w) { return child<QPushButton>(w, "FlatBttn1"); }
+QPushButton* CancelButton(QWidget* w) { return child<QPushButton>(w, "FlatBttn2"); }
+QCheckBox* SaveSettingsBox(QWidget* w) { return child<QCheckBox>(w, "Check3"); }
+QCheckBox* RenameFilesBox(QWidget* w) { return child<QCheckBox>(w, "Check10"); }
+QCheckBox* RenameNonAudioBox(QWidget* w) { return child<QCheckBox>(w, "Check1"); }
+QCheckBox* TagMp3sBox(QWidget* w) { return child<QCheckBox>(w, "Check9"); }
+QCheckBox* KeepOldTagBox(QWidget* w) { return child<QCheckBox>(w, "Check19"); }
+QCheckBox* OverwriteWithEmptyBox(QWidget* w) { return child<QCheckBox>(w, "Check17"); }
+QRadioButton* WordCapitalsButton(QWidget* w) { return child<QRadioButton>(w, "Option4"); }
+QRadioButton* LowerCaseButton(QWidget* w) { return child<QRadioButton>(w, "Option7"); }
+// From catalog, name capital, word capitals, upper case, lower case.
+QList<QRadioButton*> CapitalButtons(QWidget* w) {
+  QList<QRadioButton*> out;
+  for (const char* n : {"Option3", "Option5", "Option4", "Option6", "Option7"}) out << child<QRadioButton>(w, n);
+  return out;
+}
+QLineEdit* SchemeEdit(QWidget* w) { return child<QLineEdit>(w, "Text2"); }
+QTabWidget* Tabs(QWidget* w) { return child<QTabWidget>(w, "TabStrip1"); }
+}  // namespace options
+
+namespace worker {
+QPushButton* Button(QWidget* w) { return child<QPushButton>(w, "FlatBttn1"); }  // "Cancel", then "OK"
+QListWidget* Log(QWidget* w) { return child<QListWidget>(w, "List1"); }
+QLabel* Headline(QWidget* w) { return child<QLabel>(w, "Label3"); }
+QLabel* SecondLine(QWidget* w) { return child<QLabel>(w, "Label2"); }
+}  // namespace worker
+
+namespace stepdialog {
+QLineEdit* StartEdit(QWidget* w) { return child<QLineEdit>(w, "Text1"); }
+QLineEdit* StepEdit(QWidget* w) { return child<QLineEdit>(w, "Text2"); }
+QCheckBox* ZeroRenumberingBox(QWidget* w) { return child<QCheckBox>(w, "Check1"); }
+QRadioButton* TwoDigitsButton(QWidget* w) { return child<QRadioButton>(w, "Option1"); }
+QRadioButton* ThreeDigitsButton(QWidget* w) { return child<QRadioButton>(w, "Option2"); }
+QRadioButton* FourDigitsButton(QWidget* w) { return child<QRadioButton>(w, "Option3"); }
+QPushButton* OkButton(QWidget* w) { return child<QPushButton>(w, "FlatBttn1"); }
+}  // namespace stepdialog
+
+namespace infobox {
+QLabel* Note(QWidget* w) { return child<QLabel>(w, "Label1"); }
+QLabel* Title(QWidget* w) { return child<QLabel>(w, "Label2"); }
+QPushButton* OkButton(QWidget* w) { return child<QPushButton>(w, "FlatBttn1"); }
+}  // namespace infobox
 
 // Runs f on the next modal window that shows up (bounded wait).
 void OnModal(std::function<void(QWidget*)> f, QWidget* notThis = nullptr) {
@@ -89,20 +136,20 @@ TEST_F(Windows, OptionsWindowOpensWithItsDefaultsAndContext) {
   ASSERT_TRUE(w.load());
   EXPECT_EQ(w.windowTitle(), "Quarnel ZUV Mass-Renamer/ID3-Tagger");
   // The label shows as much as fits; its full text is its accessible name.
-  EXPECT_EQ(child<QLabel>(&w, "Label4")->accessibleName(), "Current ZUV: /home/u/music.zuv");
-  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected: 2");
+  EXPECT_EQ(options::CatalogLabel(&w)->accessibleName(), "Current ZUV: /home/u/music.zuv");
+  EXPECT_EQ(options::SelectedCountLabel(&w)->text(), "# Of Entries Selected: 2");
   EXPECT_EQ(w.WorkingFilePath(), working);
-  EXPECT_TRUE(child<QPushButton>(&w, "FlatBttn1")->isEnabled());
-  EXPECT_EQ(child<QPushButton>(&w, "FlatBttn1")->text(), "START !");
-  EXPECT_TRUE(child<QCheckBox>(&w, "Check3")->isChecked());
-  EXPECT_TRUE(child<QCheckBox>(&w, "Check10")->isChecked());
-  EXPECT_TRUE(child<QCheckBox>(&w, "Check9")->isChecked());
-  EXPECT_FALSE(child<QCheckBox>(&w, "Check1")->isChecked());
-  EXPECT_TRUE(child<QCheckBox>(&w, "Check1")->isEnabled());
-  EXPECT_FALSE(child<QCheckBox>(&w, "Check19")->isChecked());
-  EXPECT_TRUE(child<QRadioButton>(&w, "Option4")->isChecked());
-  EXPECT_EQ(child<QLineEdit>(&w, "Text2")->text(), "$N $A - $S");
-  auto* tabs = child<QTabWidget>(&w, "TabStrip1");
+  EXPECT_TRUE(options::StartButton(&w)->isEnabled());
+  EXPECT_EQ(options::StartButton(&w)->text(), "START !");
+  EXPECT_TRUE(options::SaveSettingsBox(&w)->isChecked());
+  EXPECT_TRUE(options::RenameFilesBox(&w)->isChecked());
+  EXPECT_TRUE(options::TagMp3sBox(&w)->isChecked());
+  EXPECT_FALSE(options::RenameNonAudioBox(&w)->isChecked());
+  EXPECT_TRUE(options::RenameNonAudioBox(&w)->isEnabled());
+  EXPECT_FALSE(options::KeepOldTagBox(&w)->isChecked());
+  EXPECT_TRUE(options::WordCapitalsButton(&w)->isChecked());
+  EXPECT_EQ(options::SchemeEdit(&w)->text(), "$N $A - $S");
+  auto* tabs = options::Tabs(&w);
   ASSERT_EQ(tabs->count(), 4);
   EXPECT_EQ(tabs->tabText(0), "General");
   EXPECT_EQ(tabs->tabText(1), "Enhanced");
@@ -112,16 +159,16 @@ TEST_F(Windows, OptionsWindowOpensWithItsDefaultsAndContext) {
   EXPECT_TRUE(prompter.told.isEmpty());
 
   // The dependencies between the boxes.
-  child<QCheckBox>(&w, "Check10")->click();
-  EXPECT_FALSE(child<QCheckBox>(&w, "Check1")->isEnabled());
-  EXPECT_FALSE(child<QCheckBox>(&w, "Check1")->isChecked());
-  child<QCheckBox>(&w, "Check19")->click();
-  EXPECT_FALSE(child<QCheckBox>(&w, "Check17")->isEnabled());
-  EXPECT_TRUE(child<QCheckBox>(&w, "Check17")->isChecked());
+  options::RenameFilesBox(&w)->click();
+  EXPECT_FALSE(options::RenameNonAudioBox(&w)->isEnabled());
+  EXPECT_FALSE(options::RenameNonAudioBox(&w)->isChecked());
+  options::KeepOldTagBox(&w)->click();
+  EXPECT_FALSE(options::OverwriteWithEmptyBox(&w)->isEnabled());
+  EXPECT_TRUE(options::OverwriteWithEmptyBox(&w)->isChecked());
   // START without any operation is refused and the window stays.
-  child<QCheckBox>(&w, "Check9")->click();
+  options::TagMp3sBox(&w)->click();
   w.show();
-  child<QPushButton>(&w, "FlatBttn1")->click();
+  options::StartButton(&w)->click();
   ASSERT_EQ(prompter.told.size(), 1);
   EXPECT_EQ(prompter.told[0].title, "Error.");
   EXPECT_EQ(prompter.told[0].text, "You have to at least enable one of the Mass-renaming or ID3-tagging-Operations");
@@ -134,10 +181,10 @@ TEST_F(Windows, UnsavedDocumentShowsItsWorkingFile) {
   selection({"a"});
   OptionsWindow w(folder.plugins(), prompter);
   ASSERT_TRUE(w.load());
-  EXPECT_EQ(child<QLabel>(&w, "Label4")->accessibleName(), "Current ZUV: " + working);
+  EXPECT_EQ(options::CatalogLabel(&w)->accessibleName(), "Current ZUV: " + working);
   // However narrow, the end of the name stays in sight.
-  EXPECT_TRUE(child<QLabel>(&w, "Label4")->text().endsWith("1.tmp"));
-  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected: 1");
+  EXPECT_TRUE(options::CatalogLabel(&w)->text().endsWith("1.tmp"));
+  EXPECT_EQ(options::SelectedCountLabel(&w)->text(), "# Of Entries Selected: 1");
   w.reject();
 }
 
@@ -145,9 +192,9 @@ TEST_F(Windows, WithoutContextStartIsDisabled) {
   selection({"a"});
   OptionsWindow w(folder.plugins(), prompter);
   ASSERT_TRUE(w.load());
-  EXPECT_EQ(child<QLabel>(&w, "Label4")->accessibleName(), "Current ZUV:");
-  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected: 1");
-  EXPECT_FALSE(child<QPushButton>(&w, "FlatBttn1")->isEnabled());
+  EXPECT_EQ(options::CatalogLabel(&w)->accessibleName(), "Current ZUV:");
+  EXPECT_EQ(options::SelectedCountLabel(&w)->text(), "# Of Entries Selected: 1");
+  EXPECT_FALSE(options::StartButton(&w)->isEnabled());
   EXPECT_TRUE(prompter.told.isEmpty());
   w.reject();
 }
@@ -160,8 +207,8 @@ TEST_F(Windows, WithoutEntriesTheMessageAndStartDisabled) {
   ASSERT_EQ(prompter.told.size(), 1);
   EXPECT_EQ(prompter.told[0].text, "There were no files found to mass-rename!");
   EXPECT_EQ(prompter.told[0].title, "Quillset");
-  EXPECT_EQ(child<QLabel>(&w, "Label5")->text(), "# Of Entries Selected:");
-  EXPECT_FALSE(child<QPushButton>(&w, "FlatBttn1")->isEnabled());
+  EXPECT_EQ(options::SelectedCountLabel(&w)->text(), "# Of Entries Selected:");
+  EXPECT_FALSE(options::StartButton(&w)->isEnabled());
   w.reject();
 }
 
@@ -186,27 +233,27 @@ TEST_F(Windows, SettingsAreSavedOnlyWhenAsked) {
   {
     OptionsWindow w(folder.plugins(), prompter);
     ASSERT_TRUE(w.load());
-    child<QLineEdit>(&w, "Text2")->setText("$A");
-    child<QCheckBox>(&w, "Check3")->setChecked(false);
+    options::SchemeEdit(&w)->setText("$A");
+    options::SaveSettingsBox(&w)->setChecked(false);
     w.reject();
   }
   EXPECT_FALSE(ReadFile(ini()).contains("SCHEME"));
   {
     OptionsWindow w(folder.plugins(), prompter);
     ASSERT_TRUE(w.load());
-    EXPECT_TRUE(child<QCheckBox>(&w, "Check3")->isChecked());
-    child<QLineEdit>(&w, "Text2")->setText("");
-    child<QRadioButton>(&w, "Option7")->click();
-    child<QCheckBox>(&w, "Check19")->click();
+    EXPECT_TRUE(options::SaveSettingsBox(&w)->isChecked());
+    options::SchemeEdit(&w)->setText("");
+    options::LowerCaseButton(&w)->click();
+    options::KeepOldTagBox(&w)->click();
     w.reject();
   }
   EXPECT_TRUE(ReadFile(ini()).contains("\r\nCAPITALS=4\r\n"));
   EXPECT_TRUE(ReadFile(ini()).startsWith("SCHEME=\r\n"));
   OptionsWindow w(folder.plugins(), prompter);
   ASSERT_TRUE(w.load());
-  EXPECT_EQ(child<QLineEdit>(&w, "Text2")->text(), "$N $A - $S");
-  EXPECT_TRUE(child<QRadioButton>(&w, "Option7")->isChecked());
-  EXPECT_FALSE(child<QCheckBox>(&w, "Check17")->isEnabled());
+  EXPECT_EQ(options::SchemeEdit(&w)->text(), "$N $A - $S");
+  EXPECT_TRUE(options::LowerCaseButton(&w)->isChecked());
+  EXPECT_FALSE(options::OverwriteWithEmptyBox(&w)->isEnabled());
   w.reject();
 }
 
@@ -252,8 +299,7 @@ TEST_F(Windows, UnknownCapitalsValueSelectsNoButton) {
   folder.write("program/PLUGINS/quilcfg.ini", "CAPITALS=9\r\n");
   OptionsWindow w(folder.plugins(), prompter);
   ASSERT_TRUE(w.load());
-  for (const char* n : {"Option3", "Option4", "Option5", "Option6", "Option7"})
-    EXPECT_FALSE(child<QRadioButton>(&w, n)->isChecked()) << n;
+  for (QRadioButton* b : options::CapitalButtons(&w)) EXPECT_FALSE(b->isChecked()) << b->text().toStdString();
   EXPECT_EQ(w.currentSettings().toOptions().cleanUps.capitalsMode, 0);
   w.reject();
 }
@@ -269,20 +315,20 @@ TEST_F(Windows, StartRunsTheWorkerAndClosesAfterIt) {
   OptionsWindow w(folder.plugins(), prompter, &l);
   ASSERT_TRUE(w.load());
   QStringList log;
-  OnModal([&](QWidget* worker) {
+  OnModal([&](QWidget* window) {
     // Wait for the finished look, then press OK.
-    auto* button = worker->findChild<QPushButton*>(QStringLiteral("FlatBttn1"));
+    QPushButton* button = worker::Button(window);
     QElapsedTimer t;
     t.start();
     while (button->text() != QLatin1String("OK") && t.elapsed() < 20000) Wait(20);
-    auto* list = worker->findChild<QListWidget*>(QStringLiteral("List1"));
+    QListWidget* list = worker::Log(window);
     for (int i = 0; i < list->count(); ++i) log << list->item(i)->text();
-    EXPECT_EQ(worker->findChild<QLabel*>(QStringLiteral("Label3"))->text(), "Ready...");
-    EXPECT_EQ(worker->findChild<QLabel*>(QStringLiteral("Label2"))->text(), "COMPLETED!");
+    EXPECT_EQ(worker::Headline(window)->text(), "Ready...");
+    EXPECT_EQ(worker::SecondLine(window)->text(), "COMPLETED!");
     button->click();
   }, &w);
   w.show();
-  QTimer::singleShot(0, &w, [&]() { child<QPushButton>(&w, "FlatBttn1")->click(); });
+  QTimer::singleShot(0, &w, [&]() { options::StartButton(&w)->click(); });
   w.exec();
   EXPECT_EQ(folder.mediaNames(), QStringList{"Band - Song.mp3"});
   EXPECT_EQ(log.last(), "OPERATION COMPLETED!");
@@ -323,39 +369,40 @@ TEST_F(Windows, StepVariableDialog) {
   {
     StepVariableDialog d(start, step, level);
     EXPECT_EQ(d.windowTitle(), "Step-Variable...");
-    EXPECT_TRUE(child<QCheckBox>(&d, "Check1")->isChecked());
-    EXPECT_TRUE(child<QRadioButton>(&d, "Option3")->isChecked());
-    EXPECT_EQ(child<QLineEdit>(&d, "Text1")->text(), "5");
-    EXPECT_EQ(child<QLineEdit>(&d, "Text2")->text(), "10");
-    child<QLineEdit>(&d, "Text1")->setText(" 3.5 ");
-    child<QLineEdit>(&d, "Text2")->setText("abc");
-    child<QPushButton>(&d, "FlatBttn1")->click();
+    EXPECT_TRUE(stepdialog::ZeroRenumberingBox(&d)->isChecked());
+    EXPECT_TRUE(stepdialog::FourDigitsButton(&d)->isChecked());
+    EXPECT_EQ(stepdialog::StartEdit(&d)->text(), "5");
+    EXPECT_EQ(stepdialog::StepEdit(&d)->text(), "10");
+    stepdialog::StartEdit(&d)->setText(" 3.5 ");
+    stepdialog::StepEdit(&d)->setText("abc");
+    stepdialog::OkButton(&d)->click();
   }
   EXPECT_EQ(start, 4);
   EXPECT_EQ(step, 0);
   EXPECT_EQ(level, 3);
   {
     StepVariableDialog d(start, step, level);
-    child<QCheckBox>(&d, "Check1")->click();
-    for (const char* n : {"Option1", "Option2", "Option3"}) EXPECT_FALSE(child<QRadioButton>(&d, n)->isEnabled());
-    child<QPushButton>(&d, "FlatBttn1")->click();
+    stepdialog::ZeroRenumberingBox(&d)->click();
+    for (auto digits : {stepdialog::TwoDigitsButton, stepdialog::ThreeDigitsButton, stepdialog::FourDigitsButton})
+      EXPECT_FALSE(digits(&d)->isEnabled());
+    stepdialog::OkButton(&d)->click();
   }
   EXPECT_EQ(level, 0);
   level = 7;
   {
     StepVariableDialog d(start, step, level);
-    EXPECT_TRUE(child<QCheckBox>(&d, "Check1")->isChecked());
-    EXPECT_TRUE(child<QRadioButton>(&d, "Option2")->isChecked());
-    child<QLineEdit>(&d, "Text2")->setText("99999999999");
-    Q_EMIT child<QLineEdit>(&d, "Text2")->editingFinished();
-    EXPECT_EQ(child<QLineEdit>(&d, "Text2")->text(), "1");
+    EXPECT_TRUE(stepdialog::ZeroRenumberingBox(&d)->isChecked());
+    EXPECT_TRUE(stepdialog::ThreeDigitsButton(&d)->isChecked());
+    stepdialog::StepEdit(&d)->setText("99999999999");
+    Q_EMIT stepdialog::StepEdit(&d)->editingFinished();
+    EXPECT_EQ(stepdialog::StepEdit(&d)->text(), "1");
     d.reject();  // the frame: nothing stored
   }
   EXPECT_EQ(level, 7);
   EXPECT_EQ(step, 0);
   {
     StepVariableDialog d(start, step, level);
-    child<QPushButton>(&d, "FlatBttn1")->click();
+    stepdialog::OkButton(&d)->click();
   }
   EXPECT_EQ(level, 2);
 }
@@ -364,8 +411,8 @@ TEST_F(Windows, SetUpNoteClosesItselfWithoutALock) {
   QElapsedTimer t;
   t.start();
   OnModal([&](QWidget* box) {
-    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "SETTING UP...");
-    EXPECT_FALSE(box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->isVisible());
+    EXPECT_EQ(infobox::Note(box)->text(), "SETTING UP...");
+    EXPECT_FALSE(infobox::OkButton(box)->isVisible());
     EXPECT_FALSE(QFileInfo::exists(lock()));
   });
   EXPECT_EQ(QuillsetMain({QStringLiteral(" /ST ")}, folder.plugins(), prompter), 0);
@@ -378,9 +425,9 @@ TEST_F(Windows, InfoBoxHoldsTheLockItMade) {
   bool lockWhileShown = false;
   OnModal([&](QWidget* box) {
     lockWhileShown = QFileInfo::exists(lock());
-    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label2"))->text(), "Quarnel ZUV Mass-Renamer  / ID3-Tagger");
-    EXPECT_EQ(box->findChild<QLabel*>(QStringLiteral("Label1"))->text(), "INFO...");
-    box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->click();
+    EXPECT_EQ(infobox::Title(box)->text(), "Quarnel ZUV Mass-Renamer  / ID3-Tagger");
+    EXPECT_EQ(infobox::Note(box)->text(), "INFO...");
+    infobox::OkButton(box)->click();
   });
   QuillsetMain({QStringLiteral("/i")}, folder.plugins(), prompter);
   EXPECT_TRUE(lockWhileShown);
@@ -388,7 +435,7 @@ TEST_F(Windows, InfoBoxHoldsTheLockItMade) {
 
   // Another run's lock is left where it is.
   folder.write("program/PLUGINS/extlock.tmp", "");
-  OnModal([&](QWidget* box) { box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->click(); });
+  OnModal([&](QWidget* box) { infobox::OkButton(box)->click(); });
   QuillsetMain({QStringLiteral("/I")}, folder.plugins(), prompter);
   EXPECT_TRUE(QFileInfo::exists(lock()));
 }
@@ -399,7 +446,7 @@ TEST_F(Windows, OptionsWindowHoldsTheLockUntilItCloses) {
   bool lockWhileShown = false;
   OnModal([&](QWidget* w) {
     lockWhileShown = QFileInfo::exists(lock());
-    w->findChild<QPushButton*>(QStringLiteral("FlatBttn2"))->click();  // Cancel
+    options::CancelButton(w)->click();
   });
   QuillsetMain({}, folder.plugins(), prompter);
   EXPECT_TRUE(lockWhileShown);
@@ -430,7 +477,7 @@ TEST_F(Windows, EveryWindowCarriesTheProgramIcon) {
   OnModal([&](QWidget* box) {
     shown = true;
     EXPECT_TRUE(carries(box));
-    box->findChild<QPushButton*>(QStringLiteral("FlatBttn1"))->click();
+    infobox::OkButton(box)->click();
   });
   QuillsetMain({QStringLiteral("/i")}, folder.plugins(), prompter);
   EXPECT_TRUE(shown);

@@ -9,7 +9,7 @@
 
 using namespace quillset;
 using renamertest::Entry;
-using renamertest::EntrySpec;
+using renamertest::EntryRow;
 using renamertest::ProgramFolder;
 using zuvtest::MakeCatalog;
 using zuvtest::ReadFile;
@@ -55,7 +55,7 @@ class Job : public ::testing::Test {
     RenamerJob job(folder.plugins(), working, engine, view, prompter);
     if (!job.startTick()) return false;
     int guard = 0;
-    while (job.fileme())
+    while (job.step())
       if (++guard > 1000) return false;
     updated = job.updated();
     return job.finished();
@@ -76,12 +76,12 @@ TEST_F(Job, RenamesTagsAndRewritesTheCatalog) {
   const QString a = folder.copyFixture("cbr192_44100_dual.mp3", "track01.mp3");
   const QString b = folder.copyFixture("cbr128_44100_joint.mp3", "b.mp3");
   folder.mediaFile("notes.txt", "text");
-  const EntrySpec ea{"track01.mp3", media() + "/", "Audio: Album", "rain song (  )", "the_night owls", "first light",
+  const EntryRow ea{"track01.mp3", media() + "/", "Audio: Album", "rain song (  )", "the_night owls", "first light",
                      "Trash Metal", "", "07", "2001", "live", "4000"};
-  const EntrySpec eb{"b.mp3", media(), "Audio: Single", "evening", "some band", "", "Rock", "", "", "", "", "4128"};
-  const EntrySpec doc{"notes.txt", media(), "Document: Text", "", "readme", "", "", "", "", "", "", "4"};
-  const EntrySpec gone{"gone.mp3", media(), "Audio: Album", "x", "y", "", "", "", "", "", "", "9"};
-  const EntrySpec other{"other.mp3", "/elsewhere", "Audio: Album", "o", "p", "", "", "", "", "", "", "5"};
+  const EntryRow eb{"b.mp3", media(), "Audio: Single", "evening", "some band", "", "Rock", "", "", "", "", "4128"};
+  const EntryRow doc{"notes.txt", media(), "Document: Text", "", "readme", "", "", "", "", "", "", "4"};
+  const EntryRow gone{"gone.mp3", media(), "Audio: Album", "x", "y", "", "", "", "", "", "", "9"};
+  const EntryRow other{"other.mp3", "/elsewhere", "Audio: Album", "o", "p", "", "", "", "", "", "", "5"};
   const QByteArray la = Entry(ea, "00000002"), lb = Entry(eb, "00000002"), ld = Entry(doc, "00000002"),
                    lg = Entry(gone, "00000002"), lo = Entry(other, "00000001");
   writeWorking({lo, la, lb, ld, lg, la});
@@ -109,11 +109,11 @@ TEST_F(Job, RenamesTagsAndRewritesTheCatalog) {
   EXPECT_EQ(updated, 3);
 
   // Only name, size and path change; the folder ID and all 22 fields stay.
-  EntrySpec na2 = ea;
+  EntryRow na2 = ea;
   na2.name = "07 The Night Owls - Rain Song.mp3";
   na2.size = QString::number(QFileInfo(na).size());
   na2.path = media();
-  EntrySpec nb2 = eb;
+  EntryRow nb2 = eb;
   nb2.name = "Some Band - Evening.mp3";
   nb2.size = QString::number(QFileInfo(nb).size());
   const QByteArray expected =
@@ -146,8 +146,8 @@ TEST_F(Job, ATaggedFileThatWasNotRenamedGetsItsNewSize) {
   const QString b = folder.copyFixture("cbr192_44100_dual.mp3", "b.mp3");
   folder.mediaFile("Band - Song.mp3", "taken");
   const qint64 aBefore = QFileInfo(a).size(), bBefore = QFileInfo(b).size();
-  const EntrySpec ea{"a.mp3", media() + "/", "Audio: Album", "song", "band", "", "", "", "", "", "", "4000"};
-  const EntrySpec eb{"b.mp3", media(), "Document: Other", "t", "x", "", "", "", "", "", "", "4128"};
+  const EntryRow ea{"a.mp3", media() + "/", "Audio: Album", "song", "band", "", "", "", "", "", "", "4000"};
+  const EntryRow eb{"b.mp3", media(), "Document: Other", "t", "x", "", "", "", "", "", "", "4128"};
   const QByteArray la = Entry(ea, "00000002"), lb = Entry(eb, "00000002");
   writeWorking({la, lb});
   writeSelected({la, lb});
@@ -155,7 +155,7 @@ TEST_F(Job, ATaggedFileThatWasNotRenamedGetsItsNewSize) {
   EXPECT_EQ(folder.mediaNames(), (QStringList{"Band - Song.mp3", "a.mp3", "b.mp3"}));
   EXPECT_EQ(QFileInfo(a).size(), aBefore + 128);
   EXPECT_EQ(QFileInfo(b).size(), bBefore + 128);
-  EntrySpec ea2 = ea, eb2 = eb;
+  EntryRow ea2 = ea, eb2 = eb;
   ea2.size = QString::number(aBefore + 128);
   eb2.size = QString::number(bBefore + 128);
   EXPECT_EQ(ReadFile(working), MakeCatalog(kFolders, {Entry(ea2, "00000002"), Entry(eb2, "00000002")}));
@@ -167,7 +167,7 @@ TEST_F(Job, ATaggedFileThatWasNotRenamedGetsItsNewSize) {
 TEST_F(Job, TaggingOnlyLeavesTheCatalogAlone) {
   engine.options.renaming = false;
   folder.copyFixture("cbr192_44100_dual.mp3", "a.mp3");
-  const EntrySpec ea{"a.mp3", media(), "Audio: Album", "t", "x", "", "", "", "", "", "", "4000"};
+  const EntryRow ea{"a.mp3", media(), "Audio: Album", "t", "x", "", "", "", "", "", "", "4000"};
   writeWorking({Entry(ea)});
   writeSelected({Entry(ea)});
   const QByteArray before = ReadFile(working);
@@ -189,10 +189,10 @@ TEST_F(Job, AbortUpdatesTheCatalogForWhatWasRenamed) {
   writeSelected(lines);
   RenamerJob job(folder.plugins(), working, engine, view, prompter);
   ASSERT_TRUE(job.startTick());
-  for (int i = 0; i < 3; ++i) ASSERT_TRUE(job.fileme());
-  job.fileme(true);
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(job.step());
+  job.step(true);
   EXPECT_TRUE(job.finished());
-  EXPECT_FALSE(job.fileme());
+  EXPECT_FALSE(job.step());
   EXPECT_EQ(job.updated(), 3);
   EXPECT_EQ(folder.mediaNames(),
             (QStringList{"Band - Song 0.mp3", "Band - Song 1.mp3", "Band - Song 2.mp3", "f3.mp3", "f4.mp3"}));

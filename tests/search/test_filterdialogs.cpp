@@ -172,7 +172,7 @@ TEST_F(FilterDialogTest, ImportFilterResults) {
     t.start();
     withDialog<ImportDialog>(QStringLiteral("document_import"), [&](ImportDialog& d) {
       d.chooseRow(1);
-      d.Command1_Click();
+      d.openFilter();
       closed = !d.isVisible();
     });
     EXPECT_LT(t.elapsed(), 20000) << c.what;
@@ -191,7 +191,7 @@ TEST_F(FilterDialogTest, ImportFilterResults) {
       EXPECT_TRUE(texts.join(u'|').contains(QLatin1String(c.message))) << c.what << ": " << texts.join(u'|').toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(plugins() + QStringLiteral("/extlock.tmp"))) << c.what;
-    doc->aender = false;
+    doc->setChanged(false);
     s.docs->dispatch(QStringLiteral("document_close"));
   }
 }
@@ -203,7 +203,7 @@ TEST_F(FilterDialogTest, BuiltInImportAtTheRoot) {
   withDialog<ImportDialog>(QStringLiteral("document_import"), [&](ImportDialog& d) {
     d.rootOption()->setChecked(true);
     d.chooseRow(0);
-    d.Command1_Click();
+    d.openFilter();
     EXPECT_FALSE(d.isVisible());
   });
   EXPECT_EQ(FolderPaths(doc->workingFile()).last(), QStringLiteral("CD1 (2)\\"));
@@ -222,7 +222,7 @@ TEST_F(FilterDialogTest, ExportNeverMarksTheDocumentChanged) {
     EXPECT_EQ(d.tocMode(), TocMode::Optimize);
     d.option(1)->setChecked(true);
     d.chooseRow(0);
-    d.Command1_Click();
+    d.openFilter();
     // The export is done: the dialog closes once that was said.
     EXPECT_FALSE(d.isVisible());
   });
@@ -245,7 +245,7 @@ TEST_F(FilterDialogTest, AnExportThatWroteNothingLeavesTheDialogOpen) {
     SCOPED_TRACE(what);
     bool open = false;
     withDialog<ExportDialog>(QStringLiteral("document_export"), [&](ExportDialog& d) {
-      d.Command1_Click();
+      d.openFilter();
       open = d.isVisible();
     });
     EXPECT_TRUE(open);
@@ -264,7 +264,7 @@ TEST_F(FilterDialogTest, AnExportFilterReadsThePreparedPart) {
     d.option(3)->setChecked(true);
     d.dateText = QStringLiteral("12/17/26");
     d.chooseRow(1);
-    d.Command1_Click();
+    d.openFilter();
   });
   EXPECT_EQ(ReadFile(s.fx.path(QStringLiteral("filtered.zuv"))),
             MakeCatalog({{"Exported Entries\\", "Exported with ZUV (12/17/26)", "5", "00000001"}},

@@ -28,6 +28,32 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
+// The dialog's controls by what they are; each is found by its object name.
+QPushButton* AddAllButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command5")); }
+QPushButton* RemoveAllButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command6")); }
+QPushButton* InvertAllButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("command2")); }
+QPushButton* ArrowRightButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command7")); }  // "->"
+QPushButton* ArrowLeftButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command8")); }   // "<-"
+QPushButton* AllFilesSelectAllButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command9")); }
+QPushButton* AllFilesInvertButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command10")); }
+QPushButton* SelectedFilesSelectAllButton(const NameSelectionDialog& d) {
+  return d.button(QStringLiteral("Command11"));
+}
+QPushButton* SelectedFilesInvertButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command12")); }
+QPushButton* OkButton(const NameSelectionDialog& d) { return d.button(QStringLiteral("Command1")); }
+QCheckBox* AllFilesDetailsBox(const NameSelectionDialog& d) {
+  return d.findChild<QCheckBox*>(QStringLiteral("Check1"));
+}
+QCheckBox* SelectedFilesDetailsBox(const NameSelectionDialog& d) {
+  return d.findChild<QCheckBox*>(QStringLiteral("Check2"));
+}
+EntryListView* AllFilesList(const NameSelectionDialog& d) {
+  return d.findChild<EntryListView*>(QStringLiteral("ListView1"));
+}
+EntryListView* SelectedFilesList(const NameSelectionDialog& d) {
+  return d.findChild<EntryListView*>(QStringLiteral("ListView2"));
+}
+
 class NameSelectionTest : public ::testing::Test {
  protected:
   // The four entries with every one in the list (sub-folders shown from the
@@ -107,8 +133,8 @@ TEST_F(NameSelectionTest, NameAndSizeColumnsFitTheirTexts) {
   NameSelectionDialog d(*s.fx.core, *doc, s.main);
   d.show();
   QApplication::processEvents();
-  for (EntryListView* list : {d.findChild<EntryListView*>(QStringLiteral("ListView1")),
-                              d.findChild<EntryListView*>(QStringLiteral("ListView2"))}) {
+  for (auto which : {AllFilesList, SelectedFilesList}) {
+    EntryListView* list = which(d);
     ASSERT_NE(list, nullptr);
     SCOPED_TRACE(list->objectName().toStdString());
     list->selectAllRows();
@@ -118,7 +144,7 @@ TEST_F(NameSelectionTest, NameAndSizeColumnsFitTheirTexts) {
     ASSERT_GT(sizeNeeds, 0);
     // Back to the widths the dialog chose.
     NameSelectionDialog fresh(*s.fx.core, *doc, s.main);
-    QTableView* shown = fresh.findChild<EntryListView*>(list->objectName())->reportView();
+    QTableView* shown = which(fresh)->reportView();
     EXPECT_GE(shown->columnWidth(0), nameNeeds) << "name";
     EXPECT_GE(shown->columnWidth(1), sizeNeeds) << "size";
   }
@@ -140,7 +166,7 @@ TEST_F(NameSelectionTest, OpeningCopiesTheRowsAndTheSelection) {
   EXPECT_EQ(d.operatorList()->count(), 8);
   EXPECT_EQ(d.operatorList()->currentText(), QStringLiteral("Contains"));
   EXPECT_EQ(d.operatorList()->itemText(7), QStringLiteral("Is Less/Equals Than"));
-  EXPECT_TRUE(d.findChild<QCheckBox*>(QStringLiteral("Check1"))->isChecked());
+  EXPECT_TRUE(AllFilesDetailsBox(d)->isChecked());
   EXPECT_FALSE(d.caseOption()->isChecked());
   EXPECT_EQ(s.main->statusPanelText(2), QStringLiteral("State: Ready."));
 }
@@ -178,7 +204,7 @@ TEST_F(NameSelectionTest, FilterActionsAndTheirTags) {
     NameSelectionDialog d(*s.fx.core, *doc, s.main);
     Criteria(d, c.field, c.op, QLatin1String(c.text), c.cs);
     d.SelFiltering(c.action);
-    d.Infoacto();
+    d.showSelectionCount();
     EXPECT_EQ(SelTags(d), c.tags) << c.what;
     EXPECT_EQ(d.countLabel()->text(), SelectionCountText(quint32(c.tags.size()))) << c.what;
     EXPECT_TRUE(d.selectionList()->isVisibleTo(&d)) << c.what;
@@ -191,39 +217,38 @@ TEST_F(NameSelectionTest, RowButtons) {
   DocumentWindow* doc = open();
   Highlight(doc->entryListView(), {{1, 1}});
   NameSelectionDialog d(*s.fx.core, *doc, s.main);
-  auto click = [&](const char* name) { d.button(QLatin1String(name))->click(); };
-  click("Command5");  // Add all
+  AddAllButton(d)->click();
   EXPECT_EQ(SelTags(d), (QStringList{T1, T2, T3, T4}));
   EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Currently selected: 4 files"));
   // "<-" with the first, second and last rows highlighted removes exactly those.
   Highlight(d.selectionList(), {{0, 1}, {3, 3}});
-  click("Command8");
+  ArrowLeftButton(d)->click();
   EXPECT_EQ(SelTags(d), QStringList{T3});
   EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Currently selected: 1 file"));
   // "->" adds only the highlighted rows not yet there.
   Highlight(d.allList(), {{1, 2}});
-  click("Command7");
+  ArrowRightButton(d)->click();
   EXPECT_EQ(SelTags(d), (QStringList{T3, T2}));
   // Invert all, twice: the same set again, in position order.
-  click("command2");
+  InvertAllButton(d)->click();
   EXPECT_EQ(SelTags(d), (QStringList{T1, T4}));
-  click("command2");
+  InvertAllButton(d)->click();
   EXPECT_EQ(SelTags(d), (QStringList{T2, T3}));
   // Select all / Invert on the all-files list highlight without changing the selection.
-  click("Command9");
+  AllFilesSelectAllButton(d)->click();
   EXPECT_EQ(d.allList()->selectedRowIntervals(), (QList<QPair<int, int>>{{0, 3}}));
   Highlight(d.allList(), {{0, 0}});
-  click("Command10");
+  AllFilesInvertButton(d)->click();
   EXPECT_EQ(d.allList()->selectedRowIntervals(), (QList<QPair<int, int>>{{1, 3}}));
-  click("Command11");
+  SelectedFilesSelectAllButton(d)->click();
   EXPECT_EQ(d.selectionList()->selectedRowIntervals(), (QList<QPair<int, int>>{{0, 1}}));
-  click("Command12");
+  SelectedFilesInvertButton(d)->click();
   EXPECT_TRUE(d.selectionList()->selectedRowIntervals().isEmpty());
   EXPECT_EQ(d.selection().count(), 2u);
-  click("Command6");  // Remove all
+  RemoveAllButton(d)->click();
   EXPECT_EQ(d.countLabel()->text(), QStringLiteral("Currently selected: 0 files"));
   // Unchecking "View details" switches only that list.
-  d.findChild<QCheckBox*>(QStringLiteral("Check2"))->click();
+  SelectedFilesDetailsBox(d)->click();
   EXPECT_EQ(d.selectionList()->viewMode(), 2);
   EXPECT_EQ(d.allList()->viewMode(), 3);
 }
@@ -233,8 +258,8 @@ TEST_F(NameSelectionTest, RowButtons) {
 TEST_F(NameSelectionTest, TheMoveButtonsFollowTheHighlightedRows) {
   DocumentWindow* doc = open();
   NameSelectionDialog d(*s.fx.core, *doc, s.main);
-  QPushButton* add = d.button(QStringLiteral("Command7"));
-  QPushButton* remove = d.button(QStringLiteral("Command8"));
+  QPushButton* add = ArrowRightButton(d);
+  QPushButton* remove = ArrowLeftButton(d);
   auto state = [&] { return std::to_string(add->isEnabled()) + std::to_string(remove->isEnabled()); };
   EXPECT_EQ(state(), "00");
   Highlight(d.allList(), {{1, 2}});
@@ -259,7 +284,7 @@ TEST_F(NameSelectionTest, SortingChangesOnlyTheOrderShown) {
   EXPECT_EQ(Names(d.allModel()), (QStringList{"02 - ROCK.mp3", "readme.txt", "01 - Rock Anthem.mp3", "Cats.avi"}));
   // The first two shown rows go over: positions 2 and 4.
   Highlight(d.allList(), {{0, 1}});
-  d.button(QStringLiteral("Command7"))->click();
+  ArrowRightButton(d)->click();
   EXPECT_EQ(SelTags(d), (QStringList{T2, T4}));
   // Another click on the same header reverses the order, a third restores it;
   // the selection list keeps its own order.
@@ -284,9 +309,9 @@ TEST_F(NameSelectionTest, EveryWayOfClosingApplies) {
   // The close box (reject) applies as Ok does.
   {
     NameSelectionDialog d(*s.fx.core, *doc, s.main);
-    d.button(QStringLiteral("Command6"))->click();
+    RemoveAllButton(d)->click();
     Highlight(d.allList(), {{1, 1}});
-    d.button(QStringLiteral("Command7"))->click();
+    ArrowRightButton(d)->click();
     d.show();
     d.close();
     EXPECT_TRUE(d.applied());
@@ -295,7 +320,7 @@ TEST_F(NameSelectionTest, EveryWayOfClosingApplies) {
   // An empty selection list leaves nothing selected.
   {
     NameSelectionDialog d(*s.fx.core, *doc, s.main);
-    d.button(QStringLiteral("Command6"))->click();
+    RemoveAllButton(d)->click();
     d.reject();
   }
   EXPECT_TRUE(DocSelection(doc).empty());
@@ -312,8 +337,8 @@ TEST_F(NameSelectionTest, TheCommandOpensTheDialogModallyOnlyOnRows) {
     ++shown;
     EXPECT_TRUE(d->isModal());
     EXPECT_EQ(d->countLabel()->text(), QStringLiteral("Currently selected: 1 file"));
-    d->button(QStringLiteral("Command5"))->click();
-    d->button(QStringLiteral("Command1"))->click();
+    AddAllButton(*d)->click();
+    OkButton(*d)->click();
   });
   s.docs->dispatch(QStringLiteral("document_select_named"));
   EXPECT_EQ(shown, 1);

@@ -58,24 +58,24 @@ TEST_F(FolderFinderTest, FindsAndCounts) {
   EXPECT_EQ(f.comparisonList()->currentText(), "Contains");
   EXPECT_EQ(f.countText(), "0 folders found.");
   f.searchText()->setText(QStringLiteral("Rock"));
-  f.FlatBttn1_Click();
+  f.findFolders();
   EXPECT_EQ(Rows(f), (QStringList{"Hardrock", "Rock", "ROCK SAMPLER"}));
   EXPECT_EQ(f.countText(), "3 folders found.");
   f.caseOption()->setChecked(true);
-  f.FlatBttn1_Click();
+  f.findFolders();
   EXPECT_EQ(Rows(f), QStringList{"Rock"});
   EXPECT_EQ(Rows(f, 1), QStringList{"Music\\Rock"});
   EXPECT_EQ(Rows(f, 2), QStringList{"Loud"});
   EXPECT_EQ(f.countText(), "1 folder found.");
   f.fieldList()->setCurrentIndex(2);
-  f.FlatBttn1_Click();
+  f.findFolders();
   EXPECT_EQ(Rows(f), (QStringList{"CD 12", "Rock"}));  // the tree's order
 }
 
 TEST_F(FolderFinderTest, SortsByTheClickedColumn) {
   FolderFinderDialog f(*s.fx.core, *doc, s.main);
   f.searchText()->setText(QStringLiteral("r"));
-  f.FlatBttn1_Click();
+  f.findFolders();
   QHeaderView* h = f.results()->header();
   Q_EMIT h->sectionClicked(0);
   EXPECT_EQ(f.sortOrder(), Qt::AscendingOrder);
@@ -95,10 +95,10 @@ TEST_F(FolderFinderTest, JumpSelectsTheFolderAndCloses) {
   // The jump button can be pressed only while one found folder is chosen.
   EXPECT_FALSE(f.jumpButton()->isEnabled());
   f.searchText()->setText(QStringLiteral("12"));
-  f.FlatBttn1_Click();
+  f.findFolders();
   EXPECT_FALSE(f.jumpButton()->isEnabled());
   // No row selected: nothing happens and the finder stays.
-  f.FlatBttn2_Click();
+  f.jumpToSelectedFolder();
   EXPECT_TRUE(f.isVisible());
   f.results()->setCurrentItem(f.results()->topLevelItem(0));
   EXPECT_TRUE(f.jumpButton()->isEnabled());
@@ -128,40 +128,40 @@ TEST(ValuePickerDialog, PicksAndCancels) {
   ValuePickerDialog p(*fx.core);
   EXPECT_EQ(p.windowTitle(), "Important Variables/Constants");
   EXPECT_EQ(p.categories()->count(), 7);
-  p.ReturnPickValue(QStringLiteral("Genre"));
+  p.prepare(QStringLiteral("Genre"));
   EXPECT_EQ(p.categories()->currentText(), "Genre");
   ASSERT_EQ(p.values()->count(), 144);
   EXPECT_EQ(p.values()->item(143)->text(), "<unknown>");
-  p.ReturnPickValue(QStringLiteral("Filename"));
+  p.prepare(QStringLiteral("Filename"));
   EXPECT_EQ(p.categories()->currentText(), "Bitrate (kbps)");
   ASSERT_EQ(p.values()->count(), 14);
   p.values()->item(8)->setSelected(true);
   p.values()->item(10)->setSelected(true);
-  p.FlatBttn1_Click();
+  p.pickSelectedValues();
   EXPECT_EQ(fx.core->PickedValue, "\"128\" \"192\"");
 
   // Another category drops the rows and their selection.
   ValuePickerDialog q(*fx.core);
   EXPECT_TRUE(fx.core->PickedValue.isEmpty());
-  q.ReturnPickValue(QStringLiteral("Content-Type"));
+  q.prepare(QStringLiteral("Content-Type"));
   q.values()->item(0)->setSelected(true);
   q.categories()->setCurrentIndex(3);
   EXPECT_EQ(q.values()->count(), 4);
   EXPECT_TRUE(q.values()->selectedItems().isEmpty());
-  q.FlatBttn1_Click();
+  q.pickSelectedValues();
   EXPECT_TRUE(fx.core->PickedValue.isEmpty());
 
   ValuePickerDialog r(*fx.core);
-  r.ReturnPickValue(QStringLiteral("Content-Type"));
+  r.prepare(QStringLiteral("Content-Type"));
   r.values()->item(0)->setSelected(true);
-  r.FlatBttn2_Click();
+  r.cancelPick();
   EXPECT_TRUE(fx.core->PickedValue.isEmpty());
 }
 
 TEST(ValuePickerDialog, StyleListIsMadeWhenMissing) {
   CoreFixture fx;
   ValuePickerDialog p(*fx.core);
-  p.ReturnPickValue(QStringLiteral("Style"));
+  p.prepare(QStringLiteral("Style"));
   EXPECT_EQ(p.values()->count(), 26);
   EXPECT_TRUE(QFileInfo::exists(fx.path("styles.lst")));
 }

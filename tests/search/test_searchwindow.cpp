@@ -60,6 +60,25 @@ class SearchWindowTest : public ::testing::Test {
     EXPECT_NE(c, nullptr) << name;
     return c;
   }
+  // The window's controls by what they are; each is found by its object name.
+  static QLineEdit* SearchText(SearchWindow* w) { return child<QLineEdit>(w, "Text1"); }
+  static QPushButton* NewResultButton(SearchWindow* w) { return child<QPushButton>(w, "Command1"); }
+  static QPushButton* RemoveButton(SearchWindow* w) { return child<QPushButton>(w, "FlatBttn2"); }
+  static QPushButton* ClearButton(SearchWindow* w) { return child<QPushButton>(w, "FlatBttn1"); }
+  static QPushButton* ExportButton(SearchWindow* w) { return child<QPushButton>(w, "Command4"); }
+  static QPushButton* PickValuesButton(SearchWindow* w) { return child<QPushButton>(w, "FlatBttn3"); }
+  static QPushButton* JumpButton(SearchWindow* w) { return child<QPushButton>(w, "FlatBttn4"); }
+  static QLabel* FoundLabel(SearchWindow* w) { return child<QLabel>(w, "Label1"); }
+  static QComboBox* SourceList(SearchWindow* w) { return child<QComboBox>(w, "Combo3"); }
+  static QComboBox* FieldList(SearchWindow* w) { return child<QComboBox>(w, "Combo1"); }
+  static QComboBox* OperatorList(SearchWindow* w) { return child<QComboBox>(w, "Combo2"); }
+  static QComboBox* WordModeList(SearchWindow* w) { return child<QComboBox>(w, "Combo4"); }
+  static QCheckBox* CaseOption(SearchWindow* w) { return child<QCheckBox>(w, "Check3"); }
+  static QRadioButton* EntireOption(SearchWindow* w) { return child<QRadioButton>(w, "Option1"); }
+  static QRadioButton* TreeOption(SearchWindow* w) { return child<QRadioButton>(w, "Option2"); }
+  static QRadioButton* FolderOption(SearchWindow* w) { return child<QRadioButton>(w, "Option3"); }
+  static QWidget* SourceFrame(SearchWindow* w) { return child<QWidget>(w, "Frame2"); }
+  static QPushButton* PanelToggle(SearchWindow* w) { return child<QPushButton>(w, "nothemes"); }
   static QStringList Names(SearchWindow* w) {
     QStringList out;
     for (int r = 0; r < w->resultModel()->rowCount(); ++r) out << w->resultModel()->index(r, 0).data().toString();
@@ -67,11 +86,11 @@ class SearchWindowTest : public ::testing::Test {
   }
   static void SelectRows(SearchWindow* w, QList<QPair<int, int>> rows) {
     w->resultList()->selectRowIntervals(rows);
-    w->listclickinfo();
+    w->followResultSelection();
   }
   static void Search(SearchWindow* w, const QString& text) {
-    child<QLineEdit>(w, "Text1")->setText(text);
-    child<QPushButton>(w, "Command1")->click();
+    SearchText(w)->setText(text);
+    NewResultButton(w)->click();
   }
   static int NodeOf(DocumentWindow* doc, const QString& path) {
     const auto nodes = doc->folderNodes();
@@ -89,9 +108,9 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   ASSERT_TRUE(w);
   EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
   EXPECT_EQ(w->windowTitle(), "Search ZUV");
-  auto* sources = child<QComboBox>(w, "Combo3");
+  auto* sources = SourceList(w);
   EXPECT_EQ(sources->currentText(), doc->caption());
-  EXPECT_TRUE(child<QPushButton>(w, "Command1")->isEnabled());
+  EXPECT_TRUE(NewResultButton(w)->isEnabled());
   // The search of the whole catalog reads the document's working file.
   EXPECT_EQ(SearchSourceFile(*s.fx.core, SearchSource::EntireCatalog), doc->workingFile());
   EXPECT_EQ(zuvtest::ReadFile(doc->workingFile()), searchtest::Catalog());
@@ -103,7 +122,7 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
 
   Search(w, QStringLiteral("rock"));
   EXPECT_EQ(Names(w), (QStringList{"01 - Rock Anthem.mp3", "02 - ROCK.mp3", "Cats.avi"}));
-  EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 3 Entries");
+  EXPECT_EQ(FoundLabel(w)->text(), "Found: 3 Entries");
   EXPECT_EQ(w->resultTag(), doc->caption());
   SearchResultModel* m = w->resultModel();
   EXPECT_EQ(m->headerData(1, Qt::Horizontal).toString(), "ZUV-Folder");
@@ -111,17 +130,17 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_EQ(m->index(0, 2).data().toString(), "000 001 048 576");
   EXPECT_EQ(m->index(2, 20).data().toString(), "n/a");
   EXPECT_EQ(m->index(1, 0).data(SearchResultModel::LineRole).toByteArray(), searchtest::Heavy());
-  EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+  EXPECT_FALSE(JumpButton(w)->isEnabled());
 
   // The extension context sees the selected rows; Execute can open them.
   SelectRows(w, {{1, 1}});
   EXPECT_TRUE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   EXPECT_EQ(w->selectedEntryLines(), QList<QByteArray>{searchtest::Heavy()});
   EXPECT_TRUE(w->isSearchWindow());
-  EXPECT_TRUE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+  EXPECT_TRUE(JumpButton(w)->isEnabled());
   EXPECT_EQ(w->jumpRow(), 1);
 
-  child<QPushButton>(w, "FlatBttn4")->click();
+  JumpButton(w)->click();
   EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(doc));
   EXPECT_EQ(doc->view()->selectedFolderPath(), "CD1\\Music\\Rock");
   EXPECT_EQ(doc->selectedEntryLines(), QList<QByteArray>{searchtest::Heavy()});
@@ -133,12 +152,12 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   // Back in the search window: Clear empties the list and the result file.
   s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
   EXPECT_TRUE(QFileInfo::exists(s.fx.path("sresult.tmp")));
-  child<QPushButton>(w, "FlatBttn1")->click();
+  ClearButton(w)->click();
   EXPECT_FALSE(s.main->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   EXPECT_EQ(m->rowCount(), 0);
-  EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 0 Entries");
+  EXPECT_EQ(FoundLabel(w)->text(), "Found: 0 Entries");
   EXPECT_FALSE(QFileInfo::exists(s.fx.path("sresult.tmp")));
-  EXPECT_FALSE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+  EXPECT_FALSE(JumpButton(w)->isEnabled());
 }
 
 // The found names, a formatted size ("000 001 048 576"), the catalog folder
@@ -177,16 +196,16 @@ TEST_F(SearchWindowTest, ResultButtonsCanBePressedOnlyWhenTheyCanAct) {
   SearchWindow* w = find(open(QStringLiteral("four.zuv")));
   ASSERT_TRUE(w);
   auto state = [&] {
-    return std::to_string(child<QPushButton>(w, "FlatBttn2")->isEnabled()) +
-           std::to_string(child<QPushButton>(w, "FlatBttn1")->isEnabled()) +
-           std::to_string(child<QPushButton>(w, "Command4")->isEnabled());
+    return std::to_string(RemoveButton(w)->isEnabled()) +
+           std::to_string(ClearButton(w)->isEnabled()) +
+           std::to_string(ExportButton(w)->isEnabled());
   };
   EXPECT_EQ(state(), "000") << "remove, clear, export before a search";
   Search(w, QStringLiteral("rock"));
   EXPECT_EQ(state(), "111") << "with hits";
   Search(w, QStringLiteral("nothing like this"));
   EXPECT_EQ(state(), "011") << "a search without hits (its empty result can be exported)";
-  child<QPushButton>(w, "FlatBttn1")->click();
+  ClearButton(w)->click();
   EXPECT_EQ(state(), "000") << "cleared";
 }
 
@@ -202,7 +221,7 @@ TEST_F(SearchWindowTest, RowsWithoutTheirFolderAndTheExtensionContext) {
   ASSERT_EQ(Names(w), QStringList{"orphan.mp3"});
   EXPECT_EQ(w->resultModel()->index(0, 1).data().toString(), QString::fromLatin1(kUnknownFolder));
   SelectRows(w, {{0, 0}});
-  ASSERT_TRUE(child<QPushButton>(w, "FlatBttn4")->isEnabled());
+  ASSERT_TRUE(JumpButton(w)->isEnabled());
 
   // With the search window active an extension sees no working file or
   // folder, the sub-view on and the selected result rows.
@@ -212,7 +231,7 @@ TEST_F(SearchWindowTest, RowsWithoutTheirFolderAndTheExtensionContext) {
   EXPECT_EQ(s.fx.read("selected.zui"), QByteArray("\r\n1\r\n") + orphan + "\r\n");
 
   // No folder node has the row's folder: the jump stays where it is.
-  child<QPushButton>(w, "FlatBttn4")->click();
+  JumpButton(w)->click();
   EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
   EXPECT_TRUE(doc->selectedEntryLines().isEmpty());
 }
@@ -242,35 +261,35 @@ TEST_F(SearchWindowTest, TooltipsShowCatalogTextAsItIs) {
 
 TEST_F(SearchWindowTest, RemovingAndTheCriteriaControls) {
   SearchWindow* w = find(open(QStringLiteral("four.zuv")));
-  auto* fields = child<QComboBox>(w, "Combo1");
+  auto* fields = FieldList(w);
   ASSERT_EQ(fields->count(), 23);
   EXPECT_EQ(fields->itemText(0), "<ANYTHING>");
   EXPECT_EQ(fields->itemText(1), "Filename");
   EXPECT_EQ(fields->itemText(2), "Size");
   EXPECT_EQ(fields->itemText(22), "Mode");
-  EXPECT_EQ(child<QComboBox>(w, "Combo2")->currentText(), "Contains");
-  EXPECT_EQ(child<QComboBox>(w, "Combo4")->currentText(), "Exact Phrase");
+  EXPECT_EQ(OperatorList(w)->currentText(), "Contains");
+  EXPECT_EQ(WordModeList(w)->currentText(), "Exact Phrase");
 
   // Removing from an empty list does nothing.
-  child<QPushButton>(w, "FlatBttn2")->click();
+  RemoveButton(w)->click();
   EXPECT_FALSE(QFileInfo::exists(s.fx.path("sresult2.tmp")));
 
   Search(w, QString());
   ASSERT_EQ(w->resultModel()->rowCount(), 4);
   fields->setCurrentIndex(9);  // Title
-  child<QComboBox>(w, "Combo2")->setCurrentIndex(2);  // Is
-  child<QLineEdit>(w, "Text1")->setText(QStringLiteral("ROCK"));
-  child<QCheckBox>(w, "Check3")->setChecked(true);
-  child<QPushButton>(w, "FlatBttn2")->click();
+  OperatorList(w)->setCurrentIndex(2);  // Is
+  SearchText(w)->setText(QStringLiteral("ROCK"));
+  CaseOption(w)->setChecked(true);
+  RemoveButton(w)->click();
   EXPECT_EQ(Names(w), (QStringList{"readme.txt", "01 - Rock Anthem.mp3", "Cats.avi"}));
-  EXPECT_EQ(child<QLabel>(w, "Label1")->text(), "Found: 3 Entries");
+  EXPECT_EQ(FoundLabel(w)->text(), "Found: 3 Entries");
 }
 
 TEST_F(SearchWindowTest, SourceListFollowsTheDocuments) {
   DocumentWindow* a = open(QStringLiteral("a.zuv"));
   DocumentWindow* b = open(QStringLiteral("b.zuv"));
   SearchWindow* w = find(a);
-  auto* sources = child<QComboBox>(w, "Combo3");
+  auto* sources = SourceList(w);
   ASSERT_EQ(sources->count(), 2);
   EXPECT_EQ(sources->itemText(0), a->caption());
   EXPECT_EQ(sources->itemText(1), b->caption());
@@ -280,18 +299,18 @@ TEST_F(SearchWindowTest, SourceListFollowsTheDocuments) {
 
   // The chosen document goes: the choice is emptied, the rows stay, the jump does nothing.
   s.fx.core->SearchSplitMode = true;
-  child<QRadioButton>(w, "Option3")->setChecked(true);
+  FolderOption(w)->setChecked(true);
   a->Unload();
   ShellFixture::settle();
   s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
-  w->Form_Activate();
+  w->onActivated();
   EXPECT_EQ(sources->count(), 1);
   EXPECT_TRUE(sources->currentText().isEmpty());
-  EXPECT_TRUE(child<QRadioButton>(w, "Option1")->isChecked());
+  EXPECT_TRUE(EntireOption(w)->isChecked());
   EXPECT_FALSE(s.fx.core->SearchSplitMode);
-  EXPECT_FALSE(child<QPushButton>(w, "Command1")->isEnabled());
+  EXPECT_FALSE(NewResultButton(w)->isEnabled());
   EXPECT_EQ(w->resultModel()->rowCount(), 3);
-  child<QPushButton>(w, "FlatBttn4")->click();
+  JumpButton(w)->click();
   EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(w));
 }
 
@@ -299,11 +318,11 @@ TEST_F(SearchWindowTest, FolderScopeFollowsTheSelectedFolder) {
   DocumentWindow* doc = open(QStringLiteral("four.zuv"));
   doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Music")));
   SearchWindow* w = find(doc);
-  child<QRadioButton>(w, "Option3")->click();
+  FolderOption(w)->click();
   EXPECT_TRUE(s.fx.core->SearchSplitMode);
   Search(w, QString());
   EXPECT_EQ(Names(w), QStringList{"01 - Rock Anthem.mp3"});
-  child<QRadioButton>(w, "Option2")->click();
+  TreeOption(w)->click();
   Search(w, QString());
   EXPECT_EQ(Names(w), (QStringList{"01 - Rock Anthem.mp3", "02 - ROCK.mp3"}));
 
@@ -311,7 +330,7 @@ TEST_F(SearchWindowTest, FolderScopeFollowsTheSelectedFolder) {
   doc->view()->selectFolderNode(NodeOf(doc, QStringLiteral("CD1\\Musicals")));
   s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(doc->parentWidget()));
   s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
-  child<QRadioButton>(w, "Option3")->click();
+  FolderOption(w)->click();
   Search(w, QString());
   EXPECT_EQ(Names(w), QStringList{"Cats.avi"});
 
@@ -325,7 +344,7 @@ TEST_F(SearchWindowTest, FolderScopeFollowsTheSelectedFolder) {
 TEST_F(SearchWindowTest, JumpButtonFollowsTheSelection) {
   SearchWindow* w = find(open(QStringLiteral("four.zuv")));
   Search(w, QString());
-  auto* jump = child<QPushButton>(w, "FlatBttn4");
+  auto* jump = JumpButton(w);
   SelectRows(w, {{0, 1}});
   EXPECT_FALSE(jump->isEnabled());
   EXPECT_EQ(w->jumpRow(), -1);
@@ -336,8 +355,8 @@ TEST_F(SearchWindowTest, JumpButtonFollowsTheSelection) {
   EXPECT_FALSE(jump->isEnabled());
 
   // One row: Control and A selects it and the jump is possible.
-  child<QComboBox>(w, "Combo1")->setCurrentIndex(1);
-  child<QComboBox>(w, "Combo2")->setCurrentIndex(2);
+  FieldList(w)->setCurrentIndex(1);
+  OperatorList(w)->setCurrentIndex(2);
   Search(w, QStringLiteral("cats.avi"));
   ASSERT_EQ(w->resultModel()->rowCount(), 1);
   QCoreApplication::sendEvent(table, &ctrlA);
@@ -379,12 +398,12 @@ TEST_F(SearchWindowTest, ValuesFromThePicker) {
     preset = p;
     return QStringLiteral("\"128\" \"192\"");
   };
-  child<QComboBox>(w, "Combo1")->setCurrentIndex(20);
-  auto* text = child<QLineEdit>(w, "Text1");
+  FieldList(w)->setCurrentIndex(20);
+  auto* text = SearchText(w);
   text->setText(QStringLiteral("ab"));
   text->setCursorPosition(1);
-  child<QComboBox>(w, "Combo1")->setFocus();
-  child<QPushButton>(w, "FlatBttn3")->click();
+  FieldList(w)->setFocus();
+  PickValuesButton(w)->click();
   EXPECT_EQ(preset, "Bitrate (kbps)");
   EXPECT_EQ(text->text(), "a\"128\" \"192\"b");
   EXPECT_EQ(w->focusWidget(), text);
@@ -392,14 +411,14 @@ TEST_F(SearchWindowTest, ValuesFromThePicker) {
   w->pickValues = [](const QString&) { return QString(); };
   text->setText(QStringLiteral("abcd"));
   text->setSelection(1, 2);
-  child<QPushButton>(w, "FlatBttn3")->click();
+  PickValuesButton(w)->click();
   EXPECT_EQ(text->text(), "ad");
 }
 
 TEST_F(SearchWindowTest, PanelCollapses) {
   SearchWindow* w = find(open(QStringLiteral("four.zuv")));
   w->resize(700, 500);
-  auto* toggle = child<QPushButton>(w, "nothemes");
+  auto* toggle = PanelToggle(w);
   EXPECT_EQ(w->panel()->height(), 180);
   toggle->click();
   EXPECT_EQ(w->panel()->height(), 20);
@@ -407,16 +426,16 @@ TEST_F(SearchWindowTest, PanelCollapses) {
   EXPECT_EQ(toggle->text(), "<>");
   EXPECT_EQ(toggle->width(), 32);
   EXPECT_EQ(toggle->x() + toggle->width(), w->panel()->width());
-  EXPECT_TRUE(child<QLabel>(w, "Label1")->isVisibleTo(w));
-  EXPECT_FALSE(child<QWidget>(w, "Frame2")->isVisibleTo(w));
+  EXPECT_TRUE(FoundLabel(w)->isVisibleTo(w));
+  EXPECT_FALSE(SourceFrame(w)->isVisibleTo(w));
   EXPECT_EQ(w->resultList()->height(), w->height() - 20);
   w->resultList()->reportView()->setFocus();  // where the focus goes from the hidden controls
   toggle->click();
   EXPECT_EQ(w->panel()->height(), 180);
   EXPECT_EQ(toggle->text(), "X");
-  EXPECT_TRUE(child<QWidget>(w, "Frame2")->isVisibleTo(w));
+  EXPECT_TRUE(SourceFrame(w)->isVisibleTo(w));
   // The search text has the focus again, not a hidden or a far control.
-  EXPECT_EQ(w->focusWidget(), child<QLineEdit>(w, "Text1"));
+  EXPECT_EQ(w->focusWidget(), SearchText(w));
 }
 
 TEST_F(SearchWindowTest, ExportNeedsAResultAndADialog) {
@@ -426,20 +445,20 @@ TEST_F(SearchWindowTest, ExportNeedsAResultAndADialog) {
   host.documents = [doc] { return std::vector<ChildWindow*>{doc}; };
   host.showExportDialog = [&] { ++shown; };
   SearchWindow w(*s.fx.core, host);
-  w.docucache();
+  w.refreshSources();
   w.chooseSource(doc->caption());
-  w.docucache();  // the chosen document's copy
-  child<QPushButton>(&w, "FlatBttn1")->click();
-  child<QPushButton>(&w, "Command4")->click();
+  w.refreshSources();  // the chosen document's copy
+  ClearButton(&w)->click();
+  ExportButton(&w)->click();
   EXPECT_EQ(shown, 0);
-  child<QLineEdit>(&w, "Text1")->setText(QStringLiteral("nothing like this"));
-  child<QPushButton>(&w, "Command1")->click();
-  child<QPushButton>(&w, "Command4")->click();
+  SearchText(&w)->setText(QStringLiteral("nothing like this"));
+  NewResultButton(&w)->click();
+  ExportButton(&w)->click();
   EXPECT_EQ(shown, 1);
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), MakeCatalog(searchtest::Folders(), {}));
   // Without an export dialog the button is off.
   SearchWindow bare(*s.fx.core, SearchHost{});
-  EXPECT_FALSE(child<QPushButton>(&bare, "Command4")->isEnabled());
+  EXPECT_FALSE(ExportButton(&bare)->isEnabled());
 }
 
 // The document's export commands put the whole catalog, the selected folder
@@ -537,7 +556,7 @@ TEST_F(SearchWindowTest, ClosingUnloadsTheWindow) {
   EXPECT_TRUE(QFileInfo::exists(s.fx.path("sresult.tmp")));
   SearchWindow* again = find(doc);
   EXPECT_EQ(again->resultModel()->rowCount(), 0);
-  EXPECT_EQ(child<QLineEdit>(again, "Text1")->text(), "");
+  EXPECT_EQ(SearchText(again)->text(), "");
 }
 
 }  // namespace

@@ -37,8 +37,8 @@
 #include "cdwizard.h"
 #include "insertlist.h"
 // the component libraries
-#include "autoupdate.h"
-#include "cddbaboutfrm.h"
+#include "cddbaboutbox.h"
+#include "updatewindow.h"
 // Quillset
 #include "infobox.h"
 #include "messageprompter.h"
@@ -378,15 +378,15 @@ class AllWindows : public ::testing::Test {
            // The rows a lookup makes.
            for (qint16 n = 1; n <= 3; ++n) {
              QString title = QStringLiteral("Track Title %1").arg(n);
-             w->CDDB1_Tracks(n, title);
+             w->onTrack(n, title);
            }
            return own(w);
          }},
         {"insertlist", "main/adding", [this, own]() -> QWidget* { return own(new InsertList(*s.fx.core, InsertList::Host{})); }},
         // the component libraries
-        {"cddbaboutfrm", "cddb", [own]() -> QWidget* { return own(new tunefetch::CDDBAboutFrm); }},
+        {"cddbaboutfrm", "cddb", [own]() -> QWidget* { return own(new tunefetch::AboutBox); }},
         {"ZUVNews", "newsbar", [this] { return s.main; }, [this] { return newsBar; }},
-        {"autoupdate", "newsbar", [own]() -> QWidget* { return own(new ZUVNewsClient::autoupdate); }},
+        {"autoupdate", "newsbar", [own]() -> QWidget* { return own(new ZUVNewsClient::UpdateWindow); }},
         // Quillset
         {"Quillset Form1", "renamer/src",
          [this, own]() -> QWidget* {

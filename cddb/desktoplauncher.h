@@ -12,7 +12,7 @@ namespace tunefetch {
 // http and https addresses and existing local folders are opened; programs
 // start with an argument list, never through a shell. The launching members
 // return -1 on success, else an error number of 32 or below.
-class TUNEFETCH_EXPORT CShellExecute {
+class TUNEFETCH_EXPORT DesktopLauncher {
  public:
   // Results below 33.
   static constexpr qint32 kFileNotFound = 2;
@@ -20,16 +20,16 @@ class TUNEFETCH_EXPORT CShellExecute {
   static constexpr qint32 kAccessDenied = 5;
   static constexpr qint32 kNoAssociation = 31;
 
-  CShellExecute() = default;
+  DesktopLauncher() = default;
 
   // Opens a folder in the desktop's file manager.
-  qint32 Explore(const QString& strFolder);
-  qint32 LaunchFolder(const QString& strFolder);
+  qint32 Explore(const QString& folder);
+  qint32 LaunchFolder(const QString& folder);
   // Starts a program with its arguments, in a working folder ("" keeps ours).
-  qint32 LaunchProgram(const QString& strProgram, const QStringList& strParameters = {},
-                       const QString& strStartIn = QString());
+  qint32 LaunchProgram(const QString& programName, const QStringList& arguments = {},
+                       const QString& workingFolder = QString());
   // Opens an http or https address in the browser.
-  qint32 LaunchURL(const QString& strURL);
+  qint32 LaunchURL(const QString& address);
   // True while the program of the last LaunchProgram runs.
   bool StillExecuting() const;
   // Why the last LaunchURL did not open its address ("" after a success).

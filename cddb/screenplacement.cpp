@@ -1,4 +1,4 @@
-#include "formstuff.h"
+#include "screenplacement.h"
 
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,7 +6,7 @@
 
 namespace tunefetch {
 
-void CenterForm(QWidget* window) {
+void CenterOnScreen(QWidget* window) {
   if (!window) return;
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
   if (!screen) return;
@@ -15,7 +15,7 @@ void CenterForm(QWidget* window) {
   window->move(area.left() + (area.width() - size.width()) / 2, area.top() + (area.height() - size.height()) / 2);
 }
 
-void FormOnTop(QWidget* window, int flag) {
+void KeepOnTop(QWidget* window, int flag) {
   if (!window) return;
   const bool visible = window->isVisible();
   window->setWindowFlag(Qt::WindowStaysOnTopHint, flag != 0);

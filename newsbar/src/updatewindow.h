@@ -14,10 +14,10 @@ class QTreeWidgetItem;
 
 namespace ZUVNewsClient {
 
-class ZUVNEWS_EXPORT autoupdate : public QDialog {
+class ZUVNEWS_EXPORT UpdateWindow : public QDialog {
   Q_OBJECT
  public:
-  explicit autoupdate(QWidget* owner = nullptr);
+  explicit UpdateWindow(QWidget* owner = nullptr);
 
   // "major.minor.release" of the running and of the announced version.
   void setVersions(const QString& yourVersion, const QString& newVersion);
@@ -33,7 +33,7 @@ class ZUVNEWS_EXPORT autoupdate : public QDialog {
 
   // Opens the address in the web browser (http and https only); when that
   // does not happen, OpenFailed says why.
-  void showurl(const QString& theurl);
+  void openAddress(const QString& address);
 
   QTreeWidget* buildTree() const { return tree_; }
   QPushButton* downloadButton() const { return download_; }

@@ -1,4 +1,4 @@
-#include "autoupdate.h"
+#include "updatewindow.h"
 
 #include "webopen.h"
 
@@ -23,7 +23,7 @@ QLabel* plainLabel(const QString& text, QWidget* parent) {
 
 }  // namespace
 
-autoupdate::autoupdate(QWidget* owner) : QDialog(owner) {
+UpdateWindow::UpdateWindow(QWidget* owner) : QDialog(owner) {
   setObjectName(QStringLiteral("autoupdate"));
   setWindowTitle(QStringLiteral("ZUV-Automatic-Update"));
   setModal(false);
@@ -67,34 +67,34 @@ autoupdate::autoupdate(QWidget* owner) : QDialog(owner) {
   download_->setObjectName(QStringLiteral("Command1"));
   download_->setDefault(true);
   connect(download_, &QPushButton::clicked, this, [this]() {
-    showurl(downloadAddress_);
+    openAddress(downloadAddress_);
     close();
   });
   layout->addWidget(download_);
   resize(520, 400);
 }
 
-void autoupdate::setVersions(const QString& yourVersion, const QString& newVersion) {
+void UpdateWindow::setVersions(const QString& yourVersion, const QString& newVersion) {
   yours_->setText(yourVersion);
   newer_->setText(newVersion);
 }
 
-void autoupdate::clearBuilds() { tree_->clear(); }
+void UpdateWindow::clearBuilds() { tree_->clear(); }
 
-void autoupdate::addBuild(const Build& build) {
+void UpdateWindow::addBuild(const Build& build) {
   auto* node = new QTreeWidgetItem(tree_, QStringList(build.name + QStringLiteral(" (") + build.title + u')'));
   for (const QString& change : build.changes) new QTreeWidgetItem(node, QStringList(change));
 }
 
-void autoupdate::finishBuilds() {
+void UpdateWindow::finishBuilds() {
   if (tree_->topLevelItemCount() == 0) return;
   tree_->expandAll();
   tree_->scrollToItem(tree_->topLevelItem(0), QAbstractItemView::PositionAtTop);
 }
 
-void autoupdate::showurl(const QString& theurl) {
+void UpdateWindow::openAddress(const QString& address) {
   QString why;
-  if (!OpenWebAddress(theurl, &why)) Q_EMIT OpenFailed(theurl, why);
+  if (!OpenWebAddress(address, &why)) Q_EMIT OpenFailed(address, why);
 }
 
 }  // namespace ZUVNewsClient

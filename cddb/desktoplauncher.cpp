@@ -1,4 +1,4 @@
-#include "shellexecute.h"
+#include "desktoplauncher.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -13,12 +13,12 @@
 
 namespace tunefetch {
 
-qint32 CShellExecute::open(const QString& url) {
+qint32 DesktopLauncher::open(const QString& url) {
   const bool ok = openUrl ? openUrl(url) : QDesktopServices::openUrl(QUrl(url));
   return ok ? -1 : kNoAssociation;
 }
 
-qint32 CShellExecute::openFolder(const QString& folder) {
+qint32 DesktopLauncher::openFolder(const QString& folder) {
   forget();
   const QFileInfo info(folder);
   if (folder.isEmpty() || !info.exists()) return kPathNotFound;
@@ -26,16 +26,16 @@ qint32 CShellExecute::openFolder(const QString& folder) {
   return open(QUrl::fromLocalFile(info.absoluteFilePath()).toString());
 }
 
-qint32 CShellExecute::Explore(const QString& strFolder) { return openFolder(strFolder); }
+qint32 DesktopLauncher::Explore(const QString& folder) { return openFolder(folder); }
 
-qint32 CShellExecute::LaunchFolder(const QString& strFolder) { return openFolder(strFolder); }
+qint32 DesktopLauncher::LaunchFolder(const QString& folder) { return openFolder(folder); }
 
-qint32 CShellExecute::LaunchURL(const QString& strURL) {
+qint32 DesktopLauncher::LaunchURL(const QString& address) {
   forget();
   urlFailure_.clear();
-  const QUrl url(strURL.trimmed(), QUrl::StrictMode);
+  const QUrl url(address.trimmed(), QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
-  if (strURL.trimmed().isEmpty()) {
+  if (address.trimmed().isEmpty()) {
     urlFailure_ = QStringLiteral("no address is set");
     return kNoAssociation;
   }
@@ -52,23 +52,23 @@ qint32 CShellExecute::LaunchURL(const QString& strURL) {
   return result;
 }
 
-qint32 CShellExecute::LaunchProgram(const QString& strProgram, const QStringList& strParameters,
-                                    const QString& strStartIn) {
+qint32 DesktopLauncher::LaunchProgram(const QString& programName, const QStringList& arguments,
+                                    const QString& workingFolder) {
   forget();
-  if (strProgram.isEmpty()) return kFileNotFound;
+  if (programName.isEmpty()) return kFileNotFound;
   // A bare name is looked up on the path, as a shell would, without one.
-  const QString program = strProgram.contains(u'/') ? strProgram : QStandardPaths::findExecutable(strProgram);
+  const QString program = programName.contains(u'/') ? programName : QStandardPaths::findExecutable(programName);
   if (program.isEmpty() || !QFileInfo(program).isFile()) return kFileNotFound;
   if (!QFileInfo(program).isExecutable()) return kAccessDenied;
-  if (!strStartIn.isEmpty() && !QFileInfo(strStartIn).isDir()) return kPathNotFound;
+  if (!workingFolder.isEmpty() && !QFileInfo(workingFolder).isDir()) return kPathNotFound;
   qint64 pid = 0;
-  if (!QProcess::startDetached(program, strParameters, strStartIn, &pid) || pid <= 0) return kAccessDenied;
+  if (!QProcess::startDetached(program, arguments, workingFolder, &pid) || pid <= 0) return kAccessDenied;
   launchResult_ = 42;  // any result above 32: a launch
   processId_ = pid;
   return -1;
 }
 
-bool CShellExecute::StillExecuting() const {
+bool DesktopLauncher::StillExecuting() const {
   if (launchResult_ == 0 || processId_ <= 0) return false;
   // A detached program belongs to init, which reaps it when it ends; its
   // process entry says whether it still runs.

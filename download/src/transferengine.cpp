@@ -1,4 +1,4 @@
-#include "ctlasynctransfer.h"
+#include "transferengine.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -44,9 +44,9 @@ QString mebibytes(qint64 bytes) {
 TransferLimits CurrentTransferLimits() { return limits(); }
 void SetTransferLimits(const TransferLimits& l) { limits() = l; }
 
-struct ctlAsyncTransfer::Read {
+struct TransferEngine::Read {
   QString requestKey;
-  qint32 fileType = dftByteArray;
+  qint32 fileType = AsByteArray;
   TransferLimits limits;
   QPointer<QNetworkReply> reply;
   QPointer<QTimer> stall;
@@ -56,31 +56,31 @@ struct ctlAsyncTransfer::Read {
   bool done = false;
 };
 
-ctlAsyncTransfer::ctlAsyncTransfer(QObject* parent) : QObject(parent) {
+TransferEngine::TransferEngine(QObject* parent) : QObject(parent) {
   // Nothing is kept between downloads: every news list is fetched afresh.
   nam_.setCookieJar(nullptr);
 }
 
-ctlAsyncTransfer::~ctlAsyncTransfer() {
+TransferEngine::~TransferEngine() {
   // Reads still running go with the network object; none of them may call
-  // back into a control that is being taken apart.
+  // back into an engine that is being taken apart.
   for (QNetworkReply* reply : nam_.findChildren<QNetworkReply*>()) {
     for (QTimer* timer : reply->findChildren<QTimer*>()) timer->disconnect(this);
     reply->disconnect(this);
   }
 }
 
-AsyncReadType ctlAsyncTransfer::ReadTypeOf(qint32 fileType) {
+AsyncReadType TransferEngine::ReadTypeOf(qint32 fileType) {
   switch (fileType) {
-    case dftFile: return AsyncReadType::File;
-    case dftPicture:
-    case dftPicture16:
-    case dftPicture32: return AsyncReadType::Picture;
+    case AsFile: return AsyncReadType::File;
+    case AsPicture:
+    case AsPicture16:
+    case AsPicture32: return AsyncReadType::Picture;
     default: return AsyncReadType::ByteArray;
   }
 }
 
-bool ctlAsyncTransfer::SplitRequestKey(const QString& requestKey, QString* key, qint32* type) {
+bool TransferEngine::SplitRequestKey(const QString& requestKey, QString* key, qint32* type) {
   const qsizetype bar = requestKey.lastIndexOf(u'|');
   if (bar < 0) return false;
   bool ok = false;
@@ -91,30 +91,30 @@ bool ctlAsyncTransfer::SplitRequestKey(const QString& requestKey, QString* key, 
   return true;
 }
 
-bool ctlAsyncTransfer::DownloadFile(const QString& strFileKey, const QString& strPath, qint32 lngFileType,
-                                    const QString& strData) {
-  const QString key = trimBlanks(strFileKey);
+bool TransferEngine::DownloadFile(const QString& fileKey, const QString& address, qint32 fileType,
+                                  const QString& data) {
+  const QString key = trimBlanks(fileKey);
   if (key.isEmpty()) return false;
-  if (lngFileType < dftFile || lngFileType > dftByteArray) return false;
+  if (fileType < AsFile || fileType > AsByteArray) return false;
   // An address we would not fetch is refused before it takes the key, so
   // it never blocks a later request.
-  const QUrl url = webAddress(strPath);
+  const QUrl url = webAddress(address);
   if (!url.isValid()) return false;
-  const QString requestKey = key + u'|' + QString::number(lngFileType);
+  const QString requestKey = key + u'|' + QString::number(fileType);
   const QString folded = requestKey.toLower();
   if (running_.contains(folded)) return false;
   running_.insert(folded, requestKey);
-  attached_.insert(folded, strData);
+  attached_.insert(folded, data);
 
   auto read = std::make_shared<Read>();
   read->requestKey = requestKey;
-  read->fileType = lngFileType;
+  read->fileType = fileType;
   read->limits = limits();
   startRead(read, url);
   return true;
 }
 
-void ctlAsyncTransfer::startRead(const std::shared_ptr<Read>& read, const QUrl& url) {
+void TransferEngine::startRead(const std::shared_ptr<Read>& read, const QUrl& url) {
   QNetworkRequest request(url);
   // Redirects are followed only to other web addresses (checked below).
   request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
@@ -161,7 +161,7 @@ void ctlAsyncTransfer::startRead(const std::shared_ptr<Read>& read, const QUrl& 
   connect(reply, &QNetworkReply::finished, this, [this, read]() { complete(read); });
 }
 
-void ctlAsyncTransfer::fail(const std::shared_ptr<Read>& read, const QString& why) {
+void TransferEngine::fail(const std::shared_ptr<Read>& read, const QString& why) {
   if (read->done) return;
   if (read->error.isEmpty()) read->error = why;
   // abort() finishes the reply, which completes the read.
@@ -169,7 +169,7 @@ void ctlAsyncTransfer::fail(const std::shared_ptr<Read>& read, const QString& wh
   if (!read->done) complete(read);
 }
 
-void ctlAsyncTransfer::progress(const std::shared_ptr<Read>& read, qint64 received, qint64 total) {
+void TransferEngine::progress(const std::shared_ptr<Read>& read, qint64 received, qint64 total) {
   if (read->done) return;
   if (read->stall) read->stall->start();
   if (total > read->limits.maxBodyBytes || received > read->limits.maxBodyBytes) {
@@ -191,7 +191,7 @@ void ctlAsyncTransfer::progress(const std::shared_ptr<Read>& read, qint64 receiv
   Q_EMIT FileReadProgress(key, type, AsyncProp(d), data);
 }
 
-void ctlAsyncTransfer::complete(const std::shared_ptr<Read>& read) {
+void TransferEngine::complete(const std::shared_ptr<Read>& read) {
   if (read->done) return;
   read->done = true;
   if (read->stall) read->stall->stop();
@@ -240,8 +240,8 @@ void ctlAsyncTransfer::complete(const std::shared_ptr<Read>& read) {
         if (!image.loadFromData(read->body)) {
           read->error = QStringLiteral("The download is not a picture.");
         } else {
-          if (read->fileType == dftPicture16) image = image.convertToFormat(QImage::Format_RGB16);
-          else if (read->fileType == dftPicture32) image = image.convertToFormat(QImage::Format_ARGB32);
+          if (read->fileType == AsPicture16) image = image.convertToFormat(QImage::Format_RGB16);
+          else if (read->fileType == AsPicture32) image = image.convertToFormat(QImage::Format_ARGB32);
           d->value = image;
         }
         break;

@@ -1,5 +1,5 @@
 #pragma once
-#include "shellexecute.h"
+#include "desktoplauncher.h"
 #include "tunefetch_export.h"
 
 #include <QDialog>
@@ -15,10 +15,10 @@ namespace tunefetch {
 // The lookup control's about box: credits, a notice, two web addresses as
 // links and "OK". It opens centred on the screen and above other
 // windows, and does not hold up its host.
-class TUNEFETCH_EXPORT CDDBAboutFrm : public QDialog {
+class TUNEFETCH_EXPORT AboutBox : public QDialog {
   Q_OBJECT
  public:
-  explicit CDDBAboutFrm(QWidget* parent = nullptr);
+  explicit AboutBox(QWidget* parent = nullptr);
 
   // A link opens its address (its own caption) and closes the box. An
   // address that could not be opened is named with the reason (through warn,
@@ -26,12 +26,12 @@ class TUNEFETCH_EXPORT CDDBAboutFrm : public QDialog {
   void openLink(const QString& address);
   std::function<void(const QString& title, const QString& text)> warn;
 
-  QPlainTextEdit* Text1 = nullptr;      // the credits
-  QLabel* Label1 = nullptr;             // the notice
-  QLabel* FlatBttn1 = nullptr;          // first address, a link
-  QLabel* FlatBttn2 = nullptr;          // second address, a link
-  QPushButton* Command1 = nullptr;      // "OK"
-  CShellExecute shell;
+  QPlainTextEdit* creditsText = nullptr;  // the credits
+  QLabel* noticeLabel = nullptr;          // the notice on the titles
+  QLabel* databaseLink = nullptr;         // the first address: the free database
+  QLabel* articleLink = nullptr;          // the second address: what CDDB is
+  QPushButton* okButton = nullptr;        // "OK"
+  DesktopLauncher launcher;               // opens the links
 
  protected:
   void showEvent(QShowEvent* event) override;

@@ -1,4 +1,4 @@
-#include "ccd.h"
+#include "discidreader.h"
 
 namespace tunefetch {
 namespace {
@@ -53,15 +53,15 @@ CdError CheckTableOfContents(const TableOfContents& toc) {
   return CdError::None;
 }
 
-CCd::CCd(std::shared_ptr<TocReader> reader) : reader_(reader ? std::move(reader) : MakeDefaultTocReader()) {}
+DiscIdReader::DiscIdReader(std::shared_ptr<TocReader> reader) : reader_(reader ? std::move(reader) : MakeDefaultTocReader()) {}
 
-CCd::~CCd() = default;
+DiscIdReader::~DiscIdReader() = default;
 
-void CCd::Init(const QString& sDrive) {
+void DiscIdReader::Init(const QString& device) {
   errorCode_ = 0;
   detail_.clear();
-  drive_ = sDrive;
-  const TocReadResult r = reader_->read(sDrive);
+  drive_ = device;
+  const TocReadResult r = reader_->read(device);
   detail_ = r.detail;
   const TableOfContents& toc = r.toc;
 
@@ -106,12 +106,12 @@ void CCd::Init(const QString& sDrive) {
   discId_ = DiscIdOf(table_, trackCount_);
 }
 
-std::optional<QString> CCd::QueryString() const {
+std::optional<QString> DiscIdReader::QueryString() const {
   if (!hasTable_) return std::nullopt;
   return QueryStringOf(discId_, table_, trackCount_);
 }
 
-QString CCd::ErrorText() const {
+QString DiscIdReader::ErrorText() const {
   if (errorCode_ == 0) return QString();
   QString text = CdErrorText(CdError(errorCode_));
   if (!detail_.isEmpty()) text += QStringLiteral(" (") + drive_ + QStringLiteral(": ") + detail_ + u')';

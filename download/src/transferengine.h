@@ -1,7 +1,7 @@
 #pragma once
-// The private download control: runs the reads and keeps the running
+// The private download engine: runs the reads and keeps the running
 // requests and their attached data. One instance per process, held by
-// forAsyncTransfer.
+// TransferRelay.
 #include "asynctransfer.h"
 
 #include <QHash>
@@ -21,17 +21,17 @@ struct AsyncProp::Data {
   int httpStatus = 0;
   QString error;
   QVariant value;
-  std::shared_ptr<void> keepAlive;  // a dftFile's temporary file
+  std::shared_ptr<void> keepAlive;  // an AsFile download's temporary file
 };
 
-class ctlAsyncTransfer : public QObject {
+class TransferEngine : public QObject {
   Q_OBJECT
  public:
-  explicit ctlAsyncTransfer(QObject* parent = nullptr);
-  ~ctlAsyncTransfer() override;
+  explicit TransferEngine(QObject* parent = nullptr);
+  ~TransferEngine() override;
 
-  bool DownloadFile(const QString& strFileKey, const QString& strPath, qint32 lngFileType,
-                    const QString& strData = QString());
+  bool DownloadFile(const QString& fileKey, const QString& address, qint32 fileType,
+                    const QString& data = QString());
 
   // The read type asked for with a download type.
   static AsyncReadType ReadTypeOf(qint32 fileType);
@@ -40,10 +40,10 @@ class ctlAsyncTransfer : public QObject {
   static bool SplitRequestKey(const QString& requestKey, QString* key, qint32* type);
 
  Q_SIGNALS:
-  void FileReadComplete(const QString& strFileKey, qint32 lngFileType, const Ferrolink::AsyncProp& asyncProp,
-                        const QString& strData);
-  void FileReadProgress(const QString& strFileKey, qint32 lngFileType, const Ferrolink::AsyncProp& asyncProp,
-                        const QString& strData);
+  void FileReadComplete(const QString& fileKey, qint32 fileType, const Ferrolink::AsyncProp& asyncProp,
+                        const QString& data);
+  void FileReadProgress(const QString& fileKey, qint32 fileType, const Ferrolink::AsyncProp& asyncProp,
+                        const QString& data);
 
  private:
   struct Read;

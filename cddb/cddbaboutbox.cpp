@@ -1,7 +1,7 @@
-#include "cddbaboutfrm.h"
+#include "cddbaboutbox.h"
 
 #include "cddb.h"
-#include "formstuff.h"
+#include "screenplacement.h"
 
 #include <QFocusEvent>
 #include <QHBoxLayout>
@@ -36,7 +36,7 @@ class AddressLink : public QLabel {
 
 }  // namespace
 
-CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
+AboutBox::AboutBox(QWidget* parent) : QDialog(parent) {
   setObjectName(QStringLiteral("CDDBAboutFrm"));
   setWindowTitle(QStringLiteral("About Box"));
   setModal(false);
@@ -54,9 +54,9 @@ CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
   head->addWidget(name, 1);
   top->addLayout(head);
 
-  Text1 = new QPlainTextEdit;
-  Text1->setReadOnly(true);
-  Text1->setPlainText(QStringLiteral(
+  creditsText = new QPlainTextEdit;
+  creditsText->setReadOnly(true);
+  creditsText->setPlainText(QStringLiteral(
       "Tunefetch - CDDB lookup for ZUV\n"
       "\n"
       "Reads the table of contents of an audio CD, computes the disc's CDDB ID and asks a CDDB server "
@@ -64,44 +64,44 @@ CDDBAboutFrm::CDDBAboutFrm(QWidget* parent) : QDialog(parent) {
       "\n"
       "The servers and the port are ZUV settings (CDDBSERVER1 to CDDBSERVER3, CDDBPORT); "
       "by default the free database at gnudb.org answers."));
-  Text1->setMinimumSize(360, 120);
-  top->addWidget(Text1);
+  creditsText->setMinimumSize(360, 120);
+  top->addWidget(creditsText);
 
-  Label1 = new QLabel(QStringLiteral("Titles come from a database that its users write: check them before you keep them."));
-  Label1->setTextFormat(Qt::PlainText);
-  Label1->setWordWrap(true);
-  top->addWidget(Label1);
+  noticeLabel = new QLabel(QStringLiteral("Titles come from a database that its users write: check them before you keep them."));
+  noticeLabel->setTextFormat(Qt::PlainText);
+  noticeLabel->setWordWrap(true);
+  top->addWidget(noticeLabel);
 
   // The addresses are links (our own constants, shown as they stand).
   const QString addresses[2] = {QStringLiteral("https://gnudb.org/"), QStringLiteral("https://en.wikipedia.org/wiki/CDDB")};
-  QLabel** links[2] = {&FlatBttn1, &FlatBttn2};
+  QLabel** links[2] = {&databaseLink, &articleLink};
   for (int i = 0; i < 2; ++i) {
     auto* link = new AddressLink(addresses[i]);
     link->setObjectName(QStringLiteral("FlatBttn%1").arg(i + 1));
-    connect(link, &QLabel::linkActivated, this, &CDDBAboutFrm::openLink);
+    connect(link, &QLabel::linkActivated, this, &AboutBox::openLink);
     top->addWidget(link);
     *links[i] = link;
   }
 
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();
-  Command1 = new QPushButton(QStringLiteral("OK"));
-  Command1->setDefault(true);
-  connect(Command1, &QPushButton::clicked, this, &QDialog::close);
-  buttons->addWidget(Command1);
+  okButton = new QPushButton(QStringLiteral("OK"));
+  okButton->setDefault(true);
+  connect(okButton, &QPushButton::clicked, this, &QDialog::close);
+  buttons->addWidget(okButton);
   top->addLayout(buttons);
-  Command1->setFocus();
-  FormOnTop(this, 1);
+  okButton->setFocus();
+  KeepOnTop(this, 1);
 }
 
-void CDDBAboutFrm::openLink(const QString& address) {
-  if (shell.LaunchURL(address) == -1) {
+void AboutBox::openLink(const QString& address) {
+  if (launcher.LaunchURL(address) == -1) {
     close();
     return;
   }
   const QString title = QStringLiteral("Cannot Open");
   const QString text =
-      QStringLiteral("The address \"%1\" could not be opened: %2.").arg(address.trimmed(), shell.lastUrlFailure());
+      QStringLiteral("The address \"%1\" could not be opened: %2.").arg(address.trimmed(), launcher.lastUrlFailure());
   if (warn) {
     warn(title, text);
   } else {
@@ -110,12 +110,12 @@ void CDDBAboutFrm::openLink(const QString& address) {
   }
 }
 
-void CDDBAboutFrm::showEvent(QShowEvent* event) {
+void AboutBox::showEvent(QShowEvent* event) {
   if (!placed_) {
     placed_ = true;
     adjustSize();
-    CenterForm(this);
-    Command1->setFocus();
+    CenterOnScreen(this);
+    okButton->setFocus();
   }
   QDialog::showEvent(event);
 }

@@ -32,14 +32,14 @@ TUNEFETCH_EXPORT CdError CheckTableOfContents(const TableOfContents& toc);
 
 // Reads the table of contents of the audio CD in one drive and computes its
 // CDDB disc ID and query command. One object serves one LoadDisk.
-class TUNEFETCH_EXPORT CCd {
+class TUNEFETCH_EXPORT DiscIdReader {
  public:
-  explicit CCd(std::shared_ptr<TocReader> reader = nullptr);
-  ~CCd();
+  explicit DiscIdReader(std::shared_ptr<TocReader> reader = nullptr);
+  ~DiscIdReader();
 
   // Reads the disc in the drive (a device node such as "/dev/sr0") and
   // computes the disc ID. Failures are kept in ErrorCode, never thrown.
-  void Init(const QString& sDrive);
+  void Init(const QString& device);
   // Eight lower-case hex digits, or "(unavailable)".
   QString DiscID() const { return discId_; }
   // The query command; nothing when no track table could be read.
