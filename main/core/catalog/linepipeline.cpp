@@ -20,8 +20,35 @@
 namespace zuv {
 namespace {
 
-// The reason when the file ends before the size it had when the run began.
+// Reasons a read fails besides an error number: the file ends before the
+// size it had when the run began; the run was stopped (the abort flag, or
+// the run is over) while the block was read.
 constexpr int kShorter = -1;
+constexpr int kStopped = -2;
+
+// The test seams: a hook that fails steps, and a gauge of what runs hold.
+std::atomic<PipelineFaultHook> g_faultHook{nullptr};
+std::atomic<qint64> g_heldBytes{0}, g_peakBytes{0};
+std::atomic<int> g_tasksRunning{0};
+
+void AtStep(PipelineStep step, qint64 amount) {
+  if (const PipelineFaultHook hook = g_faultHook.load(std::memory_order_acquire)) hook(step, amount);
+}
+
+void Held(qint64 delta) {
+  const qint64 now = g_heldBytes.fetch_add(delta, std::memory_order_relaxed) + delta;
+  qint64 peak = g_peakBytes.load(std::memory_order_relaxed);
+  while (now > peak && !g_peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+// Counts a task of a run while it lives.
+struct TaskRunning {
+  TaskRunning() { g_tasksRunning.fetch_add(1, std::memory_order_relaxed); }
+  ~TaskRunning() { g_tasksRunning.fetch_sub(1, std::memory_order_release); }
+  TaskRunning(const TaskRunning&) = delete;
+  TaskRunning& operator=(const TaskRunning&) = delete;
+};
 
 // One block's bytes: [base, base + have) of the file, read on demand. The
 // memory is never cleared: only what was read is looked at.
@@ -29,26 +56,36 @@ struct Buffer {
   LargeBuffer memory;
   qint64 capacity = 0, base = 0, have = 0;
   char* bytes() const { return memory.data(); }
+  ~Buffer() { Held(-capacity); }
   void reserve(qint64 n) {
     if (n <= capacity) return;
     n = std::max(n, capacity * 2);
+    AtStep(PipelineStep::ReaderGrows, n);
     LargeBuffer more(static_cast<size_t>(n));
+    Held(n);
     if (have) std::memcpy(more.data(), memory.data(), size_t(have));
     memory = std::move(more);
+    Held(-capacity);
     capacity = n;
   }
 };
 
 // Reads the lines that start in [from, to) of the file (end: where the file
-// ends for this run) into the block.
+// ends for this run) into the block. A read stops early, with kStopped,
+// once the abort flag is raised or the run is over.
 class BlockReader {
  public:
-  BlockReader(int fd, qint64 start, qint64 end) : fd_(fd), start_(start), end_(end) {}
+  BlockReader(int fd, qint64 start, qint64 end, const AbortFlag* abort, const std::atomic<bool>& over)
+      : fd_(fd), start_(start), end_(end), abort_(abort), over_(over) {}
 
   // Reads more so that the buffer reaches at least 'pos' (or the end).
   bool reach(Buffer& b, qint64 pos, int* err) const {
     pos = std::min(pos, end_);
     while (b.base + b.have < pos) {
+      if (Raised(abort_) || over_.load(std::memory_order_relaxed)) {
+        *err = kStopped;
+        return false;
+      }
       qint64 want = std::max<qint64>(pos - (b.base + b.have), 64 << 10);
       want = std::min(want, end_ - (b.base + b.have));
       b.reserve(b.have + want);
@@ -166,6 +203,8 @@ class BlockReader {
   }
   int fd_;
   qint64 start_, end_;
+  const AbortFlag* abort_;
+  const std::atomic<bool>& over_;
   mutable struct {
     std::mutex m;
     qint64 inside = -1, next = -1;
@@ -199,24 +238,28 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     ~Closer() { ::close(fd); }
   } closer{fd};
   start = std::clamp<qint64>(start, 0, end);
-  const BlockReader reader(fd, start, end);
   const qint64 blocks = (end - start + step - 1) / step;
   if (blocks == 0) return true;
   const auto fail = [&](int err) {
     if (error)
-      *error = err == kShorter ? QStringLiteral("the file was made shorter by another program while it was read")
-                               : QString::fromLocal8Bit(std::strerror(err));
+      *error = err == kShorter   ? QStringLiteral("the file was made shorter by another program while it was read")
+               : err == kStopped ? QStringLiteral("the command was stopped")
+                                 : QString::fromLocal8Bit(std::strerror(err));
     return false;
   };
 
   // Blocks are read into the slots of a ring, which bounds the memory held
   // at once: by pool threads that take the next block number, and by the
-  // calling thread itself when the block it needs next has not been taken
-  // (no free core, no thread to be had). The calling thread hands the
-  // blocks over in order. A slot is free again once its block has been
-  // handed over and the user is done with it (its ticket); even with no
-  // worker, two slots let the user's writing of one block go on while the
-  // next is read.
+  // calling thread itself, which reads the first block and any block it
+  // needs next that nobody has taken (no free core, no thread to be had).
+  // The calling thread hands the blocks over in order. A slot is free again
+  // once its block has been handed over and the user is done with it (its
+  // ticket); even with no worker, two slots let the user's writing of one
+  // block go on while the next is read.
+  //
+  // A read that fails or throws, wherever it runs, is kept in its slot; the
+  // calling thread reports it when it comes to that block (the blocks
+  // before it are good), and no further block is taken meanwhile.
   ThreadPool& pool = ThreadPool::shared();
   const int helpers = pool.helpersNow(int(std::min<qint64>(blocks - 1, 7)));
   const qint64 window = std::max<qint64>(2, 2 * qint64(helpers));
@@ -225,27 +268,40 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     LineBlock block;
     qint64 number = -1;  // the block it holds once read
     int err = 0;
+    std::exception_ptr thrown;
     quint64 ticket = 0;  // what the user took of it
   };
   std::vector<Slot> slots(static_cast<size_t>(window));
   std::mutex m;
   std::condition_variable ready, freed;
-  qint64 nextNumber = 0;  // the next block to be read
+  qint64 nextNumber = 1;  // the next block to be read (the first is the calling thread's)
   qint64 released = 0;    // blocks whose slots are free again
-  bool stop = false;
+  bool stop = false;      // no more blocks are taken: a read failed, or the run is over
+  std::atomic<bool> over{false};  // the run is over: reads still going stop
+  const BlockReader reader(fd, start, end, abort, over);
 
-  const auto readInto = [&](qint64 k) {
+  const auto readInto = [&](qint64 k) noexcept {
     Slot& slot = slots[size_t(k % window)];
     int err = 0;
-    reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+    std::exception_ptr thrown;
+    try {
+      reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    const bool failed = err || thrown;
     {
       std::lock_guard lock(m);
       slot.err = err;
+      slot.thrown = thrown;
       slot.number = k;
+      if (failed) stop = true;
     }
     ready.notify_one();  // only the calling thread waits for blocks
+    if (failed) freed.notify_all();
   };
   const auto work = [&] {
+    const TaskRunning running;
     for (;;) {
       qint64 k;
       {
@@ -258,32 +314,33 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     }
   };
   TaskGroup group(nullptr, pool);
-  // However the run ends (also by an exception of take's), the workers stop
-  // and the user is done with every block before the slots' memory goes;
-  // what take gathered of a block it did not finish is forgotten.
+  // However the run ends (a failure, an exception of take's or the user's),
+  // the workers stop, and the user is done with every block before the
+  // slots' memory goes; what take gathered of a block it did not finish is
+  // forgotten. Nothing here throws: it runs in a destructor.
   struct Finish {
     std::mutex& m;
     std::condition_variable& freed;
     bool& stop;
+    std::atomic<bool>& over;
     TaskGroup& group;
     BlockUser* user;
-    const int exceptions = std::uncaught_exceptions();
     ~Finish() {
       {
         std::lock_guard lock(m);
         stop = true;
       }
+      over.store(true, std::memory_order_relaxed);
       freed.notify_all();
       try {
         group.wait();
       } catch (...) {
-        // A reader cannot throw but for memory; the run has failed already.
+        // The workers keep what their reads throw in the slots; nothing of
+        // theirs is left to reach the caller from here.
       }
-      if (!user) return;
-      if (std::uncaught_exceptions() > exceptions) user->drop();
-      user->waitFor(user->handOver());  // nothing is left to hand over: no throw
+      if (user) user->letGo();
     }
-  } finish{m, freed, stop, group, user};
+  } finish{m, freed, stop, over, group, user};
   for (int i = 0; i < helpers; ++i) group.run(work);
 
   for (qint64 k = 0; k < blocks; ++k) {
@@ -299,8 +356,8 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
       }
       freed.notify_one();
     }
-    bool mine = false;
-    {
+    bool mine = k == 0;
+    if (!mine) {
       std::lock_guard lock(m);
       if (nextNumber == k) {
         ++nextNumber;
@@ -313,11 +370,9 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
       std::unique_lock lock(m);
       ready.wait(lock, [&] { return slot.number == k; });
     }
+    if (slot.thrown) std::rethrow_exception(slot.thrown);
     if (slot.err) return fail(slot.err);
-    if (Raised(abort)) {
-      if (error) *error = QStringLiteral("the command was stopped");
-      return false;
-    }
+    if (Raised(abort)) return fail(kStopped);
     const bool more = take(slot.block);
     slot.ticket = user ? user->handOver() : 0;
     // Slots whose blocks are done with are free again, in order; a worker
@@ -334,6 +389,9 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     for (int i = 0; i < freedNow; ++i) freed.notify_one();
     if (!more) break;
   }
+  // What the user does with the last blocks may still fail: here, where it
+  // can reach the caller.
+  if (user) user->waitFor(user->handOver());
   return true;
 }
 
@@ -367,25 +425,34 @@ qint64 GatherWriter::line(const LineBlock& block, const MarkedLine& m, QByteArra
   return where;
 }
 
-GatherWriter::~GatherWriter() {
-  flush();
-  settle();
-}
-
 quint64 GatherWriter::handOver() {
   flush();
   return handed_;
 }
 
 void GatherWriter::waitFor(quint64 ticket) {
-  if (!doneWith(ticket)) settle();
+  // A failed batch counts as done with: its failure comes from settle().
+  if (!doneWith(ticket) || failed()) settle();
+}
+
+void GatherWriter::letGo() noexcept {
+  pieces_.clear();
+  if (writer_) {
+    try {
+      writer_->wait();
+    } catch (...) {
+      // A batch keeps what it throws in thrown_: nothing comes here.
+    }
+  }
+  inFlightStage_ = -1;
 }
 
 void GatherWriter::flush() {
   if (pieces_.empty()) return;
   if (!background_) {
-    out_.writeVector(pieces_.data(), int(pieces_.size()));
+    const bool ok = out_.writeVector(pieces_.data(), int(pieces_.size()));
     pieces_.clear();
+    if (!ok) failed_.store(true, std::memory_order_release);
     written_.store(++handed_, std::memory_order_release);
     return;
   }
@@ -398,7 +465,15 @@ void GatherWriter::flush() {
   const quint64 ticket = ++handed_;
   if (!writer_) writer_ = std::make_unique<TaskGroup>();
   writer_->run([this, ticket] {
-    out_.writeVector(writing_.data(), int(writing_.size()));
+    const TaskRunning running;
+    try {
+      AtStep(PipelineStep::BackgroundWrite, qint64(ticket));
+      if (!out_.writeVector(writing_.data(), int(writing_.size()))) failed_.store(true, std::memory_order_release);
+    } catch (...) {
+      thrown_ = std::current_exception();
+      failed_.store(true, std::memory_order_release);
+    }
+    // Written or not, nothing reads the batch's pieces any more.
     written_.store(ticket, std::memory_order_release);
   });
 }
@@ -426,21 +501,47 @@ int GatherWriter::compact() {
 }
 
 void GatherWriter::settle() {
-  if (writer_) writer_->wait();
+  if (writer_) writer_->wait();  // a batch keeps what it throws: this does not throw
   inFlightStage_ = -1;
+  if (thrown_) {
+    // A batch is missing from the file: nothing may commit it.
+    out_.abandon();
+    std::rethrow_exception(thrown_);
+  }
+}
+
+bool GatherWriter::check(QString* error) {
+  settle();
+  if (!failed()) return true;
+  if (error) *error = out_.failure();
+  return false;
 }
 
 bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
                          const std::function<void(const LineBlock&, const MarkedLine&)>& each,
-                         const std::function<void(const LineBlock&)>& atBlock, QString* error) {
-  return ForEachTaggedBlock(
+                         const std::function<void(const LineBlock&)>& atBlock, QString* error,
+                         const AbortFlag* abort) {
+  const bool read = ForEachTaggedBlock(
       path, start, end, tag,
       [&](const LineBlock& b) {
         if (atBlock) atBlock(b);
         w.copyBlock(b, [&](const MarkedLine& m) { each(b, m); });
-        return true;
+        return !w.failed();  // the new file cannot be written: the rest need not be read
       },
-      error, LineBlockSize(), &w);
+      error, LineBlockSize(), &w, abort);
+  return read && w.check(error);
 }
+
+PipelineFaultHook SetPipelineFaultHook(PipelineFaultHook hook) { return g_faultHook.exchange(hook); }
+
+PipelineGauge ReadPipelineGauge() {
+  PipelineGauge g;
+  g.heldBytes = g_heldBytes.load(std::memory_order_relaxed);
+  g.peakBytes = g_peakBytes.load(std::memory_order_relaxed);
+  g.tasksRunning = g_tasksRunning.load(std::memory_order_acquire);
+  return g;
+}
+
+void ResetPipelinePeak() { g_peakBytes.store(g_heldBytes.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 }  // namespace zuv
