@@ -26,6 +26,9 @@ namespace {
 constexpr int kShorter = -1;
 constexpr int kStopped = -2;
 
+// How far a reader reads on at a time past its block for the rest of a line.
+constexpr qint64 kReadOn = 64 << 10;
+
 // The test seams: a hook that fails steps, and a gauge of what runs hold.
 std::atomic<PipelineFaultHook> g_faultHook{nullptr};
 std::atomic<qint64> g_heldBytes{0}, g_peakBytes{0};
@@ -50,22 +53,66 @@ struct TaskRunning {
   TaskRunning& operator=(const TaskRunning&) = delete;
 };
 
+// --- where a line ends ---------------------------------------------------
+// The rule this file splits lines by, in one place: a line ends at CR LF,
+// at a lone LF or at a lone CR; the file's last line may have no end.
+
+struct LineEnd {
+  qint64 end;   // where the line's end begins
+  qint64 next;  // where the next line begins
+  bool plain;   // the end is CR LF
+};
+
+enum class EndFound {
+  Yes,
+  NotInBytes,     // no line end in the bytes at hand; more follow
+  NeedsNextByte,  // a CR is the last byte at hand: the byte after it tells CR LF from a lone CR
+};
+
+// The end of the line that runs through bytes[pos], within bytes[0, size);
+// atFileEnd: no byte of the file follows them. Offsets are into 'bytes'.
+EndFound FindEnd(const char* bytes, qint64 size, qint64 pos, bool atFileEnd, LineEnd* out) {
+  const char* hit = FindLineEnd(bytes + pos, bytes + size);
+  const qint64 e = hit - bytes;
+  if (e == size) {
+    if (!atFileEnd) return EndFound::NotInBytes;
+    *out = {e, e, false};
+  } else if (*hit == '\n') {
+    *out = {e, e + 1, false};
+  } else if (e + 1 == size) {
+    if (!atFileEnd) return EndFound::NeedsNextByte;
+    *out = {e, e + 1, false};
+  } else {
+    const bool plain = bytes[e + 1] == '\n';
+    *out = {e, plain ? e + 2 : e + 1, plain};
+  }
+  return EndFound::Yes;
+}
+
+// --- reading blocks --------------------------------------------------------
+
 // One block's bytes: [base, base + have) of the file, read on demand. The
 // memory is never cleared: only what was read is looked at.
 struct Buffer {
-  LargeBuffer memory;
+  char* memory = nullptr;
   qint64 capacity = 0, base = 0, have = 0;
-  char* bytes() const { return memory.data(); }
-  ~Buffer() { Held(-capacity); }
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() {
+    FreeLarge(memory, size_t(capacity));
+    Held(-capacity);
+  }
+  char* bytes() const { return memory; }
   void reserve(qint64 n) {
     if (n <= capacity) return;
-    n = std::max(n, capacity * 2);
+    // A line longer than the block makes the buffer longer a quarter at a
+    // time: it stays close to the line's length. (Large memory grows in
+    // place, without a copy.)
+    n = qint64(LargeLength(size_t(std::max(n, capacity + capacity / 4))));
     AtStep(PipelineStep::ReaderGrows, n);
-    LargeBuffer more(static_cast<size_t>(n));
-    Held(n);
-    if (have) std::memcpy(more.data(), memory.data(), size_t(have));
-    memory = std::move(more);
-    Held(-capacity);
+    memory = static_cast<char*>(ResizeLarge(memory, size_t(capacity), size_t(n)));
+    Held(n - capacity);
     capacity = n;
   }
 };
@@ -78,6 +125,73 @@ class BlockReader {
   BlockReader(int fd, qint64 start, qint64 end, const AbortFlag* abort, const std::atomic<bool>& over)
       : fd_(fd), start_(start), end_(end), abort_(abort), over_(over) {}
 
+  bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, int* err) const {
+    block.marks.clear();
+    block.data = QByteArrayView();
+    block.offset = to;
+    b.have = 0;
+    b.base = from > start_ ? from - 1 : from;  // the byte before tells whether a line starts at 'from'
+    b.reserve(to - b.base + kReadOn);           // room for the last line's end, most times
+    if (!reach(b, to, err)) return false;
+    const qint64 s = firstLineStart(b, from, to);
+    qint64 p = s;
+    qint64 prevAt = -1, prevLength = 0;  // offsets: reading on may move the buffer
+    while (p < to) {
+      LineEnd e;
+      if (!endOfLine(b, p, &e, err)) return false;
+      const QByteArrayView line(b.bytes() + (p - b.base), e.end - p);
+      const QByteArrayView previous =
+          prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes() + (prevAt - b.base), prevLength);
+      const LineTag t = tag(line, p, previous);
+      prevAt = p;
+      prevLength = e.end - p;
+      if (t.tag || !e.plain) block.marks.push_back({p - s, e.end - p, e.next - s, t.tag, t.key});
+      p = e.next;
+    }
+    if (s < p) {
+      block.offset = s;
+      block.data = QByteArrayView(b.bytes() + (s - b.base), p - s);
+    }
+    return true;
+  }
+
+ private:
+  // The first line that starts in [from, to), found in the block's own
+  // bytes: 'to' when none does. A block that lies inside a line begun
+  // before it (longer than a block) has none; where that line ends is the
+  // business of the reader of the block it begins in, which holds it. So
+  // such a line is held once, and every block inside it is looked through
+  // once more by its own reader, never read on past its end.
+  qint64 firstLineStart(const Buffer& b, qint64 from, qint64 to) const {
+    if (from == start_) return from;
+    LineEnd e;
+    if (FindEnd(b.bytes(), to - b.base, from - 1 - b.base, false, &e) != EndFound::Yes) return to;
+    return std::min(b.base + e.next, to);
+  }
+
+  // The end of the line at pos, reading on past the block as far as it
+  // needs.
+  bool endOfLine(Buffer& b, qint64 pos, LineEnd* out, int* err) const {
+    qint64 from = pos;  // what lies before holds no line end
+    for (;;) {
+      const qint64 bufEnd = b.base + b.have;
+      switch (FindEnd(b.bytes(), b.have, from - b.base, bufEnd >= end_, out)) {
+        case EndFound::Yes:
+          out->end += b.base;
+          out->next += b.base;
+          return true;
+        case EndFound::NotInBytes:
+          from = bufEnd;
+          if (!reach(b, bufEnd + kReadOn, err)) return false;
+          break;
+        case EndFound::NeedsNextByte:
+          from = bufEnd - 1;
+          if (!reach(b, bufEnd + 1, err)) return false;
+          break;
+      }
+    }
+  }
+
   // Reads more so that the buffer reaches at least 'pos' (or the end).
   bool reach(Buffer& b, qint64 pos, int* err) const {
     pos = std::min(pos, end_);
@@ -86,7 +200,7 @@ class BlockReader {
         *err = kStopped;
         return false;
       }
-      qint64 want = std::max<qint64>(pos - (b.base + b.have), 64 << 10);
+      qint64 want = std::max<qint64>(pos - (b.base + b.have), kReadOn);
       want = std::min(want, end_ - (b.base + b.have));
       b.reserve(b.have + want);
       const ssize_t n = ::pread(fd_, b.bytes() + b.have, size_t(want), off_t(b.base + b.have));
@@ -104,111 +218,10 @@ class BlockReader {
     return true;
   }
 
-  // The first CR or LF at or after pos (or end_), reading on as needed.
-  bool breakFrom(Buffer& b, qint64 pos, qint64* e, int* err) const {
-    for (;;) {
-      const qint64 bufEnd = b.base + b.have;
-      if (pos < bufEnd) {
-        const char* data = b.bytes();
-        const char* hit = FindLineEnd(data + (pos - b.base), data + b.have);
-        if (hit < data + b.have) {
-          *e = b.base + (hit - data);
-          return true;
-        }
-        pos = bufEnd;
-      }
-      if (pos >= end_) {
-        *e = end_;
-        return true;
-      }
-      if (!reach(b, pos + (64 << 10), err)) return false;
-    }
-  }
-  // Past the line end at e (CR LF, LF, a lone CR, or the end of the file);
-  // plain: it was CR LF.
-  bool pastBreak(Buffer& b, qint64 e, qint64* next, bool* plain, int* err) const {
-    *plain = false;
-    if (e >= end_) {
-      *next = end_;
-      return true;
-    }
-    const char c = b.bytes()[size_t(e - b.base)];
-    if (c == '\n') {
-      *next = e + 1;
-      return true;
-    }
-    if (!reach(b, e + 2, err)) return false;
-    *plain = e + 1 < end_ && b.bytes()[size_t(e + 1 - b.base)] == '\n';
-    *next = *plain ? e + 2 : e + 1;
-    return true;
-  }
-
-  bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, int* err) const {
-    block.marks.clear();
-    b.have = 0;
-    b.base = from > start_ ? from - 1 : from;  // the byte before tells whether a line starts at 'from'
-    b.reserve(to - b.base + (64 << 10));  // room for the last line's end, most times
-    if (!reach(b, to, err)) return false;
-    qint64 s = from;
-    bool plain = false;
-    if (from > start_) {
-      const char prev = b.bytes()[0];
-      if (prev == '\r') {
-        if (b.bytes()[1] == '\n') s = from + 1;  // the LF of the line before
-      } else if (prev != '\n' && !knownLineStart(from, &s)) {
-        // Inside a line that an earlier block holds: ours start after it.
-        qint64 e;
-        if (!breakFrom(b, from, &e, err) || !pastBreak(b, e, &s, &plain, err)) return false;
-        rememberLine(from - 1, s);
-      }
-    }
-    qint64 p = s;
-    qint64 prevAt = -1, prevLength = 0;  // offsets: reading on may move the buffer
-    while (p < to) {
-      qint64 e, next;
-      if (!breakFrom(b, p, &e, err) || !pastBreak(b, e, &next, &plain, err)) return false;
-      const QByteArrayView line(b.bytes() + (p - b.base), e - p);
-      const QByteArrayView previous =
-          prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes() + (prevAt - b.base), prevLength);
-      const LineTag t = tag(line, p, previous);
-      prevAt = p;
-      prevLength = e - p;
-      if (t.tag || !plain) block.marks.push_back({p - s, e - p, next - s, t.tag, t.key});
-      if (next > to) rememberLine(p, next);
-      p = next;
-    }
-    block.offset = s;
-    block.data = s < p ? QByteArrayView(b.bytes() + (s - b.base), p - s) : QByteArrayView();
-    return true;
-  }
-
- private:
-  // A line longer than a block runs over the starts of the blocks after it.
-  // Whoever finds where such a line ends tells the readers of those blocks,
-  // so that it is scanned once and not again by every block inside it.
-  // (inside, next): every position after 'inside' and before 'next' lies in
-  // one line, and the next line starts at 'next'.
-  bool knownLineStart(qint64 pos, qint64* s) const {
-    std::lock_guard lock(longLine_.m);
-    if (longLine_.inside < pos && pos < longLine_.next) {
-      *s = longLine_.next;
-      return true;
-    }
-    return false;
-  }
-  void rememberLine(qint64 inside, qint64 next) const {
-    std::lock_guard lock(longLine_.m);
-    longLine_.inside = inside;
-    longLine_.next = next;
-  }
   int fd_;
   qint64 start_, end_;
   const AbortFlag* abort_;
   const std::atomic<bool>& over_;
-  mutable struct {
-    std::mutex m;
-    qint64 inside = -1, next = -1;
-  } longLine_;
 };
 
 }  // namespace
@@ -343,6 +356,7 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
   } finish{m, freed, stop, over, group, user};
   for (int i = 0; i < helpers; ++i) group.run(work);
 
+  qint64 expected = start;  // where the next block's lines begin
   for (qint64 k = 0; k < blocks; ++k) {
     Slot& slot = slots[size_t(k % window)];
     // Block k needs the slot of block k - window.
@@ -373,6 +387,10 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     if (slot.thrown) std::rethrow_exception(slot.thrown);
     if (slot.err) return fail(slot.err);
     if (Raised(abort)) return fail(kStopped);
+    // A block inside a long line has no lines of its own; it is where the
+    // line before ends.
+    if (slot.block.data.isEmpty()) slot.block.offset = expected;
+    expected = slot.block.offset + slot.block.data.size();
     const bool more = take(slot.block);
     slot.ticket = user ? user->handOver() : 0;
     // Slots whose blocks are done with are free again, in order; a worker

@@ -1,7 +1,9 @@
-// The rewrite pipeline when something goes wrong. Whatever fails, wherever it
-// fails (a reader on a pool thread, the calling thread, take, the background
-// writer), the rewrite comes back to its caller, its tasks have stopped, and
-// the file it was to replace is as it was.
+// The rewrite pipeline when something goes wrong, and what it holds of a long
+// line. Whatever fails, wherever it fails (a reader on a pool thread, the
+// calling thread, take, the background writer), the rewrite comes back to
+// its caller, its tasks have stopped, and the file it was to replace is as it
+// was. A line far longer than a block is held in memory once, however many
+// helpers read the blocks inside it.
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
@@ -290,6 +292,54 @@ TEST(PipelineFailures, EveryFailureReachesTheCallerAndLeavesTheFileAsItWas) {
       EXPECT_EQ(zuv::ReadPipelineGauge().heldBytes, 0) << "block memory is still held";
     }
   }
+}
+
+// A line of 64 MiB (a crash can leave such a stretch of NUL bytes) read with
+// seven helpers: the reader of the block it begins in holds it, the readers
+// of the blocks inside it hold no more than their own block, and every
+// line is still handed over once, in order. Counted in bytes the readers'
+// buffers hold, not in time or resident memory.
+TEST(PipelineMemory, ALongLineIsHeldOnceHoweverManyHelpersRead) {
+  constexpr qint64 kLine = qint64(64) << 20;
+  zuvtest::CoreFixture fx;
+  qint64 lineAt = 0, size = 0;
+  {
+    QByteArray text;
+    for (int i = 0; i < 3000; ++i) text += "before " + QByteArray::number(i) + "\r\n";
+    lineAt = text.size();
+    text += QByteArray(kLine, '\0') + "\r\n";
+    for (int i = 0; i < 3000; ++i) text += "after " + QByteArray::number(i) + (i % 2 ? "\n" : "\r\n");
+    size = text.size();
+    fx.write(QStringLiteral("long.txt"), text);
+  }
+  const Watchdog watchdog("a 64 MiB line with 7 helpers");
+  zuv::ThreadPool pool(8);
+  pool.setFixedHelpers(7);
+  const zuv::ThreadPool::Use use(pool);
+  zuv::ResetPipelinePeak();
+  qint64 next = 0, lines = 0, longLines = 0;
+  QString error;
+  const bool ok = zuv::ForEachTaggedBlock(
+      fx.path(QStringLiteral("long.txt")), 0, size,
+      [](QByteArrayView line, qint64, QByteArrayView) -> quint32 { return line.size() == kLine ? 2 : 1; },
+      [&](const zuv::LineBlock& b) {
+        EXPECT_EQ(b.offset, next) << "a gap or an overlap before the block";
+        next = b.offset + b.data.size();
+        for (const zuv::MarkedLine& m : b.marks) {
+          ++lines;
+          if (m.tag == 2) {
+            ++longLines;
+            EXPECT_EQ(b.offset + m.at, lineAt);
+          }
+        }
+        return true;
+      },
+      &error);
+  ASSERT_TRUE(ok) << error.toStdString();
+  EXPECT_EQ(next, size);
+  EXPECT_EQ(lines, 6001);
+  EXPECT_EQ(longLines, 1);
+  EXPECT_LT(zuv::ReadPipelineGauge().peakBytes, 2 * kLine);
 }
 
 }  // namespace
