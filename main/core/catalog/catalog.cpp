@@ -408,7 +408,9 @@ void CatalogRewriter::writeEntryBytes(QByteArrayView bytes) {
   if (!bytes.isEmpty()) put(bytes);
 }
 
-void CatalogRewriter::writeVector(const struct iovec* pieces, int count) { out_->writeVector(pieces, count); }
+bool CatalogRewriter::writeVector(const struct iovec* pieces, int count) { return out_->writeVector(pieces, count); }
+
+QString CatalogRewriter::failure() const { return out_->failed() ? out_->errorString() : QString(); }
 
 bool CatalogRewriter::commit(QString* error) {
   if (entriesOffset_ < 0) endFolders();

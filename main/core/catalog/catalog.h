@@ -158,7 +158,10 @@ class CatalogRewriter {
   // unchanged from the old file).
   void writeEntryBytes(QByteArrayView bytes);
   // Entry-section bytes gathered from many places, in vectored writes.
-  void writeVector(const struct iovec* pieces, int count);
+  // False once a write has failed (failure() says why).
+  bool writeVector(const struct iovec* pieces, int count);
+  // Why writing failed ("" while every write worked).
+  QString failure() const;
   // Writes the header, flushes and replaces the target. Does not mark the
   // document changed; callers that change a document say so. False with the
   // cause (the target untouched) when anything failed since begin().

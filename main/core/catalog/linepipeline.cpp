@@ -20,36 +20,187 @@
 namespace zuv {
 namespace {
 
-// The reason when the file ends before the size it had when the run began.
+// Reasons a read fails besides an error number: the file ends before the
+// size it had when the run began; the run was stopped (the abort flag, or
+// the run is over) while the block was read.
 constexpr int kShorter = -1;
+constexpr int kStopped = -2;
+
+// How far a reader reads on at a time past its block for the rest of a line.
+constexpr qint64 kReadOn = 64 << 10;
+
+// The test seams: a hook that fails steps, and a gauge of what runs hold.
+std::atomic<PipelineFaultHook> g_faultHook{nullptr};
+std::atomic<qint64> g_heldBytes{0}, g_peakBytes{0};
+std::atomic<int> g_tasksRunning{0};
+
+void AtStep(PipelineStep step, qint64 amount) {
+  if (const PipelineFaultHook hook = g_faultHook.load(std::memory_order_acquire)) hook(step, amount);
+}
+
+void Held(qint64 delta) {
+  const qint64 now = g_heldBytes.fetch_add(delta, std::memory_order_relaxed) + delta;
+  qint64 peak = g_peakBytes.load(std::memory_order_relaxed);
+  while (now > peak && !g_peakBytes.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+  }
+}
+
+// Counts a task of a run while it lives.
+struct TaskRunning {
+  TaskRunning() { g_tasksRunning.fetch_add(1, std::memory_order_relaxed); }
+  ~TaskRunning() { g_tasksRunning.fetch_sub(1, std::memory_order_release); }
+  TaskRunning(const TaskRunning&) = delete;
+  TaskRunning& operator=(const TaskRunning&) = delete;
+};
+
+// --- where a line ends ---------------------------------------------------
+// The rule this file splits lines by, in one place: a line ends at CR LF,
+// at a lone LF or at a lone CR; the file's last line may have no end.
+
+struct LineEnd {
+  qint64 end;   // where the line's end begins
+  qint64 next;  // where the next line begins
+  bool plain;   // the end is CR LF
+};
+
+enum class EndFound {
+  Yes,
+  NotInBytes,     // no line end in the bytes at hand; more follow
+  NeedsNextByte,  // a CR is the last byte at hand: the byte after it tells CR LF from a lone CR
+};
+
+// The end of the line that runs through bytes[pos], within bytes[0, size);
+// atFileEnd: no byte of the file follows them. Offsets are into 'bytes'.
+EndFound FindEnd(const char* bytes, qint64 size, qint64 pos, bool atFileEnd, LineEnd* out) {
+  const char* hit = FindLineEnd(bytes + pos, bytes + size);
+  const qint64 e = hit - bytes;
+  if (e == size) {
+    if (!atFileEnd) return EndFound::NotInBytes;
+    *out = {e, e, false};
+  } else if (*hit == '\n') {
+    *out = {e, e + 1, false};
+  } else if (e + 1 == size) {
+    if (!atFileEnd) return EndFound::NeedsNextByte;
+    *out = {e, e + 1, false};
+  } else {
+    const bool plain = bytes[e + 1] == '\n';
+    *out = {e, plain ? e + 2 : e + 1, plain};
+  }
+  return EndFound::Yes;
+}
+
+// --- reading blocks --------------------------------------------------------
 
 // One block's bytes: [base, base + have) of the file, read on demand. The
 // memory is never cleared: only what was read is looked at.
 struct Buffer {
-  LargeBuffer memory;
+  char* memory = nullptr;
   qint64 capacity = 0, base = 0, have = 0;
-  char* bytes() const { return memory.data(); }
+  Buffer() = default;
+  Buffer(const Buffer&) = delete;
+  Buffer& operator=(const Buffer&) = delete;
+  ~Buffer() {
+    FreeLarge(memory, size_t(capacity));
+    Held(-capacity);
+  }
+  char* bytes() const { return memory; }
   void reserve(qint64 n) {
     if (n <= capacity) return;
-    n = std::max(n, capacity * 2);
-    LargeBuffer more(static_cast<size_t>(n));
-    if (have) std::memcpy(more.data(), memory.data(), size_t(have));
-    memory = std::move(more);
+    // A line longer than the block makes the buffer longer a quarter at a
+    // time: it stays close to the line's length. (Large memory grows in
+    // place, without a copy.)
+    n = qint64(LargeLength(size_t(std::max(n, capacity + capacity / 4))));
+    AtStep(PipelineStep::ReaderGrows, n);
+    memory = static_cast<char*>(ResizeLarge(memory, size_t(capacity), size_t(n)));
+    Held(n - capacity);
     capacity = n;
   }
 };
 
 // Reads the lines that start in [from, to) of the file (end: where the file
-// ends for this run) into the block.
+// ends for this run) into the block. A read stops early, with kStopped,
+// once the abort flag is raised or the run is over.
 class BlockReader {
  public:
-  BlockReader(int fd, qint64 start, qint64 end) : fd_(fd), start_(start), end_(end) {}
+  BlockReader(int fd, qint64 start, qint64 end, const AbortFlag* abort, const std::atomic<bool>& over)
+      : fd_(fd), start_(start), end_(end), abort_(abort), over_(over) {}
+
+  bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, int* err) const {
+    block.marks.clear();
+    block.data = QByteArrayView();
+    block.offset = to;
+    b.have = 0;
+    b.base = from > start_ ? from - 1 : from;  // the byte before tells whether a line starts at 'from'
+    b.reserve(to - b.base + kReadOn);           // room for the last line's end, most times
+    if (!reach(b, to, err)) return false;
+    const qint64 s = firstLineStart(b, from, to);
+    qint64 p = s;
+    qint64 prevAt = -1, prevLength = 0;  // offsets: reading on may move the buffer
+    while (p < to) {
+      LineEnd e;
+      if (!endOfLine(b, p, &e, err)) return false;
+      const QByteArrayView line(b.bytes() + (p - b.base), e.end - p);
+      const QByteArrayView previous =
+          prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes() + (prevAt - b.base), prevLength);
+      const LineTag t = tag(line, p, previous);
+      prevAt = p;
+      prevLength = e.end - p;
+      if (t.tag || !e.plain) block.marks.push_back({p - s, e.end - p, e.next - s, t.tag, t.key});
+      p = e.next;
+    }
+    if (s < p) {
+      block.offset = s;
+      block.data = QByteArrayView(b.bytes() + (s - b.base), p - s);
+    }
+    return true;
+  }
+
+ private:
+  // The first line that starts in [from, to), found in the block's own
+  // bytes: 'to' when none does. A block that lies inside a line begun
+  // before it (longer than a block) has none; where that line ends is the
+  // business of the reader of the block it begins in, which holds it. So
+  // such a line is held once, and every block inside it is looked through
+  // once more by its own reader, never read on past its end.
+  qint64 firstLineStart(const Buffer& b, qint64 from, qint64 to) const {
+    if (from == start_) return from;
+    LineEnd e;
+    if (FindEnd(b.bytes(), to - b.base, from - 1 - b.base, false, &e) != EndFound::Yes) return to;
+    return std::min(b.base + e.next, to);
+  }
+
+  // The end of the line at pos, reading on past the block as far as it
+  // needs.
+  bool endOfLine(Buffer& b, qint64 pos, LineEnd* out, int* err) const {
+    qint64 from = pos;  // what lies before holds no line end
+    for (;;) {
+      const qint64 bufEnd = b.base + b.have;
+      switch (FindEnd(b.bytes(), b.have, from - b.base, bufEnd >= end_, out)) {
+        case EndFound::Yes:
+          out->end += b.base;
+          out->next += b.base;
+          return true;
+        case EndFound::NotInBytes:
+          from = bufEnd;
+          if (!reach(b, bufEnd + kReadOn, err)) return false;
+          break;
+        case EndFound::NeedsNextByte:
+          from = bufEnd - 1;
+          if (!reach(b, bufEnd + 1, err)) return false;
+          break;
+      }
+    }
+  }
 
   // Reads more so that the buffer reaches at least 'pos' (or the end).
   bool reach(Buffer& b, qint64 pos, int* err) const {
     pos = std::min(pos, end_);
     while (b.base + b.have < pos) {
-      qint64 want = std::max<qint64>(pos - (b.base + b.have), 64 << 10);
+      if (Raised(abort_) || over_.load(std::memory_order_relaxed)) {
+        *err = kStopped;
+        return false;
+      }
+      qint64 want = std::max<qint64>(pos - (b.base + b.have), kReadOn);
       want = std::min(want, end_ - (b.base + b.have));
       b.reserve(b.have + want);
       const ssize_t n = ::pread(fd_, b.bytes() + b.have, size_t(want), off_t(b.base + b.have));
@@ -67,109 +218,10 @@ class BlockReader {
     return true;
   }
 
-  // The first CR or LF at or after pos (or end_), reading on as needed.
-  bool breakFrom(Buffer& b, qint64 pos, qint64* e, int* err) const {
-    for (;;) {
-      const qint64 bufEnd = b.base + b.have;
-      if (pos < bufEnd) {
-        const char* data = b.bytes();
-        const char* hit = FindLineEnd(data + (pos - b.base), data + b.have);
-        if (hit < data + b.have) {
-          *e = b.base + (hit - data);
-          return true;
-        }
-        pos = bufEnd;
-      }
-      if (pos >= end_) {
-        *e = end_;
-        return true;
-      }
-      if (!reach(b, pos + (64 << 10), err)) return false;
-    }
-  }
-  // Past the line end at e (CR LF, LF, a lone CR, or the end of the file);
-  // plain: it was CR LF.
-  bool pastBreak(Buffer& b, qint64 e, qint64* next, bool* plain, int* err) const {
-    *plain = false;
-    if (e >= end_) {
-      *next = end_;
-      return true;
-    }
-    const char c = b.bytes()[size_t(e - b.base)];
-    if (c == '\n') {
-      *next = e + 1;
-      return true;
-    }
-    if (!reach(b, e + 2, err)) return false;
-    *plain = e + 1 < end_ && b.bytes()[size_t(e + 1 - b.base)] == '\n';
-    *next = *plain ? e + 2 : e + 1;
-    return true;
-  }
-
-  bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, int* err) const {
-    block.marks.clear();
-    b.have = 0;
-    b.base = from > start_ ? from - 1 : from;  // the byte before tells whether a line starts at 'from'
-    b.reserve(to - b.base + (64 << 10));  // room for the last line's end, most times
-    if (!reach(b, to, err)) return false;
-    qint64 s = from;
-    bool plain = false;
-    if (from > start_) {
-      const char prev = b.bytes()[0];
-      if (prev == '\r') {
-        if (b.bytes()[1] == '\n') s = from + 1;  // the LF of the line before
-      } else if (prev != '\n' && !knownLineStart(from, &s)) {
-        // Inside a line that an earlier block holds: ours start after it.
-        qint64 e;
-        if (!breakFrom(b, from, &e, err) || !pastBreak(b, e, &s, &plain, err)) return false;
-        rememberLine(from - 1, s);
-      }
-    }
-    qint64 p = s;
-    qint64 prevAt = -1, prevLength = 0;  // offsets: reading on may move the buffer
-    while (p < to) {
-      qint64 e, next;
-      if (!breakFrom(b, p, &e, err) || !pastBreak(b, e, &next, &plain, err)) return false;
-      const QByteArrayView line(b.bytes() + (p - b.base), e - p);
-      const QByteArrayView previous =
-          prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes() + (prevAt - b.base), prevLength);
-      const LineTag t = tag(line, p, previous);
-      prevAt = p;
-      prevLength = e - p;
-      if (t.tag || !plain) block.marks.push_back({p - s, e - p, next - s, t.tag, t.key});
-      if (next > to) rememberLine(p, next);
-      p = next;
-    }
-    block.offset = s;
-    block.data = s < p ? QByteArrayView(b.bytes() + (s - b.base), p - s) : QByteArrayView();
-    return true;
-  }
-
- private:
-  // A line longer than a block runs over the starts of the blocks after it.
-  // Whoever finds where such a line ends tells the readers of those blocks,
-  // so that it is scanned once and not again by every block inside it.
-  // (inside, next): every position after 'inside' and before 'next' lies in
-  // one line, and the next line starts at 'next'.
-  bool knownLineStart(qint64 pos, qint64* s) const {
-    std::lock_guard lock(longLine_.m);
-    if (longLine_.inside < pos && pos < longLine_.next) {
-      *s = longLine_.next;
-      return true;
-    }
-    return false;
-  }
-  void rememberLine(qint64 inside, qint64 next) const {
-    std::lock_guard lock(longLine_.m);
-    longLine_.inside = inside;
-    longLine_.next = next;
-  }
   int fd_;
   qint64 start_, end_;
-  mutable struct {
-    std::mutex m;
-    qint64 inside = -1, next = -1;
-  } longLine_;
+  const AbortFlag* abort_;
+  const std::atomic<bool>& over_;
 };
 
 }  // namespace
@@ -199,24 +251,28 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     ~Closer() { ::close(fd); }
   } closer{fd};
   start = std::clamp<qint64>(start, 0, end);
-  const BlockReader reader(fd, start, end);
   const qint64 blocks = (end - start + step - 1) / step;
   if (blocks == 0) return true;
   const auto fail = [&](int err) {
     if (error)
-      *error = err == kShorter ? QStringLiteral("the file was made shorter by another program while it was read")
-                               : QString::fromLocal8Bit(std::strerror(err));
+      *error = err == kShorter   ? QStringLiteral("the file was made shorter by another program while it was read")
+               : err == kStopped ? QStringLiteral("the command was stopped")
+                                 : QString::fromLocal8Bit(std::strerror(err));
     return false;
   };
 
   // Blocks are read into the slots of a ring, which bounds the memory held
   // at once: by pool threads that take the next block number, and by the
-  // calling thread itself when the block it needs next has not been taken
-  // (no free core, no thread to be had). The calling thread hands the
-  // blocks over in order. A slot is free again once its block has been
-  // handed over and the user is done with it (its ticket); even with no
-  // worker, two slots let the user's writing of one block go on while the
-  // next is read.
+  // calling thread itself, which reads the first block and any block it
+  // needs next that nobody has taken (no free core, no thread to be had).
+  // The calling thread hands the blocks over in order. A slot is free again
+  // once its block has been handed over and the user is done with it (its
+  // ticket); even with no worker, two slots let the user's writing of one
+  // block go on while the next is read.
+  //
+  // A read that fails or throws, wherever it runs, is kept in its slot; the
+  // calling thread reports it when it comes to that block (the blocks
+  // before it are good), and no further block is taken meanwhile.
   ThreadPool& pool = ThreadPool::shared();
   const int helpers = pool.helpersNow(int(std::min<qint64>(blocks - 1, 7)));
   const qint64 window = std::max<qint64>(2, 2 * qint64(helpers));
@@ -225,27 +281,40 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     LineBlock block;
     qint64 number = -1;  // the block it holds once read
     int err = 0;
+    std::exception_ptr thrown;
     quint64 ticket = 0;  // what the user took of it
   };
   std::vector<Slot> slots(static_cast<size_t>(window));
   std::mutex m;
   std::condition_variable ready, freed;
-  qint64 nextNumber = 0;  // the next block to be read
+  qint64 nextNumber = 1;  // the next block to be read (the first is the calling thread's)
   qint64 released = 0;    // blocks whose slots are free again
-  bool stop = false;
+  bool stop = false;      // no more blocks are taken: a read failed, or the run is over
+  std::atomic<bool> over{false};  // the run is over: reads still going stop
+  const BlockReader reader(fd, start, end, abort, over);
 
-  const auto readInto = [&](qint64 k) {
+  const auto readInto = [&](qint64 k) noexcept {
     Slot& slot = slots[size_t(k % window)];
     int err = 0;
-    reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+    std::exception_ptr thrown;
+    try {
+      reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+    } catch (...) {
+      thrown = std::current_exception();
+    }
+    const bool failed = err || thrown;
     {
       std::lock_guard lock(m);
       slot.err = err;
+      slot.thrown = thrown;
       slot.number = k;
+      if (failed) stop = true;
     }
     ready.notify_one();  // only the calling thread waits for blocks
+    if (failed) freed.notify_all();
   };
   const auto work = [&] {
+    const TaskRunning running;
     for (;;) {
       qint64 k;
       {
@@ -258,34 +327,36 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     }
   };
   TaskGroup group(nullptr, pool);
-  // However the run ends (also by an exception of take's), the workers stop
-  // and the user is done with every block before the slots' memory goes;
-  // what take gathered of a block it did not finish is forgotten.
+  // However the run ends (a failure, an exception of take's or the user's),
+  // the workers stop, and the user is done with every block before the
+  // slots' memory goes; what take gathered of a block it did not finish is
+  // forgotten. Nothing here throws: it runs in a destructor.
   struct Finish {
     std::mutex& m;
     std::condition_variable& freed;
     bool& stop;
+    std::atomic<bool>& over;
     TaskGroup& group;
     BlockUser* user;
-    const int exceptions = std::uncaught_exceptions();
     ~Finish() {
       {
         std::lock_guard lock(m);
         stop = true;
       }
+      over.store(true, std::memory_order_relaxed);
       freed.notify_all();
       try {
         group.wait();
       } catch (...) {
-        // A reader cannot throw but for memory; the run has failed already.
+        // The workers keep what their reads throw in the slots; nothing of
+        // theirs is left to reach the caller from here.
       }
-      if (!user) return;
-      if (std::uncaught_exceptions() > exceptions) user->drop();
-      user->waitFor(user->handOver());  // nothing is left to hand over: no throw
+      if (user) user->letGo();
     }
-  } finish{m, freed, stop, group, user};
+  } finish{m, freed, stop, over, group, user};
   for (int i = 0; i < helpers; ++i) group.run(work);
 
+  qint64 expected = start;  // where the next block's lines begin
   for (qint64 k = 0; k < blocks; ++k) {
     Slot& slot = slots[size_t(k % window)];
     // Block k needs the slot of block k - window.
@@ -299,8 +370,8 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
       }
       freed.notify_one();
     }
-    bool mine = false;
-    {
+    bool mine = k == 0;
+    if (!mine) {
       std::lock_guard lock(m);
       if (nextNumber == k) {
         ++nextNumber;
@@ -313,11 +384,13 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
       std::unique_lock lock(m);
       ready.wait(lock, [&] { return slot.number == k; });
     }
+    if (slot.thrown) std::rethrow_exception(slot.thrown);
     if (slot.err) return fail(slot.err);
-    if (Raised(abort)) {
-      if (error) *error = QStringLiteral("the command was stopped");
-      return false;
-    }
+    if (Raised(abort)) return fail(kStopped);
+    // A block inside a long line has no lines of its own; it is where the
+    // line before ends.
+    if (slot.block.data.isEmpty()) slot.block.offset = expected;
+    expected = slot.block.offset + slot.block.data.size();
     const bool more = take(slot.block);
     slot.ticket = user ? user->handOver() : 0;
     // Slots whose blocks are done with are free again, in order; a worker
@@ -334,6 +407,9 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     for (int i = 0; i < freedNow; ++i) freed.notify_one();
     if (!more) break;
   }
+  // What the user does with the last blocks may still fail: here, where it
+  // can reach the caller.
+  if (user) user->waitFor(user->handOver());
   return true;
 }
 
@@ -367,25 +443,34 @@ qint64 GatherWriter::line(const LineBlock& block, const MarkedLine& m, QByteArra
   return where;
 }
 
-GatherWriter::~GatherWriter() {
-  flush();
-  settle();
-}
-
 quint64 GatherWriter::handOver() {
   flush();
   return handed_;
 }
 
 void GatherWriter::waitFor(quint64 ticket) {
-  if (!doneWith(ticket)) settle();
+  // A failed batch counts as done with: its failure comes from settle().
+  if (!doneWith(ticket) || failed()) settle();
+}
+
+void GatherWriter::letGo() noexcept {
+  pieces_.clear();
+  if (writer_) {
+    try {
+      writer_->wait();
+    } catch (...) {
+      // A batch keeps what it throws in thrown_: nothing comes here.
+    }
+  }
+  inFlightStage_ = -1;
 }
 
 void GatherWriter::flush() {
   if (pieces_.empty()) return;
   if (!background_) {
-    out_.writeVector(pieces_.data(), int(pieces_.size()));
+    const bool ok = out_.writeVector(pieces_.data(), int(pieces_.size()));
     pieces_.clear();
+    if (!ok) failed_.store(true, std::memory_order_release);
     written_.store(++handed_, std::memory_order_release);
     return;
   }
@@ -398,7 +483,15 @@ void GatherWriter::flush() {
   const quint64 ticket = ++handed_;
   if (!writer_) writer_ = std::make_unique<TaskGroup>();
   writer_->run([this, ticket] {
-    out_.writeVector(writing_.data(), int(writing_.size()));
+    const TaskRunning running;
+    try {
+      AtStep(PipelineStep::BackgroundWrite, qint64(ticket));
+      if (!out_.writeVector(writing_.data(), int(writing_.size()))) failed_.store(true, std::memory_order_release);
+    } catch (...) {
+      thrown_ = std::current_exception();
+      failed_.store(true, std::memory_order_release);
+    }
+    // Written or not, nothing reads the batch's pieces any more.
     written_.store(ticket, std::memory_order_release);
   });
 }
@@ -426,21 +519,47 @@ int GatherWriter::compact() {
 }
 
 void GatherWriter::settle() {
-  if (writer_) writer_->wait();
+  if (writer_) writer_->wait();  // a batch keeps what it throws: this does not throw
   inFlightStage_ = -1;
+  if (thrown_) {
+    // A batch is missing from the file: nothing may commit it.
+    out_.abandon();
+    std::rethrow_exception(thrown_);
+  }
+}
+
+bool GatherWriter::check(QString* error) {
+  settle();
+  if (!failed()) return true;
+  if (error) *error = out_.failure();
+  return false;
 }
 
 bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
                          const std::function<void(const LineBlock&, const MarkedLine&)>& each,
-                         const std::function<void(const LineBlock&)>& atBlock, QString* error) {
-  return ForEachTaggedBlock(
+                         const std::function<void(const LineBlock&)>& atBlock, QString* error,
+                         const AbortFlag* abort) {
+  const bool read = ForEachTaggedBlock(
       path, start, end, tag,
       [&](const LineBlock& b) {
         if (atBlock) atBlock(b);
         w.copyBlock(b, [&](const MarkedLine& m) { each(b, m); });
-        return true;
+        return !w.failed();  // the new file cannot be written: the rest need not be read
       },
-      error, LineBlockSize(), &w);
+      error, LineBlockSize(), &w, abort);
+  return read && w.check(error);
 }
+
+PipelineFaultHook SetPipelineFaultHook(PipelineFaultHook hook) { return g_faultHook.exchange(hook); }
+
+PipelineGauge ReadPipelineGauge() {
+  PipelineGauge g;
+  g.heldBytes = g_heldBytes.load(std::memory_order_relaxed);
+  g.peakBytes = g_peakBytes.load(std::memory_order_relaxed);
+  g.tasksRunning = g_tasksRunning.load(std::memory_order_acquire);
+  return g;
+}
+
+void ResetPipelinePeak() { g_peakBytes.store(g_heldBytes.load(std::memory_order_relaxed), std::memory_order_relaxed); }
 
 }  // namespace zuv

@@ -15,6 +15,7 @@
 #include "parallel/threadpool.h"
 
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -69,14 +70,18 @@ class BlockUser {
  public:
   virtual ~BlockUser() = default;
   // Hands on everything taken from the blocks so far; the ticket names it.
+  // May throw (what the user's own work failed with), as take may.
   virtual quint64 handOver() = 0;
   // Everything up to the ticket is done with (asked without waiting).
   virtual bool doneWith(quint64 ticket) = 0;
-  // Returns once everything up to the ticket is done with.
+  // Returns once everything up to the ticket is done with. May throw, as
+  // handOver.
   virtual void waitFor(quint64 ticket) = 0;
-  // Forgets what was taken and not yet handed on: the run failed in the
-  // middle of a block, whose memory is about to go.
-  virtual void drop() = 0;
+  // The run ended early (a failure, an exception): forgets what was taken
+  // and not yet handed on, and returns once nothing handed on is used any
+  // more, since the blocks' memory is about to go. Throws nothing: a failure
+  // of its own is kept for whoever asks it next.
+  virtual void letGo() noexcept = 0;
 };
 
 // The bytes each block starts out with (lines make it longer). A block and
@@ -102,9 +107,15 @@ class ScopedLineBlockSize {
 // thread hands them to 'take' in file order. take returns false to stop
 // early. 'end' is the file's size when it is read first; bytes another
 // program appends later are not read. False with the reason when the file
-// cannot be read, or when abort was raised.
+// cannot be read, got shorter while it was read, or when abort was raised.
+// What the tagger, the reading (memory) or take throws reaches the caller,
+// wherever it was thrown. Either way the pool's threads have stopped working
+// for the run when it returns or throws, and the user is done with every
+// block.
 // A block's bytes are valid until take returns, or, with a user, until the
-// user is done with what it took of them (see BlockUser).
+// user is done with what it took of them (see BlockUser). A block that lies
+// wholly inside a line begun before it has no bytes; its offset is where the
+// next line starts.
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
                         const std::function<bool(const LineBlock&)>& take, QString* error,
                         qint64 blockSize = LineBlockSize(), BlockUser* user = nullptr,
@@ -118,11 +129,18 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
 // background: the writes run on a pool thread while the caller goes on, one
 // batch at a time; flush() hands the pieces gathered so far over (after the
 // batch before is written) and settle() waits until they are written.
+//
+// When a write fails, the rewriter keeps the reason (a full disk) and
+// failed() says so at once; when the background writer throws (memory), the
+// rewriter is abandoned and the exception comes back from the next flush(),
+// settle() or waitFor() on the caller's thread. Pieces gathered and not
+// flushed when the writer goes are dropped: it only waits for the batch in
+// hand, and throws nothing.
 class GatherWriter : public BlockUser {
  public:
   GatherWriter(CatalogRewriter& out, qint64 outAt, bool background = false)
       : out_(out), outAt_(outAt), background_(background) {}
-  ~GatherWriter() override;
+  ~GatherWriter() override { letGo(); }
   GatherWriter(const GatherWriter&) = delete;
   GatherWriter& operator=(const GatherWriter&) = delete;
   // Bytes as they stand.
@@ -133,15 +151,22 @@ class GatherWriter : public BlockUser {
   qint64 line(const LineBlock& block, const MarkedLine& m, QByteArrayView head = {}, qsizetype replaced = 0);
   // Writes everything gathered (in the background: hands it to the writer).
   void flush();
-  // Returns once everything handed to the background writer is written.
+  // Returns once everything handed to the background writer is written (or
+  // failed); throws what the writer threw.
   void settle();
+  // A write has failed: what is gathered now will not reach the file.
+  bool failed() const { return failed_.load(std::memory_order_acquire); }
+  // Once settled: true when every write so far worked, else false with the
+  // reason. Throws what the background writer threw.
+  bool check(QString* error);
   // Where the next byte goes in the new file.
   qint64 outAt() const { return outAt_; }
 
   quint64 handOver() override;
+  // A batch whose write failed is done with too: nothing reads it any more.
   bool doneWith(quint64 ticket) override { return written_.load(std::memory_order_acquire) >= ticket; }
   void waitFor(quint64 ticket) override;
-  void drop() override { pieces_.clear(); }
+  void letGo() noexcept override;
 
   // The bytes of a block between its marked lines, as they stand; 'each'
   // decides on every marked line (it may write it, a changed line, or
@@ -168,6 +193,10 @@ class GatherWriter : public BlockUser {
   // Batches handed over, and batches written; a ticket is a batch count.
   quint64 handed_ = 0;
   std::atomic<quint64> written_{0};
+  // A write failed; what the background writer threw, if it threw (read on
+  // the caller's thread once the writer is settled).
+  std::atomic<bool> failed_{false};
+  std::exception_ptr thrown_;
   // The background writer: the batch being written, and its pieces.
   std::unique_ptr<TaskGroup> writer_;
   std::vector<iovec> writing_;
@@ -181,8 +210,31 @@ class GatherWriter : public BlockUser {
 // block's bytes go to w as they stand, except its marked lines, on which
 // 'each' decides (writing them to w as it likes); w may write in the
 // background. atBlock, when given, hears each block first (for progress).
+// False with the reason also when a write failed: the reading stops there.
 bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
                          const std::function<void(const LineBlock&, const MarkedLine&)>& each,
-                         const std::function<void(const LineBlock&)>& atBlock, QString* error);
+                         const std::function<void(const LineBlock&)>& atBlock, QString* error,
+                         const AbortFlag* abort = nullptr);
+
+// --- test seams -------------------------------------------------------------
+// Steps of a run that a test can make fail by throwing from the hook: a
+// reader's buffer is about to grow to 'amount' bytes (a line longer than
+// its block, or the first use of the buffer), the background writer is
+// about to write batch number 'amount'.
+enum class PipelineStep { ReaderGrows, BackgroundWrite };
+using PipelineFaultHook = void (*)(PipelineStep step, qint64 amount);
+// Sets the hook (null: none); returns the one before.
+PipelineFaultHook SetPipelineFaultHook(PipelineFaultHook hook);
+
+// What the pipeline holds now, over every run: the bytes of the readers'
+// buffers, the most of them held at once since ResetPipelinePeak(), and
+// its tasks (readers on the pool, background writes) still running.
+struct PipelineGauge {
+  qint64 heldBytes = 0;
+  qint64 peakBytes = 0;
+  int tasksRunning = 0;
+};
+PipelineGauge ReadPipelineGauge();
+void ResetPipelinePeak();
 
 }  // namespace zuv

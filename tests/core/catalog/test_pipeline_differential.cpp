@@ -3,17 +3,23 @@
 // on the calling thread: on random catalogs with lines from empty to several
 // blocks long and every kind of line end, with blocks small enough to make
 // many of them, and at the real block size with lines longer than a block.
+// And the file each rewrite gives, plain and threaded, is the one a small
+// model of the test's own works out.
 #include "harness_pipeline.h"
 
 #include "catalog/catalog.h"
 #include "catalog/entryops.h"
+#include "catalog/folderops.h"
 #include "catalog/linepipeline.h"
+#include "editor/entryeditbuffer.h"
 #include "parallel/threadpool.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <random>
 
@@ -25,8 +31,8 @@ namespace {
 const QByteArray kFolders = "Disc 1\\\r\nfirst\r\n00000001\r\nDisc 1\\Sub\\\r\n)\r\n00000002\r\n"
                             "Disc 2\\\r\n*\r\n00000003\r\n\r\n";
 
-QByteArray WithFolders(const QByteArray& entries) {
-  return EncodeCatalogHeader(kHeaderSize + kFolders.size() + 1) + kFolders + entries;
+QByteArray WithFolders(const QByteArray& entries, const QByteArray& folders = kFolders) {
+  return EncodeCatalogHeader(kHeaderSize + folders.size() + 1) + folders + entries;
 }
 
 // A random entry section: entries of the three folders (and of a folder that
@@ -132,6 +138,176 @@ TEST(PipelineDifferential, LinesLongerThanABlockAtTheRealBlockSize) {
   QByteArray want = section;
   want.remove(want.indexOf(entries[0]), entries[0].size() + 2);
   EXPECT_TRUE(ReadFile(fx.window.cfn) == WithFolders(want));
+}
+
+// --- the file each rewrite must give, from a model of its own --------------
+// The comparisons above hold the threaded run against a plain pass through
+// the same code, with which a fault they share would agree. Here the
+// expected file comes from a few lines of the test's own: the lines split
+// by the catalog rules, then deleted, given another folder ID, copied or
+// replaced, and given CR LF where the command writes it.
+
+struct Line {
+  QByteArray text;
+  QByteArray end;  // "\r\n", "\n", "\r", or nothing at the very end
+};
+
+std::vector<Line> SplitLines(const QByteArray& bytes) {
+  std::vector<Line> out;
+  qsizetype p = 0;
+  while (p < bytes.size()) {
+    qsizetype e = p;
+    while (e < bytes.size() && bytes[e] != '\r' && bytes[e] != '\n') ++e;
+    const qsizetype endLength = e == bytes.size() ? 0 : bytes.mid(e, 2) == "\r\n" ? 2 : 1;
+    out.push_back({bytes.mid(p, e - p), bytes.mid(e, endLength)});
+    p = e + endLength;
+  }
+  return out;
+}
+
+bool IsEntry(const QByteArray& line) { return line.size() >= kFolderIdLength; }
+
+// What makes two lines the same entry: folder ID, name, path and medium.
+QByteArray Identity(const QByteArray& line) {
+  const QList<QByteArray> f = line.split('\x01');
+  return f.value(0) + '|' + f.value(1) + '|' + f.value(3) + '|' + f.value(4);
+}
+
+QByteArray WithId(const char* id, const QByteArray& line) { return id + line.mid(kFolderIdLength); }
+
+struct Modelled {
+  const char* name;
+  std::function<bool(Core& core, const QString& work, const QList<QByteArray>& selected)> run;
+  // The new entry section from the old one's lines (folders: the new folder
+  // section, when the command changes it).
+  std::function<QByteArray(const std::vector<Line>& lines, const QSet<QByteArray>& selected)> entries;
+  QByteArray folders = kFolders;
+};
+
+// Each entry line passes through 'keep', which gives the lines it becomes
+// (each with CR LF); lines too short for an entry stay, with CR LF.
+QByteArray EachWithCrLf(const std::vector<Line>& lines, const std::function<QList<QByteArray>(const QByteArray&)>& keep) {
+  QByteArray out;
+  for (const Line& l : lines)
+    for (const QByteArray& t : IsEntry(l.text) ? keep(l.text) : QList<QByteArray>{l.text}) out += t + "\r\n";
+  return out;
+}
+
+const std::vector<Modelled>& ModelledCommands() {
+  static const std::vector<Modelled> commands = {
+      {"entry delete",
+       [](Core& core, const QString& work, const QList<QByteArray>& selected) {
+         return DeleteEntries(core, work, selected).ok;
+       },
+       [](const std::vector<Line>& lines, const QSet<QByteArray>& selected) {
+         return EachWithCrLf(lines, [&](const QByteArray& t) {
+           return selected.contains(Identity(t)) ? QList<QByteArray>{} : QList<QByteArray>{t};
+         });
+       }},
+      {"entry copy",
+       [](Core& core, const QString& work, const QList<QByteArray>& selected) {
+         return CopyMoveEntries(core, work, selected, EntryAction::Copy, QStringLiteral("00000003")).ok;
+       },
+       [](const std::vector<Line>& lines, const QSet<QByteArray>& selected) {
+         return EachWithCrLf(lines, [&](const QByteArray& t) {
+           if (!selected.contains(Identity(t)) || t.startsWith("00000003")) return QList<QByteArray>{t};
+           return QList<QByteArray>{t, WithId("00000003", t)};
+         });
+       }},
+      {"entry move",
+       [](Core& core, const QString& work, const QList<QByteArray>& selected) {
+         return CopyMoveEntries(core, work, selected, EntryAction::Move, QStringLiteral("00000002")).ok;
+       },
+       [](const std::vector<Line>& lines, const QSet<QByteArray>& selected) {
+         return EachWithCrLf(lines, [&](const QByteArray& t) {
+           return QList<QByteArray>{selected.contains(Identity(t)) ? WithId("00000002", t) : t};
+         });
+       }},
+      {"folder delete",
+       [](Core& core, const QString& work, const QList<QByteArray>&) {
+         return DeleteFolder(core, work, QStringLiteral("Disc 1\\")).outcome == FolderCommandResult::Done;
+       },
+       [](const std::vector<Line>& lines, const QSet<QByteArray>&) {
+         // The entries of Disc 1\ and Disc 1\Sub\ go; the rest stay as they
+         // stand, line ends and all.
+         QByteArray out;
+         for (const Line& l : lines)
+           if (!IsEntry(l.text) || !(l.text.startsWith("00000001") || l.text.startsWith("00000002")))
+             out += l.text + l.end;
+         return out;
+       },
+       "Disc 2\\\r\n*\r\n00000003\r\n\r\n"},
+      {"editor write-back",
+       [](Core& core, const QString& work, const QList<QByteArray>& selected) {
+         EntryEditBuffer buffer;
+         for (const QByteArray& line : selected) buffer.record(line, line + "|edited");
+         return buffer.flush(core, work) == EntryEditBuffer::FlushResult::Written;
+       },
+       [](const std::vector<Line>& lines, const QSet<QByteArray>& selected) {
+         // Every line is distinct: each edited line is found once, and keeps
+         // its own line end.
+         QByteArray out;
+         for (const Line& l : lines)
+           out += (IsEntry(l.text) && selected.contains(Identity(l.text)) ? l.text + "|edited" : l.text) + l.end;
+         return out;
+       }},
+  };
+  return commands;
+}
+
+TEST(PipelineDifferential, EachRewriteGivesTheFileAModelOfItsOwnWorksOut) {
+  std::mt19937 rng(7011);
+  for (qint64 block : {qint64(61), qint64(997), kLineBlockSize}) {
+    const ScopedLineBlockSize blocks(block);
+    // At the real block size, a few lines longer than a block.
+    const int rounds = block == kLineBlockSize ? 1 : 2;
+    for (int round = 0; round < rounds; ++round) {
+      // Distinct entries (each line i has its own name): no copy or move
+      // meets a duplicate, no edited line stands twice.
+      const int count = block == kLineBlockSize ? 40 : 200;
+      QByteArray entries = RandomEntries(rng, count, block, count + 1);
+      if (block == kLineBlockSize) {
+        // Two entries a quarter and half way in get descriptions longer than a block.
+        for (qsizetype at : {entries.size() / 4, entries.size() / 2}) {
+          qsizetype e = entries.indexOf("\x01" "0\x01", at);  // the field before the description
+          ASSERT_GE(e, 0);
+          while (e < entries.size() && entries[e] != '\r' && entries[e] != '\n') ++e;
+          entries.insert(e, QByteArray(kLineBlockSize + 4321, 'q'));
+        }
+      }
+      const std::vector<Line> lines = SplitLines(entries);
+      QList<QByteArray> selected;
+      QSet<QByteArray> identities;
+      int n = 0;
+      for (const Line& l : lines)
+        if (IsEntry(l.text) && n++ % (2 + round) == 0) {
+          selected.append(l.text);
+          identities.insert(Identity(l.text));
+        }
+      for (const Modelled& c : ModelledCommands()) {
+        const QByteArray want = WithFolders(c.entries(lines, identities), c.folders);
+        for (int threads : {0, 8}) {
+          SCOPED_TRACE(testing::Message() << c.name << ", block " << block << ", round " << round << ", "
+                                          << threads << " threads");
+          ThreadPool pool(threads);
+          pool.setFixedHelpers(std::max(threads - 1, 0));
+          ThreadPool::Use use(pool);
+          CoreFixture fx;
+          QDir(fx.dir.path()).mkpath(QStringLiteral("PLUGINS"));
+          WriteFile(fx.window.cfn, WithFolders(entries));
+          ASSERT_TRUE(c.run(*fx.core, fx.window.cfn, selected));
+          const QByteArray got = ReadFile(fx.window.cfn);
+          if (got != want) {
+            qsizetype i = 0;
+            while (i < got.size() && i < want.size() && got[i] == want[i]) ++i;
+            ADD_FAILURE() << "sizes " << got.size() << " and " << want.size() << " (expected), first difference at "
+                          << i << ": \"" << got.mid(i, 40).toStdString() << "\" against \""
+                          << want.mid(i, 40).toStdString() << "\"";
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
