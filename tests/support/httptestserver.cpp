@@ -1,10 +1,7 @@
 #include "httptestserver.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 namespace zuvtest {
@@ -113,14 +110,6 @@ void HttpTestServer::drip(QPointer<QTcpSocket> socket, QByteArray rest, int ms) 
   });
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!condition()) {
-    if (deadline.hasExpired()) return condition();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) { return EventsUntil(condition, timeoutMs); }
 
 }  // namespace zuvtest

@@ -3,6 +3,8 @@
 // requests by path from responses the test sets up, records every request,
 // and can hold an answer back, stall in the middle of a body or close the
 // connection without a length.
+#include "patience.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -78,6 +80,6 @@ class HttpTestServer : public QObject {
 
 // Runs the event loop until the condition holds or the time is up; returns
 // the condition's last value.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kPatienceMs);
 
 }  // namespace zuvtest
