@@ -525,7 +525,7 @@ TEST_F(NewsBarTest, HomeLinkOpensTheHomePage) {
   // Reached with the Tab key, the link itself is highlighted and Enter opens it.
   opened.clear();
   QApplication::setActiveWindow(bar.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get(), zuvtest::kPatienceMs));
   bar->stripButton(0)->setFocus();
   QTest::keyClick(bar->stripButton(0), Qt::Key_Backtab);
   ASSERT_TRUE(bar->homeLink()->hasFocus());
