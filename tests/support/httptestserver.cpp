@@ -12,8 +12,13 @@ HttpTestServer::HttpTestServer() {
 }
 
 HttpTestServer::~HttpTestServer() {
-  for (auto& s : stalled_)
-    if (s) s->abort();
+  // Connections still open go with the server, after the members they would
+  // report to (a connection that ends removes itself from pending_): they
+  // report nothing any more.
+  for (QTcpSocket* s : server_.findChildren<QTcpSocket*>()) {
+    s->disconnect(this);
+    s->abort();
+  }
 }
 
 QString HttpTestServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
