@@ -88,14 +88,12 @@ void HttpTestServer::answer(QTcpSocket* socket, const Response& r) {
   socket->write(head);
   if (r.dripMs > 0) {
     socket->flush();
-    stalled_.append(QPointer<QTcpSocket>(socket));
     drip(QPointer<QTcpSocket>(socket), r.body, r.dripMs);
     return;
   }
   if (r.stallAfter >= 0) {
     socket->write(r.body.left(r.stallAfter));
     socket->flush();
-    stalled_.append(QPointer<QTcpSocket>(socket));
     return;
   }
   socket->write(r.body);

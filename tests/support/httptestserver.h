@@ -74,7 +74,6 @@ class HttpTestServer : public QObject {
   QHash<QString, std::deque<Response>> queued_;
   QHash<QTcpSocket*, QByteArray> pending_;
   QList<QPair<QPointer<QTcpSocket>, Response>> held_;
-  QList<QPointer<QTcpSocket>> stalled_;
   void drip(QPointer<QTcpSocket> socket, QByteArray rest, int ms);
 };
 
