@@ -2,6 +2,7 @@
 #include "directorytreemodel.h"
 
 #include "fakedocument.h"
+#include "patience.h"
 #include "testsupport.h"
 #include "catalog/catalog.h"
 #include "program/core.h"
@@ -18,8 +19,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTreeView>
-#include <QThread>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -290,11 +292,17 @@ TEST_F(CdWizardTest, TheDirectoryViewListsDirectoriesWithoutOpeningFiles) {
   auto w = open();
   w->show();
   w->directoryTree->expandAll();
-  // The view fills itself in the background: give it time to list all.
-  for (int i = 0; i < 100; ++i) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(10);
-  }
+  // The view fills itself as it lays its rows out: wait until every level it
+  // shows has been listed, then let it paint them all.
+  const QAbstractItemModel* model = w->directoryTree->model();
+  std::function<bool(const QModelIndex&)> listed = [&](const QModelIndex& parent) {
+    if (model->canFetchMore(parent)) return false;
+    for (int r = 0; r < model->rowCount(parent); ++r)
+      if (!listed(model->index(r, 0, parent))) return false;
+    return true;
+  };
+  ASSERT_TRUE(EventsUntil([&] { return listed(QModelIndex()); }));
+  w->grab();
   EXPECT_EQ(w->dirPath(), driveA.filePath("Music/Rock"));
 
   QStringList opened;

@@ -2,6 +2,8 @@
 // A CDDB server on 127.0.0.1 that plays a scripted dialogue: a banner on
 // connect, then one reply per command, each sent in chunks of chosen sizes
 // with a pause between them so that they arrive apart.
+#include "patience.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,14 +18,8 @@
 namespace cddbtest {
 
 // Runs the event loop until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()>& done, int ms = 5000) {
-  QElapsedTimer t;
-  t.start();
-  while (!done()) {
-    if (t.elapsed() > ms) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
+inline bool WaitFor(const std::function<bool()>& done, int ms = zuvtest::kPatienceMs) {
+  return zuvtest::EventsUntil(done, ms);
 }
 
 inline void Spin(int ms) {

@@ -60,7 +60,7 @@ class ControlTest : public ::testing::Test {
     if (!c.LoadDisk(QStringLiteral("/dev/sr0"))) return false;
     return c.Connect(Server1);
   }
-  bool waitDone(int ms = 5000) { return WaitFor([this] { return disconnects > 0; }, ms); }
+  bool waitDone(int ms = zuvtest::kPatienceMs) { return WaitFor([this] { return disconnects > 0; }, ms); }
 
   FakeCddbServer server;
   std::shared_ptr<FakeTocReader> reader;
@@ -229,25 +229,32 @@ TEST_F(ControlTest, InexactMatchesTakeTheFirst) {
 }
 
 TEST_F(ControlTest, StalledServerTimesOut) {
-  c.setReplyTimeout(400);
+  // One step's time-out, and a pause well inside it: a busy machine that
+  // stretches the pause still leaves it inside, while three such pauses
+  // together last longer than one time-out.
+  constexpr int kStepTimeoutMs = 5000;
+  constexpr int kPauseMs = 2000;
+  static_assert(3 * kPauseMs > kStepTimeoutMs && kStepTimeoutMs - kPauseMs >= 3000);
+  c.setReplyTimeout(kStepTimeoutMs);
   ASSERT_TRUE(c.LoadDisk(QStringLiteral("/dev/sr0")));
   server.on("cddb hello", {FakeCddbServer::Hello()});
   server.on("cddb query", {QByteArray(), {}, 0, false, true});
   ASSERT_TRUE(c.Connect(Server1));
-  ASSERT_TRUE(waitDone(5000));
+  ASSERT_TRUE(waitDone());
   EXPECT_EQ(events, (QStringList{"DiskLoaded", "Connected", "Disconnected"}));
   ASSERT_EQ(failures.size(), 1);
   EXPECT_TRUE(failures[0].contains("did not answer within")) << failures[0].toStdString();
   EXPECT_TRUE(WaitFor([this] { return server.clientClosed; }));
-  // Each step has the whole time: four slow steps take longer together.
+  // Each step has the whole time: three slow replies (each sent in two
+  // halves with a pause between) take longer together.
   auto halves = [](const QByteArray& b, int pause) { return FakeCddbServer::Reply{b, {int(b.size() / 2 + 1)}, pause}; };
   {
     FakeCddbServer slow;
     c.setPort(slow.port());
     ASSERT_TRUE(c.LoadDisk(QStringLiteral("/dev/sr0")));
-    slow.on("cddb hello", halves(FakeCddbServer::Hello(), 250));
-    slow.on("cddb query", halves(FakeCddbServer::QueryAnswer("rock", id(), "A / B"), 250));
-    slow.on("cddb read", halves(FakeCddbServer::ReadAnswer("rock", id(), {"x"}), 250));
+    slow.on("cddb hello", halves(FakeCddbServer::Hello(), kPauseMs));
+    slow.on("cddb query", halves(FakeCddbServer::QueryAnswer("rock", id(), "A / B"), kPauseMs));
+    slow.on("cddb read", halves(FakeCddbServer::ReadAnswer("rock", id(), {"x"}), kPauseMs));
     disconnects = 0;
     failures.clear();
     events.clear();
@@ -256,14 +263,17 @@ TEST_F(ControlTest, StalledServerTimesOut) {
     EXPECT_TRUE(failures.isEmpty()) << failures.join("; ").toStdString();
     EXPECT_TRUE(events.contains("Tracks 1 x"));
   }
-  // A reply that trickles in does not hold the lookup open.
+  // A reply that trickles in does not hold the lookup open: its pieces come
+  // faster than the time-out, all of them together take longer. (A busy
+  // machine only makes them take longer still.)
   {
     FakeCddbServer trickle;
+    c.setReplyTimeout(400);
     c.setPort(trickle.port());
     ASSERT_TRUE(c.LoadDisk(QStringLiteral("/dev/sr0")));
     trickle.on("cddb hello", {FakeCddbServer::Hello()});
     trickle.on("cddb query", {FakeCddbServer::QueryAnswer("rock", id(), "A / B")});
-    trickle.on("cddb read", {FakeCddbServer::ReadAnswer("rock", id(), {"x"}), {30}, 100});
+    trickle.on("cddb read", {FakeCddbServer::ReadAnswer("rock", id(), {"x"}), {10}, 100});
     disconnects = 0;
     failures.clear();
     ASSERT_TRUE(c.Connect(Server1));
@@ -418,12 +428,17 @@ TEST(ShellExecute, ProgramsStartWithAnArgumentList) {
   EXPECT_FALSE(QFile::exists(dir.filePath("injected")));
   EXPECT_FALSE(QFile::exists("injected"));
 
-  ASSERT_EQ(sh.LaunchProgram("sleep", {"3"}, dir.path()), -1);
+  // A program that runs until the test lets it end (its file goes), however
+  // slowly the machine gets to the next line.
+  const QString keep = dir.filePath("keep running");
+  ASSERT_TRUE(QFile(keep).open(QIODevice::WriteOnly));
+  ASSERT_EQ(sh.LaunchProgram("sh", {"-c", "while [ -e \"$0\" ]; do sleep 0.1; done", keep}, dir.path()), -1);
   EXPECT_TRUE(sh.StillExecuting());
   // A launch of an address forgets the program.
   sh.openUrl = [](const QString&) { return true; };
   sh.LaunchURL("https://gnudb.org/");
   EXPECT_FALSE(sh.StillExecuting());
+  QFile::remove(keep);
 
   ASSERT_EQ(sh.LaunchProgram("true"), -1);
   EXPECT_TRUE(WaitFor([&] { return !sh.StillExecuting(); }));

@@ -4,6 +4,7 @@
 // same way over the same model with the same selection, and the record must
 // follow every change of the selection and of the rows.
 #include "entrylistview.h"
+#include "patience.h"
 #include "settings/columnlayouts.h"
 
 #include <QAbstractTableModel>
@@ -224,7 +225,7 @@ class ListPainting : public ::testing::Test {
   void activate() {
     window->show();
     window->activateWindow();
-    for (int k = 0; k < 100 && !window->isActiveWindow(); ++k) QApplication::processEvents();
+    zuvtest::EventsUntil([this] { return window->isActiveWindow(); });
   }
 
   // Both views grabbed, each with the focus when the look asks for it.

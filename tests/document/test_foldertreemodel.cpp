@@ -1,11 +1,11 @@
 #include "foldertreemodel.h"
 #include "parallel/threadpool.h"
+#include "patience.h"
 #include "text/text.h"
 
 #include <QByteArrayList>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <new>
 #include <thread>
@@ -216,8 +216,7 @@ TEST(FolderTreeModel, KeepsTheSnapshotWhoseFolderSectionItShows) {
   EXPECT_EQ(model.fullPath(1), QStringLiteral("Music\\Rock"));
   // Let go of once the tree is cleared (on a thread of its own).
   model.clear();
-  for (int i = 0; i < 200 && !kept.expired(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(kept.expired());
+  EXPECT_TRUE(zuvtest::EventsUntil([&] { return kept.expired(); }));
 }
 
 TEST(FolderTreeModel, ResetsCompleteWhenTheSnapshotCannotBeHandedToAThread) {

@@ -49,7 +49,7 @@ struct Recorder {
                        progress.append({k, t, p, d});
                      });
   }
-  bool waitComplete(int n, int ms = 10000) {
+  bool waitComplete(int n, int ms = zuvtest::kPatienceMs) {
     return WaitUntil([&]() { return complete.size() >= n; }, ms);
   }
   std::unique_ptr<AsyncTransfer> obj;
@@ -206,9 +206,10 @@ TEST_F(FerrolinkTest, RefusalsReturnFalseAndRaiseNothing) {
 }
 
 TEST_F(FerrolinkTest, FailedDownloadsCompleteWithoutValueAndFreeTheirKey) {
-  Ferrolink::TransferLimits limits;
-  limits.stallMs = 400;
-  Ferrolink::SetTransferLimits(limits);
+  // Only the request that stalls has a short stall time: a busy machine may
+  // hold any other transfer up for longer than that.
+  Ferrolink::TransferLimits quickStall;
+  quickStall.stallMs = 400;
 
   const QByteArray big(4 * 1024 * 1024 + 1, 'x');
   HttpTestServer::Response notFound;
@@ -237,11 +238,12 @@ TEST_F(FerrolinkTest, FailedDownloadsCompleteWithoutValueAndFreeTheirKey) {
     const char* name;
     QString address;
     const char* why;  // part of the reason
+    bool stalls = false;
   } cases[] = {
       {"404", server.url("/404"), "404"},
       {"500", server.url("/500"), "500"},
       {"no listener", nobody, "refused"},
-      {"stall", server.url("/stall"), "nothing for 0.4 seconds"},
+      {"stall", server.url("/stall"), "nothing for 0.4 seconds", true},
       {"body over 4 MiB", server.url("/big"), "larger than 4 MiB"},
       {"body over 4 MiB without a length", server.url("/bignolength"), "larger than 4 MiB"},
       {"redirect to a local file", server.url("/tofile"), ""},  // Qt or we refuse it
@@ -249,8 +251,11 @@ TEST_F(FerrolinkTest, FailedDownloadsCompleteWithoutValueAndFreeTheirKey) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Recorder rec;
+    // A request keeps the limits it started with.
+    Ferrolink::SetTransferLimits(c.stalls ? quickStall : Ferrolink::TransferLimits{});
     ASSERT_TRUE(rec.obj->DownloadFile("k", c.address, Ferrolink::AsByteArray, "d"));
-    ASSERT_TRUE(rec.waitComplete(1, 20000));
+    Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
+    ASSERT_TRUE(rec.waitComplete(1));
     const Event& e = rec.complete.at(0);
     EXPECT_EQ(e.key, QStringLiteral("k"));
     EXPECT_EQ(e.data, QStringLiteral("d"));
@@ -266,14 +271,17 @@ TEST_F(FerrolinkTest, FailedDownloadsCompleteWithoutValueAndFreeTheirKey) {
   }
 }
 
-// A server that is never quite silent (a byte now and then, each one
+// A server that is never quite silent (a byte now and then, each one long
 // before the stall timer runs out) still fails: every request has an overall
 // deadline. The default is a minute; the key is free again at once.
 TEST_F(FerrolinkTest, ADripFeedingServerFailsAtTheOverallDeadline) {
   EXPECT_EQ(Ferrolink::TransferLimits{}.deadlineMs, 60000);
+  // A byte every 100 ms against a stall time of 10 s: no busy machine holds
+  // the server up that long. All 1000 bytes would take 100 s, longer than
+  // the test waits for the end.
   Ferrolink::TransferLimits limits;
-  limits.stallMs = 600;
-  limits.deadlineMs = 1500;
+  limits.stallMs = 10000;
+  limits.deadlineMs = 2000;
   Ferrolink::SetTransferLimits(limits);
   HttpTestServer::Response drip = Body(QByteArray(1000, 'd'));
   drip.dripMs = 100;
@@ -283,12 +291,14 @@ TEST_F(FerrolinkTest, ADripFeedingServerFailsAtTheOverallDeadline) {
   QElapsedTimer clock;
   clock.start();
   ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/drip"), Ferrolink::AsByteArray, "d"));
-  ASSERT_TRUE(rec.waitComplete(1, 8000)) << "no end after " << clock.elapsed() << " ms";
-  EXPECT_GE(clock.elapsed(), 1400);
-  EXPECT_LT(clock.elapsed(), 5000);
+  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});  // for the next request
+  ASSERT_TRUE(rec.waitComplete(1)) << "no end after " << clock.elapsed() << " ms";
+  // Not before the deadline (a timer may fire a little early).
+  EXPECT_GE(clock.elapsed(), 1800);
   const Event& e = rec.complete.at(0);
   EXPECT_TRUE(e.prop.Failed());
-  EXPECT_TRUE(e.prop.Error().contains(QLatin1String("1.5 seconds"))) << e.prop.Error().toStdString();
+  // The deadline ended it, not the stall timer.
+  EXPECT_TRUE(e.prop.Error().contains(QLatin1String("within 2 seconds"))) << e.prop.Error().toStdString();
   EXPECT_FALSE(e.prop.Value().isValid());
   ASSERT_TRUE(rec.obj->DownloadFile("k", server.url("/ok"), Ferrolink::AsByteArray, "next"));
   ASSERT_TRUE(rec.waitComplete(2));
@@ -300,7 +310,7 @@ TEST_F(FerrolinkTest, BodyOfExactlyFourMebibytesIsAccepted) {
   server.setResponse("/edge", Body(body));
   Recorder rec;
   ASSERT_TRUE(rec.obj->DownloadFile("edge", server.url("/edge"), Ferrolink::AsByteArray, ""));
-  ASSERT_TRUE(rec.waitComplete(1, 20000));
+  ASSERT_TRUE(rec.waitComplete(1));
   EXPECT_EQ(rec.complete.at(0).prop.Value().toByteArray().size(), body.size());
 }
 

@@ -225,8 +225,10 @@ TEST_F(NewsBarTest, FailedDownloadIsRetriedEveryTenSeconds) {
 // stall time, fails at the request's deadline and is asked again like any
 // other failure.
 TEST_F(NewsBarTest, ADripFeedingServerIsGivenUpAtTheDeadlineAndAskedAgain) {
+  // A byte every 100 ms against a stall time of 10 s that no busy machine
+  // reaches; the whole list would take half a minute.
   Ferrolink::TransferLimits limits;
-  limits.stallMs = 500;
+  limits.stallMs = 10000;
   limits.deadlineMs = 1000;
   Ferrolink::SetTransferLimits(limits);
   HttpTestServer::Response drip = Body(NewsList());
@@ -234,8 +236,8 @@ TEST_F(NewsBarTest, ADripFeedingServerIsGivenUpAtTheDeadlineAndAskedAgain) {
   server.queueResponse(kNewsPath, drip);
   server.setResponse(kNewsPath, Body(NewsList()));
   bar->NEWSCLIENT_Init(false, "1", "0", "1085");
-  const bool retried = WaitUntil([&]() { return bar->retryTimer()->isActive(); }, 5000);
-  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
+  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});  // for the request after it
+  const bool retried = WaitUntil([&]() { return bar->retryTimer()->isActive(); });
   ASSERT_TRUE(retried);
   EXPECT_EQ(captions().at(0), QStringLiteral("News (0)"));
   bar->retryTimer()->setInterval(20);
@@ -247,9 +249,9 @@ TEST_F(NewsBarTest, ADripFeedingServerIsGivenUpAtTheDeadlineAndAskedAgain) {
 // the status line says the server could not be reached and that the bar
 // tries again, until a fetch succeeds.
 TEST_F(NewsBarTest, AFailedFetchIsToldOnTheStatusLineUntilOneSucceeds) {
+  // Only the first request, which stalls, has a short stall time.
   Ferrolink::TransferLimits limits;
   limits.stallMs = 300;
-  Ferrolink::SetTransferLimits(limits);
   HttpTestServer::Response stalled = Body(NewsList());
   stalled.stallAfter = 5;
   struct Case {
@@ -272,16 +274,21 @@ TEST_F(NewsBarTest, AFailedFetchIsToldOnTheStatusLineUntilOneSucceeds) {
     const QString base = c.refused ? QStringLiteral("http://127.0.0.1:%1").arg(HttpTestServer::UnusedPort()) : s2.base();
     b->setAddresses(base, QString(), QString());
     EXPECT_EQ(b->statusLine()->text(), welcome);
+    Ferrolink::SetTransferLimits(limits);
     b->NEWSCLIENT_Init(false, "1", "0", "1085");
+    Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
     ASSERT_TRUE(WaitUntil([&]() { return b->retryTimer()->isActive(); }));
     const QString failed = b->statusLine()->text();
     EXPECT_TRUE(failed.contains(QLatin1String("news server could not be reached"))) << failed.toStdString();
     EXPECT_TRUE(failed.contains(QLatin1String("tries again"))) << failed.toStdString();
     // A second failure keeps saying so.
     if (c.refused) {
+      // The retry fires and fails again; the second failure may come back
+      // within the same turn of the event loop, so the firing is counted.
+      int retries = 0;
+      QObject::connect(b->retryTimer(), &QTimer::timeout, [&retries] { ++retries; });
       b->retryTimer()->setInterval(20);
-      ASSERT_TRUE(WaitUntil([&]() { return !b->retryTimer()->isActive(); }));
-      ASSERT_TRUE(WaitUntil([&]() { return b->retryTimer()->isActive(); }));
+      ASSERT_TRUE(WaitUntil([&]() { return retries >= 1 && b->retryTimer()->isActive(); }));
       EXPECT_TRUE(b->statusLine()->text().contains(QLatin1String("could not be reached")));
       b->setAddresses(s2.base(), QString(), QString());
       b->NEWSCLIENT_Init(false, "1", "0", "1085");
@@ -292,7 +299,6 @@ TEST_F(NewsBarTest, AFailedFetchIsToldOnTheStatusLineUntilOneSucceeds) {
     EXPECT_FALSE(b->statusLine()->text().contains(QLatin1String("could not be reached")))
         << b->statusLine()->text().toStdString();
   }
-  Ferrolink::SetTransferLimits(Ferrolink::TransferLimits{});
 }
 
 TEST_F(NewsBarTest, ListCutInsideAnEntryKeepsItsRowsAndRetries) {
@@ -519,7 +525,7 @@ TEST_F(NewsBarTest, HomeLinkOpensTheHomePage) {
   // Reached with the Tab key, the link itself is highlighted and Enter opens it.
   opened.clear();
   QApplication::setActiveWindow(bar.get());
-  ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(bar.get(), zuvtest::kPatienceMs));
   bar->stripButton(0)->setFocus();
   QTest::keyClick(bar->stripButton(0), Qt::Key_Backtab);
   ASSERT_TRUE(bar->homeLink()->hasFocus());

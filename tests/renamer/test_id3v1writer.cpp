@@ -4,6 +4,7 @@
 #include "renameengine.h"
 
 #include "filerights.h"
+#include "patience.h"
 #include "renamertestsupport.h"
 
 #include <QProcess>
@@ -64,7 +65,7 @@ struct ToolView {
 bool readWithId3v2Tool(const QString& path, ToolView& v) {
   QProcess p;
   p.start(QStringLiteral("id3v2"), {QStringLiteral("-l"), path});
-  if (!p.waitForFinished(10000)) return false;
+  if (!p.waitForFinished(zuvtest::kPatienceMs)) return false;
   const QStringList lines = QString::fromLatin1(p.readAllStandardOutput()).split(u'\n');
   for (const QString& l : lines) {
     if (l.startsWith(QLatin1String("Title  : "))) {

@@ -1,5 +1,6 @@
 // The built program: installed into PLUGINS beside its add-on declaration,
 // and started as the main program would start it.
+#include "patience.h"
 #include "renamertestsupport.h"
 
 #include <QElapsedTimer>
@@ -41,10 +42,10 @@ TEST(QuillsetProgram, SetUpSwitchShowsTheNoteAndEndsWithoutALock) {
   QElapsedTimer t;
   t.start();
   p.start(QStringLiteral(QUILLSET_BINARY), {QStringLiteral("/ST")});
-  ASSERT_TRUE(p.waitForStarted(10000));
-  EXPECT_FALSE(p.waitForFinished(1000));
+  ASSERT_TRUE(p.waitForStarted(zuvtest::kPatienceMs));
+  EXPECT_FALSE(p.waitForFinished(1000));  // the note shows for two seconds
   EXPECT_FALSE(QFileInfo::exists(f.plugins() + "/extlock.tmp"));
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForFinished(zuvtest::kPatienceMs));
   EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(p.exitCode(), 0);
   EXPECT_GE(t.elapsed(), 1900);
@@ -67,15 +68,15 @@ TEST(QuillsetProgram, ItsStaleScratchFilesGoAtItsStart) {
   env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
   p.setProcessEnvironment(env);
   p.start(QStringLiteral(QUILLSET_BINARY), {QStringLiteral("/ST")});
-  ASSERT_TRUE(p.waitForStarted(10000));
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForStarted(zuvtest::kPatienceMs));
+  ASSERT_TRUE(p.waitForFinished(zuvtest::kPatienceMs));
   EXPECT_FALSE(QFileInfo::exists(update));
   EXPECT_FALSE(QFileInfo::exists(settings));
   EXPECT_TRUE(QFileInfo::exists(other));
 
   const QString fresh = f.write(QStringLiteral("program/PLUGINS/qsetzuv.tmp"), "being written");
   p.start(QStringLiteral(QUILLSET_BINARY), {QStringLiteral("/ST")});
-  ASSERT_TRUE(p.waitForStarted(10000));
-  ASSERT_TRUE(p.waitForFinished(20000));
+  ASSERT_TRUE(p.waitForStarted(zuvtest::kPatienceMs));
+  ASSERT_TRUE(p.waitForFinished(zuvtest::kPatienceMs));
   EXPECT_TRUE(QFileInfo::exists(fresh));
 }

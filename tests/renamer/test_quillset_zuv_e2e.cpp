@@ -6,7 +6,6 @@
 #include "renamertestsupport.h"
 
 #include <QProcess>
-#include <QThread>
 
 #include <taglib/id3v1tag.h>
 #include <taglib/mpegfile.h>
@@ -46,18 +45,25 @@ class ZuvStartsQuillset : public ::testing::Test {
   // The first window whose title matches, "" while there is none.
   QString window(const QString& title) { return xdo({"search", "--onlyvisible", "--name", title}).section(u'\n', 0, 0); }
   bool waitForWindow(const QString& title, QString* id) {
-    return WaitFor([&]() { return !(*id = window(title)).isEmpty(); }, 30000);
+    return WaitFor([&]() { return !(*id = window(title)).isEmpty(); });
+  }
+  // Waits until the window is the program's only one on the screen (the
+  // splash window closes itself after start-up).
+  bool waitUntilAlone(const QString& id) {
+    return WaitFor([&]() { return screen.visibleWindows(zuv.processId()) == QStringList{id}; });
   }
   void focus(const QString& id) {
     if (screen.hasWindowManager()) xdo({"windowactivate", "--sync", id});
     else xdo({"windowfocus", "--sync", id});
-    QThread::msleep(300);
   }
   void keys(const QStringList& k) {
-    for (const QString& key : k) {
-      xdo({"key", "--clearmodifiers", key});
-      QThread::msleep(300);
-    }
+    for (const QString& key : k) xdo({"key", "--clearmodifiers", key});
+  }
+  // Presses a key of zuv's and waits for the menu it opens.
+  bool openMenu(const QString& key) {
+    const QStringList before = screen.visibleWindows(zuv.processId());
+    keys({key});
+    return !screen.waitForNewWindow(zuv.processId(), before).isEmpty();
   }
 
   ProgramFolder folder;
@@ -83,15 +89,20 @@ TEST_F(ZuvStartsQuillset, RenamesAndTagsTheSelectionAndTheCatalogFollows) {
 
   ASSERT_TRUE(zuvtest::StartProgram(zuv, QStringLiteral(ZUV_BINARY), {catalog}, env));
   const QString workingFile = program + QStringLiteral("/Document 1.tmp");
-  ASSERT_TRUE(WaitFor([&]() { return QFileInfo::exists(workingFile); }, 30000)) << zuv.readAll().constData();
+  ASSERT_TRUE(WaitFor([&]() { return QFileInfo::exists(workingFile); })) << zuv.readAll().constData();
 
   // Entries > Select > All In Listview, then Entries > the add-on (the
   // menu's last item). The document is a child inside the main window.
   QString doc;
   ASSERT_TRUE(waitForWindow(QStringLiteral("ZUV "), &doc));
-  QThread::msleep(1000);
+  ASSERT_TRUE(waitUntilAlone(doc)) << screen.visibleWindows(zuv.processId()).join(u' ').toStdString();
   focus(doc);
-  keys({"alt+e", "s", "a", "alt+e", "Up", "Return"});
+  ASSERT_TRUE(openMenu("alt+e"));
+  ASSERT_TRUE(openMenu("s"));
+  keys({"a"});
+  ASSERT_TRUE(waitUntilAlone(doc));  // the menus closed: the entries are selected
+  ASSERT_TRUE(openMenu("alt+e"));
+  keys({"Up", "Return"});
 
   QString options;
   ASSERT_TRUE(waitForWindow(QStringLiteral("Quarnel ZUV Mass-Renamer/ID3-Tagger"), &options)) << zuv.readAll().constData();
@@ -101,29 +112,30 @@ TEST_F(ZuvStartsQuillset, RenamesAndTagsTheSelectionAndTheCatalogFollows) {
   keys({"Return"});  // START
 
   const QStringList renamed{"03 Some Band - Evening.mp3", "07 The Night Owls - Rain Song.mp3"};
-  ASSERT_TRUE(WaitFor([&]() { return folder.mediaNames() == renamed; }, 30000)) << folder.mediaNames().join(", ").toStdString();
+  ASSERT_TRUE(WaitFor([&]() { return folder.mediaNames() == renamed; })) << folder.mediaNames().join(", ").toStdString();
   EXPECT_EQ(TagTitle(media + "/07 The Night Owls - Rain Song.mp3"), "Rain Song");
   EXPECT_EQ(TagTitle(media + "/03 Some Band - Evening.mp3"), "Evening");
-  ASSERT_TRUE(WaitFor([&]() { return ReadFile(workingFile).contains("\x01" "07 The Night Owls - Rain Song.mp3\x01"); },
-                      30000));
+  ASSERT_TRUE(WaitFor([&]() { return ReadFile(workingFile).contains("\x01" "07 The Night Owls - Rain Song.mp3\x01"); }));
 
   // OK closes the worker; the program then refreshes the document.
   QString worker;
   ASSERT_TRUE(waitForWindow(QStringLiteral("Quarnel ZUV Mass-Renamer/ID3-Tagger"), &worker));
   focus(worker);
   keys({"Return"});
-  ASSERT_TRUE(WaitFor([&]() { return !QFileInfo::exists(folder.plugins() + "/extlock.tmp"); }, 30000));
-  ASSERT_TRUE(WaitFor([&]() { return window(QStringLiteral("Quarnel ZUV Mass-Renamer")).isEmpty(); }, 30000));
+  ASSERT_TRUE(WaitFor([&]() { return !QFileInfo::exists(folder.plugins() + "/extlock.tmp"); }));
+  ASSERT_TRUE(WaitFor([&]() { return window(QStringLiteral("Quarnel ZUV Mass-Renamer")).isEmpty(); }));
 
   // Saving writes the updated working file over the catalog.
+  ASSERT_TRUE(waitUntilAlone(doc)) << screen.visibleWindows(zuv.processId()).join(u' ').toStdString();
   focus(doc);
-  keys({"alt+f", "s"});
-  ASSERT_TRUE(WaitFor([&]() { return ReadFile(catalog) == ReadFile(workingFile); }, 30000));
+  ASSERT_TRUE(openMenu("alt+f"));
+  keys({"s"});
+  ASSERT_TRUE(WaitFor([&]() { return ReadFile(catalog) == ReadFile(workingFile); }));
   const QByteArray saved = ReadFile(catalog);
   EXPECT_TRUE(saved.contains("\x01" "07 The Night Owls - Rain Song.mp3\x01" "4128\x01" + media.toUtf8() + "\x01"));
   EXPECT_TRUE(saved.contains("\x01" "03 Some Band - Evening.mp3\x01" "4128\x01" + media.toUtf8() + "\x01"));
   EXPECT_FALSE(saved.contains("track01.mp3"));
 
   ::kill(pid_t(zuv.processId()), SIGTERM);
-  EXPECT_TRUE(zuv.waitForFinished(20000));
+  EXPECT_TRUE(zuv.waitForFinished(zuvtest::kPatienceMs));
 }

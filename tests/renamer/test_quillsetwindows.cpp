@@ -8,12 +8,12 @@
 #include "workerwindow.h"
 #include "windowicon.h"
 
+#include "patience.h"
 #include "renamertestsupport.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -93,19 +93,13 @@ void OnModal(std::function<void(QWidget*)> f, QWidget* notThis = nullptr) {
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, f, tries, notThis]() {
     QWidget* m = QApplication::activeModalWidget();
-    if ((m && m != notThis && m->isVisible()) || ++*tries > 400) {
+    if ((m && m != notThis && m->isVisible()) || ++*tries > zuvtest::kPatienceMs / 10) {
       timer->stop();
       timer->deleteLater();
       if (m && m != notThis) f(m);
     }
   });
   timer->start(10);
-}
-
-void Wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
 }
 
 class Windows : public ::testing::Test {
@@ -318,9 +312,7 @@ TEST_F(Windows, StartRunsTheWorkerAndClosesAfterIt) {
   OnModal([&](QWidget* window) {
     // Wait for the finished look, then press OK.
     QPushButton* button = worker::Button(window);
-    QElapsedTimer t;
-    t.start();
-    while (button->text() != QLatin1String("OK") && t.elapsed() < 20000) Wait(20);
+    EXPECT_TRUE(zuvtest::EventsUntil([&] { return button->text() == QLatin1String("OK"); }));
     QListWidget* list = worker::Log(window);
     for (int i = 0; i < list->count(); ++i) log << list->item(i)->text();
     EXPECT_EQ(worker::Headline(window)->text(), "Ready...");
@@ -351,9 +343,7 @@ TEST_F(Windows, ClosingTheWorkerMidwayStillUpdatesTheCatalog) {
   engine.options.scheme = QStringLiteral("$A $S");
   WorkerWindow w(folder.plugins(), working, engine, prompter);
   w.show();
-  QElapsedTimer t;
-  t.start();
-  while (engine.RenamedCount() < 5 && t.elapsed() < 10000) Wait(1);
+  ASSERT_TRUE(zuvtest::EventsUntil([&] { return engine.RenamedCount() >= 5; }));
   w.close();  // the frame's close box
   EXPECT_TRUE(w.job().finished());
   const int renamed = engine.RenamedCount();
@@ -410,14 +400,22 @@ TEST_F(Windows, StepVariableDialog) {
 TEST_F(Windows, SetUpNoteClosesItselfWithoutALock) {
   QElapsedTimer t;
   t.start();
+  bool closedByTheTest = false;
   OnModal([&](QWidget* box) {
     EXPECT_EQ(infobox::Note(box)->text(), "SETTING UP...");
     EXPECT_FALSE(infobox::OkButton(box)->isVisible());
     EXPECT_FALSE(QFileInfo::exists(lock()));
+    // Only a note that never closes itself is closed here (it goes with the
+    // box otherwise).
+    QTimer::singleShot(zuvtest::kPatienceMs, box, [&closedByTheTest, box] {
+      closedByTheTest = true;
+      box->close();
+    });
   });
   EXPECT_EQ(QuillsetMain({QStringLiteral(" /ST ")}, folder.plugins(), prompter), 0);
+  EXPECT_FALSE(closedByTheTest);
+  // It showed for its two seconds (a timer may fire a little early).
   EXPECT_GE(t.elapsed(), 1900);
-  EXPECT_LT(t.elapsed(), 10000);
   EXPECT_FALSE(QFileInfo::exists(lock()));
 }
 

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -168,14 +167,14 @@ TEST_F(FilterDialogTest, ImportFilterResults) {
     QFile::remove(s.fx.path(QStringLiteral("extension.log")));
     const QByteArray before = ReadFile(doc->workingFile());
     bool closed = false;
-    QElapsedTimer t;
-    t.start();
     withDialog<ImportDialog>(QStringLiteral("document_import"), [&](ImportDialog& d) {
       d.chooseRow(1);
       d.openFilter();
       closed = !d.isVisible();
     });
-    EXPECT_LT(t.elapsed(), 20000) << c.what;
+    // The wait for the filter ended with it, not at a time-out.
+    EXPECT_NE(runner->lastWaitEnd(), WaitEnd::TimedOut) << c.what;
+    EXPECT_NE(runner->lastWaitEnd(), WaitEnd::Closed) << c.what;
     EXPECT_EQ(closed, c.merged) << c.what;
     if (c.merged) {
       EXPECT_TRUE(FolderPaths(doc->workingFile()).contains(QStringLiteral("CD1\\Music\\Live\\"))) << c.what;

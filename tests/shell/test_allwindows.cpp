@@ -3,6 +3,7 @@
 // below the least size its layout promises (on every page of a window with
 // tabs), and every flat push button was made by the flat look's button
 // routine, so that it has a frame and reads as a button.
+#include "patience.h"
 #include "shellfixture.h"
 #include "windowfit.h"
 
@@ -226,7 +227,7 @@ void OnNextModal(const std::function<void(QWidget*)>& f) {
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, f, tries]() {
     QWidget* m = QApplication::activeModalWidget();
-    if ((m && m->isVisible()) || ++*tries > 500) {
+    if ((m && m->isVisible()) || ++*tries > zuvtest::kPatienceMs / 10) {
       timer->stop();
       timer->deleteLater();
       if (!m) return;

@@ -2,6 +2,7 @@
 // started as programs, never through a shell): add-on menus, AddOnStart and
 // its wait modes, PLUGSTART, the calls after an add-on, and the faults: no
 // endless wait, failures told once, calls never while the add-on still runs.
+#include "patience.h"
 #include "shellfixture.h"
 
 #include "extensionrunner.h"
@@ -104,6 +105,10 @@ class Ext {
   QStringList events;
   QList<QByteArray> entries;  // of the catalog openCatalog opens
 };
+
+// A wait that ended because the program was done (its lock gone, or it
+// ended without one), not at a time-out or by the user.
+bool EndedWithTheProgram(WaitEnd end) { return end == WaitEnd::LockGone || end == WaitEnd::ProcessEnded; }
 
 // Processes events until the condition holds (bounded).
 template <typename F>
@@ -225,7 +230,7 @@ TEST(AddOnStart, FromItsMenuItemTheAddOnSeesTheContextAndTheListIsRefreshedAfter
   const qint64 took = t.elapsed();
   EXPECT_TRUE(windowSeen);
   EXPECT_GE(took, 600);
-  EXPECT_LT(took, 8000);
+  EXPECT_TRUE(EndedWithTheProgram(x.runner->lastWaitEnd())) << int(x.runner->lastWaitEnd());
   const QString log = x.log();
   EXPECT_FALSE(log.contains(QStringLiteral("lock-at-start")));
   const QString current = QStringLiteral("--- current.zui\n*USER-CALL*\r\n") + w->cfn + QStringLiteral("\r\n") +
@@ -252,7 +257,7 @@ TEST(AddOnStart, FastModeMakesTheLockForTheAddOn) {
   x.install(QStringLiteral("lockreader.sh"));
   const qint64 took = x.start(QStringLiteral("fast    -LOCKREADER.SH 0.3"));
   EXPECT_GE(took, 300);
-  EXPECT_LT(took, 8000);
+  EXPECT_EQ(x.runner->lastWaitEnd(), WaitEnd::LockGone);
   EXPECT_TRUE(x.log().startsWith(QStringLiteral("lock-at-start\n"))) << qPrintable(x.log());
   EXPECT_FALSE(QFile::exists(x.lock()));
   EXPECT_TRUE(x.told().isEmpty());
@@ -264,7 +269,7 @@ TEST(AddOnStart, AProgramThatNeverMakesTheLockEndsTheWaitWhenItEnds) {
   x.openCatalog();
   const qint64 took = x.start(QStringLiteral("        LISTREFRESH#-NOLOCK.SH 0.3"));
   EXPECT_GE(took, 300);
-  EXPECT_LT(took, 5000);
+  EXPECT_EQ(x.runner->lastWaitEnd(), WaitEnd::ProcessEnded);
   EXPECT_TRUE(x.told().isEmpty()) << qPrintable(x.told().join(u'|'));
   EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), 1);
   EXPECT_EQ(x.logLines(), QStringList{QStringLiteral("nolock 0.3 *USER-CALL*")});
@@ -276,7 +281,7 @@ TEST(AddOnStart, AHangingProgramWithoutLockTimesOutAndItsCallsAreSkipped) {
   x.openCatalog();
   const qint64 took = x.start(QStringLiteral("yes     LISTREFRESH#-HANG.SH"));
   EXPECT_GE(took, 9500);
-  EXPECT_LT(took, 20000);
+  EXPECT_EQ(x.runner->lastWaitEnd(), WaitEnd::TimedOut);
   EXPECT_EQ(x.told(), (QStringList{QStringLiteral("Execution Of External Application Reached Timeout!"),
                                    QStringLiteral("The ZUV-Extension \"HANG.SH\" is still running.\r"
                                                   "Its calls after the execution are skipped.")}));
@@ -289,8 +294,8 @@ TEST(AddOnStart, TheUserCanAlwaysCloseTheWaitWindow) {
   x.install(QStringLiteral("hang.sh"));
   x.openCatalog();
   x.runner->waitShown = [](PlugRun& win) { QTimer::singleShot(300, &win, [&win] { win.reject(); }); };
-  const qint64 took = x.start(QStringLiteral("fast    REFRESH#-HANG.SH LOCK"));
-  EXPECT_LT(took, 5000);
+  x.start(QStringLiteral("fast    REFRESH#-HANG.SH LOCK"));
+  EXPECT_EQ(x.runner->lastWaitEnd(), WaitEnd::Closed);
   EXPECT_EQ(x.told(), QStringList{QStringLiteral("The ZUV-Extension \"HANG.SH LOCK\" is still running.\r"
                                                  "Its calls after the execution are skipped.")});
   EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), 0);
@@ -303,20 +308,20 @@ TEST(AddOnStart, TimedWaitRunsItsTimeAndTheCallsFollowWhenTheProgramEnds) {
   x.openCatalog();
   const qint64 took = x.start(QStringLiteral("T300    LISTREFRESH#-HANG.SH"));
   EXPECT_GE(took, 280);
-  EXPECT_LT(took, 5000);
+  EXPECT_EQ(x.runner->lastWaitEnd(), WaitEnd::TimeElapsed);
   EXPECT_TRUE(x.told().isEmpty());
   EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), 0);
   ASSERT_EQ(x.runner->runningCount(), 1);
   ::kill(pid_t(x.runner->ExtensionTaskId), SIGTERM);
-  EXPECT_TRUE(SpinUntil([&] { return x.count(QStringLiteral("ZUVREFRESHL")) == 1; }, 5000));
+  EXPECT_TRUE(SpinUntil([&] { return x.count(QStringLiteral("ZUVREFRESHL")) == 1; }, zuvtest::kPatienceMs));
   EXPECT_EQ(x.runner->runningCount(), 0);
 }
 
 TEST(AddOnStart, TimedWaitEndsEarlyWhenTheProgramEnds) {
   Ext x;
   x.install(QStringLiteral("nolock.sh"));
-  const qint64 took = x.start(QStringLiteral("t5000   -NOLOCK.SH"));
-  EXPECT_LT(took, 3000);
+  x.start(QStringLiteral("t5000   -NOLOCK.SH"));
+  EXPECT_EQ(x.runner->lastWaitEnd(), WaitEnd::ProcessEnded);
   EXPECT_TRUE(x.told().isEmpty());
 }
 
@@ -355,13 +360,16 @@ TEST(AddOnStart, FailuresAndRefusals) {
     const QByteArray workingBefore = ReadFile(w->cfn);
     bool waited = false;
     x.runner->waitShown = [&](PlugRun&) { waited = true; };
-    const qint64 took = x.start(QString::fromUtf8(c.tag));
+    x.start(QString::fromUtf8(c.tag));
     // No file of the catalog changed.
     EXPECT_EQ(ReadFile(x.s.fx.path(QStringLiteral("cat.zuv"))), catalogBefore);
     EXPECT_EQ(ReadFile(w->cfn), workingBefore);
-    EXPECT_LT(took, 8000);
     EXPECT_EQ(x.told(), c.told);
+    // Only a program that started is waited for, and only until it ended.
     EXPECT_EQ(waited, c.waits);
+    if (c.waits) {
+      EXPECT_EQ(x.runner->lastWaitEnd(), WaitEnd::Crashed);
+    }
     EXPECT_EQ(x.count(QStringLiteral("ZUVREFRESHL")), c.refreshes);
     EXPECT_EQ(x.s.main->statusPanelText(2), QStringLiteral("State: Ready."));
     for (const auto& m : x.s.fx.prompter.told) EXPECT_EQ(m.icon, MsgIcon::Critical);
@@ -639,11 +647,11 @@ TEST(PlugStart, AStartFailureIsToldOnceAndTheOtherPlugInsStillRun) {
   Ext x;
   x.install(QStringLiteral("nolock.sh"));
   x.plugInList({{"MISSING.SH", "ZUVLOAD#", "yes"}, {"NOLOCK.SH C", "ZUVLOAD#", "yes"}});
-  QElapsedTimer t;
-  t.start();
+  int waits = 0;
+  x.runner->waitShown = [&](PlugRun&) { ++waits; };
   x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
   x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
-  EXPECT_LT(t.elapsed(), 8000);  // no wait for a program that never started
+  EXPECT_EQ(waits, 2);  // no wait for a program that never started
   EXPECT_EQ(x.told(), QStringList{QStringLiteral("There was an error during the start/execution of a Plug-In!")});
   EXPECT_EQ(x.s.fx.prompter.told.first().title, QStringLiteral("Hard Error"));
   EXPECT_EQ(x.logLines(), (QStringList{QStringLiteral("nolock C ZUVLOAD"), QStringLiteral("nolock C ZUVLOAD")}));
@@ -657,7 +665,7 @@ TEST(PlugStart, AnIllegalTimeoutIsToldAndTheNextPlugInFollows) {
   ASSERT_EQ(x.s.fx.prompter.told.size(), 1);
   EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("Plug-In Error!"));
   EXPECT_EQ(x.s.fx.prompter.told[0].text, QStringLiteral("Illegal Plug-In-Timeout-Declaration!"));
-  EXPECT_TRUE(SpinUntil([&] { return x.logLines().size() == 2; }, 5000));
+  EXPECT_TRUE(SpinUntil([&] { return x.logLines().size() == 2; }, zuvtest::kPatienceMs));
   EXPECT_TRUE(x.log().contains(QStringLiteral("nolock E ENTRYDEL")));
 }
 

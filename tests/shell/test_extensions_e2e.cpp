@@ -12,7 +12,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -56,8 +55,8 @@ class ZuvExtensions : public ::testing::Test {
     WriteFile(program + QStringLiteral("/PLUGINS/") + name, text);
   }
   QString log() const { return QString::fromUtf8(ReadFile(program + QStringLiteral("/extension.log"))); }
-  bool logHas(const QString& text, int ms) {
-    return WaitFor([&] { return log().contains(text); }, ms);
+  bool logHas(const QString& text) {
+    return WaitFor([&] { return log().contains(text); });
   }
 
   void startZuv(const QStringList& args) {
@@ -67,12 +66,33 @@ class ZuvExtensions : public ::testing::Test {
 
   void quitZuv() {
     ::kill(pid_t(zuv.processId()), SIGTERM);
-    ASSERT_TRUE(zuv.waitForFinished(30000)) << zuv.readAll().constData();
+    ASSERT_TRUE(zuv.waitForFinished(zuvtest::kPatienceMs)) << zuv.readAll().constData();
     EXPECT_EQ(zuv.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(zuv.exitCode(), 0);
   }
 
   QString xdo(const QStringList& args) const { return screen.xdo(args); }
+  // The main window, once it is the program's only window on the screen
+  // (the splash window closes itself after start-up); "" when it never is.
+  QString mainWindowAlone() const {
+    QString window;
+    WaitFor([&] {
+      const QStringList shown = screen.visibleWindows(zuv.processId());
+      const QString main =
+          xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")});
+      if (shown.size() != 1 || shown.first() != main) return false;
+      window = main;
+      return true;
+    });
+    return window;
+  }
+  // Presses a key and waits for the window it opens (a menu, a dialog); its
+  // id, "" when none came.
+  QString pressForWindow(const QString& key) const {
+    const QStringList before = screen.visibleWindows(zuv.processId());
+    xdo({QStringLiteral("key"), key});
+    return screen.waitForNewWindow(zuv.processId(), before);
+  }
 
   QTemporaryDir dir;
   QString program;
@@ -127,7 +147,7 @@ TEST_F(ZuvExtensions, PlugInsRunOnStartOnOpeningACatalogAndOnQuitting) {
   declare(QStringLiteral("broken.zup"), "<EXE>x\r\n<EVENTS>\r\n#\r\n");
   WriteFile(program + QStringLiteral("/zuv.ini"), "FIRSTSTART=no\r\nPLUGINDISABLEBROKEN.ZUP=YES\r\n");
   startZuv({catalog});
-  ASSERT_TRUE(logHas(QStringLiteral("\nend "), 30000)) << qPrintable(log()) << zuv.readAll().constData();
+  ASSERT_TRUE(logHas(QStringLiteral("\nend "))) << qPrintable(log()) << zuv.readAll().constData();
   const QString seen = log();
   // The start-up event comes before the catalog opens; the catalog's plug-ins
   // run in the order of their declarations and see the opened catalog.
@@ -181,28 +201,16 @@ TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAft
   declare(QStringLiteral("refresh.zup"), "<EXE>nolock.sh SHOWN\r\n<EVENTS>\r\nZUVREFRESHL\r\n</EVENTS>\r\n");
   startZuv({catalog});
   // The catalog is open once its list has been filled.
-  ASSERT_TRUE(logHas(QStringLiteral("nolock SHOWN ZUVREFRESHL"), 30000)) << zuv.readAll().constData();
-  ASSERT_TRUE(WaitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")})
-                                         .isEmpty(); },
-                      10000));
-  QThread::msleep(1500);  // the splash window closes itself
-  const QString window =
-      xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")}).split(u'\n').first();
-  // Alt+E opens the Entries menu, Z chooses "&Zap Tool". A busy machine may
-  // swallow the first try: the menu is closed and opened again.
-  bool started = false;
-  for (int attempt = 0; attempt < 4 && !started; ++attempt) {
-    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    xdo({QStringLiteral("key"), QStringLiteral("alt+e")});
-    QThread::msleep(700 + 500 * attempt);
-    xdo({QStringLiteral("key"), QStringLiteral("z")});
-    started = logHas(QStringLiteral("\nstart "), 4000);
-    if (!started) xdo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
-  }
-  ASSERT_TRUE(started) << qPrintable(log());
-  ASSERT_TRUE(logHas(QStringLiteral("\nend "), 20000)) << qPrintable(log());
-  ASSERT_TRUE(WaitFor([&] { return log().count(QStringLiteral("nolock SHOWN ZUVREFRESHL")) >= 2; }, 10000))
-      << qPrintable(log());
+  ASSERT_TRUE(logHas(QStringLiteral("nolock SHOWN ZUVREFRESHL"))) << zuv.readAll().constData();
+  const QString window = mainWindowAlone();
+  ASSERT_FALSE(window.isEmpty()) << zuv.readAll().constData();
+  // Alt+E opens the Entries menu, Z chooses "&Zap Tool".
+  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+  ASSERT_FALSE(pressForWindow(QStringLiteral("alt+e")).isEmpty()) << "the Entries menu did not open";
+  xdo({QStringLiteral("key"), QStringLiteral("z")});
+  ASSERT_TRUE(logHas(QStringLiteral("\nstart "))) << qPrintable(log());
+  ASSERT_TRUE(logHas(QStringLiteral("\nend "))) << qPrintable(log());
+  ASSERT_TRUE(WaitFor([&] { return log().count(QStringLiteral("nolock SHOWN ZUVREFRESHL")) >= 2; })) << qPrintable(log());
   const QString seen = log();
   const QRegularExpression times(QStringLiteral("\nstart (\\d+)\n[\\s\\S]*\nend (\\d+)\n"));
   const auto m = times.match(seen);
@@ -227,36 +235,29 @@ TEST_F(ZuvExtensions, ASignalWithAChangedCatalogKeepsTheWorkWithoutAsking) {
   const QByteArray catalogBefore = ReadFile(catalog);
   const QString working = program + QStringLiteral("/Document 1.tmp");
   startZuv({catalog});
-  ASSERT_TRUE(WaitFor([&] { return QFile::exists(working); }, 30000)) << zuv.readAll().constData();
-  ASSERT_TRUE(WaitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")})
-                                         .isEmpty(); },
-                      10000));
-  QThread::msleep(1500);  // the splash window closes itself
-  const QString window =
-      xdo({QStringLiteral("search"), QStringLiteral("--name"), QStringLiteral("^ZUV 1.0$")}).split(u'\n').first();
+  ASSERT_TRUE(WaitFor([&] { return QFile::exists(working); })) << zuv.readAll().constData();
+  const QString window = mainWindowAlone();
+  ASSERT_FALSE(window.isEmpty()) << zuv.readAll().constData();
   // Folder > Create (Alt+F opens File, Right moves to Folder), a name, Enter.
-  bool asked = false;
-  for (int attempt = 0; attempt < 4 && !asked; ++attempt) {
-    xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-    xdo({QStringLiteral("key"), QStringLiteral("alt+f")});
-    QThread::msleep(500 + 400 * attempt);
-    xdo({QStringLiteral("key"), QStringLiteral("Right")});
-    QThread::msleep(300 + 300 * attempt);
-    xdo({QStringLiteral("key"), QStringLiteral("c")});
-    asked = WaitFor([&] { return !xdo({QStringLiteral("search"), QStringLiteral("--name"),
-                                       QStringLiteral("^Create New Folder")}).isEmpty(); },
-                    3000);
-    if (!asked) xdo({QStringLiteral("key"), QStringLiteral("Escape"), QStringLiteral("Escape")});
-  }
-  ASSERT_TRUE(asked);
-  QThread::msleep(300);
+  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+  const QString fileMenu = pressForWindow(QStringLiteral("alt+f"));
+  ASSERT_FALSE(fileMenu.isEmpty()) << "the File menu did not open";
+  ASSERT_FALSE(pressForWindow(QStringLiteral("Right")).isEmpty()) << "the Folder menu did not open";
+  xdo({QStringLiteral("key"), QStringLiteral("c")});
+  QString asked;
+  ASSERT_TRUE(WaitFor([&] {
+    asked = xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                 QStringLiteral("^Create New Folder")});
+    return !asked.isEmpty();
+  }));
+  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), asked.section(u'\n', 0, 0)});
   xdo({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("Kept Work")});
   xdo({QStringLiteral("key"), QStringLiteral("Return")});
-  ASSERT_TRUE(WaitFor([&] { return ReadFile(working).contains("Kept Work"); }, 10000));
+  ASSERT_TRUE(WaitFor([&] { return ReadFile(working).contains("Kept Work"); }));
   const QByteArray work = ReadFile(working);
 
   ::kill(pid_t(zuv.processId()), SIGTERM);
-  ASSERT_TRUE(zuv.waitForFinished(30000));
+  ASSERT_TRUE(zuv.waitForFinished(zuvtest::kPatienceMs));
   const QByteArray said = zuv.readAll();
   EXPECT_EQ(zuv.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(zuv.exitCode(), 0);
@@ -275,7 +276,7 @@ TEST_F(ZuvExtensions, ASignalWithAChangedCatalogKeepsTheWorkWithoutAsking) {
     zuv.waitForReadyRead(50);
     next += zuv.readAll();
     return next.contains("ZUV was not closed properly");
-  }, 30000)) << next.constData();
+  })) << next.constData();
   const QStringList recovered = QDir(program).entryList({QStringLiteral("recovered-* Document 1.zuv")}, QDir::Files);
   ASSERT_EQ(recovered.size(), 1) << qPrintable(QDir(program).entryList().join(u' '));
   EXPECT_EQ(ReadFile(program + u'/' + recovered[0]), work);

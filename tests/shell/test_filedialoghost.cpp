@@ -1,5 +1,6 @@
 #include "filedialoghost.h"
 
+#include "patience.h"
 #include "shellfixture.h"
 
 #include <QCheckBox>
@@ -285,16 +286,26 @@ TEST_F(FileDialogHostTest, RealDialogPanelShowsEverySelectedFile) {
   QString line1, nameBox;
   qsizetype selected = 0;
   RunRealDialog(QStringLiteral("add"), fx.dir.path(), [&](QFileDialog* dlg, FilePreviewPanel* panel) {
-    Settle();  // the folder is listed
     auto* list = dlg->findChild<QAbstractItemView*>(QStringLiteral("listView"));
     ASSERT_NE(list, nullptr);
+    // The dialog lists the folder in the background.
+    const auto shown = [list](const char* name) {
+      return list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                                  QString::fromLatin1(name), 1, Qt::MatchExactly);
+    };
+    if (!zuvtest::EventsUntil([&] {
+          return shown("a.txt").size() == 1 && shown("b.txt").size() == 1 && shown("c.txt").size() == 1;
+        })) {
+      ADD_FAILURE() << "the dialog did not list the files";
+      dlg->reject();
+      return;
+    }
+    Settle();
     // The user clicks the first file, then Ctrl+clicks the others.
     list->setFocus();
     bool first = true;
     for (const char* name : {"a.txt", "b.txt", "c.txt"}) {
-      const QModelIndexList found =
-          list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
-                               QString::fromLatin1(name), 1, Qt::MatchExactly);
+      const QModelIndexList found = shown(name);
       ASSERT_EQ(found.size(), 1) << name;
       list->selectionModel()->setCurrentIndex(
           found[0], (first ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select) |

@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "childwindow.h"
+#include "patience.h"
 #include "testsupport.h"
 #include "program/version.h"
 
@@ -26,10 +27,8 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QScreen>
-#include <QEventLoop>
 #include <QStandardItemModel>
 #include <QStatusBar>
-#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -74,12 +73,6 @@ struct Commands {
   }
   QStringList sent;
 };
-
-void Wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 int argcStore = 1;
 char arg0[] = "test_mainwindow";
@@ -906,9 +899,7 @@ TEST_F(MainWindowTest, ThePollRunsOnItsTimer) {
   ASSERT_TRUE(zuv::AppendToCommandFile(f.dir.path(), a));
   QStringList opened;
   w->openDocumentHook = [&](const QString& p) { opened << p; };
-  for (int i = 0; i < 50 && opened.isEmpty(); ++i) {
-    Wait(50);
-  }
+  EXPECT_TRUE(zuvtest::EventsUntil([&] { return !opened.isEmpty(); }));
   EXPECT_EQ(opened, QStringList{a});
 }
 

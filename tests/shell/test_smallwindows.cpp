@@ -8,12 +8,12 @@
 #include "program/version.h"
 #include "qtprompter.h"
 
+#include "patience.h"
 #include "testsupport.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -42,12 +42,6 @@ namespace {
 int argcStore = 1;
 char arg0[] = "test_smallwindows";
 char* argvStore[] = {arg0, nullptr};
-
-void Wait(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-  loop.exec();
-}
 
 class SmallWindowsTest : public ::testing::Test {
  protected:
@@ -101,15 +95,23 @@ TEST_F(SmallWindowsTest, SplashCloseTimerEndsItAfter800ms) {
   QPointer<zuv::SplashWindow> splash = new zuv::SplashWindow;
   splash->show();
   EXPECT_FALSE(splash->closeTimerActive());
+  const auto* timer = splash->findChild<QTimer*>(QStringLiteral("Timer1"));
+  ASSERT_NE(timer, nullptr);
+  EXPECT_EQ(timer->interval(), 800);
+  EXPECT_TRUE(timer->isSingleShot());
+  QElapsedTimer since;
+  since.start();
+  qint64 goneAfter = -1;
+  QObject::connect(splash.data(), &QObject::destroyed, [&] { goneAfter = since.elapsed(); });
   splash->startCloseTimer();
   splash->setStatus(QStringLiteral("All done."));
-  Wait(300);
-  ASSERT_FALSE(splash.isNull());
-  for (int i = 0; i < 40 && !splash.isNull(); ++i) {
-    Wait(50);
+  EXPECT_TRUE(splash->closeTimerActive());
+  EXPECT_TRUE(zuvtest::EventsUntil([&] {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-  EXPECT_TRUE(splash.isNull());
+    return splash.isNull();
+  }));
+  // Not before its time (a timer may fire a little early).
+  EXPECT_GE(goneAfter, 760);
 }
 
 // ---------------------------------------------------------------- start window
@@ -388,7 +390,7 @@ void OnModal(const std::function<void(QWidget*)>& f, QWidget* notThis = nullptr)
   auto tries = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, f, tries, notThis]() {
     QWidget* m = QApplication::activeModalWidget();
-    if ((m && m != notThis && m->isVisible()) || ++*tries > 500) {
+    if ((m && m != notThis && m->isVisible()) || ++*tries > zuvtest::kPatienceMs / 10) {
       timer->stop();
       timer->deleteLater();
       if (m && m != notThis) f(m);
@@ -566,7 +568,7 @@ TEST_F(SmallWindowsTest, CleanupIsPaintedBeforeItsWorkAndRepaintsItsProgress) {
   cleanup.installEventFilter(&watcher);
   cleanup.progressBar()->installEventFilter(&watcher);
   // A window whose work ran before it came up would wait for nobody.
-  QTimer::singleShot(20000, &cleanup, &QDialog::reject);
+  QTimer::singleShot(zuvtest::kPatienceMs, &cleanup, &QDialog::reject);
   EXPECT_EQ(cleanup.exec(), int(QDialog::Accepted));
   EXPECT_EQ(watcher.leftAtFirstPaint, files);
   EXPECT_EQ(left(), 0);

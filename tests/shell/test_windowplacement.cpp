@@ -2,6 +2,7 @@
 #include "windowplacement.h"
 
 #include "programstart.h"
+#include "patience.h"
 #include "qtprompter.h"
 #include "shellfixture.h"
 #include "splashwindow.h"
@@ -12,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QAction>
-#include <QDeadlineTimer>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTimer>
@@ -369,9 +369,7 @@ TEST(QuitSignal, WithChangedWorkAndNoQuestionItKeepsTheWorkAndEnds) {
   fx.write(QStringLiteral("current.zui"), "scratch");
 
   QTimer::singleShot(0, [&] { host.requestQuit(SIGTERM); });
-  QDeadlineTimer deadline(10000);
-  while (!main->isClosed() && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  ASSERT_TRUE(main->isClosed());
+  ASSERT_TRUE(zuvtest::EventsUntil([&] { return main->isClosed(); }));
   EXPECT_TRUE(fx.prompter.asked.isEmpty()) << qPrintable(fx.prompter.asked.value(0).text);
   EXPECT_EQ(ended, 0);
   EXPECT_TRUE(host.quitRequested());

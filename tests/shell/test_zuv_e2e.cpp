@@ -46,7 +46,7 @@ class ZuvRun : public ::testing::Test {
 
   // Waits until the process has printed the text (its output is collected
   // in out[p]); false when it did not within the time.
-  bool waitForOutput(QProcess& p, const QByteArray& text, int ms = 20000) {
+  bool waitForOutput(QProcess& p, const QByteArray& text, int ms = zuvtest::kPatienceMs) {
     QByteArray& seen = out[&p];
     return WaitFor(
         [&]() {
@@ -57,7 +57,7 @@ class ZuvRun : public ::testing::Test {
         ms);
   }
 
-  bool programFile(const char* name, int ms = 20000) {
+  bool programFile(const char* name, int ms = zuvtest::kPatienceMs) {
     return WaitFor([&]() { return QFileInfo::exists(QDir(program).filePath(QString::fromUtf8(name))); }, ms);
   }
 
@@ -69,7 +69,7 @@ class ZuvRun : public ::testing::Test {
     ASSERT_TRUE(programFile("Document 1.tmp")) << first.readAll().constData();
   }
 
-  bool endsWithin(QProcess& p, int ms = 20000) {
+  bool endsWithin(QProcess& p, int ms = zuvtest::kPatienceMs) {
     if (!p.waitForFinished(ms)) return false;
     out[&p] += p.readAll();
     return true;
@@ -100,19 +100,18 @@ TEST_F(ZuvRun, SecondStartHandsItsCatalogToTheRunningInstance) {
 
   // The second start hands the path over and ends at once.
   start(second, {catalog});
-  ASSERT_TRUE(second.waitForFinished(20000));
+  ASSERT_TRUE(second.waitForFinished(zuvtest::kPatienceMs));
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(second.exitCode(), 0);
 
   // The running instance takes the command file within its polls.
   const QString commandFile = QDir(program).filePath(QStringLiteral("zuvopen.tmp"));
-  EXPECT_TRUE(WaitFor([&]() { return !QFileInfo::exists(commandFile); }, 15000))
+  EXPECT_TRUE(WaitFor([&]() { return !QFileInfo::exists(commandFile); }))
       << "command file still there: " << ReadFile(commandFile).constData();
   EXPECT_EQ(first.state(), QProcess::Running);
   // It opened the catalog: a document window works on its working file.
   ASSERT_TRUE(programFile("Document 2.tmp"));
-  EXPECT_TRUE(WaitFor([&]() { return ReadFile(QDir(program).filePath(QStringLiteral("Document 2.tmp"))) == catalogBytes; },
-                      5000));
+  EXPECT_TRUE(WaitFor([&]() { return ReadFile(QDir(program).filePath(QStringLiteral("Document 2.tmp"))) == catalogBytes; }));
 
   // A clean quit: the window closes the ordinary way on SIGTERM.
   ::kill(pid_t(first.processId()), SIGTERM);
@@ -151,11 +150,11 @@ TEST_F(ZuvRun, SecondStartWithoutPathLeavesNoCommandFile) {
   WriteFile(opened, zuv::NewCatalogBytes());
   startFirstWith(opened);
   start(second, {});
-  ASSERT_TRUE(second.waitForFinished(20000));
+  ASSERT_TRUE(second.waitForFinished(zuvtest::kPatienceMs));
   EXPECT_EQ(second.exitCode(), 0);
   EXPECT_FALSE(QFileInfo::exists(QDir(program).filePath(QStringLiteral("zuvopen.tmp"))));
   ::kill(pid_t(first.processId()), SIGTERM);
-  ASSERT_TRUE(first.waitForFinished(20000));
+  ASSERT_TRUE(first.waitForFinished(zuvtest::kPatienceMs));
   EXPECT_EQ(first.exitCode(), 0);
 }
 
@@ -171,10 +170,10 @@ TEST_F(ZuvRun, RelativePathFromAnotherFolderIsHandedOverAbsolute) {
   startFirstWith(opened);
   second.setWorkingDirectory(dir.filePath(QStringLiteral("elsewhere")));
   start(second, {QStringLiteral("sub/rel.zuv")});
-  ASSERT_TRUE(second.waitForFinished(20000));
+  ASSERT_TRUE(second.waitForFinished(zuvtest::kPatienceMs));
   EXPECT_EQ(second.exitCode(), 0);
   ASSERT_TRUE(programFile("Document 2.tmp")) << out[&first].constData();
-  EXPECT_TRUE(WaitFor([&]() { return ReadFile(QDir(program).filePath(QStringLiteral("Document 2.tmp"))) == bytes; }, 5000));
+  EXPECT_TRUE(WaitFor([&]() { return ReadFile(QDir(program).filePath(QStringLiteral("Document 2.tmp"))) == bytes; }));
   ::kill(pid_t(first.processId()), SIGTERM);
   ASSERT_TRUE(endsWithin(first));
   EXPECT_TRUE(ini().contains(QStringLiteral("RECENTFILE1=") + catalog + QStringLiteral("\r\n"))) << qPrintable(ini());
@@ -260,9 +259,9 @@ TEST_F(ZuvRun, SignalDuringAQuestionKeepsTheWorkingFileForTheNextStart) {
   start(first, {});
   ASSERT_TRUE(waitForOutput(first, "question \"Welcome!\"")) << out[&first].constData();
   start(second, {catalog});
-  ASSERT_TRUE(second.waitForFinished(20000));
+  ASSERT_TRUE(second.waitForFinished(zuvtest::kPatienceMs));
   ASSERT_TRUE(programFile("Document 1.tmp")) << out[&first].constData();
-  ASSERT_TRUE(WaitFor([&]() { return ReadFile(QDir(program).filePath(QStringLiteral("Document 1.tmp"))) == bytes; }, 5000));
+  ASSERT_TRUE(WaitFor([&]() { return ReadFile(QDir(program).filePath(QStringLiteral("Document 1.tmp"))) == bytes; }));
 
   ::kill(pid_t(first.processId()), SIGTERM);
   ASSERT_TRUE(endsWithin(first)) << out[&first].constData();

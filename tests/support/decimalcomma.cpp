@@ -1,13 +1,8 @@
 #include "decimalcomma.h"
 
-#include <QDir>
-#include <QProcess>
-#include <QTemporaryDir>
-
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace zuvtest {
@@ -32,21 +27,14 @@ bool TryInstalled() {
 QString UseDecimalCommaLocale() {
   if (g_saved.empty()) g_saved = std::setlocale(LC_NUMERIC, nullptr);
   if (TryInstalled()) return QString();
-  // Not installed: compile one (the locale sources ship with the "locales"
-  // package) into a folder that lives as long as the test program.
-  static std::unique_ptr<QTemporaryDir> dir;
-  if (!dir) {
-    dir = std::make_unique<QTemporaryDir>();
-    QProcess p;
-    p.start(QStringLiteral("localedef"),
-            {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"), QStringLiteral("UTF-8"),
-             dir->filePath(QStringLiteral("de_DE.UTF-8"))});
-    if (!p.waitForFinished(60000)) return QStringLiteral("localedef did not run: ") + p.errorString();
-  }
-  ::setenv("LOCPATH", QFile::encodeName(dir->path()).constData(), 1);
+#ifdef ZUV_TEST_LOCALES
+  // Not installed: the one the build compiled.
+  ::setenv("LOCPATH", ZUV_TEST_LOCALES, 1);
   if (TryLocale("de_DE.UTF-8")) return QString();
+  ::unsetenv("LOCPATH");
+#endif
   std::setlocale(LC_NUMERIC, g_saved.c_str());
-  return QStringLiteral("no decimal-comma locale (install the \"locales\" package)");
+  return QStringLiteral("no decimal-comma locale (install the \"locales\" package and build again)");
 }
 
 void RestoreNumericLocale() {

@@ -24,7 +24,7 @@ bool StartProgram(QProcess& process, const QString& binary, const QStringList& a
   process.setProcessEnvironment(env);
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(binary, args);
-  if (process.waitForStarted(10000)) return true;
+  if (process.waitForStarted(kPatienceMs)) return true;
   if (why) *why = process.errorString();
   return false;
 }
@@ -56,9 +56,8 @@ bool VirtualDisplay::start(bool withWindowManager) {
   // Xvfb writes the number it found free to the given descriptor.
   xvfb_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                      QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-  if (!xvfb_.waitForStarted(10000)) return false;
-  if (!WaitFor([this] { return xvfb_.canReadLine() || (xvfb_.waitForReadyRead(100) && xvfb_.canReadLine()); },
-               20000))
+  if (!xvfb_.waitForStarted(kPatienceMs)) return false;
+  if (!WaitFor([this] { return xvfb_.canReadLine() || (xvfb_.waitForReadyRead(100) && xvfb_.canReadLine()); }))
     return false;
   name_ = QStringLiteral(":") + QString::fromLatin1(xvfb_.readLine()).trimmed();
   const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
@@ -67,8 +66,9 @@ bool VirtualDisplay::start(bool withWindowManager) {
     show(env);
     wm_.setProcessEnvironment(env);
     wm_.start(openbox, {});
-    wm_.waitForStarted(10000);
-    QThread::msleep(500);
+    if (!wm_.waitForStarted(kPatienceMs)) return false;
+    // The window manager has taken over once it announces its desktops.
+    if (!WaitFor([this] { return xdo({QStringLiteral("get_num_desktops")}).toInt() > 0; })) return false;
   }
   return true;
 }
@@ -85,8 +85,26 @@ QString VirtualDisplay::xdo(const QStringList& args) const {
   show(env);
   p.setProcessEnvironment(env);
   p.start(xdotool_, args);
-  p.waitForFinished(15000);
+  p.waitForFinished(kPatienceMs);
   return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+QStringList VirtualDisplay::visibleWindows(qint64 pid) const {
+  return xdo({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"), QString::number(pid)})
+      .split(u'\n', Qt::SkipEmptyParts);
+}
+
+QString VirtualDisplay::waitForNewWindow(qint64 pid, const QStringList& before) const {
+  QString found;
+  WaitFor([&] {
+    for (const QString& w : visibleWindows(pid))
+      if (!before.contains(w)) {
+        found = w;
+        return true;
+      }
+    return false;
+  });
+  return found;
 }
 
 }  // namespace zuvtest

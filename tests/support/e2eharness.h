@@ -2,6 +2,8 @@
 // What the end-to-end tests share: they run the real programs as separate
 // processes on a temporary program folder, wait for what those processes do,
 // and some work their windows on a virtual X display of their own.
+#include "patience.h"
+
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,7 +17,7 @@ namespace zuvtest {
 
 // Waits (bounded) until the condition holds; false when it did not in time.
 template <typename F>
-bool WaitFor(F&& condition, int ms) {
+bool WaitFor(F&& condition, int ms = kPatienceMs) {
   QDeadlineTimer deadline(ms);
   while (!condition()) {
     if (deadline.hasExpired()) return false;
@@ -54,6 +56,12 @@ class VirtualDisplay {
   void show(QProcessEnvironment& env) const;
   // Runs xdotool on the display; its output, trimmed.
   QString xdo(const QStringList& args) const;
+  // The windows of a process that are on the screen (their ids, in the order
+  // xdotool lists them).
+  QStringList visibleWindows(qint64 pid) const;
+  // Waits until a window of the process is on the screen that was not among
+  // 'before' (a menu that opened, a dialog); its id, "" when none came.
+  QString waitForNewWindow(qint64 pid, const QStringList& before) const;
 
  private:
   QProcess xvfb_;

@@ -1,10 +1,7 @@
 #include "httptestserver.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <QTcpSocket>
-#include <QThread>
 #include <QTimer>
 
 namespace zuvtest {
@@ -15,8 +12,13 @@ HttpTestServer::HttpTestServer() {
 }
 
 HttpTestServer::~HttpTestServer() {
-  for (auto& s : stalled_)
-    if (s) s->abort();
+  // Connections still open go with the server, after the members they would
+  // report to (a connection that ends removes itself from pending_): they
+  // report nothing any more.
+  for (QTcpSocket* s : server_.findChildren<QTcpSocket*>()) {
+    s->disconnect(this);
+    s->abort();
+  }
 }
 
 QString HttpTestServer::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(port()); }
@@ -86,14 +88,12 @@ void HttpTestServer::answer(QTcpSocket* socket, const Response& r) {
   socket->write(head);
   if (r.dripMs > 0) {
     socket->flush();
-    stalled_.append(QPointer<QTcpSocket>(socket));
     drip(QPointer<QTcpSocket>(socket), r.body, r.dripMs);
     return;
   }
   if (r.stallAfter >= 0) {
     socket->write(r.body.left(r.stallAfter));
     socket->flush();
-    stalled_.append(QPointer<QTcpSocket>(socket));
     return;
   }
   socket->write(r.body);
@@ -113,14 +113,6 @@ void HttpTestServer::drip(QPointer<QTcpSocket> socket, QByteArray rest, int ms) 
   });
 }
 
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
-  QDeadlineTimer deadline(timeoutMs);
-  while (!condition()) {
-    if (deadline.hasExpired()) return condition();
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    QThread::msleep(1);
-  }
-  return true;
-}
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) { return EventsUntil(condition, timeoutMs); }
 
 }  // namespace zuvtest

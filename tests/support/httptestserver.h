@@ -3,6 +3,8 @@
 // requests by path from responses the test sets up, records every request,
 // and can hold an answer back, stall in the middle of a body or close the
 // connection without a length.
+#include "patience.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -72,12 +74,11 @@ class HttpTestServer : public QObject {
   QHash<QString, std::deque<Response>> queued_;
   QHash<QTcpSocket*, QByteArray> pending_;
   QList<QPair<QPointer<QTcpSocket>, Response>> held_;
-  QList<QPointer<QTcpSocket>> stalled_;
   void drip(QPointer<QTcpSocket> socket, QByteArray rest, int ms);
 };
 
 // Runs the event loop until the condition holds or the time is up; returns
 // the condition's last value.
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 10000);
+bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = kPatienceMs);
 
 }  // namespace zuvtest

@@ -76,18 +76,22 @@ QString ExtensionLockPath(const QString& pluginsFolder) {
   return pluginsFolder + u'/' + QLatin1String(kExtensionLockFile);
 }
 
-bool ReleaseExtensionLock(const QString& pluginsFolder, QString* error, int attempts) {
+bool ReleaseExtensionLock(const QString& pluginsFolder, QString* error, int attempts,
+                          const std::function<void()>& pause) {
   const QString path = ExtensionLockPath(pluginsFolder);
   QString reason;
   for (int attempt = 0; attempt < qMax(attempts, 1); ++attempt) {
+    if (attempt > 0) {
+      // Another program may hold it for a moment.
+      if (pause) pause();
+      else QThread::msleep(kLockRetryPauseMs);
+    }
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink()) return true;
     QFile f(path);
     if (f.remove()) return true;
     reason = f.errorString();
     if (info.isDir()) reason = QStringLiteral("It is a folder.");
-    // Another program may hold it for a moment.
-    QThread::msleep(10);
   }
   if (error) *error = reason;
   return false;

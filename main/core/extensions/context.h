@@ -2,6 +2,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <functional>
+
 namespace zuv {
 
 class ActiveWindow;
@@ -36,10 +38,12 @@ bool AppendItemTag(const QString& path, QByteArrayView tag);
 
 // ReleaseExtensionLock: makes sure PLUGINS/extlock.tmp does not exist. A
 // delete that fails is tried again, a bounded number of times with a short
-// pause between tries; then false comes back with the reason.
+// pause between tries (kLockRetryPauseMs; 'pause', when given, is called
+// instead); then false comes back with the reason.
 inline constexpr int kLockReleaseAttempts = 20;
+inline constexpr int kLockRetryPauseMs = 10;
 bool ReleaseExtensionLock(const QString& pluginsFolder, QString* error = nullptr,
-                          int attempts = kLockReleaseAttempts);
+                          int attempts = kLockReleaseAttempts, const std::function<void()>& pause = {});
 QString ExtensionLockPath(const QString& pluginsFolder);
 
 }  // namespace zuv

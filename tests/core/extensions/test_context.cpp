@@ -5,8 +5,8 @@
 #include "extensions/context.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -123,12 +123,21 @@ TEST(ExtensionLock, ReleaseRemovesTheLockOrSaysWhyNot) {
   zuvtest::WriteFile(ExtensionLockPath(plugins), "");
   EXPECT_TRUE(ReleaseExtensionLock(plugins));
   EXPECT_FALSE(QFile::exists(ExtensionLockPath(plugins)));
-  // A lock that cannot be deleted: the retries end, quickly, with a reason.
+  // A lock that cannot be deleted: the retries end, quickly (a bounded
+  // number of short pauses), with a reason.
   QDir().mkpath(ExtensionLockPath(plugins) + QStringLiteral("/inside"));
-  QElapsedTimer t;
-  t.start();
+  int pauses = 0;
   QString error;
-  EXPECT_FALSE(ReleaseExtensionLock(plugins, &error));
-  EXPECT_LT(t.elapsed(), 2000);
+  EXPECT_FALSE(ReleaseExtensionLock(plugins, &error, kLockReleaseAttempts, [&] { ++pauses; }));
+  EXPECT_EQ(pauses, kLockReleaseAttempts - 1);
+  EXPECT_LE(pauses * kLockRetryPauseMs, 1000);
   EXPECT_FALSE(error.isEmpty());
+  // A lock that another program lets go of during the pauses is released.
+  pauses = 0;
+  error.clear();
+  EXPECT_TRUE(ReleaseExtensionLock(plugins, &error, kLockReleaseAttempts, [&] {
+    if (++pauses == 3) QDir(ExtensionLockPath(plugins)).removeRecursively();
+  }));
+  EXPECT_EQ(pauses, 3);
+  EXPECT_FALSE(QFileInfo::exists(ExtensionLockPath(plugins)));
 }

@@ -67,6 +67,8 @@ class ExtensionRunner : public QObject {
   bool busy() const { return busy_; }
   // Extensions still running after their wait (their calls may follow).
   int runningCount() const;
+  // How the last wait ended.
+  WaitEnd lastWaitEnd() const { return lastEnd_; }
   // The wait window of the current wait, for tests and screenshots.
   PlugRun* waitWindow() const { return waitWindow_; }
   // Called right after the wait window is shown (tests close it).
