@@ -3,13 +3,17 @@
 #include "catalog/entryreader.h"
 #include "program/core.h"
 #include "text/text.h"
+#include "plainlines.h"
+#include "search/lineblocks.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace zuv;
 
@@ -70,6 +74,95 @@ TEST(LineReading, PositionsAcrossBlockBoundaries) {
   EXPECT_EQ(lines[1], "next");
   EXPECT_EQ(pos[0], 1 << 20 | 1);
   EXPECT_EQ(pos[1], data.size());
+}
+
+// Every reader of lines against the plain reference splitter, over every
+// kind of line end, empty lines, NUL bytes and no final line end: lines,
+// their positions and where the next ones start. The block reader of the
+// search runs at block sizes from one byte up.
+TEST(LineReading, EveryReaderSplitsAsThePlainReference) {
+  zuvtest::CoreFixture fx;
+  const QString file = fx.path("lines.txt");
+  for (const QByteArray& d : zuvtest::LineEndSamples(60)) {
+    SCOPED_TRACE(zuvtest::Shown(d));
+    zuvtest::WriteFile(file, d);
+    std::vector<zuvtest::PlainLine> expected = zuvtest::PlainLines(d);
+    const auto plain = [](QByteArrayView l, qint64 at, qint64 next) {
+      return zuvtest::PlainLine{l.toByteArray(), at, l.size(), next};
+    };
+    {
+      QBuffer b;
+      b.setData(d);
+      b.open(QIODevice::ReadOnly);
+      LineReader r(&b);
+      std::vector<zuvtest::PlainLine> got;
+      QByteArray line;
+      qint64 at = 0;
+      while (r.readLine(line)) {
+        got.push_back(plain(line, at, r.pos()));
+        at = r.pos();
+      }
+      EXPECT_EQ(got, expected) << "LineReader";
+    }
+    {
+      std::vector<zuvtest::PlainLine> got;
+      const qsizetype end = ForEachLine(d, 0, [&](QByteArrayView l, qsizetype at) {
+        got.push_back(plain(l, at, 0));
+        return true;
+      });
+      std::vector<zuvtest::PlainLine> want = expected;
+      for (auto& l : want) l.next = 0;
+      EXPECT_EQ(got, want) << "ForEachLine";
+      EXPECT_EQ(end, d.size());
+    }
+    {
+      std::vector<zuvtest::PlainLine> got;
+      EXPECT_TRUE(ForEachFileLine(file, 0, [&](QByteArrayView l, qint64 at) {
+        got.push_back(plain(l, at, 0));
+        return true;
+      }));
+      std::vector<zuvtest::PlainLine> want = expected;
+      for (auto& l : want) l.next = 0;
+      EXPECT_EQ(got, want) << "ForEachFileLine";
+    }
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      for (const zuvtest::PlainLine& l : expected) {
+        QByteArray line;
+        qint64 next = -1;
+        EXPECT_TRUE(ReadLineAt(f, l.at, line, &next));
+        EXPECT_EQ(plain(line, l.at, next), l) << "ReadLineAt";
+      }
+    }
+    // Regions of whole lines: one after the other, each ending where a line
+    // ends, their lines those of the reference.
+    std::vector<qint64> lineStarts{0};
+    QList<QByteArray> lines;
+    for (const zuvtest::PlainLine& l : expected) {
+      lineStarts.push_back(l.next);
+      lines.append(l.bytes);
+    }
+    for (qint64 block : {1, 2, 3, 5, 8, 4096}) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      QList<QByteArray> got;
+      qint64 next = 0;
+      bool wholeLines = true;
+      EXPECT_TRUE(lineblocks::ForEachLineBlock(f, 0, [&](const char* b, const char* e, qint64 at) {
+        next = at == next ? at + (e - b) : -1;
+        wholeLines = wholeLines && std::count(lineStarts.begin(), lineStarts.end(), next) == 1;
+        lineblocks::ForEachLineIn(b, e, [&](QByteArrayView l) {
+          got.append(l.toByteArray());
+          return true;
+        });
+        return true;
+      }, nullptr, nullptr, block));
+      EXPECT_TRUE(wholeLines) << "ForEachLineBlock, block " << block;
+      EXPECT_EQ(next, d.size()) << "ForEachLineBlock, block " << block;
+      EXPECT_EQ(got, lines) << "ForEachLineBlock, block " << block;
+    }
+  }
 }
 
 TEST(TextDecoding, Utf8WithWindows1252Fallback) {
