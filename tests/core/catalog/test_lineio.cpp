@@ -1,6 +1,7 @@
 #include "catalog/lineio.h"
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
+#include "files/linesplitter.h"
 #include "program/core.h"
 #include "text/text.h"
 #include "plainlines.h"
@@ -10,7 +11,6 @@
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -186,8 +186,10 @@ TEST(AtomicWrites, FailureLeavesTargetIntact) {
 
 // A single huge line (a tag or a hand-edited catalog gone wrong) is read in
 // one pass by every reader: a reader that searched the whole line again for
-// each block it read needed seconds for 16 MiB and minutes for more. The
-// bound is generous; a pass over 24 MiB takes a fraction of it.
+// each block it read needed seconds for 16 MiB and minutes for more. Counted,
+// not timed: each reader goes through the line splitter, which reads every
+// byte of the file once (the duplicate check twice: its index, then the old
+// line to compare) and searches each byte it read once for a line end.
 TEST(LineReading, AVeryLongLineIsReadInOnePass) {
   zuvtest::CoreFixture fx;
   fx.core->options.PUBCASEMODE = 0;
@@ -199,15 +201,10 @@ TEST(LineReading, AVeryLongLineIsReadInOnePass) {
   const QString p = fx.write("Document 1.tmp", cat);
   const qint64 at = cat.size() - longEntry.size() - 2;
 
-  const auto cpuMs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-  };
-  const qint64 kBoundMs = 5000;
   struct Reader {
     const char* name;
     std::function<bool()> read;
+    int passes;  // over the file
   } readers[] = {
       {"LineReader", [&] {
          QFile f(p);
@@ -217,20 +214,23 @@ TEST(LineReading, AVeryLongLineIsReadInOnePass) {
          while (r.readLine(l))
            if (l.size() > longest.size()) longest = l;
          return longest == longEntry;
-       }},
+       },
+       1},
       {"ForEachFileLine", [&] {
          qsizetype longest = 0;
          return ForEachFileLine(p, 0, [&](QByteArrayView l, qint64) {
                   longest = std::max(longest, l.size());
                   return true;
                 }) && longest == longEntry.size();
-       }},
+       },
+       1},
       {"ReadLineAt", [&] {
          QFile f(p);
          QByteArray l;
          qint64 next = 0;
          return f.open(QIODevice::ReadOnly) && ReadLineAt(f, at, l, &next) && l == longEntry && next == cat.size();
-       }},
+       },
+       1},
       {"duplicate check", [&] {
          // The same entry again: the old line is read and compared.
          EntryValues v;
@@ -241,11 +241,16 @@ TEST(LineReading, AVeryLongLineIsReadInOnePass) {
          fx.core->DuplicateMode = "keepall";
          QString skip = "no";
          return AddEntry(*fx.core, p, v, skip) == AddResult::Dropped;
-       }},
+       },
+       2},
   };
   for (const Reader& r : readers) {
-    const qint64 start = cpuMs();
+    const LineSplitterTotals before = SplitterTotals();
     EXPECT_TRUE(r.read()) << r.name;
-    EXPECT_LT(cpuMs() - start, kBoundMs) << r.name;
+    const qint64 read = SplitterTotals().read - before.read;
+    const qint64 searched = SplitterTotals().searched - before.searched;
+    EXPECT_GE(read, longEntry.size()) << r.name << ": the line was not read through the splitter";
+    EXPECT_LE(read, r.passes * cat.size()) << r.name;
+    EXPECT_LE(searched, read) << r.name;
   }
 }
