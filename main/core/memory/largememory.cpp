@@ -40,6 +40,31 @@ void* MapAligned(std::size_t length) {
   return reinterpret_cast<void*>(aligned);
 }
 
+// A mapped block of 'from' bytes made 'to' long (both multiples of
+// kHugePage), its bytes kept; it may move. Null when that fails (the block
+// stays as it was).
+void* Remap(void* p, std::size_t from, std::size_t to) {
+#if defined(__SANITIZE_THREAD__)
+  // The thread checker does not see mremap move memory: whoever gets the old
+  // place next would seem to race with its last owner. A new mapping and a
+  // copy instead, which it sees.
+  void* m = nullptr;
+  try {
+    m = MapAligned(to);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+  std::memcpy(m, p, std::min(from, to));
+  ::munmap(p, from);
+  return m;
+#else
+  void* m = ::mremap(p, from, to, MREMAP_MAYMOVE);
+  if (m == MAP_FAILED) return nullptr;
+  ::madvise(m, to, MADV_HUGEPAGE);
+  return m;
+#endif
+}
+
 // The freed blocks, oldest first, at most kKeepBudget in all.
 class Keeper {
  public:
@@ -74,12 +99,8 @@ class Keeper {
       blocks_.erase(best);
     }
     if (got.second < length) {
-      void* m = ::mremap(got.first, got.second, length, MREMAP_MAYMOVE);
-      if (m == MAP_FAILED) {
-        ::munmap(got.first, got.second);
-        return nullptr;
-      }
-      ::madvise(m, length, MADV_HUGEPAGE);
+      void* m = Remap(got.first, got.second, length);
+      if (!m) ::munmap(got.first, got.second);
       return m;
     }
     return got.first;  // exactly as long
@@ -174,9 +195,8 @@ void* ResizeLarge(void* p, std::size_t oldBytes, std::size_t newBytes) {
     const std::size_t from = RoundUp(oldBytes), to = RoundUp(newBytes);
     if (from == to) return p;
     // The pages already touched stay; only the new ones are fresh.
-    void* m = ::mremap(p, from, to, MREMAP_MAYMOVE);
-    if (m == MAP_FAILED) throw std::bad_alloc();
-    ::madvise(m, to, MADV_HUGEPAGE);
+    void* m = Remap(p, from, to);
+    if (!m) throw std::bad_alloc();
     return m;
   }
 #endif
