@@ -46,9 +46,9 @@ print(bs.summary("merge 500,000 into 500,000", bs.pairs(bs.named(load("bench_mer
 per_mb = []
 for mb in (16, 32, 64):
     ps = bs.pairs(bs.named(load("bench_merge"), f"BM_ImportCatalogWithALongLine/{mb}"))
-    print(bs.summary(f"merge of a catalog holding a {mb} MB line", ps, "cat a b > c", "linear in the line"))
+    print(bs.summary(f"merge of a catalog holding a {mb} MB line", ps, "cat a b > c"))
     if ps:
         per_mb.append(f"{mb} MB: {statistics.median(p[0] for p in ps) / mb:.2f}")
-print("  ours per MB of the line (median ms): " + ", ".join(per_mb))
+print("  ours per MB of the line, median ms (linear: about the same for each): " + ", ".join(per_mb))
 print(f"load average: {sys.argv[3]} before, {bs.loadavg()} after")
 PY
