@@ -4,6 +4,7 @@
 #   building the duplicate check's index of it
 #   AddEntry with the duplicate check, 100,000 into 1M                       (goal: under 10 s)
 #   merging two 500,000-entry catalogs                      vs  cat a b > c  (goal: median within 3x)
+#   merging a catalog holding one line of 16, 32 and 64 MB  vs  cat a b > c  (goal: time linear in the line)
 # usage: bench/run_core_bench.sh [build-folder] [pairs]   (a Release or RelWithDebInfo build)
 # The catalogs are generated once into $ZUV_BENCH_DIR (default /tmp/zuv-bench).
 # The minimum and the median of the pairs are printed with the load average.
@@ -24,10 +25,10 @@ run() {  # binary, filter, repetitions
 }
 run bench_readentries 'BM_ReadAllEntryLines/|BM_BuildEntryIndex' "$reps"
 run bench_addentry 'BM_AddEntry100kInto1M' 3
-run bench_merge 'BM_ImportCatalog500kInto500k' "$reps"
+run bench_merge 'BM_ImportCatalog500kInto500k|BM_ImportCatalogWithALongLine' "$reps"
 
 python3 - "$out" "$(bench_dir)" "$before" <<'PY'
-import os, sys
+import os, statistics, sys
 sys.path.insert(0, sys.argv[2])
 import benchstats as bs
 load = lambda name: bs.load(os.path.join(sys.argv[1], name + ".json"))
@@ -42,5 +43,12 @@ print(bs.single("AddEntry with duplicate check, 100,000 into 1,000,000",
                 "< 10000 ms"))
 print(bs.summary("merge 500,000 into 500,000", bs.pairs(bs.named(load("bench_merge"), "BM_ImportCatalog500kInto500k")),
                  "cat a b > c", "<= 3x"))
+per_mb = []
+for mb in (16, 32, 64):
+    ps = bs.pairs(bs.named(load("bench_merge"), f"BM_ImportCatalogWithALongLine/{mb}"))
+    print(bs.summary(f"merge of a catalog holding a {mb} MB line", ps, "cat a b > c"))
+    if ps:
+        per_mb.append(f"{mb} MB: {statistics.median(p[0] for p in ps) / mb:.2f}")
+print("  ours per MB of the line, median ms (linear: about the same for each): " + ", ".join(per_mb))
 print(f"load average: {sys.argv[3]} before, {bs.loadavg()} after")
 PY

@@ -90,6 +90,16 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     folder_of(${targets} to to_rank)
+    # Inside the core, the file routines every domain uses (the line
+    # splitter, the atomic writer) stand below all of them: they take
+    # nothing of the core but the thread pool and the memory keeper.
+    string(FIND "${source}" "main/core/files/" in_files)
+    if(in_files EQUAL 0 AND to STREQUAL "main/core")
+      if(NOT targets MATCHES "^main/core/(files|memory|parallel)/")
+        message(SEND_ERROR "${source} (main/core/files) includes ${targets}, which stands above it")
+        math(EXPR problems "${problems} + 1")
+      endif()
+    endif()
     if(to STREQUAL "" OR to STREQUAL from)
       continue()
     endif()

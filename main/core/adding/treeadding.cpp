@@ -4,6 +4,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "program/core.h"
 #include "program/prompter.h"
 #include "text/text.h"
@@ -58,16 +59,6 @@ bool allCrLf(QByteArrayView text) {
   return lines > 0 && p == end && std::count(text.begin(), text.end(), '\r') == lines;
 }
 
-// The position just past the last whole line of a block that more bytes
-// follow: after its last terminator, except that a CR at the very end may be
-// the first half of a CR LF. 0 when no line ends in it.
-qsizetype wholeLines(const QByteArray& block) {
-  qsizetype t = std::max(block.lastIndexOf('\n'), block.lastIndexOf('\r'));
-  if (t >= 0 && t == block.size() - 1 && block[t] == '\r')
-    t = t == 0 ? -1 : std::max(block.lastIndexOf('\n', t - 1), block.lastIndexOf('\r', t - 1));
-  return t + 1;
-}
-
 // Copies the rest of a file, from a byte offset on, line by line with CR LF
 // after every line (CR LF, LF and CR all end a line), leaving out the lines
 // listed in 'skip' (byte offset -> the line as it must still stand there).
@@ -78,39 +69,31 @@ bool copyLines(QFile& in, qint64 from, CatalogRewriter& out, const QMap<qint64, 
     *error = in.errorString();
     return false;
   }
-  constexpr qint64 kBlock = 4 << 20;
+  constexpr qsizetype kBlock = 4 << 20;
   auto nextSkip = skip.lowerBound(from);
-  QByteArray block;
-  qint64 blockAt = from;  // the file offset of block[0]
-  for (;;) {
-    const QByteArray more = in.read(kBlock);
-    if (more.isEmpty() && in.error() != QFileDevice::NoError) {
-      *error = in.errorString();
-      return false;
-    }
-    const bool eof = more.isEmpty();
-    block += more;
-    if (block.isEmpty()) return true;
-    const qsizetype cut = eof ? block.size() : wholeLines(block);
-    if (cut == 0) continue;  // a line longer than a block: read on
-    const QByteArrayView whole(block.constData(), cut);
-    const bool skipHere = nextSkip != skip.cend() && nextSkip.key() < blockAt + cut;
+  LineSplitter lines([&in](qint64, char* into, qint64 n) { return in.read(into, n); }, from, kBlock);
+  LineRun run;
+  while (lines.nextRun(run)) {
+    const QByteArrayView whole = run.bytes();
+    const bool skipHere = nextSkip != skip.cend() && nextSkip.key() < run.next;
     if (!skipHere && allCrLf(whole)) {
       // writeEntryLine adds the last CR LF itself.
       out.writeEntryLine(whole.chopped(2));
     } else {
       ForEachLine(whole, 0, [&](QByteArrayView line, qsizetype at) {
-        const qint64 pos = blockAt + at;
+        const qint64 pos = run.at + at;
         while (nextSkip != skip.cend() && nextSkip.key() < pos) ++nextSkip;
         if (nextSkip != skip.cend() && nextSkip.key() == pos && line == nextSkip.value()) return true;
         out.writeEntryLine(line);
         return true;
       });
     }
-    block.remove(0, cut);
-    blockAt += cut;
-    if (eof) return true;
   }
+  if (lines.failed()) {
+    *error = in.errorString();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

@@ -8,8 +8,8 @@
 #include "memory/largememory.h"
 #include "catalog/linepipeline.h"
 #include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "settings/options.h"
-#include "text/lineends.h"
 #include "text/text.h"
 
 #include <QDateTime>
@@ -49,93 +49,34 @@ constexpr qint64 kSortBlock = 256 << 10;
 // a small one costs fewer first touches of fresh memory than the data copied.
 constexpr qint64 kStreamBlock = 256 << 10;
 
-// A byte buffer that is not cleared first: every byte is read into before use.
-class RawBuffer {
- public:
-  explicit RawBuffer(size_t n) : data_(new char[n]), size_(n) {}
-  char* data() { return data_.get(); }
-  size_t size() const { return size_; }
-  void grow(size_t n) {
-    std::unique_ptr<char[]> bigger(new char[n]);
-    std::memcpy(bigger.get(), data_.get(), size_);
-    data_ = std::move(bigger);
-    size_ = n;
-  }
-
- private:
-  std::unique_ptr<char[]> data_;
-  size_t size_;
-};
-
-// Splits [start, end) of a source into lines, block by block through one
-// buffer: CR LF, LF and a lone CR end a line. f(line, position) returns
-// false to stop. read(pos, into, n) returns the bytes read (0 at the end).
-// A line longer than kMaxLineBytes is handed over cut to that length and the
-// rest of it is skipped unread into memory; *longLines counts such lines.
-// 'reuse' is a buffer to read through (a reader of several slices keeps
-// one), else one of its own is made.
+// Splits [start, end) of a source into lines (files/linesplitter.h) and
+// calls f(line, position) for each; f returns false to stop. read(pos, into,
+// n) returns the bytes read (0 at the end, -1 when reading failed). A line
+// longer than kMaxLineBytes is handed over cut to that length, and the rest
+// of it is not held in memory; *longLines counts such lines. 'reuse' is a
+// buffer to read through (a reader of several slices keeps one).
 template <typename Read, typename F>
 bool StreamLines(Read&& read, qint64 start, qint64 end, F&& f, qint64* longLines = nullptr,
-                 RawBuffer* reuse = nullptr) {
-  std::optional<RawBuffer> own;
-  if (!reuse) own.emplace(size_t(std::min<qint64>(kStreamBlock, std::max<qint64>(end - start, 1))));
-  RawBuffer& buf = reuse ? *reuse : *own;
-  qint64 base = start;  // file position of buf[0]
-  qint64 have = 0;
-  bool eof = false;
-  bool skipping = false;  // inside the rest of a line that was cut
-  while (!eof || have > 0) {
-    if (!eof) {
-      if (have == qint64(buf.size())) buf.grow(buf.size() * 2);  // a line longer than the buffer
-      const qint64 want = std::min<qint64>(qint64(buf.size()) - have, end - (base + have));
-      const qint64 n = want > 0 ? read(base + have, buf.data() + have, want) : 0;
-      if (n < 0) return false;
-      if (n == 0) eof = true;
-      have += n;
-    }
-    const char* b = buf.data();
-    qint64 p = 0;
-    while (p < have) {
-      const qint64 stop = FindLineEnd(b + p, b + have) - b;
-      qint64 next;
-      if (stop == have) {
-        if (!eof) {
-          if (skipping) {
-            p = have;  // more of the cut line: dropped
-          } else if (p == 0 && have >= kMaxLineBytes) {
-            if (longLines) ++*longLines;
-            if (!f(QByteArrayView(b, kMaxLineBytes), base)) return true;
-            skipping = true;
-            p = have;
-          }
-          break;  // the rest of the line is in the next block
-        }
-        next = have;
-      } else if (b[stop] == '\r') {
-        // A CR at the end of the block may be the first half of CR LF.
-        if (stop + 1 == have && !eof) {
-          if (skipping) p = stop;
-          break;
-        }
-        next = (stop + 1 < have && b[stop + 1] == '\n') ? stop + 2 : stop + 1;
-      } else {
-        next = stop + 1;
-      }
-      if (skipping) {
-        skipping = false;
-      } else if (stop - p > kMaxLineBytes) {
-        if (longLines) ++*longLines;
-        if (!f(QByteArrayView(b + p, kMaxLineBytes), base + p)) return true;
-      } else if (!f(QByteArrayView(b + p, stop - p), base + p)) {
-        return true;
-      }
-      p = next;
-    }
-    std::memmove(buf.data(), buf.data() + p, size_t(have - p));
-    base += p;
-    have -= p;
+                 LineBuffer* reuse = nullptr) {
+  LineSplitter lines([&read, end](qint64 pos, char* into, qint64 n) { return read(pos, into, std::min(n, end - pos)); },
+                     start, qsizetype(std::min<qint64>(kStreamBlock, std::max<qint64>(end - start, 1))),
+                     kMaxLineBytes, reuse);
+  SplitLine line;
+  while (lines.next(line)) {
+    if (line.cut() && longLines) ++*longLines;
+    if (!f(line.bytes, line.at)) return true;
   }
-  return true;
+  return !lines.failed();
+}
+
+// Where the line after the one that holds byte 'from' begins (or 'end').
+// Only where that line ends matters: none of it is kept.
+template <typename Read>
+qint64 NextLineStart(Read&& read, qint64 from, qint64 end) {
+  LineSplitter lines([&read, end](qint64 pos, char* into, qint64 n) { return read(pos, into, std::min(n, end - pos)); },
+                     from, 4096, /*cap=*/0);
+  SplitLine line;
+  return lines.next(line) ? line.next : end;
 }
 
 }  // namespace
@@ -434,11 +375,7 @@ bool CatalogSnapshot::readHead(QString* error) {
     // Past the empty line (with its terminator), or where the entry lines or
     // the end of the file cut the section short.
     qint64 after = endPos;
-    if (closed) {
-      char t[2] = {0, 0};
-      const qint64 n = readAt(endPos, t, 2);
-      after = endPos + ((n >= 1 && t[0] == '\r') ? ((n == 2 && t[1] == '\n') ? 2 : 1) : 1);
-    }
+    if (closed) after = NextLineStart(read, endPos, size_);
     if (!keep(after)) return failed();
     sectionEnd = after + 1;
     // The records, as views into the kept bytes; room for all of them made
@@ -499,28 +436,6 @@ struct SliceIndex {
   int error = 0;
 };
 
-// Where the line after the one that holds byte 'from' begins (or 'end').
-template <typename Read>
-qint64 NextLineStart(Read&& read, qint64 from, qint64 end) {
-  char buf[4096];
-  qint64 pos = from;
-  while (pos < end) {
-    const qint64 n = read(pos, buf, std::min<qint64>(sizeof buf, end - pos));
-    if (n <= 0) return end;
-    const char* stop = FindLineEnd(buf, buf + n);
-    if (stop < buf + n) {
-      qint64 after = pos + (stop - buf) + 1;
-      if (*stop == '\r' && after < end) {
-        char c = 0;
-        if (read(after, &c, 1) == 1 && c == '\n') ++after;
-      }
-      return after;
-    }
-    pos += n;
-  }
-  return end;
-}
-
 }  // namespace
 
 bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const std::function<void()>& meanwhile) {
@@ -542,7 +457,7 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const std::func
   cuts.push_back(size_);
   const size_t slices = cuts.size() - 1;
   std::vector<SliceIndex> parts(slices);
-  auto work = [&](size_t k, RawBuffer& buffer) {
+  auto work = [&](size_t k, LineBuffer& buffer) {
     SliceIndex& r = parts[k];
     r.entries.reserve(size_t((cuts[k + 1] - cuts[k]) / 150 + 16));
     QHash<FolderKey, quint32> local;
@@ -569,7 +484,7 @@ bool CatalogSnapshot::indexEntries(qint64 first, QString* error, const std::func
   };
   std::atomic<size_t> next{0};
   auto worker = [&] {
-    RawBuffer buffer(size_t(std::min<qint64>(kStreamBlock, std::max<qint64>(length, 1))));
+    LineBuffer buffer;
     for (size_t k = next++; k < slices; k = next++) work(k, buffer);
   };
   {

@@ -1,5 +1,7 @@
 #include "catalog/entryreader.h"
 
+#include "files/linesplitter.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -68,7 +70,7 @@ bool LocateEntrySection(QByteArrayView catalog, qint64* start, QString* error) {
 
 bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool(QByteArrayView, qint64)>& f,
                      QString* error) {
-  constexpr qsizetype kBlock = 1 << 20;  // stays in the cache while it is scanned
+  constexpr qint64 kBlock = 1 << 20;  // stays in the cache while it is searched
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly) || !file.seek(start)) {
     if (error) *error = file.errorString();
@@ -77,93 +79,30 @@ bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool
   ::posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
   // Small files get a small buffer: they are read often (scratch catalogs).
   const qsizetype block = qsizetype(std::clamp<qint64>(file.size() - start + 1, 4096, kBlock));
-  QByteArray buf(block, Qt::Uninitialized);
-  qint64 bufStart = start;  // file offset of buf[0]
-  qsizetype have = 0;
-  qsizetype scanned = 0;  // bytes of an unfinished line already searched for its end
-  bool eof = false;
-  for (;;) {
-    if (buf.size() - have < block) buf.resize(std::max<qsizetype>(have + block, buf.size() * 2));
-    const qint64 got = file.read(buf.data() + have, block);
-    if (got < 0) {
-      if (error) *error = file.errorString();
-      return false;
-    }
-    eof = got == 0;
-    have += qsizetype(got);
-    const char* base = buf.constData();
-    qsizetype p = 0;
-    while (p < have) {
-      // A long line spans blocks: what was searched before is not searched again.
-      const qsizetype from = p + scanned;
-      scanned = 0;
-      const char* lf = static_cast<const char*>(std::memchr(base + from, '\n', size_t(have - from)));
-      qsizetype end = lf ? lf - base : have;
-      const char* cr = static_cast<const char*>(std::memchr(base + from, '\r', size_t(end - from)));
-      qsizetype next;
-      if (cr) {
-        const qsizetype c = cr - base;
-        if (c + 1 < have) {
-          next = base[c + 1] == '\n' ? c + 2 : c + 1;
-        } else if (eof) {
-          next = c + 1;
-        } else {
-          scanned = c - p;  // a CR at the end of the block: its LF may follow
-          break;
-        }
-        end = c;
-      } else if (lf) {
-        next = end + 1;
-      } else if (eof) {
-        next = have;
-      } else {
-        scanned = have - p;  // the rest of this line is in the next block
-        break;
-      }
-      if (!f(QByteArrayView(base + p, end - p), bufStart + p)) return true;
-      p = next;
-    }
-    if (eof) return true;
-    std::memmove(buf.data(), buf.constData() + p, size_t(have - p));
-    bufStart += p;
-    have -= p;
+  LineSplitter lines([&file](qint64, char* into, qint64 n) { return file.read(into, n); }, start, block);
+  SplitLine line;
+  while (lines.next(line))
+    if (!f(line.bytes, line.at)) return true;
+  if (lines.failed()) {
+    if (error) *error = file.errorString();
+    return false;
   }
+  return true;
 }
 
 bool ReadLineAt(QFile& file, qint64 at, QByteArray& line, qint64* next) {
   line.clear();
   if (at < 0 || at > file.size() || !file.seek(at)) return false;
-  // Only the bytes read last are searched, and the reads grow, so a line of
-  // any length costs one pass.
-  qint64 chunk = 4096;
-  QByteArray buf;
-  qsizetype searched = 0;
-  for (;;) {
-    const qsizetype old = buf.size();
-    buf.resize(old + qsizetype(chunk));
-    const qint64 got = file.read(buf.data() + old, chunk);
-    if (got < 0) return false;
-    buf.resize(old + qsizetype(got));
-    const bool eof = got < chunk;
-    const char* base = buf.constData();
-    const qsizetype n = buf.size();
-    qsizetype i = searched;
-    while (i < n && base[i] != '\n' && base[i] != '\r') ++i;
-    if (i < n && base[i] == '\r' && i + 1 == n && !eof) {
-      // A CR at the end of what was read: its LF may follow.
-      searched = i;
-    } else if (i < n || eof) {
-      qsizetype after = i;
-      if (i < n) after = (base[i] == '\r' && i + 1 < n && base[i + 1] == '\n') ? i + 2 : i + 1;
-      buf.truncate(i);
-      line = std::move(buf);
-      if (next) *next = at + after;
-      return true;
-    } else {
-      searched = n;
-    }
-    chunk = std::min<qint64>(chunk * 2, 16 << 20);
+  // Small reads first (most lines are short); a long line makes them grow.
+  LineSplitter lines([&file](qint64, char* into, qint64 n) { return file.read(into, n); }, at, 4096);
+  SplitLine l;
+  if (!lines.next(l)) {
+    if (lines.failed()) return false;
+    l.next = at;  // at the end of the file: an empty line
   }
+  line = l.bytes.toByteArray();
+  if (next) *next = l.next;
+  return true;
 }
 
 bool ReadEntryLines(const QString& path, const std::function<bool(QByteArrayView, qint64)>& f, QString* error) {

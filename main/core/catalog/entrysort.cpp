@@ -6,7 +6,7 @@
 #include "parallel/threadpool.h"
 #include "scanning/contenttypes.h"
 #include "settings/options.h"
-#include "text/lineends.h"
+#include "files/linesplitter.h"
 #include "text/text.h"
 
 #include <QHash>

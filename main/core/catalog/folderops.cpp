@@ -3,7 +3,7 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
-#include "text/lineends.h"
+#include "files/linesplitter.h"
 #include "text/numeric.h"
 #include "text/paths.h"
 #include "text/text.h"

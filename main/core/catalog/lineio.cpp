@@ -26,80 +26,46 @@ constexpr qint64 kBlock = 1 << 20;
 QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
 }
 
+LineReader::~LineReader() = default;
+
+void LineReader::setDevice(QIODevice* device) {
+  dev_ = device;
+  error_ = false;
+  start(0);
+}
+
+void LineReader::start(qint64 offset) {
+  lines_.reset();
+  if (!dev_) return;
+  // Small files (settings, declarations) get a small buffer.
+  qint64 block = kBlock;
+  if (!dev_->isSequential()) block = qBound<qint64>(4096, dev_->size() - offset + 1, kBlock);
+  QIODevice* dev = dev_;
+  lines_ = std::make_unique<LineSplitter>([dev](qint64, char* into, qint64 n) { return dev->read(into, n); }, offset,
+                                          qsizetype(block));
+}
+
 bool LineReader::seek(qint64 offset) {
-  buf_.clear();
-  bufPos_ = 0;
-  eof_ = false;
   if (!dev_ || !dev_->seek(offset)) {
+    lines_.reset();
     error_ = true;
     return false;
   }
-  devPos_ = offset;
+  start(offset);
   return true;
 }
 
-bool LineReader::fill() {
-  if (eof_ || !dev_) return false;
-  if (bufPos_ > 0) {
-    buf_.remove(0, bufPos_);
-    bufPos_ = 0;
-  }
-  const qsizetype old = buf_.size();
-  // Small files (settings, declarations) get a small buffer.
-  qint64 block = kBlock;
-  if (!dev_->isSequential()) block = qBound<qint64>(4096, dev_->size() - devPos_ + 1, kBlock);
-  buf_.resize(old + block);
-  const qint64 got = dev_->read(buf_.data() + old, block);
-  if (got < 0) error_ = true;
-  if (got <= 0) {
-    buf_.resize(old);
-    eof_ = true;
-    return false;
-  }
-  buf_.resize(old + got);
-  devPos_ += got;
-  return true;
-}
+bool LineReader::atEnd() { return !lines_ || lines_->atEnd(); }
 
-bool LineReader::atEnd() {
-  if (bufPos_ < buf_.size()) return false;
-  return !fill();
-}
+qint64 LineReader::pos() const { return lines_ ? lines_->position() : 0; }
+
+bool LineReader::error() const { return error_ || (lines_ && lines_->failed()); }
 
 bool LineReader::readLine(QByteArray& line) {
-  qsizetype scan = bufPos_;  // where the search for a terminator goes on
-  for (;;) {
-    const char* base = buf_.constData();
-    const qsizetype n = buf_.size();
-    qsizetype i = scan;
-    while (i < n && base[i] != '\n' && base[i] != '\r') ++i;
-    if (i < n) {
-      if (base[i] == '\r' && i + 1 == n) {
-        // A CR at the end of the buffer: look at the next byte for its LF.
-        const qsizetype rel = i - bufPos_;
-        if (fill()) {
-          scan = bufPos_ + rel;
-          continue;
-        }
-        i = bufPos_ + rel;
-      }
-      line = QByteArray(buf_.constData() + bufPos_, i - bufPos_);
-      qsizetype next = i + 1;
-      if (buf_[i] == '\r' && next < buf_.size() && buf_[next] == '\n') ++next;
-      bufPos_ = next;
-      return true;
-    }
-    const qsizetype rel = n - bufPos_;
-    if (!fill()) {
-      if (bufPos_ < buf_.size()) {
-        line = QByteArray(buf_.constData() + bufPos_, buf_.size() - bufPos_);
-        bufPos_ = buf_.size();
-        return true;
-      }
-      return false;
-    }
-    scan = bufPos_ + rel;
-  }
+  SplitLine l;
+  if (!lines_ || !lines_->next(l)) return false;
+  line = l.bytes.toByteArray();
+  return true;
 }
 
 bool ReadWholeFile(const QString& path, QByteArray& out, QString* error) {

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QString>
 
+#include "files/linesplitter.h"
+
 #include <functional>
 #include <memory>
 
@@ -11,15 +13,15 @@ struct iovec;
 
 namespace zuv {
 
-// Reads a file line by line on bytes, in large blocks. CR LF, a lone LF and a
-// lone CR all end a line (catalogs edited by hand or moved between systems
-// carry any of them); the terminator is not part of the line. pos() is the
-// byte offset (0-based) just past the last line's terminator.
+// Reads a device line by line (the rules of files/linesplitter.h), in large
+// blocks. pos() is the byte offset (0-based) just past the last line's
+// terminator.
 class LineReader {
  public:
   LineReader() = default;
-  explicit LineReader(QIODevice* device) : dev_(device) {}
-  void setDevice(QIODevice* device) { dev_ = device; buf_.clear(); bufPos_ = 0; eof_ = false; }
+  explicit LineReader(QIODevice* device) { setDevice(device); }
+  ~LineReader();
+  void setDevice(QIODevice* device);
 
   // Positions at a byte offset (0-based) of the device.
   bool seek(qint64 offset);
@@ -27,45 +29,15 @@ class LineReader {
   // terminator is still returned.
   bool readLine(QByteArray& line);
   bool atEnd();
-  qint64 pos() const { return devPos_ - (buf_.size() - bufPos_); }
-  bool error() const { return error_; }
+  qint64 pos() const;
+  bool error() const;
 
  private:
-  bool fill();
+  void start(qint64 offset);
   QIODevice* dev_ = nullptr;
-  QByteArray buf_;
-  qsizetype bufPos_ = 0;
-  qint64 devPos_ = 0;
-  bool eof_ = false;
+  std::unique_ptr<LineSplitter> lines_;
   bool error_ = false;
 };
-
-// Calls f(line, offsetOfLine) for every line of data from 'start' on; f returns
-// false to stop. Same terminator rules as LineReader. Returns the offset just
-// past the last line handled.
-template <typename F>
-qsizetype ForEachLine(QByteArrayView data, qsizetype start, F&& f) {
-  const char* base = data.data();
-  const qsizetype n = data.size();
-  qsizetype p = start;
-  while (p < n) {
-    const char* lf = static_cast<const char*>(memchr(base + p, '\n', size_t(n - p)));
-    qsizetype end = lf ? lf - base : n;
-    // A CR inside the span ends the line early (lone CR or CR LF).
-    const char* cr = static_cast<const char*>(memchr(base + p, '\r', size_t(end - p)));
-    qsizetype next;
-    if (cr) {
-      const qsizetype c = cr - base;
-      next = (c + 1 < n && base[c + 1] == '\n') ? c + 2 : c + 1;
-      end = c;
-    } else {
-      next = lf ? end + 1 : n;
-    }
-    if (!f(QByteArrayView(base + p, end - p), p)) return next;
-    p = next;
-  }
-  return p;
-}
 
 // Whole-file helpers that report failures as text.
 bool ReadWholeFile(const QString& path, QByteArray& out, QString* error = nullptr);

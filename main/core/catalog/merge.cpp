@@ -5,6 +5,7 @@
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
 #include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "text/numeric.h"
 #include "text/text.h"
 
@@ -139,60 +140,37 @@ bool checkHeader(QByteArrayView data, QString* error) {
 // buffer, so the bulk of a catalog is never copied byte by byte here.
 template <typename Keep>
 bool streamLines(const QString& path, qint64 start, BlockWriter& out, Keep&& keep, QString* error) {
-  constexpr qsizetype kRead = 4 << 20;
+  constexpr qint64 kRead = 4 << 20;
   QFile in(path);
   if (!in.open(QIODevice::ReadOnly) || !in.seek(start)) {
     *error = in.errorString();
     return false;
   }
   const qsizetype block = qsizetype(std::clamp<qint64>(in.size() - start + 1, 4096, kRead));
-  QByteArray buf(block, Qt::Uninitialized);
-  qsizetype have = 0;
-  for (;;) {
-    if (buf.size() - have < block) buf.resize(have + block);
-    const qint64 got = in.read(buf.data() + have, block);
-    if (got < 0) {
-      *error = in.errorString();
-      return false;
-    }
-    const bool eof = got == 0;
-    have += qsizetype(got);
-    char* base = buf.data();
-    qsizetype p = 0, run = 0;  // run: start of the pending unbroken run
-    while (p < have) {
-      const char* lf = static_cast<const char*>(std::memchr(base + p, '\n', size_t(have - p)));
-      qsizetype end = lf ? lf - base : have;
-      const char* cr = static_cast<const char*>(std::memchr(base + p, '\r', size_t(end - p)));
-      qsizetype next;
-      bool crlf = false;
-      if (cr) {
-        const qsizetype c = cr - base;
-        if (c + 1 >= have && !eof) break;  // its LF may be in the next block
-        crlf = c + 1 < have && base[c + 1] == '\n';
-        next = crlf ? c + 2 : c + 1;
-        end = c;
-      } else if (lf) {
-        next = end + 1;
-      } else if (eof) {
-        next = have;
-      } else {
-        break;  // the rest of the line is in the next block
-      }
-      if (!keep(base + p, end - p)) {
+  LineSplitter lines([&in](qint64, char* into, qint64 n) { return in.read(into, n); }, start, block);
+  LineRun whole;
+  while (lines.nextRun(whole)) {
+    char* base = whole.begin;
+    qsizetype run = 0;  // start of the pending unbroken run
+    SplitLines(whole.bytes(), 0, [&](const SplitLine& line) {
+      const qsizetype p = qsizetype(line.at), end = p + qsizetype(line.length), next = qsizetype(line.next);
+      if (!keep(base + p, qsizetype(line.length))) {
         out.put(QByteArrayView(base + run, p - run));
         run = next;
-      } else if (!crlf) {
+      } else if (!line.endsCrLf()) {
         out.put(QByteArrayView(base + run, end - run));
         out.put("\r\n");
         run = next;
       }
-      p = next;
-    }
-    out.put(QByteArrayView(base + run, p - run));
-    if (eof) return true;
-    std::memmove(base, base + p, size_t(have - p));
-    have -= p;
+      return true;
+    });
+    out.put(QByteArrayView(base + run, whole.end - base - run));
   }
+  if (lines.failed()) {
+    *error = in.errorString();
+    return false;
+  }
+  return true;
 }
 
 quint64 idKey(QByteArrayView id8) {

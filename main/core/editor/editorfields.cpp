@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entrydisplay.h"
+#include "files/linesplitter.h"
 #include "program/core.h"
 #include "scanning/contenttypes.h"
 #include "scanning/id3v1.h"
@@ -95,15 +96,10 @@ QStringList LoadStyleList(const Core& core) {
   if (!f.open(QIODevice::ReadOnly)) return out;
   // One row per line; a last line without its line end still counts, a
   // final line end does not start an empty row.
-  QByteArray data = f.readAll();
-  qsizetype p = 0;
-  while (p < data.size()) {
-    qsizetype e = p;
-    while (e < data.size() && data[e] != '\n' && data[e] != '\r') ++e;
-    out << ReplaceControlChars(DecodeLine(QByteArrayView(data).sliced(p, e - p)));
-    if (e < data.size() && data[e] == '\r' && e + 1 < data.size() && data[e + 1] == '\n') ++e;
-    p = e + 1;
-  }
+  ForEachLine(f.readAll(), 0, [&out](QByteArrayView line, qsizetype) {
+    out << ReplaceControlChars(DecodeLine(line));
+    return true;
+  });
   return out;
 }
 

@@ -11,12 +11,9 @@
 #include <new>
 #include <stdexcept>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "memory/largememory.h"
-#include "text/lineends.h"
+#include "files/linesplitter.h"
 
 namespace zuv::lineblocks {
 
@@ -26,32 +23,8 @@ using zuv::FreeLarge;
 using zuv::LargeLength;
 using zuv::ResizeLarge;
 
-// Past the line end at le: CR LF, LF or a lone CR.
-inline const char* SkipLineEnd(const char* le, const char* end) {
-  if (le < end && *le == '\r') {
-    ++le;
-    if (le < end && *le == '\n') ++le;
-  } else if (le < end && *le == '\n') {
-    ++le;
-  }
-  return le;
-}
-
-// The start of the line that holds c, not before 'from' (a line start).
-inline const char* LineStart(const char* from, const char* c) {
-#if defined(__SSE2__)
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  while (c - from >= 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c - 16));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-    if (mask) return c - 16 + (31 - __builtin_clz(unsigned(mask))) + 1;
-    c -= 16;
-  }
-#endif
-  while (c > from && c[-1] != '\n' && c[-1] != '\r') --c;
-  return c;
-}
+using zuv::LineStartOf;
+using zuv::PastLineEnd;
 
 // Reads an open file from 'start' to its end in blocks of whole lines and
 // calls region(begin, end, position) for each, position being the file
@@ -66,47 +39,26 @@ inline bool ForEachLineBlock(QFile& in, qint64 start,
                              const std::function<bool(const char*, const char*, qint64)>& region,
                              const std::function<void(qint64)>& done, QString* error, qint64 block = 256 << 10) {
   const qint64 size = in.size();
-  if (!in.seek(std::clamp<qint64>(start, 0, size))) {
+  start = std::clamp<qint64>(start, 0, size);
+  if (!in.seek(start)) {
     if (error) *error = in.errorString();
     return false;
   }
-  start = std::clamp<qint64>(start, 0, size);
   // One buffer per thread, kept between files.
-  static thread_local std::vector<char> buf;
-  buf.resize(size_t(std::clamp<qint64>(size - start, 1, block)));
-  qint64 have = 0, handed = 0;
-  bool eof = false;
-  for (;;) {
-    if (!eof) {
-      if (have == qint64(buf.size())) buf.resize(buf.size() * 2);
-      const qint64 left = size - start - handed - have;
-      const qint64 n = left > 0 ? in.read(buf.data() + have, std::min(qint64(buf.size()) - have, left)) : 0;
-      if (n < 0) {
-        if (error) *error = in.errorString();
-        return false;
-      }
-      if (n == 0) eof = true;
-      have += n;
-    }
-    // Whole lines only: up to the last LF, or a CR that is not the last byte
-    // (its LF may follow in the next block).
-    qint64 end = have;
-    if (!eof) {
-      const void* lf = memrchr(buf.data(), '\n', size_t(have));
-      if (lf) {
-        end = static_cast<const char*>(lf) - buf.data() + 1;
-      } else {
-        const void* cr = have > 1 ? memrchr(buf.data(), '\r', size_t(have - 1)) : nullptr;
-        end = cr ? static_cast<const char*>(cr) - buf.data() + 1 : 0;
-      }
-    }
-    if (end > 0 && !region(buf.data(), buf.data() + end, start + handed)) return true;
-    std::memmove(buf.data(), buf.data() + end, size_t(have - end));
-    have -= end;
-    handed += end;
-    if (done) done(handed);
-    if (eof && have == 0) return true;
+  static thread_local LineBuffer buf;
+  LineSplitter lines(
+      [&in, size](qint64 pos, char* into, qint64 n) { return pos < size ? in.read(into, std::min(n, size - pos)) : 0; },
+      start, qsizetype(std::clamp<qint64>(size - start, 1, block)), kWholeLines, &buf);
+  LineRun run;
+  while (lines.nextRun(run)) {
+    if (!region(run.begin, run.end, run.at)) return true;
+    if (done) done(run.next - start);
   }
+  if (lines.failed()) {
+    if (error) *error = in.errorString();
+    return false;
+  }
+  return true;
 }
 
 // Appends a line and CR LF; the buffer grows by doubling, so building a large
@@ -196,13 +148,9 @@ class GrowingArray {
 // Calls f(line) for every line of [b, e); f returns false to stop.
 template <typename F>
 bool ForEachLineIn(const char* b, const char* e, F&& f) {
-  while (b < e) {
-    const char* le = FindLineEnd(b, e);
-    const char* line = b;
-    b = SkipLineEnd(le, e);
-    if (!f(QByteArrayView(line, le - line))) return false;
-  }
-  return true;
+  bool all = true;
+  SplitLines(QByteArrayView(b, e - b), 0, [&](const SplitLine& line) { return all = f(line.bytes); });
+  return all;
 }
 
 }  // namespace zuv::lineblocks

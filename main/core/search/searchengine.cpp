@@ -329,12 +329,12 @@ bool ScanEntryLines(QFile& in, qint64 entriesOffset, const LineMatcher& matcher,
         bool word = false;
         const char* c = matcher.nextCandidate(p, e, &word);
         if (c == e) break;
-        const char* ls = LineStart(p, c);
+        const char* ls = LineStartOf(p, c);
         const char* le = FindLineEnd(c, e);
         const QByteArrayView line(ls, le - ls);
         if (line.size() >= kFolderIdLength && (word ? matcher.hitAt(line, c - ls) : matcher.matches(line)))
           stopped = !keep(line);
-        p = SkipLineEnd(le, e);
+        p = PastLineEnd(le, e);
       }
       return !stopped;
     }

@@ -550,6 +550,28 @@ TEST(CatalogIndex, FoldersAreHandedOverBeforeTheSlicedEntryIndexIsJoined) {
   EXPECT_EQ(s->entriesOf(*FolderKeyOf("00000002")).size(), (s->entryCount() + 6) / 7);
 }
 
+// A line of exactly the cap is whole and one byte longer is cut, whether or
+// not the end of a read falls right after the cap.
+TEST(CatalogSnapshot, ALineIsCutOnlyWhenLongerThanTheCap) {
+  const struct {
+    qint64 extra;  // bytes over the cap
+    qint64 longLines;
+  } cases[] = {{-1, 0}, {0, 0}, {1, 1}, {2, 1}};
+  for (const auto& c : cases) {
+    zuvtest::CoreFixture fx;
+    const QByteArray head = MakeCatalog({{"A\\", "", "10", "00000001"}}, {});
+    QByteArray line = Entry("00000001", "long");
+    line += QByteArray(qsizetype(kMaxLineBytes + c.extra) - line.size(), 'x');
+    const QString file = fx.write(QStringLiteral("cap.tmp"), head + line + "\r\n" + Entry("00000001", "small") + "\r\n");
+    const auto s = CatalogSnapshot::load(file);
+    ASSERT_TRUE(s);
+    ASSERT_EQ(s->entryCount(), 2u);
+    EXPECT_EQ(s->longLines(), c.longLines) << "over the cap by " << c.extra;
+    EXPECT_EQ(s->entryLine(0), line.left(kMaxLineBytes)) << "over the cap by " << c.extra;
+    EXPECT_EQ(s->entryLine(1), Entry("00000001", "small"));
+  }
+}
+
 // --- the index made on threads ------------------------------------------------------
 
 namespace {

@@ -1,15 +1,19 @@
 #include "catalog/lineio.h"
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
+#include "files/linesplitter.h"
 #include "program/core.h"
 #include "text/text.h"
+#include "plainlines.h"
+#include "search/lineblocks.h"
 #include "testsupport.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 using namespace zuv;
 
@@ -72,6 +76,95 @@ TEST(LineReading, PositionsAcrossBlockBoundaries) {
   EXPECT_EQ(pos[1], data.size());
 }
 
+// Every reader of lines against the plain reference splitter, over every
+// kind of line end, empty lines, NUL bytes and no final line end: lines,
+// their positions and where the next ones start. The block reader of the
+// search runs at block sizes from one byte up.
+TEST(LineReading, EveryReaderSplitsAsThePlainReference) {
+  zuvtest::CoreFixture fx;
+  const QString file = fx.path("lines.txt");
+  for (const QByteArray& d : zuvtest::LineEndSamples(60)) {
+    SCOPED_TRACE(zuvtest::Shown(d));
+    zuvtest::WriteFile(file, d);
+    std::vector<zuvtest::PlainLine> expected = zuvtest::PlainLines(d);
+    const auto plain = [](QByteArrayView l, qint64 at, qint64 next) {
+      return zuvtest::PlainLine{l.toByteArray(), at, l.size(), next};
+    };
+    {
+      QBuffer b;
+      b.setData(d);
+      b.open(QIODevice::ReadOnly);
+      LineReader r(&b);
+      std::vector<zuvtest::PlainLine> got;
+      QByteArray line;
+      qint64 at = 0;
+      while (r.readLine(line)) {
+        got.push_back(plain(line, at, r.pos()));
+        at = r.pos();
+      }
+      EXPECT_EQ(got, expected) << "LineReader";
+    }
+    {
+      std::vector<zuvtest::PlainLine> got;
+      const qsizetype end = ForEachLine(d, 0, [&](QByteArrayView l, qsizetype at) {
+        got.push_back(plain(l, at, 0));
+        return true;
+      });
+      std::vector<zuvtest::PlainLine> want = expected;
+      for (auto& l : want) l.next = 0;
+      EXPECT_EQ(got, want) << "ForEachLine";
+      EXPECT_EQ(end, d.size());
+    }
+    {
+      std::vector<zuvtest::PlainLine> got;
+      EXPECT_TRUE(ForEachFileLine(file, 0, [&](QByteArrayView l, qint64 at) {
+        got.push_back(plain(l, at, 0));
+        return true;
+      }));
+      std::vector<zuvtest::PlainLine> want = expected;
+      for (auto& l : want) l.next = 0;
+      EXPECT_EQ(got, want) << "ForEachFileLine";
+    }
+    {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      for (const zuvtest::PlainLine& l : expected) {
+        QByteArray line;
+        qint64 next = -1;
+        EXPECT_TRUE(ReadLineAt(f, l.at, line, &next));
+        EXPECT_EQ(plain(line, l.at, next), l) << "ReadLineAt";
+      }
+    }
+    // Regions of whole lines: one after the other, each ending where a line
+    // ends, their lines those of the reference.
+    std::vector<qint64> lineStarts{0};
+    QList<QByteArray> lines;
+    for (const zuvtest::PlainLine& l : expected) {
+      lineStarts.push_back(l.next);
+      lines.append(l.bytes);
+    }
+    for (qint64 block : {1, 2, 3, 5, 8, 4096}) {
+      QFile f(file);
+      ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+      QList<QByteArray> got;
+      qint64 next = 0;
+      bool wholeLines = true;
+      EXPECT_TRUE(lineblocks::ForEachLineBlock(f, 0, [&](const char* b, const char* e, qint64 at) {
+        next = at == next ? at + (e - b) : -1;
+        wholeLines = wholeLines && std::count(lineStarts.begin(), lineStarts.end(), next) == 1;
+        lineblocks::ForEachLineIn(b, e, [&](QByteArrayView l) {
+          got.append(l.toByteArray());
+          return true;
+        });
+        return true;
+      }, nullptr, nullptr, block));
+      EXPECT_TRUE(wholeLines) << "ForEachLineBlock, block " << block;
+      EXPECT_EQ(next, d.size()) << "ForEachLineBlock, block " << block;
+      EXPECT_EQ(got, lines) << "ForEachLineBlock, block " << block;
+    }
+  }
+}
+
 TEST(TextDecoding, Utf8WithWindows1252Fallback) {
   EXPECT_EQ(DecodeLine("plain"), "plain");
   EXPECT_EQ(DecodeLine("caf\xc3\xa9"), QString::fromUtf8("caf\xc3\xa9"));
@@ -93,8 +186,10 @@ TEST(AtomicWrites, FailureLeavesTargetIntact) {
 
 // A single huge line (a tag or a hand-edited catalog gone wrong) is read in
 // one pass by every reader: a reader that searched the whole line again for
-// each block it read needed seconds for 16 MiB and minutes for more. The
-// bound is generous; a pass over 24 MiB takes a fraction of it.
+// each block it read needed seconds for 16 MiB and minutes for more. Counted,
+// not timed: each reader goes through the line splitter, which reads every
+// byte of the file once (the duplicate check twice: its index, then the old
+// line to compare) and searches each byte it read once for a line end.
 TEST(LineReading, AVeryLongLineIsReadInOnePass) {
   zuvtest::CoreFixture fx;
   fx.core->options.PUBCASEMODE = 0;
@@ -106,15 +201,10 @@ TEST(LineReading, AVeryLongLineIsReadInOnePass) {
   const QString p = fx.write("Document 1.tmp", cat);
   const qint64 at = cat.size() - longEntry.size() - 2;
 
-  const auto cpuMs = [] {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
-  };
-  const qint64 kBoundMs = 5000;
   struct Reader {
     const char* name;
     std::function<bool()> read;
+    int passes;  // over the file
   } readers[] = {
       {"LineReader", [&] {
          QFile f(p);
@@ -124,20 +214,23 @@ TEST(LineReading, AVeryLongLineIsReadInOnePass) {
          while (r.readLine(l))
            if (l.size() > longest.size()) longest = l;
          return longest == longEntry;
-       }},
+       },
+       1},
       {"ForEachFileLine", [&] {
          qsizetype longest = 0;
          return ForEachFileLine(p, 0, [&](QByteArrayView l, qint64) {
                   longest = std::max(longest, l.size());
                   return true;
                 }) && longest == longEntry.size();
-       }},
+       },
+       1},
       {"ReadLineAt", [&] {
          QFile f(p);
          QByteArray l;
          qint64 next = 0;
          return f.open(QIODevice::ReadOnly) && ReadLineAt(f, at, l, &next) && l == longEntry && next == cat.size();
-       }},
+       },
+       1},
       {"duplicate check", [&] {
          // The same entry again: the old line is read and compared.
          EntryValues v;
@@ -148,11 +241,16 @@ TEST(LineReading, AVeryLongLineIsReadInOnePass) {
          fx.core->DuplicateMode = "keepall";
          QString skip = "no";
          return AddEntry(*fx.core, p, v, skip) == AddResult::Dropped;
-       }},
+       },
+       2},
   };
   for (const Reader& r : readers) {
-    const qint64 start = cpuMs();
+    const LineSplitterTotals before = SplitterTotals();
     EXPECT_TRUE(r.read()) << r.name;
-    EXPECT_LT(cpuMs() - start, kBoundMs) << r.name;
+    const qint64 read = SplitterTotals().read - before.read;
+    const qint64 searched = SplitterTotals().searched - before.searched;
+    EXPECT_GE(read, longEntry.size()) << r.name << ": the line was not read through the splitter";
+    EXPECT_LE(read, r.passes * cat.size()) << r.name;
+    EXPECT_LE(searched, read) << r.name;
   }
 }
