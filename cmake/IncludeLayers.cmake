@@ -26,7 +26,7 @@ set(folders
   main/shell 5)
 
 # The include directories the targets publish.
-set(roots main/core main/widgets main/document main/adding main/search cddb download/src newsbar/src)
+set(roots main/core main/widgets main/document main/adding main/search cddb download newsbar)
 file(GLOB shell_rooms LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/main/shell/src/*)
 foreach(room IN LISTS shell_rooms)
   if(IS_DIRECTORY ${SOURCE_DIR}/${room})

@@ -389,21 +389,21 @@ class AllWindows : public ::testing::Test {
         {"ZUVNews", "newsbar", [this] { return s.main; }, [this] { return newsBar; }},
         {"autoupdate", "newsbar", [own]() -> QWidget* { return own(new ZUVNewsClient::UpdateWindow); }},
         // Quillset
-        {"Quillset Form1", "renamer/src",
+        {"Quillset Form1", "renamer",
          [this, own]() -> QWidget* {
            auto* w = new quillset::OptionsWindow(plugins(), s.fx.prompter);
            w->load();
            return own(w);
          }},
-        {"Quillset Form2", "renamer/src",
+        {"Quillset Form2", "renamer",
          [this, own]() -> QWidget* {
            auto* w = new quillset::WorkerWindow(plugins(), s.fx.path("Document 9.tmp"), engine, s.fx.prompter);
            // It starts its run the moment it is shown.
            for (QTimer* t : w->findChildren<QTimer*>()) t->stop();
            return own(w);
          }},
-        {"Quillset Form4", "renamer/src", [own]() -> QWidget* { return own(new quillset::InfoBox); }},
-        {"Quillset Form5", "renamer/src",
+        {"Quillset Form4", "renamer", [own]() -> QWidget* { return own(new quillset::InfoBox); }},
+        {"Quillset Form5", "renamer",
          [this, own]() -> QWidget* { return own(new quillset::StepVariableDialog(stepStart, stepSize, level)); }},
         // Last: it leaves the catalog in its editor. The styles of the
         // audio entry in the first folder.
