@@ -1,8 +1,8 @@
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
+#include "files/linesplitter.h"
 #include "memory/largememory.h"
-#include "text/lineends.h"
 
 #include <algorithm>
 #include <atomic>
@@ -53,42 +53,6 @@ struct TaskRunning {
   TaskRunning& operator=(const TaskRunning&) = delete;
 };
 
-// --- where a line ends ---------------------------------------------------
-// The rule this file splits lines by, in one place: a line ends at CR LF,
-// at a lone LF or at a lone CR; the file's last line may have no end.
-
-struct LineEnd {
-  qint64 end;   // where the line's end begins
-  qint64 next;  // where the next line begins
-  bool plain;   // the end is CR LF
-};
-
-enum class EndFound {
-  Yes,
-  NotInBytes,     // no line end in the bytes at hand; more follow
-  NeedsNextByte,  // a CR is the last byte at hand: the byte after it tells CR LF from a lone CR
-};
-
-// The end of the line that runs through bytes[pos], within bytes[0, size);
-// atFileEnd: no byte of the file follows them. Offsets are into 'bytes'.
-EndFound FindEnd(const char* bytes, qint64 size, qint64 pos, bool atFileEnd, LineEnd* out) {
-  const char* hit = FindLineEnd(bytes + pos, bytes + size);
-  const qint64 e = hit - bytes;
-  if (e == size) {
-    if (!atFileEnd) return EndFound::NotInBytes;
-    *out = {e, e, false};
-  } else if (*hit == '\n') {
-    *out = {e, e + 1, false};
-  } else if (e + 1 == size) {
-    if (!atFileEnd) return EndFound::NeedsNextByte;
-    *out = {e, e + 1, false};
-  } else {
-    const bool plain = bytes[e + 1] == '\n';
-    *out = {e, plain ? e + 2 : e + 1, plain};
-  }
-  return EndFound::Yes;
-}
-
 // --- reading blocks --------------------------------------------------------
 
 // One block's bytes: [base, base + have) of the file, read on demand. The
@@ -117,36 +81,50 @@ struct Buffer {
   }
 };
 
+// What one read of a block took from the file and searched for line ends;
+// it joins the line splitters' totals however the read ends.
+struct Work {
+  qint64 read = 0, searched = 0;
+  Work() = default;
+  Work(const Work&) = delete;
+  Work& operator=(const Work&) = delete;
+  ~Work() { CountSplitterWork(read, searched); }
+};
+
 // Reads the lines that start in [from, to) of the file (end: where the file
 // ends for this run) into the block. A read stops early, with kStopped,
-// once the abort flag is raised or the run is over.
+// once the abort flag is raised or the run is over. Lines are split by the
+// line splitter's rule (FindLineBreak): a line ends at CR LF, at a lone LF
+// or at a lone CR; the file's last line may have no end.
 class BlockReader {
  public:
   BlockReader(int fd, qint64 start, qint64 end, const AbortFlag* abort, const std::atomic<bool>& over)
       : fd_(fd), start_(start), end_(end), abort_(abort), over_(over) {}
 
   bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, int* err) const {
+    Work w;
     block.marks.clear();
     block.data = QByteArrayView();
     block.offset = to;
     b.have = 0;
     b.base = from > start_ ? from - 1 : from;  // the byte before tells whether a line starts at 'from'
     b.reserve(to - b.base + kReadOn);           // room for the last line's end, most times
-    if (!reach(b, to, err)) return false;
-    const qint64 s = firstLineStart(b, from, to);
+    if (!reach(b, to, w, err)) return false;
+    const qint64 s = firstLineStart(b, from, to, w);
     qint64 p = s;
     qint64 prevAt = -1, prevLength = 0;  // offsets: reading on may move the buffer
     while (p < to) {
-      LineEnd e;
-      if (!endOfLine(b, p, &e, err)) return false;
-      const QByteArrayView line(b.bytes() + (p - b.base), e.end - p);
+      qint64 e = 0, next = 0;
+      if (!lineEnd(b, p, &e, &next, w, err)) return false;
+      const QByteArrayView line(b.bytes() + (p - b.base), e - p);
       const QByteArrayView previous =
           prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes() + (prevAt - b.base), prevLength);
       const LineTag t = tag(line, p, previous);
       prevAt = p;
-      prevLength = e.end - p;
-      if (t.tag || !e.plain) block.marks.push_back({p - s, e.end - p, e.next - s, t.tag, t.key});
-      p = e.next;
+      prevLength = e - p;
+      const bool plain = next - e == 2;  // CR LF, the only line end of two bytes
+      if (t.tag || !plain) block.marks.push_back({p - s, e - p, next - s, t.tag, t.key});
+      p = next;
     }
     if (s < p) {
       block.offset = s;
@@ -160,40 +138,39 @@ class BlockReader {
   // bytes: 'to' when none does. A block that lies inside a line begun
   // before it (longer than a block) has none; where that line ends is the
   // business of the reader of the block it begins in, which holds it. So
-  // such a line is held once, and every block inside it is looked through
-  // once more by its own reader, never read on past its end.
-  qint64 firstLineStart(const Buffer& b, qint64 from, qint64 to) const {
+  // such a line is held once, and every block inside it is searched once
+  // more by its own reader, never read on past its end. (Whether bytes
+  // follow 'to' makes no difference here: after a CR as the block's last
+  // byte, the next line starts at 'to' or later.)
+  qint64 firstLineStart(const Buffer& b, qint64 from, qint64 to, Work& w) const {
     if (from == start_) return from;
-    LineEnd e;
-    if (FindEnd(b.bytes(), to - b.base, from - 1 - b.base, false, &e) != EndFound::Yes) return to;
-    return std::min(b.base + e.next, to);
+    const qint64 at = from - 1 - b.base;
+    const LineBreak k = FindLineBreak(b.bytes(), at, to - b.base, true);
+    w.searched += k.end - at;
+    return k.found() ? std::min(b.base + k.next, to) : to;
   }
 
-  // The end of the line at pos, reading on past the block as far as it
-  // needs.
-  bool endOfLine(Buffer& b, qint64 pos, LineEnd* out, int* err) const {
-    qint64 from = pos;  // what lies before holds no line end
+  // The end of the line at pos (e) and where the next line starts, reading
+  // on past the block as far as it needs. After each read on the search goes
+  // on where it stopped, not from the line's start: only a CR that was the
+  // last byte at hand (its LF may have followed) is looked at again.
+  bool lineEnd(Buffer& b, qint64 pos, qint64* e, qint64* next, Work& w, int* err) const {
     for (;;) {
-      const qint64 bufEnd = b.base + b.have;
-      switch (FindEnd(b.bytes(), b.have, from - b.base, bufEnd >= end_, out)) {
-        case EndFound::Yes:
-          out->end += b.base;
-          out->next += b.base;
-          return true;
-        case EndFound::NotInBytes:
-          from = bufEnd;
-          if (!reach(b, bufEnd + kReadOn, err)) return false;
-          break;
-        case EndFound::NeedsNextByte:
-          from = bufEnd - 1;
-          if (!reach(b, bufEnd + 1, err)) return false;
-          break;
+      const qint64 at = pos - b.base;
+      const LineBreak k = FindLineBreak(b.bytes(), at, b.have, b.base + b.have < end_);
+      w.searched += k.end - at;
+      if (k.found()) {
+        *e = b.base + k.end;
+        *next = b.base + k.next;
+        return true;
       }
+      pos = b.base + k.end;  // nothing before this holds a line end
+      if (!reach(b, b.base + b.have + kReadOn, w, err)) return false;
     }
   }
 
   // Reads more so that the buffer reaches at least 'pos' (or the end).
-  bool reach(Buffer& b, qint64 pos, int* err) const {
+  bool reach(Buffer& b, qint64 pos, Work& w, int* err) const {
     pos = std::min(pos, end_);
     while (b.base + b.have < pos) {
       if (Raised(abort_) || over_.load(std::memory_order_relaxed)) {
@@ -214,6 +191,7 @@ class BlockReader {
         return false;
       }
       b.have += n;
+      w.read += n;
     }
     return true;
   }

@@ -13,6 +13,11 @@ std::atomic<qint64> g_read{0}, g_searched{0};
 
 LineSplitterTotals SplitterTotals() { return {g_read.load(), g_searched.load()}; }
 
+void CountSplitterWork(qint64 read, qint64 searched) {
+  g_read.fetch_add(read, std::memory_order_relaxed);
+  g_searched.fetch_add(searched, std::memory_order_relaxed);
+}
+
 LineBuffer::~LineBuffer() { FreeLarge(data_, size_t(capacity_)); }
 
 void LineBuffer::grow(qsizetype n) {
@@ -33,10 +38,7 @@ LineSplitter::LineSplitter(LineSource source, qint64 origin, qsizetype block, qi
   buf_->grow(block_);
 }
 
-LineSplitter::~LineSplitter() {
-  g_read.fetch_add(read_, std::memory_order_relaxed);
-  g_searched.fetch_add(searched_, std::memory_order_relaxed);
-}
+LineSplitter::~LineSplitter() { CountSplitterWork(read_, searched_); }
 
 bool LineSplitter::fill() {
   if (eof_ || failed_) return false;

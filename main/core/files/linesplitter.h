@@ -281,5 +281,8 @@ struct LineSplitterTotals {
   qint64 searched = 0;
 };
 LineSplitterTotals SplitterTotals();
+// Adds to the totals what a reader read and searched that keeps its own
+// buffer and finds line ends with FindLineBreak.
+void CountSplitterWork(qint64 read, qint64 searched);
 
 }  // namespace zuv

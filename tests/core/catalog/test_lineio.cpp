@@ -1,6 +1,7 @@
 #include "catalog/lineio.h"
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
+#include "catalog/linepipeline.h"
 #include "files/linesplitter.h"
 #include "program/core.h"
 #include "text/text.h"
@@ -189,7 +190,9 @@ TEST(AtomicWrites, FailureLeavesTargetIntact) {
 // each block it read needed seconds for 16 MiB and minutes for more. Counted,
 // not timed: each reader goes through the line splitter, which reads every
 // byte of the file once (the duplicate check twice: its index, then the old
-// line to compare) and searches each byte it read once for a line end.
+// line to compare; a rewrite's block readers twice: the reader of the block
+// the line begins in, and the readers of the blocks inside it) and searches
+// each byte it read once for a line end.
 TEST(LineReading, AVeryLongLineIsReadInOnePass) {
   zuvtest::CoreFixture fx;
   fx.core->options.PUBCASEMODE = 0;
@@ -241,6 +244,22 @@ TEST(LineReading, AVeryLongLineIsReadInOnePass) {
          fx.core->DuplicateMode = "keepall";
          QString skip = "no";
          return AddEntry(*fx.core, p, v, skip) == AddResult::Dropped;
+       },
+       2},
+      {"ForEachTaggedBlock", [&] {
+         // A rewrite's reading: the reader of the block the line begins in
+         // holds it, each block inside it is read by its own reader too.
+         bool found = false;
+         QString why;
+         return ForEachTaggedBlock(
+                    p, 0, cat.size(),
+                    [&](QByteArrayView l, qint64, QByteArrayView) -> quint32 { return l.size() == longEntry.size(); },
+                    [&](const LineBlock& b) {
+                      for (const MarkedLine& m : b.marks) found = found || (m.tag && b.line(m) == longEntry);
+                      return true;
+                    },
+                    &why) &&
+                found;
        },
        2},
   };

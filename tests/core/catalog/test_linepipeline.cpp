@@ -4,6 +4,8 @@
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
+#include "files/linesplitter.h"
+#include "parallel/threadpool.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -171,6 +173,65 @@ TEST(LinePipeline, StopsWhenAskedAndReportsWhatCannotBeRead) {
       path, 0, text.size() + 5000, [](QByteArrayView, qint64, QByteArrayView) -> quint32 { return 0; },
       [](const zuv::LineBlock&) { return true; }, &error, 1000));
   EXPECT_TRUE(error.contains(QStringLiteral("shorter"))) << error.toStdString();
+}
+
+// The block readers split lines as every other reader does, through the line
+// splitter, and pass over the bytes about once: a block's reader searches
+// its own lines for their ends, its last line on past the block, and the
+// reader of the next block searches that stretch again only up to its first
+// line end (from the byte before the block, which tells whether a line
+// starts there). So each byte is searched at most twice, plus the byte
+// before each block: also a line many blocks long, at any block size and
+// however many helpers read. Counted by the splitters' totals, not timed.
+TEST(LinePipeline, EachByteIsSearchedForALineEndAtMostTwice) {
+  // Short lines (some empty) with every kind of line end; a line of many
+  // blocks; nothing but line ends.
+  const char* const kEnds[] = {"\r\n", "\n", "\r"};
+  QByteArray mixed;
+  for (int i = 0; i < 3000; ++i) mixed += (i % 17 ? "line " + QByteArray::number(i) : QByteArray()) + kEnds[i % 3];
+  const QByteArray longLine = "a\r\nbb\n" + QByteArray(300000, 'L') + "\rafter\r\n" + QByteArray(70000, 'M') + "\r\nend";
+  QByteArray ends;
+  for (int i = 0; i < 500; ++i) ends += "\r\n\r\r\n\nx\r";
+  const std::vector<QByteArray> texts = {mixed.left(300), mixed, longLine, ends};
+  QTemporaryDir dir;
+  for (const QByteArray& text : texts) {
+    const QString path = Write(dir, text);
+    const std::vector<Line> lines = Reference(text, 0);
+    for (qint64 start : {qint64(0), lines[std::min<size_t>(10, lines.size() - 1)].at}) {
+      const qint64 size = text.size() - start;
+      const qint64 lineEndBytes = text.mid(start).count('\r') + text.mid(start).count('\n');
+      for (qint64 block : {qint64(1), qint64(3), qint64(7), qint64(97), qint64(4096), qint64(100000),
+                           zuv::kLineBlockSize}) {
+        const qint64 blocks = (size + block - 1) / block;
+        if (blocks > 2000) continue;  // each block reads ahead for its last line's end
+        for (int helpers : {0, 3}) {
+          SCOPED_TRACE(testing::Message() << "text " << text.size() << " bytes, start " << start << ", block "
+                                          << block << ", helpers " << helpers);
+          zuv::ThreadPool pool(helpers);
+          pool.setFixedHelpers(helpers);
+          const zuv::ThreadPool::Use use(pool);
+          const zuv::LineSplitterTotals before = zuv::SplitterTotals();
+          qint64 seen = 0;
+          QString error;
+          ASSERT_TRUE(zuv::ForEachTaggedBlock(
+              path, start, text.size(), [](QByteArrayView, qint64, QByteArrayView) -> quint32 { return 1; },
+              [&](const zuv::LineBlock& b) {
+                seen += qint64(b.marks.size());
+                return true;
+              },
+              &error, block))
+              << error.toStdString();
+          const qint64 read = zuv::SplitterTotals().read - before.read;
+          const qint64 searched = zuv::SplitterTotals().searched - before.searched;
+          EXPECT_EQ(seen, qint64(Reference(text, start).size()));
+          EXPECT_GE(read, size) << "the reads are not counted with the splitters'";
+          // Every byte but the line ends belongs to a line whose reader searched it.
+          EXPECT_GE(searched, size - lineEndBytes) << "the search is not counted with the splitters'";
+          EXPECT_LE(searched, 2 * size + blocks);
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
