@@ -253,7 +253,7 @@ void DocumentView::plugStart(const QString& eventName) {
 
 void DocumentView::refreshFromFile(const QString& workingFile) {
   RefreshFolderView(workingFile);
-  ShowEntries();
+  showEntries();
 }
 
 void DocumentView::RefreshFolderView(const QString& workingFile) {
@@ -305,9 +305,9 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   }
   if (!hiden_) tree_->show();
   core_.ProgressValue = 0;
-  folderstats();
+  updateFolderLabel();
   status(QString());
-  selecTionIzer(false, true);
+  updateSelectionState(false, true);
 }
 
 std::shared_ptr<const CatalogSnapshot> DocumentView::openCatalog(const QString& catalog, const QString& workingFile,
@@ -384,37 +384,37 @@ void DocumentView::setTreeDragStarter(std::function<void()> starter) {
   tree_->setDragEnabled(bool(static_cast<FolderTreeView*>(tree_)->dragStarter));
 }
 
-void DocumentView::status2(const QString& text) {
+void DocumentView::setFolderLabel(const QString& text) {
   // A folder name is shown as it is: an "&" in it is no mnemonic.
   folderLabel_->setText(QStringLiteral("Folder: ") + QString(text).replace(u'&', QStringLiteral("&&")));
   folderLabel_->setToolTip(PlainToolTip(QStringLiteral("Folder: ") + text));
 }
 
-QString DocumentView::label1Text() const { return QString(folderLabel_->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+QString DocumentView::folderLabelText() const { return QString(folderLabel_->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
-void DocumentView::folderstats() {
+void DocumentView::updateFolderLabel() {
   const int n = selectedFolderNode();
   if (treeModel_->nodeCount() > 0 && n >= 0) {
     const QString tag = treeModel_->node(n).tag();
     const QString path = treeModel_->fullPath(n);
     if (tag.size() > 8)
-      status2(path + QStringLiteral(" (") + tag.left(tag.size() - 8) + u')');
+      setFolderLabel(path + QStringLiteral(" (") + tag.left(tag.size() - 8) + u')');
     else
-      status2(path);
-    label1Tag_ = path;
+      setFolderLabel(path);
+    shownFolderPath_ = path;
   } else if (treeModel_->nodeCount() > 0) {
     // Nodes but none selected: the label keeps the path it had.
-    status2(label1Tag_);
+    setFolderLabel(shownFolderPath_);
   } else {
-    status2(QStringLiteral("None"));
-    label1Tag_.clear();
+    setFolderLabel(QStringLiteral("None"));
+    shownFolderPath_.clear();
   }
 }
 
 void DocumentView::nodeClicked() {
   if (selectedFolderNode() < 0) return;
-  folderstats();
-  ShowEntries();
+  updateFolderLabel();
+  showEntries();
 }
 
 void DocumentView::nodeCollapsed(const QModelIndex& index) {
@@ -428,10 +428,10 @@ void DocumentView::nodeCollapsed(const QModelIndex& index) {
     }
   }
   const QString path = treeModel_->fullPath(collapsed);
-  if (label1Tag_.size() > path.size() && label1Tag_.startsWith(path)) {
+  if (shownFolderPath_.size() > path.size() && shownFolderPath_.startsWith(path)) {
     if (hooks.applyEditorChanges) hooks.applyEditorChanges();
-    folderstats();
-    ShowEntries();
+    updateFolderLabel();
+    showEntries();
   }
 }
 
@@ -460,19 +460,19 @@ void DocumentView::setExpandedWhere(const QString& lowerPrefix, bool expanded) {
       tree_->setExpanded(treeModel_->indexOfNode(n), expanded);
 }
 
-void DocumentView::expandmnu_Click() {
+void DocumentView::expandAllFolders() {
   status(QStringLiteral("Expanding Folder(s)..."));
   if (treeModel_->nodeCount() > 0) tree_->expandAll();
   status(QString());
 }
 
-void DocumentView::increasemnu_Click() {
+void DocumentView::collapseAllFolders() {
   status(QStringLiteral("Collapsing Folder(s)..."));
   if (treeModel_->nodeCount() > 0) tree_->collapseAll();
   status(QString());
 }
 
-void DocumentView::expselmnu_Click() {
+void DocumentView::expandSelectedFolder() {
   if (treeModel_->nodeCount() == 0) return;
   status(QStringLiteral("Expanding Folder(s)..."));
   const int sel = selectedFolderNode();
@@ -484,7 +484,7 @@ void DocumentView::expselmnu_Click() {
   status(QString());
 }
 
-void DocumentView::incselmnu_Click() {
+void DocumentView::collapseSelectedFolder() {
   if (treeModel_->nodeCount() == 0) return;
   status(QStringLiteral("Collapsing Folder(s)..."));
   const int sel = selectedFolderNode();
@@ -496,7 +496,7 @@ void DocumentView::incselmnu_Click() {
   status(QString());
 }
 
-void DocumentView::pathextrude(const QString& folderPath) {
+void DocumentView::selectFolderByPath(const QString& folderPath) {
   for (int n = 0; n < treeModel_->nodeCount(); ++n) {
     if ((treeModel_->fullPath(n) + u'\\').compare(folderPath, Qt::CaseInsensitive) == 0) {
       selectFolderNode(n);
@@ -563,7 +563,7 @@ int DocumentView::nodeOfFullPath(const QString& fullPath) const {
   return -1;
 }
 
-void DocumentView::crefolder_Click() {
+void DocumentView::createFolder() {
   const FolderProperties a = askFolderProperties(true, QStringLiteral("New Empty Folder"), QString(), 1);
   if (a.name.isEmpty()) return;
   QString parent;
@@ -592,7 +592,7 @@ int DocumentView::nodeAfterRemoval(int node) const {
   return parent;
 }
 
-void DocumentView::delFolder_Click() {
+void DocumentView::deleteFolder() {
   const int sel = selectedFolderNode();
   if (treeModel_->nodeCount() == 0 || sel < 0) return;
   if (!core_.prompter().askYesNo(QStringLiteral("ZUV"),
@@ -619,10 +619,10 @@ void DocumentView::delFolder_Click() {
   else treeModel_->clear();
   plugStart(QStringLiteral("ZUVFOLDERDEL"));
   RefreshFolderView(workingFile_);
-  ShowEntries();
+  showEntries();
 }
 
-void DocumentView::Folderprefs_Click() {
+void DocumentView::editFolderProperties() {
   const int sel = selectedFolderNode();
   if (treeModel_->nodeCount() == 0 || sel < 0) return;
   const FolderNode& node = treeModel_->node(sel);
@@ -644,7 +644,7 @@ void DocumentView::refreshFoldersKeepingList() {
   keepListRows_ = false;
 }
 
-void DocumentView::movfolder_Click() {
+void DocumentView::moveFolder() {
   status(QStringLiteral("Preparing the \"Move Folder\"-Dialogue."));
   const int sel = selectedFolderNode();
   if (treeModel_->nodeCount() == 0 || sel < 0) {
@@ -661,10 +661,10 @@ void DocumentView::movfolder_Click() {
   // Rebuilt from nothing: the first folder, then the target, is selected.
   treeModel_->clear();
   RefreshFolderView(workingFile_);
-  pathextrude(CopyMoveTarget);
+  selectFolderByPath(CopyMoveTarget);
   // The label follows the folder the tree now selects, whose entries follow.
-  folderstats();
-  ShowEntries();
+  updateFolderLabel();
+  showEntries();
 }
 
 bool DocumentView::moveFolderTo(const QString& source) {
@@ -688,14 +688,14 @@ void DocumentView::extrememoving() {
   // rebuilt here, with the target selected.
   treeModel_->clear();
   RefreshFolderView(workingFile_);
-  pathextrude(MovedFolderPath);
-  folderstats();
-  ShowEntries();
+  selectFolderByPath(MovedFolderPath);
+  updateFolderLabel();
+  showEntries();
 }
 
 // --- entry list ------------------------------------------------------------
 
-void DocumentView::ShowEntries() {
+void DocumentView::showEntries() {
   if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
   const QFileInfo info(workingFile_);
   if (workingFile_.isEmpty() || !info.exists()) return;  // the file's date cannot be read
@@ -756,7 +756,7 @@ void DocumentView::ShowEntries() {
   if (bufferOption && !noBuffer) buffered_ = true;
   if (buffered_) lastFileDate_ = fileDate;
   if (hooks.listFilled) hooks.listFilled();
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
   core_.ProgressValue = 0;
   status(QString());
   if (auto pending = std::move(preparePending_)) prepareOrderAhead(pending);
@@ -856,13 +856,13 @@ void DocumentView::summary() {
   hooks.summarize(rows, selected, rows > 0 ? listModel_->totalSize() : 0, selectedSize);
 }
 
-void DocumentView::reportSelection(bool quicklist, bool quickfolder) {
+void DocumentView::reportSelection(bool entriesOnly, bool keepDocumentItems) {
   summary();
-  const SelectionReport report = ComputeSelectionState(selectionFacts(), quicklist, quickfolder);
+  const SelectionReport report = ComputeSelectionState(selectionFacts(), entriesOnly, keepDocumentItems);
   if (hooks.setMenuEnabled)
     for (const auto& s : report.switches) hooks.setMenuEnabled(s.first, s.second);
-  if (hooks.realSelectionizer)
-    hooks.realSelectionizer(report.states[0], report.states[1], report.states[2], report.states[3], quicklist);
+  if (hooks.applySelectionStates)
+    hooks.applySelectionStates(report.states[0], report.states[1], report.states[2], report.states[3], entriesOnly);
 }
 
 void DocumentView::followSelection() {
@@ -871,8 +871,8 @@ void DocumentView::followSelection() {
   reportSelection(true, false);
 }
 
-void DocumentView::selecTionIzer(bool quicklist, bool quickfolder) {
-  reportSelection(quicklist, quickfolder);
+void DocumentView::updateSelectionState(bool entriesOnly, bool keepDocumentItems) {
+  reportSelection(entriesOnly, keepDocumentItems);
   // What this call reported needs no second report.
   selectionFollow_->stop();
   if (currentTab() == 1 && hooks.editorRefresh) hooks.editorRefresh();
@@ -889,7 +889,7 @@ void DocumentView::selectAll() {
     if (currentTab() == 0) list_->show();
   }
   list_->setEnabled(true);
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
 void DocumentView::invertSelection() {
@@ -900,17 +900,17 @@ void DocumentView::invertSelection() {
     if (currentTab() == 0) list_->show();
   }
   list_->setEnabled(true);
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
 void DocumentView::selectByName() {
   if (list_->rowCount() > 0 && hooks.nameSelection) hooks.nameSelection();
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
-void DocumentView::ListView1_DblClick() {
+void DocumentView::activateEntries() {
   Q_EMIT entryActivated();
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
 void DocumentView::listKeyPress(QKeyEvent* event) {
@@ -921,19 +921,19 @@ void DocumentView::listKeyPress(QKeyEvent* event) {
   if (!enter) {
     if (mods == Qt::ControlModifier && key == Qt::Key_A) {
       Q_EMIT commandRequested(QStringLiteral("document_select_all"));
-      selecTionIzer(true, false);
+      updateSelectionState(true, false);
     } else {
       if (mods == Qt::NoModifier && key == Qt::Key_Menu && hooks.popupMenu) hooks.popupMenu(QStringLiteral("foldermnutop"));
       if (key == Qt::Key_Delete && mods == Qt::NoModifier && hooks.isMenuEnabled &&
           hooks.isMenuEnabled(QStringLiteral("foldermnu7")))
         Q_EMIT commandRequested(QStringLiteral("entry_delete"));
-      selecTionIzer(true, false);
+      updateSelectionState(true, false);
     }
   }
   // Key press (a character).
   if (!event->text().isEmpty() || enter) {
-    selecTionIzer(true, false);
-    if (enter) ListView1_DblClick();
+    updateSelectionState(true, false);
+    if (enter) activateEntries();
   }
 }
 
@@ -993,7 +993,7 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
       return ctrlA || enter;
     }
     if (type == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-      selecTionIzer(true, false);
+      updateSelectionState(true, false);
     }
     return false;
   }
@@ -1005,7 +1005,7 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-          ListView1_DblClick();
+          activateEntries();
           return true;
         }
         break;

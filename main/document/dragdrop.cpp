@@ -111,7 +111,7 @@ void DocumentDragDrop::List2_OLEStartDrag() {
   QMimeData* data = folderDragData();
   if (!data) return;
   FolderDragActive = true;
-  view_.folderstats();  // the pressed folder is the selected one
+  view_.updateFolderLabel();  // the pressed folder is the selected one
   auto* drag = new QDrag(view_.treeView()->viewport());
   drag->setMimeData(data);
   drag->exec(Qt::MoveAction, Qt::MoveAction);
@@ -137,7 +137,7 @@ void DocumentDragDrop::List2_OLECompleteDrag() {
   // again; the tree keeps its open folders and the list its rows.
   if (nodeBeforeDrag_ >= 0 && nodeBeforeDrag_ < view_.folderCount() && view_.selectedFolderNode() != nodeBeforeDrag_)
     view_.selectFolderNode(nodeBeforeDrag_);
-  view_.folderstats();
+  view_.updateFolderLabel();
 }
 
 // --- drops --------------------------------------------------------------------
@@ -188,7 +188,7 @@ void DocumentDragDrop::treeDrop(const QMimeData* data, int targetNode, const QPo
     if (hooks_.moveFolder) MovedFolderPath = hooks_.moveFolder(p.folderPath, name, targetPath + u'\\');
   } else if (p.marker == kEntriesMarker) {
     // The menu's items follow the selection, also one made with the mouse.
-    view_.selecTionIzer(true, false);
+    view_.updateSelectionState(true, false);
     const QString choice = hooks_.chooseCopyOrMove ? hooks_.chooseCopyOrMove(globalPos) : QString();
     if ((choice == QLatin1String("copy") || choice == QLatin1String("move")) && hooks_.copyMove)
       hooks_.copyMove(choice, targetId);

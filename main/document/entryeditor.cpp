@@ -436,7 +436,7 @@ void EntryEditor::ComboaddingIMG(const QString& textyoman) {
 
 // --- tabs and navigation ---------------------------------------------------------------
 
-void EntryEditor::Tabthing_Click() {
+void EntryEditor::followTab() {
   const int tab = view_.currentTab();
   if (tab == 0) {
     Editor_Final_Apply_Changes();
@@ -802,7 +802,7 @@ bool EntryEditor::Editor_Final_Apply_Changes() {
   if (buffer_.isEmpty()) return true;
   const EntryEditBuffer::FlushResult r = writeBuffer();
   if (r == EntryEditBuffer::FlushResult::Failed) return false;
-  if (r == EntryEditBuffer::FlushResult::Written && view_.currentTab() == 0) view_.ShowEntries();
+  if (r == EntryEditBuffer::FlushResult::Written && view_.currentTab() == 0) view_.showEntries();
   return true;
 }
 

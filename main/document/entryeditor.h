@@ -43,12 +43,12 @@ class EntryEditor : public QObject {
   EntryEditor(Core& core, DocumentView& view, QObject* parent = nullptr);
   ~EntryEditor() override;
 
-  // Sets the window's changed flag (aender).
+  // Marks the window changed.
   std::function<void()> markChanged;
 
   // --- the procedures other code calls
   // A tab of Tabthing was chosen (the tab strip has already switched).
-  void Tabthing_Click();
+  void followTab();
   void EditorInit();
   void ComboaddingIMG(const QString& textyoman);
   void EditorRefresh();

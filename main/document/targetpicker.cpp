@@ -84,8 +84,8 @@ TargetPicker::TargetPicker(Core& core, QWidget* parent) : QDialog(parent), core_
   connect(rootOption, &QRadioButton::toggled, this, [this](bool on) {
     if (on) Option2_Click();
   });
-  connect(folderTree, &QTreeView::clicked, this, [this] { folderstats(); });
-  connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { folderstats(); });
+  connect(folderTree, &QTreeView::clicked, this, [this] { updateFolderLabel(); });
+  connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateFolderLabel(); });
   // Form_Load.
   CopyMoveTarget.clear();
 }
@@ -110,7 +110,7 @@ void TargetPicker::prepare(const QString& filename, const QString& faction, int 
   model_->clear();
   RefreshFolderView(filename);
   if (selectedNode >= 0 && selectedNode < model_->nodeCount()) selectNode(selectedNode);
-  folderstats();
+  updateFolderLabel();
   folderMode_ = faction == QLatin1String("folder");
   targetFrame->setVisible(folderMode_);
   if (folderMode_) {
@@ -164,7 +164,7 @@ void TargetPicker::preselectTarget(int moving, bool subFolder) {
   // With no place at all the folder itself stays chosen: Ok then says why.
   if (target >= 0) selectNode(target);
   (root ? rootOption : subFolderOption)->setChecked(true);
-  folderstats();
+  updateFolderLabel();
 }
 
 void TargetPicker::RefreshFolderView(const QString& filename) {
@@ -186,7 +186,7 @@ void TargetPicker::RefreshFolderView(const QString& filename) {
   if (model_->nodeCount() > 0) selectNode(0);
   folderTree->show();
   core_.ProgressValue = 0;
-  folderstats();
+  updateFolderLabel();
   core_.status(QString());
 }
 
@@ -201,18 +201,18 @@ void TargetPicker::selectNode(int n) {
   folderTree->scrollTo(i);
 }
 
-void TargetPicker::status2(const QString& status) { folderLabel->setText(QStringLiteral("Folder: ") + status); }
+void TargetPicker::setFolderLabel(const QString& status) { folderLabel->setText(QStringLiteral("Folder: ") + status); }
 
-void TargetPicker::folderstats() {
+void TargetPicker::updateFolderLabel() {
   const int n = selectedNode();
   if (model_->nodeCount() == 0 || n < 0) {
-    status2(QStringLiteral("None"));
+    setFolderLabel(QStringLiteral("None"));
     return;
   }
   const QString tag = model_->node(n).tag();
   QString text = model_->fullPath(n);
   if (tag.size() > 8) text += QStringLiteral(" (") + tag.left(tag.size() - 8) + u')';
-  status2(text);
+  setFolderLabel(text);
 }
 
 void TargetPicker::Option1_Click() {

@@ -56,8 +56,8 @@ class TargetPicker : public QDialog {
   static QString LastFolderTarget;
   bool folderMode() const { return folderMode_; }
 
-  void folderstats();
-  void status2(const QString& status);
+  void updateFolderLabel();
+  void setFolderLabel(const QString& status);
   // Ok, Cancel and the two options.
   void Command1_Click();
   void command2_Click();

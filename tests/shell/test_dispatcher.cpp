@@ -40,7 +40,7 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
     const char* name;
     const char* action;
   } cases[] = {
-      {nullptr, "entry_editstart", "tab 2, Tabthing_Click"},
+      {nullptr, "entry_editstart", "tab 2, followTab"},
       {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate"},
       {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate"},
       {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip"},
@@ -54,39 +54,39 @@ TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
       {"mnufile2", "document_save", "SaveDoc"},
       {"mnufile3", "document_saveas", "SaveAsDoc"},
       {"mnufile4", "document_close", "close the active window"},
-      {"mnufile5", "document_export", "exportall_Click"},
+      {"mnufile5", "document_export", "exportWholeCatalog"},
       {"mnufile6", "zuv_quit", "ConfirmQuit"},
       {"addmnu0", "entry_add_wizard", "cdwizard, modal"},
       {"addmnu1", "entry_add_audiocd", "addaudio, modal"},
       {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click"},
-      {"pathmnu0", "folder_create", "crefolder_Click"},
-      {"pathmnu1", "folder_properties", "Folderprefs_Click"},
-      {"pathmnu3", "folder_move", "movfolder_Click"},
+      {"pathmnu0", "folder_create", "createFolder"},
+      {"pathmnu1", "folder_properties", "editFolderProperties"},
+      {"pathmnu3", "folder_move", "moveFolder"},
       {"pathmnu10", "folder_find", "findfolder, modal"},
-      {"pathmnu4", "folder_delete", "delFolder_Click"},
-      {"pathmnu6", "document_import", "impfromfile_Click"},
-      {"expmnu0", "export_selection", "exportsel_Click"},
-      {"expmnu1", "export_selsub", "exportsub_Click"},
-      {"expandmnu0", "folder_expandsel", "expselmnu_Click"},
-      {"expandmnu1", "folder_collapsesel", "incselmnu_Click"},
-      {"expandmnu2", "folder_expandall", "expandmnu_Click"},
-      {"expandmnu3", "folder_collapseall", "increasemnu_Click"},
-      {"foldermnu0", "document_find", "searchmnu_Click"},
-      {"selectmnu0", "document_select_all", "selallmnumnu_Click"},
-      {"selectmnu1", "document_select_named", "selmnumnu_Click"},
-      {"selectmnu2", "document_select_invert", "invselmnumnu_Click"},
-      {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries"},
+      {"pathmnu4", "folder_delete", "deleteFolder"},
+      {"pathmnu6", "document_import", "importIntoDocument"},
+      {"expmnu0", "export_selection", "exportSelectedFolder"},
+      {"expmnu1", "export_selsub", "exportSelectedTree"},
+      {"expandmnu0", "folder_expandsel", "expandSelectedFolder"},
+      {"expandmnu1", "folder_collapsesel", "collapseSelectedFolder"},
+      {"expandmnu2", "folder_expandall", "expandAllFolders"},
+      {"expandmnu3", "folder_collapseall", "collapseAllFolders"},
+      {"foldermnu0", "document_find", "openSearch"},
+      {"selectmnu0", "document_select_all", "selectAll"},
+      {"selectmnu1", "document_select_named", "selectByName"},
+      {"selectmnu2", "document_select_invert", "invertSelection"},
+      {"viewmnu0", "document_view_subview", "toggle SubViewIng, showEntries"},
       {"viewmnu4", "document_view_list", "view 2"},
       {"viewmnu2", "document_view_smallicon", "view 1"},
       {"viewmnu3", "document_view_icon", "view 0"},
       {"viewmnu5", nullptr, "view 3"},
-      {"foldermnu7", "entry_delete", "remdelmnumnu_Click"},
-      {"copymovemnu0", "entry_copy", "CopyMoveChoice init: copy; else copymnumnu_Click"},
-      {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else movemnumnu_Click"},
+      {"foldermnu7", "entry_delete", "deleteSelectedEntries"},
+      {"copymovemnu0", "entry_copy", "CopyMoveChoice init: copy; else copySelectedEntries"},
+      {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else moveSelectedEntries"},
       {"foldermnu10", "entry_execute", "ZUVPlay01, modal"},
       {"exemnu01", "search_results_execute", "ZUVPlay01, modal"},
-      {"editmnu0", "entry_editsel", "tab 2, Check15 ticked, Tabthing_Click, hide ListView1"},
-      {"editmnu1", "entry_editall", "tab 2, Check15 unticked, Tabthing_Click, hide ListView1"},
+      {"editmnu0", "entry_editsel", "tab 2, Check15 ticked, followTab, hide ListView1"},
+      {"editmnu1", "entry_editall", "tab 2, Check15 unticked, followTab, hide ListView1"},
       {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout"},
       {"mnuviewoptions", "document_options", "options, modal"},
   };
@@ -187,7 +187,7 @@ TEST(Dispatcher, FolderMenuItemsReachTheActiveDocument) {
   s.main->menuAction(QStringLiteral("pathmnu0"))->trigger();
   s.docs->dispatch(QStringLiteral("folder_create"));  // below the first one
   EXPECT_EQ(v->folderCount(), 2);
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
   s.docs->dispatch(QStringLiteral("pathmnu1"));
   s.docs->dispatch(QStringLiteral("folder_expandall"));
   EXPECT_TRUE(v->treeView()->isExpanded(v->folderModel()->indexOfNode(0)));
@@ -196,7 +196,7 @@ TEST(Dispatcher, FolderMenuItemsReachTheActiveDocument) {
   v->selectFolderNode(1);
   s.docs->dispatch(QStringLiteral("folder_move"));
   EXPECT_EQ(dialogs, (QStringList{"create New Empty Folder", "create New Empty Folder", "properties Disc", "picker folder"}));
-  EXPECT_TRUE(zuvtest::ReadFile(w->cfn).contains("Disc 1\\\r\n2\r\n00000000\r\nDisc\\\r\n2\r\n00000001\r\n"));
+  EXPECT_TRUE(zuvtest::ReadFile(w->workingFile()).contains("Disc 1\\\r\n2\r\n00000000\r\nDisc\\\r\n2\r\n00000001\r\n"));
   // The Delete key in the tree goes the same way and asks first (Yes).
   s.fx.prompter.yesNoAnswers.push_back(true);
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
@@ -358,7 +358,7 @@ TEST(Dispatcher, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
     s.main->PendingDocument = path;
     DocumentWindow* w = s.docs->LoadDoc();
     ASSERT_NE(w, nullptr);
-    const QByteArray before = zuvtest::ReadFile(w->cfn);
+    const QByteArray before = zuvtest::ReadFile(w->workingFile());
     s.docs->dispatch(QStringLiteral("document_select_all"));
     // The core fails where the delete reports its start.
     const auto shown = s.fx.core->statusHook;
@@ -374,13 +374,13 @@ TEST(Dispatcher, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
     EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
     EXPECT_EQ(s.fx.prompter.told[0].icon, MsgIcon::Critical);
     EXPECT_TRUE(s.fx.prompter.told[0].text.startsWith(c.told)) << s.fx.prompter.told[0].text.toStdString();
-    EXPECT_EQ(zuvtest::ReadFile(w->cfn), before);
+    EXPECT_EQ(zuvtest::ReadFile(w->workingFile()), before);
     // The program goes on: the same command runs to its end.
     s.fx.core->statusHook = shown;
     s.fx.prompter.yesNoAnswers = {true};
     s.docs->dispatch(QStringLiteral("entry_delete"));
     EXPECT_EQ(s.fx.prompter.told.size(), 1);
-    EXPECT_NE(zuvtest::ReadFile(w->cfn), before);
+    EXPECT_NE(zuvtest::ReadFile(w->workingFile()), before);
     EXPECT_EQ(w->view()->listView()->rowCount(), 0);
   }
 }
@@ -430,10 +430,10 @@ TEST(Dispatcher, EditCommandsOpenTheEditorAndSaveTakesItsPendingEdits) {
   EXPECT_EQ(w->view()->currentTab(), 1);
 
   static_cast<QLineEdit*>(w->editor()->fieldControl(FieldComment))->setText(QStringLiteral("saved comment"));
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   s.docs->dispatch(QStringLiteral("document_save"));
   EXPECT_TRUE(zuvtest::ReadFile(path).contains("saved comment"));
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   EXPECT_TRUE(w->editor()->buffer().isEmpty());
 }
 
