@@ -16,7 +16,7 @@ class DocumentHost {
  public:
   virtual ~DocumentHost() = default;
   virtual void status(const QString& text) = 0;
-  virtual void eStimaToR() {}
+  virtual void showProgress() {}
   virtual void PLUGSTART(const QString& eventName) = 0;
   // SaveDoc for this window; true only when the catalog was written.
   virtual bool SaveDoc(DocumentWindow& window) = 0;

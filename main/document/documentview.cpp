@@ -176,7 +176,7 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, selectionFollow_,
           qOverload<>(&QTimer::start));
 
-  connect(treeToggle_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
+  connect(treeToggle_, &QPushButton::clicked, this, &DocumentView::toggleTree);
   // The header button above the tree hands the keyboard to the tree.
   connect(treeHeader_, &QPushButton::clicked, this, [this] {
     if (tree_->isVisible()) tree_->setFocus(Qt::OtherFocusReason);
@@ -216,7 +216,7 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
 
   applyLoadSettings();
   resize(800, 600);
-  Form_Resize();
+  layoutPanels();
 }
 
 DocumentView::~DocumentView() { stopPreparing(); }
@@ -303,7 +303,7 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
       selectFolderNode(0);
     }
   }
-  if (!hiden_) tree_->show();
+  if (!treeHidden_) tree_->show();
   core_.ProgressValue = 0;
   updateFolderLabel();
   status(QString());
@@ -1026,47 +1026,47 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
 
 void DocumentView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Form_Resize();
+  layoutPanels();
 }
 
-void DocumentView::Form_Resize() {
-  breit_ = std::max(60, width());
-  hoch_ = std::max(50, height());
-  if (anteil2_ == 0) anteil2_ = 0.3;
-  if (hiden_) anteil2_ = splitterBar_->x() / breit_;
-  double x = float(breit_ * anteil2_);
-  SetHeight(tree_, hoch_ - tree_->y());
+void DocumentView::layoutPanels() {
+  panelWidth_ = std::max(60, width());
+  panelHeight_ = std::max(50, height());
+  if (treeShare_ == 0) treeShare_ = 0.3;
+  if (treeHidden_) treeShare_ = splitterBar_->x() / panelWidth_;
+  double x = float(panelWidth_ * treeShare_);
+  SetHeight(tree_, panelHeight_ - tree_->y());
   SetHeight(splitterBar_, height() + 8);
   SetHeight(splitterShadow_, height() + 8);
-  SetHeight(list_, hoch_ - list_->y());
-  SetHeight(editorPanel_, hoch_ - editorPanel_->y());
+  SetHeight(list_, panelHeight_ - list_->y());
+  SetHeight(editorPanel_, panelHeight_ - editorPanel_->y());
   SizeControls(x);
   if (currentTab() == 1) SizeEditorPanel();
 }
 
 void DocumentView::SizeControls(double& x) {
   if (x < 50) x = 50;
-  if (breit_ - 120 < x) x = breit_ - 120;
+  if (panelWidth_ - 120 < x) x = panelWidth_ - 120;
   SetLeft(splitterBar_, x);
-  if (!hiden_) {
+  if (!treeHidden_) {
     SetLeft(treeToggle_, x - treeToggle_->width());
     SetWidth(treeHeader_, x - treeToggle_->width());
     SetLeft(folderLabel_, x + splitterBar_->width());
-    SetWidth(folderLabel_, breit_ - folderLabel_->x());
+    SetWidth(folderLabel_, panelWidth_ - folderLabel_->x());
   } else {
     SetWidth(treeHeader_, x);
-    SetWidth(folderLabel_, breit_ - folderLabel_->x());
+    SetWidth(folderLabel_, panelWidth_ - folderLabel_->x());
   }
   SetWidth(tree_, x - tree_->x());
-  if (!hiden_) {
-    SetWidth(list_, breit_ - (splitterBar_->width() + x + 26));
+  if (!treeHidden_) {
+    SetWidth(list_, panelWidth_ - (splitterBar_->width() + x + 26));
     SetLeft(list_, x + 36);
     SetWidth(editorPanel_, list_->width() - 7);
     SetLeft(editorPanel_, list_->x() + 7);
     SetLeft(editorNavigation_, list_->x() + 7);
     SetLeft(tabStrip_, x + 11);
   } else {
-    SetWidth(list_, breit_ - 26);
+    SetWidth(list_, panelWidth_ - 26);
     SetWidth(editorPanel_, list_->width() - 7);
     SetLeft(editorPanel_, list_->x() + 7);
     SetLeft(editorNavigation_, list_->x() + 7);
@@ -1094,16 +1094,16 @@ void DocumentView::splitterMove(int x) {
 void DocumentView::splitterRelease() {
   double x = splitterShadow_->x();
   SizeControls(x);
-  breit_ = width();
-  anteil2_ = splitterBar_->x() / breit_;
+  panelWidth_ = width();
+  treeShare_ = splitterBar_->x() / panelWidth_;
   splitterShadow_->hide();
   splitterDragging_ = false;
-  Form_Resize();
+  layoutPanels();
 }
 
-void DocumentView::nothemes_Click() {
-  if (!hiden_) {
-    hiden_ = true;
+void DocumentView::toggleTree() {
+  if (!treeHidden_) {
+    treeHidden_ = true;
     treeToggle_->setText(QStringLiteral(">"));
     treeHeader_->hide();
     tree_->hide();
@@ -1111,22 +1111,22 @@ void DocumentView::nothemes_Click() {
     splitterBar_->hide();
     SetLeft(list_, 26);
     SetLeft(tabStrip_, 1);
-    SetWidth(list_, breit_ - 26);
+    SetWidth(list_, panelWidth_ - 26);
     SetWidth(editorPanel_, list_->width() - 7);
     SetLeft(editorPanel_, list_->x() + 7);
     SetLeft(editorNavigation_, list_->x() + 7);
     SetLeft(treeToggle_, 0);
     SetLeft(folderLabel_, treeToggle_->width());
-    SetWidth(folderLabel_, breit_ - folderLabel_->x());
+    SetWidth(folderLabel_, panelWidth_ - folderLabel_->x());
   } else {
     treeToggle_->setText(QStringLiteral("X"));
-    hiden_ = false;
+    treeHidden_ = false;
     treeHeader_->show();
     tree_->show();
     splitterShadow_->hide();
     splitterBar_->show();
   }
-  Form_Resize();
+  layoutPanels();
 }
 
 int DocumentView::currentTab() const { return tabStrip_->currentIndex(); }

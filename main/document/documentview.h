@@ -183,12 +183,12 @@ class DocumentView : public QWidget {
   int nodeOfFolderId(const QString& id) const;
 
   // --- layout
-  void Form_Resize();
+  void layoutPanels();
   void SizeControls(double& x);
   void SizeEditorPanel();
-  void nothemes_Click();
-  bool treeHidden() const { return hiden_; }
-  double splitRatio() const { return anteil2_; }
+  void toggleTree();
+  bool treeHidden() const { return treeHidden_; }
+  double splitRatio() const { return treeShare_; }
   // Tab 0 shows the entry list, tab 1 the editor panel.
   int currentTab() const;
   void setCurrentTab(int tab);
@@ -310,8 +310,8 @@ class DocumentView : public QWidget {
   bool selectingByProgram_ = false;
   bool keepListRows_ = false;
   // layout
-  double breit_ = 0, hoch_ = 0, anteil2_ = 0;
-  bool hiden_ = false;
+  double panelWidth_ = 0, panelHeight_ = 0, treeShare_ = 0;
+  bool treeHidden_ = false;
   bool splitterDragging_ = false;
   int splitterGrab_ = 0;
   // view buffer

@@ -179,7 +179,7 @@ bool DocumentWindow::createNewWorkingFile() {
   status(QStringLiteral("Generating TOC..."));
   core_.ProgressMax = kHeaderSize;
   core_.ProgressValue = kHeaderSize;
-  if (host_) host_->eStimaToR();
+  if (host_) host_->showProgress();
   // The header of an empty catalog already carries the entry offset 8, so the
   // offset needs no second pass (which would also mark whichever other window
   // is active as changed).

@@ -53,8 +53,8 @@ class EntryEditor : public QObject {
   void ComboaddingIMG(const QString& textyoman);
   void EditorRefresh();
   void Comboenabling();
-  void VScroll1_Change();
-  void FlatBttn5_Click();
+  void stepTrackNumber();
+  void toggleStylePicker();
   void Editor_Temp_ApplyChanges();
   // Writes the pending edits; false when they could not be written (the
   // user has been told, the edits are kept).
@@ -70,8 +70,11 @@ class EntryEditor : public QObject {
   void setCheck15(bool ticked);
 
   // --- state
-  bool initialized() const { return initialized_; }  // Frame3's tag "yea"
-  bool mofb = false;
+  // The editor's controls have been set up (once per window).
+  bool initialized() const { return initialized_; }
+  // The style list closes without taking its ticks: Escape was pressed, or
+  // the pointer was last over its Cancel button.
+  bool discardStyleChoice = false;
   QString EditorLastPath;
   QString EditorLastCount = QStringLiteral("0");
   qint64 EditorLastActFile = 0;

@@ -45,7 +45,7 @@ class ExecuteWindow : public QDialog {
   void yo();
   void fileme();
   void Executa(const QString& file);
-  void FlatBttn1_Click();  // Cancel
+  void cancelRun();  // Cancel
 
   // State of the run.
   int ExecuteIndex = 0;  // 1-based: the next selected row a step takes

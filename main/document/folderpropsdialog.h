@@ -57,8 +57,8 @@ class FolderPropsDialog : public QDialog {
   FolderProperties answer() const { return {FolderPropName, FolderPropText, FolderPropImage, FolderPropSubFolder}; }
 
   // The Ok (Command1) and Cancel (Command2) buttons.
-  void Command1_Click();
-  void Command2_Click();
+  void confirm();
+  void cancel();
 
   // Controls, with their names in the window.
   QLineEdit* nameEdit = nullptr;            // Text1
@@ -78,7 +78,7 @@ class FolderPropsDialog : public QDialog {
   void reject() override;  // Escape and the close box count as Cancel
 
  private:
-  void Text1_Change();
+  void dropLeadingBlanks();
   Core& core_;
 };
 

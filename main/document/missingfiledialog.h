@@ -47,10 +47,10 @@ class MissingFileDialog : public QDialog {
   QString NEWfname;  // that file on the chosen volume, by the last "Attempt!"
   QString deviceId;  // the medium ID, which tells where the old mount point ended
 
-  void FlatBttn1_Click();  // "Attempt!"
-  void FlatBttn4_Click();  // "Skip File"
-  void FlatBttn2_Click();  // "Skip All"
-  void FlatBttn3_Click();  // "Abort All"
+  void attemptAgain();  // "Attempt!"
+  void skipFile();  // "Skip File"
+  void skipAll();  // "Skip All"
+  void abortAll();  // "Abort All"
 
   // Controls, with their names in the window.
   QGroupBox* fileFrame = nullptr;            // Frame1: "This File was not found on the given device:"

@@ -76,13 +76,13 @@ TargetPicker::TargetPicker(Core& core, QWidget* parent) : QDialog(parent), core_
   setTabOrder(folderTree, okButton);
   setTabOrder(okButton, cancelButton);
 
-  connect(okButton, &QPushButton::clicked, this, &TargetPicker::Command1_Click);
-  connect(cancelButton, &QPushButton::clicked, this, &TargetPicker::command2_Click);
+  connect(okButton, &QPushButton::clicked, this, &TargetPicker::confirm);
+  connect(cancelButton, &QPushButton::clicked, this, &TargetPicker::cancel);
   connect(subFolderOption, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Option1_Click();
+    if (on) subFolderTargetChosen();
   });
   connect(rootOption, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Option2_Click();
+    if (on) topLevelTargetChosen();
   });
   connect(folderTree, &QTreeView::clicked, this, [this] { updateFolderLabel(); });
   connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateFolderLabel(); });
@@ -215,17 +215,17 @@ void TargetPicker::updateFolderLabel() {
   setFolderLabel(text);
 }
 
-void TargetPicker::Option1_Click() {
+void TargetPicker::subFolderTargetChosen() {
   folderTree->setEnabled(true);
   folderLabel->setEnabled(true);
 }
 
-void TargetPicker::Option2_Click() {
+void TargetPicker::topLevelTargetChosen() {
   folderTree->setEnabled(false);
   folderLabel->setEnabled(false);
 }
 
-void TargetPicker::Command1_Click() {
+void TargetPicker::confirm() {
   const int n = selectedNode();
   if (folderMode_ && rootOption->isChecked()) {
     CopyMoveTarget = QStringLiteral("\\");
@@ -244,7 +244,7 @@ void TargetPicker::Command1_Click() {
   accept();
 }
 
-void TargetPicker::command2_Click() {
+void TargetPicker::cancel() {
   CopyMoveTarget.clear();
   reject();
 }

@@ -59,10 +59,10 @@ class TargetPicker : public QDialog {
   void updateFolderLabel();
   void setFolderLabel(const QString& status);
   // Ok, Cancel and the two options.
-  void Command1_Click();
-  void command2_Click();
-  void Option1_Click();
-  void Option2_Click();
+  void confirm();
+  void cancel();
+  void subFolderTargetChosen();
+  void topLevelTargetChosen();
 
   // Controls, with their names in the window.
   QGroupBox* targetFrame = nullptr;         // Frame3

@@ -583,7 +583,7 @@ TEST_F(DocumentViewTest, HeaderClicksSortAndSelectionFollowsItsEntries) {
 TEST_F(DocumentViewTest, LayoutOfANewWindow800Wide) {
   view().show();
   view().resize(800, 600);
-  view().Form_Resize();
+  view().layoutPanels();
   EXPECT_DOUBLE_EQ(view().splitRatio(), 0.3);
   EXPECT_EQ(view().splitterBar()->x(), 240);
   EXPECT_EQ(view().treeView()->geometry(), QRect(0, 32, 240, 568));
@@ -616,14 +616,14 @@ TEST_F(DocumentViewTest, SplitterDragIsClampedAndHidingTheTreeKeepsItsPixels) {
   EXPECT_EQ(view().splitterBar()->x(), 800 - 120);
 
   // Hide the tree, widen the window, show it again: the same pixel position.
-  view().nothemes_Click();
+  view().toggleTree();
   EXPECT_TRUE(view().treeHidden());
   EXPECT_EQ(view().treeToggle()->text(), QStringLiteral(">"));
   EXPECT_FALSE(view().treeView()->isVisible());
   view().resize(1000, 600);
   EXPECT_EQ(view().listView()->geometry().left(), 26);
   EXPECT_EQ(view().listView()->width(), 1000 - 26);
-  view().nothemes_Click();
+  view().toggleTree();
   EXPECT_EQ(view().treeToggle()->text(), QStringLiteral("X"));
   EXPECT_EQ(view().splitterBar()->x(), 680);
 }

@@ -543,7 +543,7 @@ TEST_F(EntryEditorTest, StylePickerTicksAppliesAndCancels) {
   window->startEditor();
   QTreeWidget* list = ed().styleList();
   auto item = [&](const QString& s) { return list->findItems(s, Qt::MatchExactly).value(0); };
-  ed().FlatBttn5_Click();
+  ed().toggleStylePicker();
   ASSERT_TRUE(ed().stylePicker()->isVisible());
   EXPECT_EQ(item("Cool")->checkState(0), Qt::Checked);
   EXPECT_EQ(item("Fast")->checkState(0), Qt::Checked);
@@ -557,13 +557,13 @@ TEST_F(EntryEditorTest, StylePickerTicksAppliesAndCancels) {
   EXPECT_EQ(ed().controlText(FieldStyles), "Cool, Slow, Party");
 
   // Escape leaves the field as it was.
-  ed().FlatBttn5_Click();
+  ed().toggleStylePicker();
   item("Cool")->setCheckState(0, Qt::Unchecked);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(list, &escape);
   EXPECT_EQ(ed().controlText(FieldStyles), "Cool, Slow, Party");
   // The mouse over "Cancel", then Enter: cancelled too.
-  ed().FlatBttn5_Click();
+  ed().toggleStylePicker();
   item("Cool")->setCheckState(0, Qt::Unchecked);
   QEvent hover(QEvent::Enter);
   QApplication::sendEvent(ed().styleCancelButton(), &hover);

@@ -585,7 +585,7 @@ TEST(HandOver, CommandFileOpensEachExistingCatalogOnce) {
               QStringLiteral("\r\n") + b + QStringLiteral("\r\n"))
                  .toUtf8());
   s.main->status(QString());
-  s.main->Timer2_Timer();
+  s.main->readCommandFile();
   ShellFixture::settle();
   ASSERT_EQ(s.windowCount(), 2);
   EXPECT_EQ(s.docs->documentWindows()[0]->caption(), a);

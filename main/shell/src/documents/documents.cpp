@@ -443,7 +443,7 @@ void Documents::CheadRefresh() {
 
 void Documents::status(const QString& text) { main_.status(text); }
 
-void Documents::eStimaToR() { main_.eStimaToR(); }
+void Documents::showProgress() { main_.showProgress(); }
 
 void Documents::PLUGSTART(const QString& eventName) { main_.PLUGSTART(eventName); }
 

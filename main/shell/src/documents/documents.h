@@ -73,7 +73,7 @@ class Documents : public QObject, public DocumentHost {
 
   // DocumentHost
   void status(const QString& text) override;
-  void eStimaToR() override;
+  void showProgress() override;
   void PLUGSTART(const QString& eventName) override;
   bool SaveDoc(DocumentWindow& window) override;
   void dispatch(const QString& command) override;

@@ -32,8 +32,8 @@ class PlugRun : public QDialog {
   QPushButton* button() const { return button_; }
 
  private:
-  void Timer1_Timer();
-  void Timer2_Timer();
+  void checkWaitOver();
+  void timeLimitReached();
 
   std::function<bool()> poll_;
   std::function<void()> toForeground_;

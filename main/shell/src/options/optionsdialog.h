@@ -52,7 +52,7 @@ class OptionsDialog : public QDialog {
   // Writes and applies the controls; false (with the failure told) when the
   // settings file could not be written.
   bool changeApplyer();
-  void TabStrip1_Click();
+  void showChosenTab();
   void allowtabbies();
   // The extension manager.
   void extensionINI();
@@ -127,11 +127,11 @@ class OptionsDialog : public QDialog {
   QTimer* hiddenWindowsTimer = nullptr;          // Timer6
 
   // Handlers, also called by tests as a user would trigger them.
-  void Command1_Click();  // "Ok"
-  void scheme_LostFocus();
-  void Text1_LostFocus();
-  void Command4_Click();
-  void Label4_Click();
+  void confirm();  // "Ok"
+  void schemeFocusLost();
+  void commentFocusLost();
+  void associateFileTypes();
+  void openExtensionsPage();
   void toggleExtension(ExtensionKind kind);
   void configOrInfo(ExtensionKind kind, const QString& which);
 
