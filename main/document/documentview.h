@@ -279,6 +279,8 @@ class DocumentView : public QWidget {
   // the user looks at the first folder, so that listing many entries later
   // only filters it.
   OrderAhead orderAhead_;
+  // The snapshot whose order is made ahead once the next list is shown
+  // (null: none waits).
   std::shared_ptr<const CatalogSnapshot> preparePending_;
   FolderTreeModel* treeModel_ = nullptr;
   EntryListModel* listModel_ = nullptr;
