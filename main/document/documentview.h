@@ -59,7 +59,7 @@ struct DocumentViewHooks {
   // The name selection dialog (select by name) on this window's list.
   std::function<void()> nameSelection;
   // The jump of the search window with the editor tab in front: the editor
-  // edits the selected entries only (Check15 = 1) and shows them.
+  // edits the selected entries only (its "Edit selected entries only" ticked) and shows them.
   std::function<void()> editSelected;
   // The folder properties dialog and the target folder picker; left empty,
   // the real dialogs are shown. folderProperties(neu, name, text, icon,
@@ -206,9 +206,9 @@ class DocumentView : public QWidget {
   QWidget* splitterBar() const { return splitterBar_; }
   QWidget* splitterShadow() const { return splitterShadow_; }
   QTabBar* tabStrip() const { return tabStrip_; }
-  QWidget* editorNavigation() const { return editorNavigation_; }  // Frame3
-  QWidget* editorPanel() const { return editorPanel_; }            // Picture1
-  QWidget* editorContent() const { return editorContent_; }        // edmove, 514 x 415
+  QWidget* editorNavigation() const { return editorNavigation_; }
+  QWidget* editorPanel() const { return editorPanel_; }
+  QWidget* editorContent() const { return editorContent_; }        // 514 x 415
   QWidget* editorClip() const { return editorClip_; }
   QScrollBar* editorHScroll() const { return editorHScroll_; }
   QScrollBar* editorVScroll() const { return editorVScroll_; }

@@ -157,7 +157,7 @@ EntryEditor::EntryEditor(Core& core, DocumentView& view, QObject* parent) : QObj
 EntryEditor::~EntryEditor() = default;
 
 void EntryEditor::buildPanel() {
-  QWidget* content = view_.editorContent();  // edmove, 514 x 415
+  QWidget* content = view_.editorContent();  // 514 x 415
 
   generalFrame_ = new QGroupBox(QStringLiteral("General information:"), content);
   generalFrame_->setObjectName(QStringLiteral("Frame2"));
@@ -310,7 +310,7 @@ void EntryEditor::buildPanel() {
 }
 
 void EntryEditor::buildNavigation() {
-  QWidget* bar = view_.editorNavigation();  // Frame3, 505 x 57
+  QWidget* bar = view_.editorNavigation();  // 505 x 57
   selectedOnlyBox_ = new QCheckBox(QStringLiteral("Edit selected entries only"), bar);
   selectedOnlyBox_->setObjectName(QStringLiteral("Check15"));
   selectedOnlyBox_->setGeometry(4, 3, 196, 22);

@@ -47,7 +47,7 @@ class EntryEditor : public QObject {
   std::function<void()> markChanged;
 
   // --- the procedures other code calls
-  // A tab of Tabthing was chosen (the tab strip has already switched).
+  // A tab of the tab strip was chosen (the strip has already switched).
   void followTab();
   void EditorInit();
   void ComboaddingIMG(const QString& textyoman);
@@ -137,7 +137,7 @@ class EntryEditor : public QObject {
   QByteArray editedLine() const;
   // The header and "Forget all changes" after an edit of the entry shown.
   void showChangeState();
-  // Label10 and Label21, each shown whole.
+  // The position ("Entry 1 of 9") and the changes note, each shown whole.
   void setHeader(const QString& position, const QString& changes);
   void ShowEntryInEditor(const QByteArray& line);
   void ClearEditorField(int n);
@@ -153,7 +153,8 @@ class EntryEditor : public QObject {
   void focusInto(QWidget* to);
   void status(const QString& text);
   bool locked(int field) const;
-  // The walked rows: all rows, or the selected ones while Check15 is ticked.
+  // The walked rows: all rows, or the selected ones while "Edit selected
+  // entries only" is ticked.
   qint64 walkedCount() const;
   int walkedRow(qint64 position) const;  // 0-based list row of a 1-based position
   void refreshWalk();

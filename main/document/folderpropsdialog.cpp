@@ -100,7 +100,7 @@ FolderPropsDialog::FolderPropsDialog(Core& core, QWidget* parent) : QDialog(pare
   connect(cancelButton, &QPushButton::clicked, this, &FolderPropsDialog::cancel);
   connect(nameEdit, &QLineEdit::textChanged, this, &FolderPropsDialog::dropLeadingBlanks);
   listnew();
-  // Form_Load: the flat border on the text fields and the icon combo.
+  // The flat border on the text fields and the icon combo.
   SetControlType(iconBox, QStringLiteral("ImageCombo"));
   Flattener(this, FlatWindow::FolderProperties, core_.options.FLATTENCONTROLS);
 }

@@ -86,7 +86,7 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   layout->addWidget(driveFrame);
   layout->addLayout(buttons);
   setMinimumWidth(480);
-  // Form_Load: the flat look, whose row names the drive list by its kind.
+  // The flat look, whose row names the drive list by its kind.
   SetControlType(driveList, QStringLiteral("DriveListBox"));
   Flattener(this, FlatWindow::MissingMedium);
   UseFixedDialogFrame(this);

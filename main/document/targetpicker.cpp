@@ -86,7 +86,6 @@ TargetPicker::TargetPicker(Core& core, QWidget* parent) : QDialog(parent), core_
   });
   connect(folderTree, &QTreeView::clicked, this, [this] { updateFolderLabel(); });
   connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateFolderLabel(); });
-  // Form_Load.
   CopyMoveTarget.clear();
 }
 

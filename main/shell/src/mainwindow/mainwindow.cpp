@@ -174,7 +174,7 @@ struct ToolRow {
   const char* tip;      // a button's tooltip, "" for its caption; entries have none of their own
 };
 
-// Toolbar1 in order: its buttons and, after them, the entries of their
+// The toolbar in order: its buttons and, after them, the entries of their
 // drop-down menus ("Folder" and "Add" have one).
 const ToolRow kToolbar[] = {
     {"", "New", "xxxx_document_new", "Create New ZUV"},
@@ -255,9 +255,9 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
   buildToolbar();
   buildStatusBar();
 
-  // The date (Timer1), the command-file poll (Timer2), the progress reset
-  // (Timer5) and the unloading of unused hidden windows (Timer6, not started
-  // here: the settings dialog runs its own).
+  // The date, the command-file poll, the progress reset and the unloading
+  // of unused hidden windows (not started here: the settings dialog runs its
+  // own). Each timer keeps its name as its object name.
   const struct {
     QTimer** timer;
     const char* name;

@@ -66,14 +66,14 @@ class MainWindow : public QMainWindow {
   // The tag of the item with that key, "" when there is none.
   QString menuTag(const QString& key) const;
 
-  // Toolbar1 and its buttons; a button action's data() is its tag
+  // The toolbar and its buttons; a button action's data() is its tag
   // ("dfxx_folder_delete"), as are the entries of the drop-down menus.
   QToolBar* toolbar() const { return toolbar_; }
   QList<QAction*> toolbarButtons() const { return toolbarButtons_; }
   QMenu* toolbarMenu(QAction* button) const;
   QProgressBar* progressBar() const { return progress_; }
   QToolBar* progressBand() const { return progressBand_; }
-  // Picture5: the container of the news bar at the top of the frame. The
+  // The container of the news bar at the top of the frame. The
   // strip shows only while it is switched on and holds a news bar.
   QWidget* newsContainer() const { return newsContainer_; }
   void setNewsBar(QWidget* bar);

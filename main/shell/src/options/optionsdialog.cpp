@@ -529,8 +529,6 @@ void OptionsDialog::allowtabbies() {
 }
 
 void OptionsDialog::showChosenTab() {
-  // Tabs in order: 1 Picture1, 2 Picture2, 3 Picture5, 4 Picture3,
-  // 5 Picture4, 6 Picture6, 7 Picture7.
   const int tab = qMax(0, tabStrip->currentIndex());
   pages_->setCurrentIndex(tab);
 }
