@@ -197,8 +197,8 @@ void BM_ShowOneFolder(benchmark::State& state) {
     for (int k = 0; k < 10; ++k) {
       n = (n + 7919) % nodes;
       v->selectFolderNode(n);
-      v->folderstats();
-      v->ShowEntries();
+      v->updateFolderLabel();
+      v->showEntries();
       LayOut(*v);
       rows += v->entryModel()->rowCount();
       ++shown;
@@ -219,21 +219,21 @@ BENCHMARK(BM_ShowOneFolder)->Unit(benchmark::kMillisecond)->UseRealTime()->Itera
 void SubView(benchmark::State& state, bool first) {
   auto v = Opened(true);
   v->selectFolderNode(-1);
-  v->ShowEntries();
+  v->showEntries();
   zuvbench::Pairs pairs;
   for (auto _ : state) {
     if (first) {
       state.PauseTiming();
       v->index().invalidate();  // read again untimed; the order of all entries is made anew
       v->selectFolderNode(-1);
-      v->ShowEntries();
+      v->showEntries();
       state.ResumeTiming();
     }
     QElapsedTimer t;
     t.start();
     v->selectFolderNode(0);
-    v->folderstats();
-    v->ShowEntries();
+    v->updateFolderLabel();
+    v->showEntries();
     LayOut(*v);
     const double ours = zuvbench::MsOf(t);
     state.PauseTiming();
@@ -257,12 +257,12 @@ void BM_SortSubViewByColumn(benchmark::State& state) {
   const int column = int(state.range(0));
   auto v = Opened(true);
   v->selectFolderNode(0);
-  v->ShowEntries();
+  v->showEntries();
   for (auto _ : state) {
     state.PauseTiming();
     v->listView()->setSortState(0, 0);
     v->index().invalidate();
-    v->ShowEntries();
+    v->showEntries();
     state.ResumeTiming();
     v->listView()->headerClicked(column);
     LayOut(*v);

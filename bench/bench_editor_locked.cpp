@@ -29,7 +29,7 @@ constexpr quint32 kEvery = 10;  // every 10th entry is selected
 void BM_LockedRun100kOf1mAndRewrite(benchmark::State& state) {
   const QString source = zuvbench::ReadCatalog();
   zuvbench::BenchProgram program;
-  const QString working = program.window.cfn;
+  const QString working = program.window.workingFile();
   const QString cpTarget = program.dir.filePath(QStringLiteral("cp-copy.zuv"));
   zuv::FieldValues locked;
   locked[zuv::FieldComment] = QStringLiteral("Checked in the editor");

@@ -77,7 +77,7 @@ QString TwinsCatalog(const QString& base, const Selection& s) {
 struct Program {
   zuvbench::BenchProgram program;
   zuv::Core& core = program.core;
-  QString work = program.window.cfn;
+  QString work = program.window.workingFile();
   QString cpTarget = core.file(QStringLiteral("cp-copy.zuv"));
   // A fresh working file, written out as a working file long has been.
   bool prepare(const QString& source) {

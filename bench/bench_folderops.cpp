@@ -135,7 +135,7 @@ void Rebuild(benchmark::State& state, Command command, bool entriesKept, int fol
     QElapsedTimer t;
     t.start();
     v.RefreshFolderView(e.work);
-    v.ShowEntries();
+    v.showEntries();
     const double ours = zuvbench::MsOf(t);
     state.PauseTiming();
     // The same file opened in a new view, as the reference.

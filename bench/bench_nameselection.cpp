@@ -72,7 +72,7 @@ struct Env {
     view->resize(1000, 700);
     view->refreshFromFile(work);
     view->selectFolderNode(0);
-    view->ShowEntries();
+    view->showEntries();
     view->show();
     QApplication::processEvents();
     document = std::make_unique<BenchDocument>(*view, work);
@@ -132,7 +132,7 @@ void BM_SelectByRule(benchmark::State& state) {
     filter += Ms(t);
     t.restart();
     d.done(QDialog::Accepted);
-    e.view->selecTionIzer(true, false);
+    e.view->updateSelectionState(true, false);
     apply += Ms(t);
     QElapsedTimer p;
     p.start();

@@ -145,7 +145,7 @@ void BM_ScanTree(benchmark::State& state) {
       return;
     }
     if (bestFind == 0 || f < bestFind) bestFind = f;
-    QFile cat(window.cfn);
+    QFile cat(window.workingFile());
     if (!cat.open(QIODevice::WriteOnly | QIODevice::Truncate) || cat.write(zuv::NewCatalogBytes()) < 0) {
       state.SkipWithError("cannot write the catalog");
       return;
@@ -154,7 +154,7 @@ void BM_ScanTree(benchmark::State& state) {
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     qint64 added = 0;
-    zuv::EntryBatch batch(window.cfn, core.file(QStringLiteral("tempent.tmp")));
+    zuv::EntryBatch batch(window.workingFile(), core.file(QStringLiteral("tempent.tmp")));
     zuv::AddingRun run(core, &batch);
     QString why;
     if (!batch.open(&why)) {

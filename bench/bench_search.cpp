@@ -192,7 +192,7 @@ class BenchDocument : public QWidget, public zuv::ChildWindow {
   QString caption() const override { return QStringLiteral("/bench/search-1m.zuv"); }
   QWidget* widget() override { return this; }
   QString windowName() const override { return QStringLiteral("frmDocument"); }
-  void SearchInit() override { Prepare(); }
+  void prepareSearchCopies() override { Prepare(); }
 };
 
 // The whole run in the search window: the click on "New Search-Result" up to
@@ -200,9 +200,9 @@ class BenchDocument : public QWidget, public zuv::ChildWindow {
 // row's folder resolved. afterChange: before each run the working file is
 // changed untimed (rewritten as a command rewrites it, a new file renamed
 // over the old one, and written out), and the run begins with the
-// preparation the window makes when it is activated again (docucache calls
-// the document's SearchInit): the first search after a change as the user
-// waits for it.
+// preparation the window makes when it is activated again (refreshSources
+// calls the document's prepareSearchCopies): the first search after a change
+// as the user waits for it.
 void RunInWindow(benchmark::State& state, bool afterChange) {
   Env& e = env();
   BenchDocument doc;

@@ -135,8 +135,8 @@ void BM_WalkAndMergeOnly(benchmark::State& state) {
   qint64 files = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QFile::remove(window.cfn);
-    if (!QFile::copy(catalogPath(), window.cfn)) {
+    QFile::remove(window.workingFile());
+    if (!QFile::copy(catalogPath(), window.workingFile())) {
       state.SkipWithError("cannot copy the catalog");
       return;
     }
@@ -166,8 +166,8 @@ void BM_AddTree(benchmark::State& state) {
   int folders = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    QFile::remove(window.cfn);
-    if (!QFile::copy(catalogPath(), window.cfn)) {
+    QFile::remove(window.workingFile());
+    if (!QFile::copy(catalogPath(), window.workingFile())) {
       state.SkipWithError("cannot copy the catalog");
       return;
     }

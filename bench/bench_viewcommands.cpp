@@ -92,8 +92,8 @@ std::unique_ptr<zuv::DocumentView> Opened(bool subView, int folders = kFolders) 
   v->show();
   v->refreshFromFile(e.work);
   v->selectFolderNode(v->nodeOfFullPath(QStringLiteral("Tenth")));
-  v->folderstats();
-  v->ShowEntries();
+  v->updateFolderLabel();
+  v->showEntries();
   UntilFree(*v);
   ::sync();
   return v;
@@ -111,7 +111,7 @@ void BM_FolderDeleteInWindow(benchmark::State& state) {
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
-    v->delFolder_Click();
+    v->deleteFolder();
     UntilFree(*v);
     const double ours = zuvbench::MsOf(t);
     state.PauseTiming();
@@ -144,7 +144,7 @@ void BM_EntryDeleteInWindow(benchmark::State& state) {
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
-    commands.remdelmnumnu_Click();
+    commands.deleteSelectedEntries();
     UntilFree(*v);
     const double ours = zuvbench::MsOf(t);
     state.PauseTiming();

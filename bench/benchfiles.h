@@ -36,11 +36,11 @@ class BenchWindow : public zuv::ActiveWindow {
  public:
   bool isSearchWindow() const override { return false; }
   QString workingFile() const override { return cfn; }
-  bool changed() const override { return aender; }
-  void setChanged(bool c) override { aender = c; }
+  bool changed() const override { return changedFlag; }
+  void setChanged(bool c) override { changedFlag = c; }
   QString caption() const override { return QString(); }
   QString cfn;
-  bool aender = false;
+  bool changedFlag = false;
 };
 
 // A temporary program folder with its core and an active document whose

@@ -23,7 +23,7 @@ int ActiveFolderCount(Core& core) {
 }
 
 void RefreshActiveDocument(Core& core) {
-  if (auto* child = dynamic_cast<ChildWindow*>(ActiveDocument(core))) child->refresh_Click();
+  if (auto* child = dynamic_cast<ChildWindow*>(ActiveDocument(core))) child->refreshView();
 }
 
 }  // namespace zuv

@@ -17,53 +17,62 @@ class EntryListModel;
 class EntryListView;
 
 // A child window of the main window: a document window or the search window.
-// The main window and the dialogs call the child's public procedures through
-// this interface rather than by name at run time.
+// The main window and the dialogs call the commands below on the active child
+// window; a command a window does not have does nothing there.
 class ChildWindow : public ActiveWindow {
  public:
   virtual QWidget* widget() = 0;
   virtual QString windowName() const = 0;  // "frmDocument" or "searcher"
-  // the public procedures the main window and dialogs call
-  virtual void refresh_Click() {}
-  virtual void ShowEntries() {}
-  virtual void selecTionIzer(bool quicklist = false, bool quickfolder = false) {
-    (void)quicklist;
-    (void)quickfolder;
+
+  // Rebuilds the folder tree from the working file, then fills the entry list.
+  virtual void refreshView() {}
+  // Fills the entry list with the entries of the selected folder.
+  virtual void showEntries() {}
+  // Reports what the window holds and has selected to the main window, which
+  // enables its menu items and toolbar buttons from it. entriesOnly: only the
+  // entry list changed; keepDocumentItems: the items that act on the whole
+  // document are left as they are.
+  virtual void updateSelectionState(bool entriesOnly = false, bool keepDocumentItems = false) {
+    (void)entriesOnly;
+    (void)keepDocumentItems;
   }
+  // The list's view style: 0 large icons, 1 small icons, 2 list, 3 report.
   virtual int listViewMode() const { return 3; }
+  virtual void setListViewMode(int) {}
   // Whether any row of the entry list (or result list) is selected: the
   // commands that open the selected entries can act.
   virtual bool entriesSelected() const { return false; }
-  virtual void setListViewMode(int) {}
   virtual int folderCount() const { return 0; }
+  // Whether the list shows the entries of the selected folder's sub-folders too.
   virtual void setSubViewing(bool) {}
-  virtual void InitMenu() {}
-  // Select every entry of the list, or invert the selection.
-  virtual void selallmnumnu_Click() {}
-  virtual void invselmnumnu_Click() {}
-  // Delete, copy and move the selected entries (a document window).
-  virtual void remdelmnumnu_Click() {}
-  virtual void copymnumnu_Click() {}
-  virtual void movemnumnu_Click() {}
+  // Selects every entry of the list, or inverts the selection.
+  virtual void selectAll() {}
+  virtual void invertSelection() {}
+  // Deletes the selected entries, or copies or moves them to a folder the
+  // user picks (a document window).
+  virtual void deleteSelectedEntries() {}
+  virtual void copySelectedEntries() {}
+  virtual void moveSelectedEntries() {}
   // The folder commands and the folder tree's expand and collapse commands
   // (a document window's; the search window has no folders).
-  virtual void crefolder_Click() {}
-  virtual void Folderprefs_Click() {}
-  virtual void movfolder_Click() {}
-  virtual void delFolder_Click() {}
-  virtual void expselmnu_Click() {}
-  virtual void incselmnu_Click() {}
-  virtual void expandmnu_Click() {}
-  virtual void increasemnu_Click() {}
-  // ListView1: the list whose columns the layout commands save and apply.
+  virtual void createFolder() {}
+  virtual void editFolderProperties() {}
+  virtual void moveFolder() {}
+  virtual void deleteFolder() {}
+  virtual void expandSelectedFolder() {}
+  virtual void collapseSelectedFolder() {}
+  virtual void expandAllFolders() {}
+  virtual void collapseAllFolders() {}
+  // The entry list whose columns the layout commands save and apply.
   virtual EntryListView* entryListView() { return nullptr; }
 
   // What the search window and the folder finder call on a document window.
-  // SearchInit: writes the search copies of the working file.
-  virtual void SearchInit() {}
-  // searchmnu_Click: the "document_find" command.
-  virtual void searchmnu_Click() {}
-  virtual void folderstats() {}
+  // Writes the copies of the working file the search reads.
+  virtual void prepareSearchCopies() {}
+  // "document_find": the search window, with this document as its source.
+  virtual void openSearch() {}
+  // The label above the entry list names the selected folder.
+  virtual void updateFolderLabel() {}
   // The folder tree's nodes in the order of its node collection, the
   // selected one (-1 for none) and selecting one (the list is not refilled).
   virtual std::vector<FolderNodeText> folderNodes() const { return {}; }
@@ -75,9 +84,9 @@ class ChildWindow : public ActiveWindow {
     (void)line;
     return 0;
   }
-  // Tabthing shows the entry editor (its second tab).
+  // Whether the entry editor is in front (the tab strip's second tab).
   virtual bool editorShown() const { return false; }
-  // Check15 = 1 (edit the selected entries only), then EditorRefresh.
+  // The editor edits the selected entries only and shows them.
   virtual void editSelectedEntries() {}
 
   // What the name selection needs of a document window's entry list: its

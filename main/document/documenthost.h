@@ -16,7 +16,7 @@ class DocumentHost {
  public:
   virtual ~DocumentHost() = default;
   virtual void status(const QString& text) = 0;
-  virtual void eStimaToR() {}
+  virtual void showProgress() {}
   virtual void PLUGSTART(const QString& eventName) = 0;
   // SaveDoc for this window; true only when the catalog was written.
   virtual bool SaveDoc(DocumentWindow& window) = 0;
@@ -47,12 +47,12 @@ class DocumentHost {
   // The window has closed (its working file deleted, its slot freed): the
   // main window resets itself when no child window is left.
   virtual void documentClosed(DocumentWindow& window) = 0;
-  // searchmnu_Click's part on the search window: the source list is
+  // openSearch's part on the search window: the source list is
   // refreshed, the caption chosen in it, and the window shown.
   virtual void openSearchWindow(const QString& caption) { (void)caption; }
   // The export dialog on PLUGINS\export.tmp, modal over the main window.
   virtual void showExportDialog() {}
-  // The import dialog on this window (impfromfile_Click), modal.
+  // The import dialog on this window (importIntoDocument), modal.
   virtual void showImportDialog() {}
   // The name selection dialog on this window's entry list, modal.
   virtual void showNameSelection(DocumentWindow& window) { (void)window; }

@@ -7,7 +7,6 @@
 #include "entrylistmodel.h"
 #include "entrylistview.h"
 #include "foldertreemodel.h"
-#include "targetpicker.h"
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
 #include "settings/columnlayouts.h"
@@ -176,7 +175,7 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
   connect(list_->selectionModel(), &QItemSelectionModel::selectionChanged, selectionFollow_,
           qOverload<>(&QTimer::start));
 
-  connect(treeToggle_, &QPushButton::clicked, this, &DocumentView::nothemes_Click);
+  connect(treeToggle_, &QPushButton::clicked, this, &DocumentView::toggleTree);
   // The header button above the tree hands the keyboard to the tree.
   connect(treeHeader_, &QPushButton::clicked, this, [this] {
     if (tree_->isVisible()) tree_->setFocus(Qt::OtherFocusReason);
@@ -216,18 +215,10 @@ DocumentView::DocumentView(Core& core, QWidget* parent) : QWidget(parent), core_
 
   applyLoadSettings();
   resize(800, 600);
-  Form_Resize();
+  layoutPanels();
 }
 
 DocumentView::~DocumentView() { stopPreparing(); }
-
-void DocumentView::stopPreparing() { orderAhead_.stop(); }
-
-void DocumentView::waitForPreparedOrder() { orderAhead_.wait(); }
-
-void DocumentView::prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot) {
-  orderAhead_.start(snapshot, list_->sortKey(), list_->sortOrder() == 1, core_.options);
-}
 
 // The list's part of the window's load: looks, column layout, sub-view and
 // view style from the options, and an empty view buffer.
@@ -253,7 +244,7 @@ void DocumentView::plugStart(const QString& eventName) {
 
 void DocumentView::refreshFromFile(const QString& workingFile) {
   RefreshFolderView(workingFile);
-  ShowEntries();
+  showEntries();
 }
 
 void DocumentView::RefreshFolderView(const QString& workingFile) {
@@ -303,11 +294,11 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
       selectFolderNode(0);
     }
   }
-  if (!hiden_) tree_->show();
+  if (!treeHidden_) tree_->show();
   core_.ProgressValue = 0;
-  folderstats();
+  updateFolderLabel();
   status(QString());
-  selecTionIzer(false, true);
+  updateSelectionState(false, true);
 }
 
 std::shared_ptr<const CatalogSnapshot> DocumentView::openCatalog(const QString& catalog, const QString& workingFile,
@@ -384,37 +375,37 @@ void DocumentView::setTreeDragStarter(std::function<void()> starter) {
   tree_->setDragEnabled(bool(static_cast<FolderTreeView*>(tree_)->dragStarter));
 }
 
-void DocumentView::status2(const QString& text) {
+void DocumentView::setFolderLabel(const QString& text) {
   // A folder name is shown as it is: an "&" in it is no mnemonic.
   folderLabel_->setText(QStringLiteral("Folder: ") + QString(text).replace(u'&', QStringLiteral("&&")));
   folderLabel_->setToolTip(PlainToolTip(QStringLiteral("Folder: ") + text));
 }
 
-QString DocumentView::label1Text() const { return QString(folderLabel_->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
+QString DocumentView::folderLabelText() const { return QString(folderLabel_->text()).replace(QStringLiteral("&&"), QStringLiteral("&")); }
 
-void DocumentView::folderstats() {
+void DocumentView::updateFolderLabel() {
   const int n = selectedFolderNode();
   if (treeModel_->nodeCount() > 0 && n >= 0) {
     const QString tag = treeModel_->node(n).tag();
     const QString path = treeModel_->fullPath(n);
     if (tag.size() > 8)
-      status2(path + QStringLiteral(" (") + tag.left(tag.size() - 8) + u')');
+      setFolderLabel(path + QStringLiteral(" (") + tag.left(tag.size() - 8) + u')');
     else
-      status2(path);
-    label1Tag_ = path;
+      setFolderLabel(path);
+    shownFolderPath_ = path;
   } else if (treeModel_->nodeCount() > 0) {
     // Nodes but none selected: the label keeps the path it had.
-    status2(label1Tag_);
+    setFolderLabel(shownFolderPath_);
   } else {
-    status2(QStringLiteral("None"));
-    label1Tag_.clear();
+    setFolderLabel(QStringLiteral("None"));
+    shownFolderPath_.clear();
   }
 }
 
 void DocumentView::nodeClicked() {
   if (selectedFolderNode() < 0) return;
-  folderstats();
-  ShowEntries();
+  updateFolderLabel();
+  showEntries();
 }
 
 void DocumentView::nodeCollapsed(const QModelIndex& index) {
@@ -428,10 +419,10 @@ void DocumentView::nodeCollapsed(const QModelIndex& index) {
     }
   }
   const QString path = treeModel_->fullPath(collapsed);
-  if (label1Tag_.size() > path.size() && label1Tag_.startsWith(path)) {
+  if (shownFolderPath_.size() > path.size() && shownFolderPath_.startsWith(path)) {
     if (hooks.applyEditorChanges) hooks.applyEditorChanges();
-    folderstats();
-    ShowEntries();
+    updateFolderLabel();
+    showEntries();
   }
 }
 
@@ -460,19 +451,19 @@ void DocumentView::setExpandedWhere(const QString& lowerPrefix, bool expanded) {
       tree_->setExpanded(treeModel_->indexOfNode(n), expanded);
 }
 
-void DocumentView::expandmnu_Click() {
+void DocumentView::expandAllFolders() {
   status(QStringLiteral("Expanding Folder(s)..."));
   if (treeModel_->nodeCount() > 0) tree_->expandAll();
   status(QString());
 }
 
-void DocumentView::increasemnu_Click() {
+void DocumentView::collapseAllFolders() {
   status(QStringLiteral("Collapsing Folder(s)..."));
   if (treeModel_->nodeCount() > 0) tree_->collapseAll();
   status(QString());
 }
 
-void DocumentView::expselmnu_Click() {
+void DocumentView::expandSelectedFolder() {
   if (treeModel_->nodeCount() == 0) return;
   status(QStringLiteral("Expanding Folder(s)..."));
   const int sel = selectedFolderNode();
@@ -484,7 +475,7 @@ void DocumentView::expselmnu_Click() {
   status(QString());
 }
 
-void DocumentView::incselmnu_Click() {
+void DocumentView::collapseSelectedFolder() {
   if (treeModel_->nodeCount() == 0) return;
   status(QStringLiteral("Collapsing Folder(s)..."));
   const int sel = selectedFolderNode();
@@ -496,7 +487,7 @@ void DocumentView::incselmnu_Click() {
   status(QString());
 }
 
-void DocumentView::pathextrude(const QString& folderPath) {
+void DocumentView::selectFolderByPath(const QString& folderPath) {
   for (int n = 0; n < treeModel_->nodeCount(); ++n) {
     if ((treeModel_->fullPath(n) + u'\\').compare(folderPath, Qt::CaseInsensitive) == 0) {
       selectFolderNode(n);
@@ -506,196 +497,9 @@ void DocumentView::pathextrude(const QString& folderPath) {
   }
 }
 
-// --- folder commands -------------------------------------------------------
-
-FolderProperties DocumentView::askFolderProperties(bool neu, const QString& name, const QString& text, int icon) {
-  const bool nodes = treeModel_->nodeCount() > 0;
-  if (hooks.folderProperties) return hooks.folderProperties(neu, name, text, icon, nodes);
-  return FolderPropsDialog::instance(core_, window()).showing(neu, name, text, icon, false, nodes);
-}
-
-QString DocumentView::askTarget(const QString& faction) {
-  if (hooks.pickTarget) return hooks.pickTarget(workingFile_, faction);
-  return TargetPicker::pick(core_, window(), workingFile_, faction, selectedFolderNode(),
-                            [this](const QString& e) { plugStart(e); });
-}
-
-FolderCommandResult DocumentView::rewriteFolders(const std::function<FolderCommandResult()>& command,
-                                                 bool entriesKept) {
-  const auto before = entriesKept && index_.isCurrent(workingFile_) ? index_.last() : nullptr;
-  FolderCommandResult r = command();
-  if (r.done() && before) {
-    if (auto after = before->withRewrittenFolders(workingFile_)) {
-      index_.adopt(after);
-      // The rows stand where they stood, read from the rewritten file.
-      if (listModel_->snapshot() == before) listModel_->replaceSnapshot(after);
-      preparePending_ = std::move(after);
-    }
-  }
-  return r;
-}
-
-bool DocumentView::folderCommandDone(const FolderCommandResult& r) {
-  if (r.outcome == FolderCommandResult::Refused && !r.message.isEmpty())
-    core_.prompter().tell(QStringLiteral("Error"), r.message, MsgIcon::Critical);
-  else if (r.outcome == FolderCommandResult::Failed)
-    core_.prompter().tell(QStringLiteral("ZUV-Error"),
-                          QStringLiteral("The folders of \"%1\" could not be changed: %2. The file is as it was.")
-                              .arg(workingFile_, r.message),
-                          MsgIcon::Critical);
-  return r.done();
-}
-
-QString DocumentView::recordPathOfNode(int node) const {
-  if (node < 0 || node >= treeModel_->nodeCount()) return QString();
-  return FolderPathWithSlash(DecodeLine(treeModel_->node(node).pathLine));
-}
-
-int DocumentView::nodeOfFolderId(const QString& id) const {
-  for (int n = 0; n < treeModel_->nodeCount(); ++n)
-    if (treeModel_->node(n).folderId() == id) return n;
-  return -1;
-}
-
-int DocumentView::nodeOfFullPath(const QString& fullPath) const {
-  for (int n = 0; n < treeModel_->nodeCount(); ++n)
-    if (treeModel_->fullPath(n).compare(fullPath, Qt::CaseInsensitive) == 0) return n;
-  return -1;
-}
-
-void DocumentView::crefolder_Click() {
-  const FolderProperties a = askFolderProperties(true, QStringLiteral("New Empty Folder"), QString(), 1);
-  if (a.name.isEmpty()) return;
-  QString parent;
-  const int sel = selectedFolderNode();
-  if (treeModel_->nodeCount() > 0 && a.subFolder && sel >= 0) {
-    parent = recordPathOfNode(sel);
-    expandSelectedAfterRefresh = true;
-  }
-  if (!folderCommandDone(rewriteFolders(
-          [&] { return CreateFolder(core_, workingFile_, parent, a.name, a.text, a.image); }, true)))
-    return;
-  plugStart(QStringLiteral("FOLDERCREATE"));
-  // The entries are untouched: the list keeps its rows.
-  refreshFoldersKeepingList();
-}
-
-int DocumentView::nodeAfterRemoval(int node) const {
-  // As a tree control does: the next sibling (which then takes the removed
-  // node's place in the order), else the one before, else the parent.
-  const FolderTree& t = treeModel_->tree();
-  const int parent = t.nodes[size_t(node)].parent;
-  const int row = t.nodes[size_t(node)].row;
-  const int siblings = parent < 0 ? int(t.roots.size()) : t.childCount(parent);
-  if (row + 1 < siblings) return node;
-  if (row > 0) return parent < 0 ? t.roots[size_t(row - 1)] : t.child(parent, row - 1);
-  return parent;
-}
-
-void DocumentView::delFolder_Click() {
-  const int sel = selectedFolderNode();
-  if (treeModel_->nodeCount() == 0 || sel < 0) return;
-  if (!core_.prompter().askYesNo(QStringLiteral("ZUV"),
-                                 QStringLiteral("Are you sure that you want delete the selected Folder,\r"
-                                                "all its Sub-Folders and ALL contained entries?"),
-                                 MsgIcon::None))
-    return;
-  status(QStringLiteral("Deleting selected folder(s)..."));
-  status(QStringLiteral("Searching and deleting contained files..."));
-  const FolderCommandResult r =
-      DeleteFolder(core_, workingFile_, recordPathOfNode(sel), [this](qint64 done, qint64 total) {
-        core_.ProgressMax = total + 1;
-        core_.ProgressValue = done;
-        core_.eStimaToR();
-      });
-  core_.ProgressValue = 0;
-  if (!folderCommandDone(r)) {
-    status(QString());
-    return;
-  }
-  // The rebuild keeps the selection by its place in the tree's order.
-  const int next = nodeAfterRemoval(sel);
-  if (next >= 0) selectFolderNode(next);
-  else treeModel_->clear();
-  plugStart(QStringLiteral("ZUVFOLDERDEL"));
-  RefreshFolderView(workingFile_);
-  ShowEntries();
-}
-
-void DocumentView::Folderprefs_Click() {
-  const int sel = selectedFolderNode();
-  if (treeModel_->nodeCount() == 0 || sel < 0) return;
-  const FolderNode& node = treeModel_->node(sel);
-  const QString tag = node.tag();
-  const QString id = tag.right(8);
-  const QString path = recordPathOfNode(sel);
-  const FolderProperties a =
-      askFolderProperties(false, node.name(), tag.left(std::max<qsizetype>(tag.size() - 8, 0)), node.image);
-  if (a.name.isEmpty()) return;
-  if (!folderCommandDone(
-          rewriteFolders([&] { return EditFolder(core_, workingFile_, path, id, a.name, a.text, a.image); }, true)))
-    return;
-  refreshFoldersKeepingList();
-}
-
-void DocumentView::refreshFoldersKeepingList() {
-  keepListRows_ = true;
-  RefreshFolderView(workingFile_);
-  keepListRows_ = false;
-}
-
-void DocumentView::movfolder_Click() {
-  status(QStringLiteral("Preparing the \"Move Folder\"-Dialogue."));
-  const int sel = selectedFolderNode();
-  if (treeModel_->nodeCount() == 0 || sel < 0) {
-    status(QString());
-    return;
-  }
-  const QString source = recordPathOfNode(sel);
-  CopyMoveTarget = askTarget(QStringLiteral("folder"));
-  if (CopyMoveTarget.isEmpty()) {
-    status(QString());
-    return;
-  }
-  if (!moveFolderTo(source)) return;
-  // Rebuilt from nothing: the first folder, then the target, is selected.
-  treeModel_->clear();
-  RefreshFolderView(workingFile_);
-  pathextrude(CopyMoveTarget);
-  // The label follows the folder the tree now selects, whose entries follow.
-  folderstats();
-  ShowEntries();
-}
-
-bool DocumentView::moveFolderTo(const QString& source) {
-  status(QStringLiteral("Moving Folder..."));
-  const FolderCommandResult r =
-      rewriteFolders([&] { return MoveFolder(core_, workingFile_, source, CopyMoveTarget); }, true);
-  status(QString());
-  if (!folderCommandDone(r)) return false;
-  if (CopyMoveTarget == QLatin1String("\\")) CopyMoveTarget.clear();
-  plugStart(QStringLiteral("ZUVFOLDERMOVE"));
-  return true;
-}
-
-void DocumentView::extrememoving() {
-  // The dragged folder by its record: the tree may show it elsewhere.
-  const int node = nodeOfFullPath(MoveSourcePath);
-  const QString source = node >= 0 ? recordPathOfNode(node) : FolderPathWithSlash(MoveSourcePath);
-  if (CopyMoveTarget.isEmpty() || !moveFolderTo(source)) return;
-  MovedFolderPath = CopyMoveTarget;
-  // The tree is never left empty for the end of the drag to refill: it is
-  // rebuilt here, with the target selected.
-  treeModel_->clear();
-  RefreshFolderView(workingFile_);
-  pathextrude(MovedFolderPath);
-  folderstats();
-  ShowEntries();
-}
-
 // --- entry list ------------------------------------------------------------
 
-void DocumentView::ShowEntries() {
+void DocumentView::showEntries() {
   if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
   const QFileInfo info(workingFile_);
   if (workingFile_.isEmpty() || !info.exists()) return;  // the file's date cannot be read
@@ -756,7 +560,7 @@ void DocumentView::ShowEntries() {
   if (bufferOption && !noBuffer) buffered_ = true;
   if (buffered_) lastFileDate_ = fileDate;
   if (hooks.listFilled) hooks.listFilled();
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
   core_.ProgressValue = 0;
   status(QString());
   if (auto pending = std::move(preparePending_)) prepareOrderAhead(pending);
@@ -856,13 +660,13 @@ void DocumentView::summary() {
   hooks.summarize(rows, selected, rows > 0 ? listModel_->totalSize() : 0, selectedSize);
 }
 
-void DocumentView::reportSelection(bool quicklist, bool quickfolder) {
+void DocumentView::reportSelection(bool entriesOnly, bool keepDocumentItems) {
   summary();
-  const SelectionReport report = ComputeSelectionState(selectionFacts(), quicklist, quickfolder);
+  const SelectionReport report = ComputeSelectionState(selectionFacts(), entriesOnly, keepDocumentItems);
   if (hooks.setMenuEnabled)
     for (const auto& s : report.switches) hooks.setMenuEnabled(s.first, s.second);
-  if (hooks.realSelectionizer)
-    hooks.realSelectionizer(report.states[0], report.states[1], report.states[2], report.states[3], quicklist);
+  if (hooks.applySelectionStates)
+    hooks.applySelectionStates(report.states[0], report.states[1], report.states[2], report.states[3], entriesOnly);
 }
 
 void DocumentView::followSelection() {
@@ -871,8 +675,8 @@ void DocumentView::followSelection() {
   reportSelection(true, false);
 }
 
-void DocumentView::selecTionIzer(bool quicklist, bool quickfolder) {
-  reportSelection(quicklist, quickfolder);
+void DocumentView::updateSelectionState(bool entriesOnly, bool keepDocumentItems) {
+  reportSelection(entriesOnly, keepDocumentItems);
   // What this call reported needs no second report.
   selectionFollow_->stop();
   if (currentTab() == 1 && hooks.editorRefresh) hooks.editorRefresh();
@@ -889,7 +693,7 @@ void DocumentView::selectAll() {
     if (currentTab() == 0) list_->show();
   }
   list_->setEnabled(true);
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
 void DocumentView::invertSelection() {
@@ -900,17 +704,17 @@ void DocumentView::invertSelection() {
     if (currentTab() == 0) list_->show();
   }
   list_->setEnabled(true);
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
 void DocumentView::selectByName() {
   if (list_->rowCount() > 0 && hooks.nameSelection) hooks.nameSelection();
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
-void DocumentView::ListView1_DblClick() {
+void DocumentView::activateEntries() {
   Q_EMIT entryActivated();
-  selecTionIzer(true, false);
+  updateSelectionState(true, false);
 }
 
 void DocumentView::listKeyPress(QKeyEvent* event) {
@@ -921,19 +725,19 @@ void DocumentView::listKeyPress(QKeyEvent* event) {
   if (!enter) {
     if (mods == Qt::ControlModifier && key == Qt::Key_A) {
       Q_EMIT commandRequested(QStringLiteral("document_select_all"));
-      selecTionIzer(true, false);
+      updateSelectionState(true, false);
     } else {
       if (mods == Qt::NoModifier && key == Qt::Key_Menu && hooks.popupMenu) hooks.popupMenu(QStringLiteral("foldermnutop"));
       if (key == Qt::Key_Delete && mods == Qt::NoModifier && hooks.isMenuEnabled &&
           hooks.isMenuEnabled(QStringLiteral("foldermnu7")))
         Q_EMIT commandRequested(QStringLiteral("entry_delete"));
-      selecTionIzer(true, false);
+      updateSelectionState(true, false);
     }
   }
   // Key press (a character).
   if (!event->text().isEmpty() || enter) {
-    selecTionIzer(true, false);
-    if (enter) ListView1_DblClick();
+    updateSelectionState(true, false);
+    if (enter) activateEntries();
   }
 }
 
@@ -993,7 +797,7 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
       return ctrlA || enter;
     }
     if (type == QEvent::KeyRelease && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
-      selecTionIzer(true, false);
+      updateSelectionState(true, false);
     }
     return false;
   }
@@ -1005,7 +809,7 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
         break;
       case QEvent::MouseButtonDblClick:
         if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
-          ListView1_DblClick();
+          activateEntries();
           return true;
         }
         break;
@@ -1026,47 +830,47 @@ bool DocumentView::eventFilter(QObject* watched, QEvent* event) {
 
 void DocumentView::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  Form_Resize();
+  layoutPanels();
 }
 
-void DocumentView::Form_Resize() {
-  breit_ = std::max(60, width());
-  hoch_ = std::max(50, height());
-  if (anteil2_ == 0) anteil2_ = 0.3;
-  if (hiden_) anteil2_ = splitterBar_->x() / breit_;
-  double x = float(breit_ * anteil2_);
-  SetHeight(tree_, hoch_ - tree_->y());
+void DocumentView::layoutPanels() {
+  panelWidth_ = std::max(60, width());
+  panelHeight_ = std::max(50, height());
+  if (treeShare_ == 0) treeShare_ = 0.3;
+  if (treeHidden_) treeShare_ = splitterBar_->x() / panelWidth_;
+  double x = float(panelWidth_ * treeShare_);
+  SetHeight(tree_, panelHeight_ - tree_->y());
   SetHeight(splitterBar_, height() + 8);
   SetHeight(splitterShadow_, height() + 8);
-  SetHeight(list_, hoch_ - list_->y());
-  SetHeight(editorPanel_, hoch_ - editorPanel_->y());
+  SetHeight(list_, panelHeight_ - list_->y());
+  SetHeight(editorPanel_, panelHeight_ - editorPanel_->y());
   SizeControls(x);
   if (currentTab() == 1) SizeEditorPanel();
 }
 
 void DocumentView::SizeControls(double& x) {
   if (x < 50) x = 50;
-  if (breit_ - 120 < x) x = breit_ - 120;
+  if (panelWidth_ - 120 < x) x = panelWidth_ - 120;
   SetLeft(splitterBar_, x);
-  if (!hiden_) {
+  if (!treeHidden_) {
     SetLeft(treeToggle_, x - treeToggle_->width());
     SetWidth(treeHeader_, x - treeToggle_->width());
     SetLeft(folderLabel_, x + splitterBar_->width());
-    SetWidth(folderLabel_, breit_ - folderLabel_->x());
+    SetWidth(folderLabel_, panelWidth_ - folderLabel_->x());
   } else {
     SetWidth(treeHeader_, x);
-    SetWidth(folderLabel_, breit_ - folderLabel_->x());
+    SetWidth(folderLabel_, panelWidth_ - folderLabel_->x());
   }
   SetWidth(tree_, x - tree_->x());
-  if (!hiden_) {
-    SetWidth(list_, breit_ - (splitterBar_->width() + x + 26));
+  if (!treeHidden_) {
+    SetWidth(list_, panelWidth_ - (splitterBar_->width() + x + 26));
     SetLeft(list_, x + 36);
     SetWidth(editorPanel_, list_->width() - 7);
     SetLeft(editorPanel_, list_->x() + 7);
     SetLeft(editorNavigation_, list_->x() + 7);
     SetLeft(tabStrip_, x + 11);
   } else {
-    SetWidth(list_, breit_ - 26);
+    SetWidth(list_, panelWidth_ - 26);
     SetWidth(editorPanel_, list_->width() - 7);
     SetLeft(editorPanel_, list_->x() + 7);
     SetLeft(editorNavigation_, list_->x() + 7);
@@ -1094,16 +898,16 @@ void DocumentView::splitterMove(int x) {
 void DocumentView::splitterRelease() {
   double x = splitterShadow_->x();
   SizeControls(x);
-  breit_ = width();
-  anteil2_ = splitterBar_->x() / breit_;
+  panelWidth_ = width();
+  treeShare_ = splitterBar_->x() / panelWidth_;
   splitterShadow_->hide();
   splitterDragging_ = false;
-  Form_Resize();
+  layoutPanels();
 }
 
-void DocumentView::nothemes_Click() {
-  if (!hiden_) {
-    hiden_ = true;
+void DocumentView::toggleTree() {
+  if (!treeHidden_) {
+    treeHidden_ = true;
     treeToggle_->setText(QStringLiteral(">"));
     treeHeader_->hide();
     tree_->hide();
@@ -1111,22 +915,22 @@ void DocumentView::nothemes_Click() {
     splitterBar_->hide();
     SetLeft(list_, 26);
     SetLeft(tabStrip_, 1);
-    SetWidth(list_, breit_ - 26);
+    SetWidth(list_, panelWidth_ - 26);
     SetWidth(editorPanel_, list_->width() - 7);
     SetLeft(editorPanel_, list_->x() + 7);
     SetLeft(editorNavigation_, list_->x() + 7);
     SetLeft(treeToggle_, 0);
     SetLeft(folderLabel_, treeToggle_->width());
-    SetWidth(folderLabel_, breit_ - folderLabel_->x());
+    SetWidth(folderLabel_, panelWidth_ - folderLabel_->x());
   } else {
     treeToggle_->setText(QStringLiteral("X"));
-    hiden_ = false;
+    treeHidden_ = false;
     treeHeader_->show();
     tree_->show();
     splitterShadow_->hide();
     splitterBar_->show();
   }
-  Form_Resize();
+  layoutPanels();
 }
 
 int DocumentView::currentTab() const { return tabStrip_->currentIndex(); }

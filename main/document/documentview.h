@@ -42,14 +42,14 @@ struct DocumentViewHooks {
   std::function<bool(const QString& key)> isMenuEnabled;
   // Status-bar panel 1 from the list's figures.
   std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarize;
-  std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  std::function<void(QChar d, QChar e, QChar f, QChar x, bool entriesOnly)> applySelectionStates;
   // Whether this window is the main window's active child window; left
   // empty, it is.
   std::function<bool()> isActiveChild;
   // Pops up a main-window menu ("foldermnutop", "pathmnutop") at the pointer.
   std::function<void(const QString& menuKey)> popupMenu;
   // The entry editor: Editor_Final_Apply_Changes (called before a rebuild
-  // while the editor tab shows), EditorRefresh (selecTionIzer with the editor
+  // while the editor tab shows), EditorRefresh (updateSelectionState with the editor
   // tab showing), the end of every list fill (EditorDirty = false), and the
   // one-shot timer after row clicks and mouse moves over the list.
   std::function<void()> applyEditorChanges;
@@ -59,7 +59,7 @@ struct DocumentViewHooks {
   // The name selection dialog (select by name) on this window's list.
   std::function<void()> nameSelection;
   // The jump of the search window with the editor tab in front: the editor
-  // edits the selected entries only (Check15 = 1) and shows them.
+  // edits the selected entries only (its "Edit selected entries only" ticked) and shows them.
   std::function<void()> editSelected;
   // The folder properties dialog and the target folder picker; left empty,
   // the real dialogs are shown. folderProperties(neu, name, text, icon,
@@ -93,15 +93,15 @@ class DocumentView : public QWidget {
   std::shared_ptr<const CatalogSnapshot> openCatalog(const QString& catalog, const QString& workingFile,
                                                      QString* error = nullptr, bool* copyFailed = nullptr);
   void RefreshFolderView(const QString& workingFile);
-  void ShowEntries();
+  void showEntries();
   // After entry lines were rewritten in place (the editor's changes): the
   // list shows them from the file, keeping its rows, order and selection.
   void reloadEntryLines();
   // The label above the list: the selected folder, and its path as the tag.
-  void folderstats();
-  void status2(const QString& text);
-  QString label1Text() const;
-  QString label1Tag() const { return label1Tag_; }
+  void updateFolderLabel();
+  void setFolderLabel(const QString& text);
+  QString folderLabelText() const;
+  QString shownFolderPath() const { return shownFolderPath_; }
   QString workingFile() const { return workingFile_; }
 
   QString selectedFolderId() const;    // last 8 characters of the node's tag
@@ -134,23 +134,23 @@ class DocumentView : public QWidget {
   void setListViewMode(int mode);
 
   // --- selection and commands
-  void selecTionIzer(bool quicklist = false, bool quickfolder = false);
-  // The entry part of selecTionIzer after any change of the list's selection
+  void updateSelectionState(bool entriesOnly = false, bool keepDocumentItems = false);
+  // The entry part of updateSelectionState after any change of the list's selection
   // (a click, a key, a rubber band, a command): the summary, the entry items
   // and the toolbar follow at once, while the window is the active one.
   void followSelection();
   SelectionFacts selectionFacts() const;
-  void selectAll();        // selallmnumnu_Click
-  void invertSelection();  // invselmnumnu_Click
-  void selectByName();     // selmnumnu_Click
-  void ListView1_DblClick();
+  void selectAll();
+  void invertSelection();
+  void selectByName();
+  void activateEntries();
   // Folder tree: expand or collapse all nodes or the selected sub-tree, and
   // select a folder by its path ("Music\Rock\") without reloading the list.
-  void expandmnu_Click();
-  void increasemnu_Click();
-  void expselmnu_Click();
-  void incselmnu_Click();
-  void pathextrude(const QString& folderPath);
+  void expandAllFolders();
+  void collapseAllFolders();
+  void expandSelectedFolder();
+  void collapseSelectedFolder();
+  void selectFolderByPath(const QString& folderPath);
 
   // Runs a command that rewrites the working file's folder section. When it
   // leaves the entry lines as they were (entriesKept: create, edit, move) and
@@ -159,10 +159,10 @@ class DocumentView : public QWidget {
   FolderCommandResult rewriteFolders(const std::function<FolderCommandResult()>& command, bool entriesKept);
 
   // --- folder commands: each rewrites the working file and rebuilds the tree
-  void crefolder_Click();   // create below the selected folder or at the top
-  void delFolder_Click();   // the selected folder with everything below it
-  void Folderprefs_Click(); // name, text and kind of the selected folder
-  void movfolder_Click();   // the selected folder to a target from the picker
+  void createFolder();          // create below the selected folder or at the top
+  void deleteFolder();          // the selected folder with everything below it
+  void editFolderProperties();  // name, text and kind of the selected folder
+  void moveFolder();            // the selected folder to a target from the picker
   // The folder move of a drop on the tree: MoveSourcePath (the dragged
   // folder's full path, no closing "\"), MoveFolderName (its last level) and
   // CopyMoveTarget (the target's path and "\") are set by the drop. In every
@@ -183,12 +183,12 @@ class DocumentView : public QWidget {
   int nodeOfFolderId(const QString& id) const;
 
   // --- layout
-  void Form_Resize();
+  void layoutPanels();
   void SizeControls(double& x);
   void SizeEditorPanel();
-  void nothemes_Click();
-  bool treeHidden() const { return hiden_; }
-  double splitRatio() const { return anteil2_; }
+  void toggleTree();
+  bool treeHidden() const { return treeHidden_; }
+  double splitRatio() const { return treeShare_; }
   // Tab 0 shows the entry list, tab 1 the editor panel.
   int currentTab() const;
   void setCurrentTab(int tab);
@@ -206,9 +206,9 @@ class DocumentView : public QWidget {
   QWidget* splitterBar() const { return splitterBar_; }
   QWidget* splitterShadow() const { return splitterShadow_; }
   QTabBar* tabStrip() const { return tabStrip_; }
-  QWidget* editorNavigation() const { return editorNavigation_; }  // Frame3
-  QWidget* editorPanel() const { return editorPanel_; }            // Picture1
-  QWidget* editorContent() const { return editorContent_; }        // edmove, 514 x 415
+  QWidget* editorNavigation() const { return editorNavigation_; }
+  QWidget* editorPanel() const { return editorPanel_; }
+  QWidget* editorContent() const { return editorContent_; }        // 514 x 415
   QWidget* editorClip() const { return editorClip_; }
   QScrollBar* editorHScroll() const { return editorHScroll_; }
   QScrollBar* editorVScroll() const { return editorVScroll_; }
@@ -223,13 +223,13 @@ class DocumentView : public QWidget {
   void waitForPreparedOrder();
 
  Q_SIGNALS:
-  // selecTionIzer ran.
+  // updateSelectionState ran.
   void selectionStateChanged();
   // An entry was double-clicked or Enter pressed: the window sends "entry_execute".
   void entryActivated();
   // A command for the main window's dispatcher ("document_select_all", "entry_delete", "folder_delete").
   void commandRequested(const QString& command);
-  // A tab of the tab strip was chosen (Tabthing_Click).
+  // A tab of the tab strip was chosen.
   void tabClicked(int tab);
 
  protected:
@@ -241,8 +241,8 @@ class DocumentView : public QWidget {
   void status(const QString& text);
   void plugStart(const QString& eventName);
   void summary();
-  // The summary, the switches and the state letters of selecTionIzer.
-  void reportSelection(bool quicklist, bool quickfolder);
+  // The summary, the switches and the state letters of updateSelectionState.
+  void reportSelection(bool entriesOnly, bool keepDocumentItems);
   void nodeClicked();
   void nodeCollapsed(const QModelIndex& index);
   void listKeyPress(QKeyEvent* event);
@@ -279,6 +279,8 @@ class DocumentView : public QWidget {
   // the user looks at the first folder, so that listing many entries later
   // only filters it.
   OrderAhead orderAhead_;
+  // The snapshot whose order is made ahead once the next list is shown
+  // (null: none waits).
   std::shared_ptr<const CatalogSnapshot> preparePending_;
   FolderTreeModel* treeModel_ = nullptr;
   EntryListModel* listModel_ = nullptr;
@@ -305,13 +307,13 @@ class DocumentView : public QWidget {
   QTimer* selectionFollow_ = nullptr;
 
   QString workingFile_;
-  QString label1Tag_;
+  QString shownFolderPath_;
   bool subViewing_ = false;
   bool selectingByProgram_ = false;
   bool keepListRows_ = false;
   // layout
-  double breit_ = 0, hoch_ = 0, anteil2_ = 0;
-  bool hiden_ = false;
+  double panelWidth_ = 0, panelHeight_ = 0, treeShare_ = 0;
+  bool treeHidden_ = false;
   bool splitterDragging_ = false;
   int splitterGrab_ = 0;
   // view buffer

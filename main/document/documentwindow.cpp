@@ -43,7 +43,7 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   view_->hooks.summarize = [this](qint64 rows, qint64 sel, double total, double selSize) {
     if (host_) host_->summarizeCounts(rows, sel, total, selSize);
   };
-  view_->hooks.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
+  view_->hooks.applySelectionStates = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
     if (host_ && !unloaded_) host_->RealSelectionizer(d, e, f, x, quick);
   };
   // The main window's menus and toolbar serve the active child window only.
@@ -60,7 +60,7 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
   // The entry editor on the second tab; its controls exist before the flat
   // look is applied at load.
   editor_ = new EntryEditor(core_, *view_, this);
-  editor_->markChanged = [this] { aender = true; };
+  editor_->markChanged = [this] { changed_ = true; };
   view_->hooks.applyEditorChanges = [this] { editor_->Editor_Final_Apply_Changes(); };
   view_->hooks.editorRefresh = [this] { editor_->EditorRefresh(); };
   view_->hooks.listFilled = [this] { editor_->ClearEditorDirty(); };
@@ -69,7 +69,7 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
     editor_->EditorRefresh();
   };
   connect(view_, &DocumentView::tabClicked, this,
-          GuardedSlot(core_, QStringLiteral("the change of tab"), [this] { Tabthing_Click(); }));
+          GuardedSlot(core_, QStringLiteral("the change of tab"), [this] { followTab(); }));
   connect(view_, &DocumentView::entryActivated, this, [this] {
     if (host_) host_->dispatch(QStringLiteral("entry_execute"));
   });
@@ -77,12 +77,12 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
     if (host_) host_->dispatch(c);
   });
   EntryCommands::Hooks entryHooks;
-  entryHooks.workingFile = [this] { return cfn; };
+  entryHooks.workingFile = [this] { return workingFile_; };
   entryHooks.plugStart = [this](const QString& e) { plugStart(e); };
   entryHooks.pickTarget = [this](const QString&) { return view_->askTarget(QStringLiteral("entry")); };
   entries_ = std::make_unique<EntryCommands>(core_, *view_, std::move(entryHooks));
   DocumentDragDrop::Hooks drops;
-  drops.workingFile = [this] { return cfn; };
+  drops.workingFile = [this] { return workingFile_; };
   drops.caption = [this] { return caption(); };
   drops.chooseCopyOrMove = [this](const QPoint& at) { return host_ ? host_->popupCopyMoveMenu(at) : QString(); };
   drops.copyMove = [this](const QString& action, const QString& id) {
@@ -108,7 +108,7 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
     repaint();
   };
   dragDrop_ = new DocumentDragDrop(core_, *view_, std::move(drops), this);
-  Form_Load();
+  finishLoading();
 }
 
 DocumentWindow::~DocumentWindow() = default;
@@ -133,12 +133,12 @@ QList<QByteArray> DocumentWindow::selectedEntryLines() const { return view_->sel
 
 bool DocumentWindow::flushPendingEdits() { return unloaded_ || editor_->flushPendingEdits(); }
 
-void DocumentWindow::Tabthing_Click() { editor_->Tabthing_Click(); }
+void DocumentWindow::followTab() { editor_->followTab(); }
 
-void DocumentWindow::editorStart(int check15) {
+void DocumentWindow::startEditor(int selectedOnly) {
   view_->setCurrentTab(1);
-  if (check15 >= 0) editor_->setCheck15(check15 == 1);
-  Tabthing_Click();
+  if (selectedOnly >= 0) editor_->setCheck15(selectedOnly == 1);
+  followTab();
   view_->listView()->hide();
 }
 
@@ -152,7 +152,7 @@ int DocumentWindow::folderCount() const { return view_->folderCount(); }
 
 void DocumentWindow::setSubViewing(bool on) { view_->setSubViewing(on); }
 
-void DocumentWindow::Form_Load() {
+void DocumentWindow::finishLoading() {
   Flattener(this, FlatWindow::Document);
   status(QStringLiteral("Loading ZUV-Document-Window..."));
 
@@ -179,7 +179,7 @@ bool DocumentWindow::createNewWorkingFile() {
   status(QStringLiteral("Generating TOC..."));
   core_.ProgressMax = kHeaderSize;
   core_.ProgressValue = kHeaderSize;
-  if (host_) host_->eStimaToR();
+  if (host_) host_->showProgress();
   // The header of an empty catalog already carries the entry offset 8, so the
   // offset needs no second pass (which would also mark whichever other window
   // is active as changed).
@@ -190,30 +190,30 @@ bool DocumentWindow::createNewWorkingFile() {
     loadError_ = error;
     return false;
   }
-  cfn = path;
-  view_->refreshFromFile(cfn);
-  selecTionIzer(false, false);
+  workingFile_ = path;
+  view_->refreshFromFile(workingFile_);
+  updateSelectionState(false, false);
   return true;
 }
 
-void DocumentWindow::refresh_Click() {
+void DocumentWindow::refreshView() {
   table_.ClosedByRefresh = false;
   if (table_.CloseWithoutPrompt) {
     // The window is to go away unseen (a failed load): close it without the
     // save question and tell the caller.
     table_.ClosedByRefresh = true;
-    Unload();
+    closeWindow();
     table_.CloseWithoutPrompt = false;
     return;
   }
-  view_->refreshFromFile(cfn);
+  view_->refreshFromFile(workingFile_);
 }
 
-void DocumentWindow::ShowEntries() {
-  view_->ShowEntries();
+void DocumentWindow::showEntries() {
+  view_->showEntries();
 }
 
-void DocumentWindow::selallmnumnu_Click() {
+void DocumentWindow::selectAll() {
   view_->selectAll();
 }
 
@@ -221,42 +221,42 @@ EntryListView* DocumentWindow::entryListView() { return view_->listView(); }
 
 // Commands that rewrite the working file write the editor's pending edits
 // first: the rewrite would otherwise leave them pointing at lines that moved.
-void DocumentWindow::remdelmnumnu_Click() {
-  if (flushPendingEdits()) entries_->remdelmnumnu_Click();
+void DocumentWindow::deleteSelectedEntries() {
+  if (flushPendingEdits()) entries_->deleteSelectedEntries();
 }
 
-void DocumentWindow::copymnumnu_Click() {
-  if (flushPendingEdits()) entries_->copymnumnu_Click();
+void DocumentWindow::copySelectedEntries() {
+  if (flushPendingEdits()) entries_->copySelectedEntries();
 }
 
-void DocumentWindow::movemnumnu_Click() {
-  if (flushPendingEdits()) entries_->movemnumnu_Click();
+void DocumentWindow::moveSelectedEntries() {
+  if (flushPendingEdits()) entries_->moveSelectedEntries();
 }
 
-void DocumentWindow::CopyMove(const QString& action, const QString& NEWiDsTriNg) {
-  if (flushPendingEdits()) entries_->CopyMove(action, NEWiDsTriNg);
+void DocumentWindow::CopyMove(const QString& action, const QString& targetFolderId) {
+  if (flushPendingEdits()) entries_->CopyMove(action, targetFolderId);
 }
 
-void DocumentWindow::invselmnumnu_Click() {
+void DocumentWindow::invertSelection() {
   view_->invertSelection();
 }
 
-void DocumentWindow::crefolder_Click() {
-  if (flushPendingEdits()) view_->crefolder_Click();
+void DocumentWindow::createFolder() {
+  if (flushPendingEdits()) view_->createFolder();
 }
-void DocumentWindow::Folderprefs_Click() {
-  if (flushPendingEdits()) view_->Folderprefs_Click();
+void DocumentWindow::editFolderProperties() {
+  if (flushPendingEdits()) view_->editFolderProperties();
 }
-void DocumentWindow::movfolder_Click() {
-  if (flushPendingEdits()) view_->movfolder_Click();
+void DocumentWindow::moveFolder() {
+  if (flushPendingEdits()) view_->moveFolder();
 }
-void DocumentWindow::delFolder_Click() {
-  if (flushPendingEdits()) view_->delFolder_Click();
+void DocumentWindow::deleteFolder() {
+  if (flushPendingEdits()) view_->deleteFolder();
 }
-void DocumentWindow::expselmnu_Click() { view_->expselmnu_Click(); }
-void DocumentWindow::incselmnu_Click() { view_->incselmnu_Click(); }
-void DocumentWindow::expandmnu_Click() { view_->expandmnu_Click(); }
-void DocumentWindow::increasemnu_Click() { view_->increasemnu_Click(); }
+void DocumentWindow::expandSelectedFolder() { view_->expandSelectedFolder(); }
+void DocumentWindow::collapseSelectedFolder() { view_->collapseSelectedFolder(); }
+void DocumentWindow::expandAllFolders() { view_->expandAllFolders(); }
+void DocumentWindow::collapseAllFolders() { view_->collapseAllFolders(); }
 
 // --- search and export preparation ---------------------------------------
 
@@ -271,20 +271,20 @@ PreparationFolder DocumentWindow::preparationFolder() const {
   return f;
 }
 
-void DocumentWindow::SearchInit() {
+void DocumentWindow::prepareSearchCopies() {
   // The copies are made from the working file: the editor's edits go in first.
   if (!flushPendingEdits()) return;
-  zuv::SearchInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
+  zuv::SearchInit(core_, workingFile_, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
-bool DocumentWindow::ExportInit() {
+bool DocumentWindow::prepareExportCopies() {
   if (!flushPendingEdits()) return false;
-  return zuv::ExportInit(core_, cfn, preparationFolder(), [this](const QString& e) { plugStart(e); });
+  return zuv::ExportInit(core_, workingFile_, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
-void DocumentWindow::searchmnu_Click() {
+void DocumentWindow::openSearch() {
   core_.SearchSplitMode = false;
-  SearchInit();
+  prepareSearchCopies();
   if (host_) host_->openSearchWindow(caption());
 }
 
@@ -300,30 +300,30 @@ void DocumentWindow::showExport(const QString& from) {
   setFocus();
 }
 
-void DocumentWindow::exportall_Click() {
-  if (flushPendingEdits()) showExport(cfn);
+void DocumentWindow::exportWholeCatalog() {
+  if (flushPendingEdits()) showExport(workingFile_);
 }
 
-void DocumentWindow::impfromfile_Click() {
+void DocumentWindow::importIntoDocument() {
   if (host_) host_->showImportDialog();
 }
 
-void DocumentWindow::selmnumnu_Click() { view_->selectByName(); }
+void DocumentWindow::selectByName() { view_->selectByName(); }
 
-void DocumentWindow::exportsel_Click() {
+void DocumentWindow::exportSelectedFolder() {
   // The user was told why the copy could not be made; no export of an old one.
-  if (!ExportInit()) return;
+  if (!prepareExportCopies()) return;
   showExport(SearchSourcePath(core_, SearchSource::SelectedFolder));
 }
 
-void DocumentWindow::exportsub_Click() {
-  if (!ExportInit()) return;
+void DocumentWindow::exportSelectedTree() {
+  if (!prepareExportCopies()) return;
   showExport(SearchSourcePath(core_, SearchSource::SelectedTree));
 }
 
 // --- what the search window and the folder finder call -------------------
 
-void DocumentWindow::folderstats() { view_->folderstats(); }
+void DocumentWindow::updateFolderLabel() { view_->updateFolderLabel(); }
 
 std::vector<FolderNodeText> DocumentWindow::folderNodes() const {
   const FolderTreeModel* m = view_->folderModel();
@@ -364,17 +364,17 @@ void DocumentWindow::editSelectedEntries() {
     view_->hooks.editorRefresh();
 }
 
-void DocumentWindow::selecTionIzer(bool quicklist, bool quickfolder) {
+void DocumentWindow::updateSelectionState(bool entriesOnly, bool keepDocumentItems) {
   if (unloaded_) return;
-  view_->selecTionIzer(quicklist, quickfolder);
+  view_->updateSelectionState(entriesOnly, keepDocumentItems);
 }
 
-void DocumentWindow::Form_Activate() {
-  selecTionIzer(false, false);
+void DocumentWindow::onActivated() {
+  updateSelectionState(false, false);
   plugStart(QStringLiteral("ZUVDOCUMENTFOCUS"));
 }
 
-bool DocumentWindow::Unload() {
+bool DocumentWindow::closeWindow() {
   if (unloaded_) return true;
   if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
     sub->close();
@@ -384,14 +384,14 @@ bool DocumentWindow::Unload() {
 }
 
 void DocumentWindow::closeEvent(QCloseEvent* event) {
-  if (unloaded_ || Form_Unload()) {
+  if (unloaded_ || closeDocument()) {
     event->accept();
   } else {
     event->ignore();
   }
 }
 
-bool DocumentWindow::Form_Unload() {
+bool DocumentWindow::closeDocument() {
   status(QStringLiteral("Closing ZUV-Document-Window..."));
   // The editor's pending edits go into the working file before the save
   // question; edits that cannot be written keep the window open.
@@ -402,11 +402,11 @@ bool DocumentWindow::Form_Unload() {
   bool keepWork = false;
   if (table_.CloseWithoutPrompt) {
     table_.CloseWithoutPrompt = false;
-  } else if (aender && core_.KeepChangedWork) {
+  } else if (changed_ && core_.KeepChangedWork) {
     // Closing on a signal: nobody would answer the question. The work stays
     // in the working file, which the next start recovers.
-    keepWork = !cfn.isEmpty();
-  } else if (aender) {
+    keepWork = !workingFile_.isEmpty();
+  } else if (changed_) {
     if (core_.prompter().askYesNo(QStringLiteral("ZUV"), docmsg::SaveQuestion(caption()), MsgIcon::None)) {
       // Unsaved work is never thrown away: when the save did not happen
       // (Save As cancelled, the write failed) the window stays open with its
@@ -417,10 +417,10 @@ bool DocumentWindow::Form_Unload() {
       }
     }
   }
-  if (keepWork) core_.KeptWorkingFiles << cfn;
-  else if (!cfn.isEmpty()) QFile::remove(cfn);
+  if (keepWork) core_.KeptWorkingFiles << workingFile_;
+  else if (!workingFile_.isEmpty()) QFile::remove(workingFile_);
   plugStart(QStringLiteral("ZUVCLOSE"));
-  table_.release(mynumber);
+  table_.release(tableSlot);
   unloaded_ = true;
   status(QString());
   core_.ProgressValue = 0;

@@ -17,9 +17,9 @@ class DocumentDragDrop;
 class EntryCommands;
 class EntryEditor;
 
-// frmDocument: one catalog inside the main window, shown through its working
-// file (cfn). The main window creates it, gives it a slot (mynumber), its
-// caption and its working file; the window builds the empty working file of a
+// The document window ("frmDocument"): one catalog inside the main window,
+// shown through its working file. The main window creates it, gives it a slot
+// in the document table, its caption and its working file; the window builds the empty working file of a
 // new catalog itself, asks to save its changes when it closes, deletes its
 // working file and frees its slot.
 class DocumentWindow : public QWidget, public ChildWindow {
@@ -30,10 +30,9 @@ class DocumentWindow : public QWidget, public ChildWindow {
   DocumentWindow(Core& core, DocumentTable& table, DocumentHost* host, QWidget* parent = nullptr);
   ~DocumentWindow() override;
 
-  // Public state of the window.
-  int mynumber = 0;
-  QString cfn;
-  bool aender = false;
+  // The window's slot in the document table, and its working file.
+  int tableSlot = 0;
+  void setWorkingFile(const QString& path) { workingFile_ = path; }
   void setCaption(const QString& caption);
   // False when the load step could not create a new document's working file.
   bool loadSucceeded() const { return loadOk_; }
@@ -45,26 +44,27 @@ class DocumentWindow : public QWidget, public ChildWindow {
   DocumentView* view() const { return view_; }
   EntryEditor* editor() const { return editor_; }
 
-  // The tab strip's procedure, after a tab was chosen.
-  void Tabthing_Click();
-  // The dispatcher's "entry_editstart" (check15 < 0), "entry_editsel" (1)
-  // and "entry_editall" (0): the editor tab with "Edit selected entries
+  // A tab of the tab strip was chosen: the editor starts or writes its edits.
+  void followTab();
+  // The dispatcher's "entry_editstart" (selectedOnly < 0), "entry_editsel"
+  // (1) and "entry_editall" (0): the editor tab with "Edit selected entries
   // only" set as given.
-  void editorStart(int check15 = -1);
+  void startEditor(int selectedOnly = -1);
 
   // Closes the window (through its sub-window when it has one). False when
   // the close was refused: the user wanted to save and the save did not
   // happen.
-  bool Unload();
+  bool closeWindow();
 
-  // Activation by the main window: Form_Activate and Form_GotFocus.
-  void Form_Activate();
+  // The main window made this window the active one: the selection state is
+  // reported again and the extensions are told.
+  void onActivated();
 
   // ActiveWindow
   bool isSearchWindow() const override { return false; }
-  QString workingFile() const override { return cfn; }
-  bool changed() const override { return aender; }
-  void setChanged(bool c) override { aender = c; }
+  QString workingFile() const override { return workingFile_; }
+  bool changed() const override { return changed_; }
+  void setChanged(bool c) override { changed_ = c; }
   QString caption() const override;
   QString selectedFolderId() const override;
   bool subViewing() const override;
@@ -74,29 +74,28 @@ class DocumentWindow : public QWidget, public ChildWindow {
   // ChildWindow
   QWidget* widget() override { return this; }
   QString windowName() const override { return QStringLiteral("frmDocument"); }
-  void refresh_Click() override;
-  void ShowEntries() override;
-  void selecTionIzer(bool quicklist = false, bool quickfolder = false) override;
+  void refreshView() override;
+  void showEntries() override;
+  void updateSelectionState(bool entriesOnly = false, bool keepDocumentItems = false) override;
   int listViewMode() const override;
   bool entriesSelected() const override;
   void setListViewMode(int mode) override;
   int folderCount() const override;
   void setSubViewing(bool on) override;
-  void InitMenu() override {}
-  void selallmnumnu_Click() override;
-  void invselmnumnu_Click() override;
-  void crefolder_Click() override;
-  void Folderprefs_Click() override;
-  void movfolder_Click() override;
-  void delFolder_Click() override;
-  void expselmnu_Click() override;
-  void incselmnu_Click() override;
-  void expandmnu_Click() override;
-  void increasemnu_Click() override;
+  void selectAll() override;
+  void invertSelection() override;
+  void createFolder() override;
+  void editFolderProperties() override;
+  void moveFolder() override;
+  void deleteFolder() override;
+  void expandSelectedFolder() override;
+  void collapseSelectedFolder() override;
+  void expandAllFolders() override;
+  void collapseAllFolders() override;
   EntryListView* entryListView() override;
-  void SearchInit() override;
-  void searchmnu_Click() override;
-  void folderstats() override;
+  void prepareSearchCopies() override;
+  void openSearch() override;
+  void updateFolderLabel() override;
   std::vector<FolderNodeText> folderNodes() const override;
   int selectedFolderNode() const override;
   void selectFolderNode(int node) override;
@@ -106,25 +105,26 @@ class DocumentWindow : public QWidget, public ChildWindow {
   const EntryListModel* entryRows() override;
   QList<QPair<int, int>> selectedEntryRowIntervals() override;
   void replaceEntrySelection(const QList<QPair<int, int>>& rows) override;
+  void deleteSelectedEntries() override;
+  void copySelectedEntries() override;
+  void moveSelectedEntries() override;
 
-  // Search and export preparation: ExportInit writes the folder copies
-  // searcht.tmp and searchf.tmp; the three export commands put the whole
-  // catalog, the selected folder or its sub-tree into PLUGINS\export.tmp and
-  // show the export dialog.
-  bool ExportInit();
-  void exportall_Click();
-  // "document_import": the import dialog; "document_select_named": the name
-  // selection dialog when the entry list has rows, then the selection state.
-  void impfromfile_Click();
-  void selmnumnu_Click();
-  void exportsel_Click();
-  void exportsub_Click();
-  void remdelmnumnu_Click() override;
-  void copymnumnu_Click() override;
-  void movemnumnu_Click() override;
-  // action "copy" or "move" of the selected entries into the folder with
-  // that 8-digit ID (the menu commands after the picker, an entries drop).
-  void CopyMove(const QString& action, const QString& NEWiDsTriNg);
+  // Writes the folder copies searcht.tmp and searchf.tmp the exports of the
+  // selected folder and its sub-tree read; false when they could not be made.
+  bool prepareExportCopies();
+  // The three exports put the whole catalog, the selected folder or its
+  // sub-tree into PLUGINS\export.tmp and show the export dialog.
+  void exportWholeCatalog();
+  void exportSelectedFolder();
+  void exportSelectedTree();
+  // "document_import": the import dialog.
+  void importIntoDocument();
+  // "document_select_named": the name selection dialog when the entry list
+  // has rows, then the selection state.
+  void selectByName();
+  // Copies ("copy") or moves ("move") the selected entries into the folder
+  // with that 8-digit ID (the menu commands after the picker, an entries drop).
+  void CopyMove(const QString& action, const QString& targetFolderId);
   EntryCommands& entryCommands() { return *entries_; }
   DocumentDragDrop& dragDrop() { return *dragDrop_; }
 
@@ -132,10 +132,13 @@ class DocumentWindow : public QWidget, public ChildWindow {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  void Form_Load();
+  // The rest of the window's start: the flat look, the view items that show
+  // the view's settings, and the working file of a new document.
+  void finishLoading();
   bool createNewWorkingFile();
-  // Form_Unload; false when the close is to be refused.
-  bool Form_Unload();
+  // Asks to save unsaved changes, then deletes the working file and frees the
+  // slot; false when the close is to be refused.
+  bool closeDocument();
   void status(const QString& text);
   void plugStart(const QString& eventName);
   PreparationFolder preparationFolder() const;
@@ -151,6 +154,9 @@ class DocumentWindow : public QWidget, public ChildWindow {
   bool loadOk_ = true;
   QString loadError_;
   bool unloaded_ = false;
+  QString workingFile_;
+  // Changes not yet saved to the catalog.
+  bool changed_ = false;
 };
 
 }  // namespace zuv

@@ -65,8 +65,8 @@ QStringList localFiles(const QMimeData* data) {
 
 DocumentDragDrop::DocumentDragDrop(Core& core, DocumentView& view, Hooks hooks, QObject* parent)
     : QObject(parent), core_(core), view_(view), hooks_(std::move(hooks)) {
-  view_.setTreeDragStarter([this] { List2_OLEStartDrag(); });
-  view_.listView()->dragStarter = [this] { ListView1_OLEStartDrag(); };
+  view_.setTreeDragStarter([this] { startFolderDrag(); });
+  view_.listView()->dragStarter = [this] { startEntriesDrag(); };
   QWidget* tree = view_.treeView()->viewport();
   tree->setAcceptDrops(true);
   tree->installEventFilter(this);
@@ -106,20 +106,20 @@ QMimeData* DocumentDragDrop::entriesDragData() const {
 
 // --- drags that start here ----------------------------------------------------
 
-void DocumentDragDrop::List2_OLEStartDrag() {
+void DocumentDragDrop::startFolderDrag() {
   MovedFolderPath.clear();
   QMimeData* data = folderDragData();
   if (!data) return;
   FolderDragActive = true;
-  view_.folderstats();  // the pressed folder is the selected one
+  view_.updateFolderLabel();  // the pressed folder is the selected one
   auto* drag = new QDrag(view_.treeView()->viewport());
   drag->setMimeData(data);
   drag->exec(Qt::MoveAction, Qt::MoveAction);
   // After whatever the drop does (it runs once the drag loop is left).
-  QMetaObject::invokeMethod(this, [this] { List2_OLECompleteDrag(); }, Qt::QueuedConnection);
+  QMetaObject::invokeMethod(this, [this] { finishFolderDrag(); }, Qt::QueuedConnection);
 }
 
-void DocumentDragDrop::ListView1_OLEStartDrag() {
+void DocumentDragDrop::startEntriesDrag() {
   QMimeData* data = entriesDragData();
   if (!data) return;
   auto* drag = new QDrag(view_.listView());
@@ -127,7 +127,7 @@ void DocumentDragDrop::ListView1_OLEStartDrag() {
   drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
 }
 
-void DocumentDragDrop::List2_OLECompleteDrag() {
+void DocumentDragDrop::finishFolderDrag() {
   if (!FolderDragActive) return;
   FolderDragActive = false;
   // A folder moved by the drop: the move has rebuilt the tree, selected the
@@ -137,7 +137,7 @@ void DocumentDragDrop::List2_OLECompleteDrag() {
   // again; the tree keeps its open folders and the list its rows.
   if (nodeBeforeDrag_ >= 0 && nodeBeforeDrag_ < view_.folderCount() && view_.selectedFolderNode() != nodeBeforeDrag_)
     view_.selectFolderNode(nodeBeforeDrag_);
-  view_.folderstats();
+  view_.updateFolderLabel();
 }
 
 // --- drops --------------------------------------------------------------------
@@ -188,7 +188,7 @@ void DocumentDragDrop::treeDrop(const QMimeData* data, int targetNode, const QPo
     if (hooks_.moveFolder) MovedFolderPath = hooks_.moveFolder(p.folderPath, name, targetPath + u'\\');
   } else if (p.marker == kEntriesMarker) {
     // The menu's items follow the selection, also one made with the mouse.
-    view_.selecTionIzer(true, false);
+    view_.updateSelectionState(true, false);
     const QString choice = hooks_.chooseCopyOrMove ? hooks_.chooseCopyOrMove(globalPos) : QString();
     if ((choice == QLatin1String("copy") || choice == QLatin1String("move")) && hooks_.copyMove)
       hooks_.copyMove(choice, targetId);

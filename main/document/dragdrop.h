@@ -72,9 +72,9 @@ class DocumentDragDrop : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void List2_OLEStartDrag();
-  void ListView1_OLEStartDrag();
-  void List2_OLECompleteDrag();
+  void startFolderDrag();
+  void startEntriesDrag();
+  void finishFolderDrag();
   void tell(const QString& title, const QString& text);
   QString payloadOfSelectedFolder(QChar marker) const;
 

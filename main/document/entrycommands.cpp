@@ -20,7 +20,7 @@ void EntryCommands::listHidden(bool hidden) {
     list->show();  // the editor tab keeps the list hidden
 }
 
-void EntryCommands::remdelmnumnu_Click() {
+void EntryCommands::deleteSelectedEntries() {
   if (view_.listView()->rowCount() == 0) return;
   if (!core_.prompter().askYesNo(QStringLiteral("Question"), QStringLiteral("Are you sure to delete the selected entries?"),
                                  MsgIcon::None))
@@ -42,12 +42,12 @@ void EntryCommands::remdelmnumnu_Click() {
   }
   if (hooks_.plugStart) hooks_.plugStart(QStringLiteral("ENTRYDEL"));
   core_.status(QString());
-  view_.ShowEntries();
+  view_.showEntries();
 }
 
-void EntryCommands::copymnumnu_Click() { pickAndCopyMove(QStringLiteral("copy")); }
+void EntryCommands::copySelectedEntries() { pickAndCopyMove(QStringLiteral("copy")); }
 
-void EntryCommands::movemnumnu_Click() { pickAndCopyMove(QStringLiteral("move")); }
+void EntryCommands::moveSelectedEntries() { pickAndCopyMove(QStringLiteral("move")); }
 
 void EntryCommands::pickAndCopyMove(const QString& action) {
   if (!hooks_.pickTarget) return;
@@ -56,7 +56,7 @@ void EntryCommands::pickAndCopyMove(const QString& action) {
   CopyMove(action, target.left(8));
 }
 
-void EntryCommands::CopyMove(const QString& action, const QString& NEWiDsTriNg) {
+void EntryCommands::CopyMove(const QString& action, const QString& targetFolderId) {
   if (view_.listView()->rowCount() == 0) {
     core_.DuplicateMode.clear();
     return;
@@ -67,7 +67,7 @@ void EntryCommands::CopyMove(const QString& action, const QString& NEWiDsTriNg) 
   listHidden(true);
   const EntryLineBlock selected = view_.selectedEntryLineBlock();
   const EntryCommandResult r =
-      CopyMoveEntries(core_, file, selected.lines(), copy ? EntryAction::Copy : EntryAction::Move, NEWiDsTriNg);
+      CopyMoveEntries(core_, file, selected.lines(), copy ? EntryAction::Copy : EntryAction::Move, targetFolderId);
   core_.ProgressValue = 0;
   if (!r.ok) {
     core_.status(QString());
@@ -81,7 +81,7 @@ void EntryCommands::CopyMove(const QString& action, const QString& NEWiDsTriNg) 
   if (hooks_.plugStart) hooks_.plugStart(copy ? QStringLiteral("ENTRYCOPY") : QStringLiteral("ENTRYMOVE"));
   core_.status(QString());
   listHidden(false);
-  view_.ShowEntries();
+  view_.showEntries();
   // A copy leaves its source rows where they were: they stay selected.
   if (copy && !selected.lines().isEmpty()) view_.selectEntryRows(selected.lines());
 }

@@ -130,11 +130,11 @@ QPushButton* Button(const QString& text, const QString& name, QWidget* parent, i
 }
 
 // The fields that have lock boxes, with the boxes' names.
-struct LockSpec {
+struct LockRow {
   int field;
   const char* name;
 };
-constexpr LockSpec kLocks[] = {
+constexpr LockRow kLocks[] = {
     {FieldContentType, "Check1"}, {FieldArtist, "Check2"},   {FieldTitle, "Check3"},  {FieldAlbum, "Check4"},
     {FieldGenre, "Check5"},       {FieldStyles, "Check6"},   {FieldComment, "Check7"}, {FieldMediumDescription, "Check8"},
     {FieldYear, "Check12"},       {FieldProducer, "Check13"}, {FieldDescription, "Check14"},
@@ -157,7 +157,7 @@ EntryEditor::EntryEditor(Core& core, DocumentView& view, QObject* parent) : QObj
 EntryEditor::~EntryEditor() = default;
 
 void EntryEditor::buildPanel() {
-  QWidget* content = view_.editorContent();  // edmove, 514 x 415
+  QWidget* content = view_.editorContent();  // 514 x 415
 
   generalFrame_ = new QGroupBox(QStringLiteral("General information:"), content);
   generalFrame_->setObjectName(QStringLiteral("Frame2"));
@@ -263,7 +263,7 @@ void EntryEditor::buildPanel() {
     controls_[size_t(r.field)] = TextBox(QString::fromLatin1(r.name), f, rfx, rowY(r.row), rfw, false);
   }
 
-  for (const LockSpec& l : kLocks) {
+  for (const LockRow& l : kLocks) {
     QWidget* parent = l.field == FieldMediumDescription ? static_cast<QWidget*>(generalFrame_) : f;
     int x = lx, y = 0;
     if (l.field == FieldMediumDescription) {
@@ -298,19 +298,19 @@ void EntryEditor::buildPanel() {
     if (!filling_) MarkEditorDirty();
   });
   connect(trackSpin_, &QScrollBar::valueChanged, this, [this] {
-    if (!filling_) VScroll1_Change();
+    if (!filling_) stepTrackNumber();
   });
   yearEdit_->installEventFilter(this);
   connect(styleButton_, &QPushButton::clicked, this, [this] {
     if (stylePickerOpen_)
       styleListLostFocus();
     else
-      FlatBttn5_Click();
+      toggleStylePicker();
   });
 }
 
 void EntryEditor::buildNavigation() {
-  QWidget* bar = view_.editorNavigation();  // Frame3, 505 x 57
+  QWidget* bar = view_.editorNavigation();  // 505 x 57
   selectedOnlyBox_ = new QCheckBox(QStringLiteral("Edit selected entries only"), bar);
   selectedOnlyBox_->setObjectName(QStringLiteral("Check15"));
   selectedOnlyBox_->setGeometry(4, 3, 196, 22);
@@ -436,7 +436,7 @@ void EntryEditor::ComboaddingIMG(const QString& textyoman) {
 
 // --- tabs and navigation ---------------------------------------------------------------
 
-void EntryEditor::Tabthing_Click() {
+void EntryEditor::followTab() {
   const int tab = view_.currentTab();
   if (tab == 0) {
     Editor_Final_Apply_Changes();
@@ -725,7 +725,7 @@ void EntryEditor::setHeader(const QString& position, const QString& changes) {
 
 void EntryEditor::ClearEditorDirty() { dirty_ = false; }
 
-void EntryEditor::VScroll1_Change() {
+void EntryEditor::stepTrackNumber() {
   MarkEditorDirty();
   auto* trackEdit = static_cast<QLineEdit*>(controls_[FieldTrack]);
   const int v = trackSpin_->value();
@@ -757,7 +757,7 @@ void EntryEditor::Editor_Temp_ApplyChanges() {
 
 void EntryEditor::ApplyLockedToAll() {
   FieldValues values;
-  for (const LockSpec& l : kLocks)
+  for (const LockRow& l : kLocks)
     if (locked(l.field)) values[size_t(l.field)] = controlText(l.field);
   EntryListView* list = view_.listView();
   const int rows = list->rowCount();
@@ -793,7 +793,7 @@ void EntryEditor::ApplyLockedToAll() {
 void EntryEditor::applyLockedClicked() {
   Editor_Temp_ApplyChanges();
   ApplyLockedToAll();
-  for (const LockSpec& l : kLocks) locks_[size_t(l.field)]->setChecked(false);
+  for (const LockRow& l : kLocks) locks_[size_t(l.field)]->setChecked(false);
   EditorRefresh();
 }
 
@@ -802,7 +802,7 @@ bool EntryEditor::Editor_Final_Apply_Changes() {
   if (buffer_.isEmpty()) return true;
   const EntryEditBuffer::FlushResult r = writeBuffer();
   if (r == EntryEditBuffer::FlushResult::Failed) return false;
-  if (r == EntryEditBuffer::FlushResult::Written && view_.currentTab() == 0) view_.ShowEntries();
+  if (r == EntryEditBuffer::FlushResult::Written && view_.currentTab() == 0) view_.showEntries();
   return true;
 }
 
@@ -899,7 +899,7 @@ void EntryEditor::jumpListLostFocus() {
   if (refocus) focusInto(contentTypeBox_);
 }
 
-void EntryEditor::FlatBttn5_Click() {
+void EntryEditor::toggleStylePicker() {
   MarkEditorDirty();
   if (!stylePickerOpen_) {
     CheckStylesOf();
@@ -916,7 +916,7 @@ void EntryEditor::FlatBttn5_Click() {
 }
 
 void EntryEditor::CheckStylesOf() {
-  mofb = false;
+  discardStyleChoice = false;
   const QString styles = controlText(FieldStyles);
   for (int i = 0; i < styleList_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = styleList_->topLevelItem(i);
@@ -927,9 +927,9 @@ void EntryEditor::CheckStylesOf() {
 void EntryEditor::styleListLostFocus() {
   if (!stylePickerOpen_) return;
   const bool refocus = FocusOnPopup(stylePicker_);
-  FlatBttn5_Click();  // closes it
+  toggleStylePicker();  // closes it
   if (refocus) focusInto(controls_[FieldStyles]);
-  if (mofb) return;
+  if (discardStyleChoice) return;
   QStringList ticked;
   for (int i = 0; i < styleList_->topLevelItemCount(); ++i) {
     QTreeWidgetItem* item = styleList_->topLevelItem(i);
@@ -979,7 +979,7 @@ bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
         return true;
       }
       if (key == Qt::Key_Escape) {
-        mofb = true;
+        discardStyleChoice = true;
         styleListLostFocus();
         return true;
       }
@@ -987,7 +987,7 @@ bool EntryEditor::eventFilter(QObject* watched, QEvent* event) {
     return false;
   }
   if ((watched == styleApplyButton_ || watched == styleCancelButton_) && (type == QEvent::Enter || type == QEvent::MouseMove)) {
-    mofb = watched == styleCancelButton_;
+    discardStyleChoice = watched == styleCancelButton_;
     return false;
   }
   return QObject::eventFilter(watched, event);

@@ -43,18 +43,18 @@ class EntryEditor : public QObject {
   EntryEditor(Core& core, DocumentView& view, QObject* parent = nullptr);
   ~EntryEditor() override;
 
-  // Sets the window's changed flag (aender).
+  // Marks the window changed.
   std::function<void()> markChanged;
 
   // --- the procedures other code calls
-  // A tab of Tabthing was chosen (the tab strip has already switched).
-  void Tabthing_Click();
+  // A tab of the tab strip was chosen (the strip has already switched).
+  void followTab();
   void EditorInit();
   void ComboaddingIMG(const QString& textyoman);
   void EditorRefresh();
   void Comboenabling();
-  void VScroll1_Change();
-  void FlatBttn5_Click();
+  void stepTrackNumber();
+  void toggleStylePicker();
   void Editor_Temp_ApplyChanges();
   // Writes the pending edits; false when they could not be written (the
   // user has been told, the edits are kept).
@@ -70,8 +70,11 @@ class EntryEditor : public QObject {
   void setCheck15(bool ticked);
 
   // --- state
-  bool initialized() const { return initialized_; }  // Frame3's tag "yea"
-  bool mofb = false;
+  // The editor's controls have been set up (once per window).
+  bool initialized() const { return initialized_; }
+  // The style list closes without taking its ticks: Escape was pressed, or
+  // the pointer was last over its Cancel button.
+  bool discardStyleChoice = false;
   QString EditorLastPath;
   QString EditorLastCount = QStringLiteral("0");
   qint64 EditorLastActFile = 0;
@@ -134,7 +137,7 @@ class EntryEditor : public QObject {
   QByteArray editedLine() const;
   // The header and "Forget all changes" after an edit of the entry shown.
   void showChangeState();
-  // Label10 and Label21, each shown whole.
+  // The position ("Entry 1 of 9") and the changes note, each shown whole.
   void setHeader(const QString& position, const QString& changes);
   void ShowEntryInEditor(const QByteArray& line);
   void ClearEditorField(int n);
@@ -150,7 +153,8 @@ class EntryEditor : public QObject {
   void focusInto(QWidget* to);
   void status(const QString& text);
   bool locked(int field) const;
-  // The walked rows: all rows, or the selected ones while Check15 is ticked.
+  // The walked rows: all rows, or the selected ones while "Edit selected
+  // entries only" is ticked.
   qint64 walkedCount() const;
   int walkedRow(qint64 position) const;  // 0-based list row of a 1-based position
   void refreshWalk();

@@ -69,7 +69,7 @@ ExecuteWindow::ExecuteWindow(Core& core, ChildWindow* active, OpeningEnvironment
     yo();
   });
   connect(stepTimer_, &QTimer::timeout, this, &ExecuteWindow::fileme);
-  connect(cancelButton, &QPushButton::clicked, this, &ExecuteWindow::FlatBttn1_Click);
+  connect(cancelButton, &QPushButton::clicked, this, &ExecuteWindow::cancelRun);
   // Its size never changes: the dialog frame, as every fixed window has.
   UseFixedDialogFrame(this);
   startTimer_->start();
@@ -202,6 +202,6 @@ void ExecuteWindow::finishRun() {
   }
 }
 
-void ExecuteWindow::FlatBttn1_Click() { finishRun(); }
+void ExecuteWindow::cancelRun() { finishRun(); }
 
 }  // namespace zuv

@@ -45,7 +45,7 @@ class ExecuteWindow : public QDialog {
   void yo();
   void fileme();
   void Executa(const QString& file);
-  void FlatBttn1_Click();  // Cancel
+  void cancelRun();  // Cancel
 
   // State of the run.
   int ExecuteIndex = 0;  // 1-based: the next selected row a step takes
@@ -54,12 +54,12 @@ class ExecuteWindow : public QDialog {
   bool AbortOpening = false;
   bool running() const;
 
-  // Controls, with their names in the window.
-  QLabel* fileLabel = nullptr;          // Label1: "File: " and the path
-  QLabel* searchingLabel = nullptr;     // Label2: "Searching File..."
-  QLabel* executingLabel = nullptr;     // Label3: "Executing file..."
+  // Controls.
+  QLabel* fileLabel = nullptr;          // "File: " and the path
+  QLabel* searchingLabel = nullptr;     // "Searching File..."
+  QLabel* executingLabel = nullptr;     // "Executing file..."
   QProgressBar* progressBar = nullptr;  // Bar1
-  QPushButton* cancelButton = nullptr;  // FlatBttn1: "Cancel"
+  QPushButton* cancelButton = nullptr;  // "Cancel"
 
   Core& core() const { return core_; }
   const OpeningEnvironment& environment() const { return env_; }
@@ -76,8 +76,8 @@ class ExecuteWindow : public QDialog {
   ChildWindow* active_;
   OpeningEnvironment env_;
   QList<QByteArray> lines_;  // the selected rows' entry lines, in row order
-  QTimer* startTimer_ = nullptr;  // Timer1: starts the run once the window shows
-  QTimer* stepTimer_ = nullptr;   // Timer2: one step per tick
+  QTimer* startTimer_ = nullptr;  // starts the run once the window shows
+  QTimer* stepTimer_ = nullptr;   // one step per tick
   QStackedLayout* state_ = nullptr;  // "Searching File..." or "Executing file..."
   QPointer<MissingFileDialog> missing_;
   bool inStep_ = false;

@@ -96,11 +96,11 @@ FolderPropsDialog::FolderPropsDialog(Core& core, QWidget* parent) : QDialog(pare
   setTabOrder(cancelButton, rootOption);
   setTabOrder(rootOption, subFolderOption);
 
-  connect(okButton, &QPushButton::clicked, this, &FolderPropsDialog::Command1_Click);
-  connect(cancelButton, &QPushButton::clicked, this, &FolderPropsDialog::Command2_Click);
-  connect(nameEdit, &QLineEdit::textChanged, this, &FolderPropsDialog::Text1_Change);
+  connect(okButton, &QPushButton::clicked, this, &FolderPropsDialog::confirm);
+  connect(cancelButton, &QPushButton::clicked, this, &FolderPropsDialog::cancel);
+  connect(nameEdit, &QLineEdit::textChanged, this, &FolderPropsDialog::dropLeadingBlanks);
   listnew();
-  // Form_Load: the flat border on the text fields and the icon combo.
+  // The flat border on the text fields and the icon combo.
   SetControlType(iconBox, QStringLiteral("ImageCombo"));
   Flattener(this, FlatWindow::FolderProperties, core_.options.FLATTENCONTROLS);
 }
@@ -153,7 +153,7 @@ FolderProperties FolderPropsDialog::showing(bool neu, const QString& foldername,
   return answer();
 }
 
-void FolderPropsDialog::Command1_Click() {
+void FolderPropsDialog::confirm() {
   const QString name = nameEdit->text();
   const QString text = descriptionEdit->text();
   Prompter& p = core_.prompter();
@@ -180,14 +180,14 @@ void FolderPropsDialog::Command1_Click() {
   if (choice) core_.WriteIni(QString::fromLatin1(keys::LASTFOLDERPROPMODE), subFolderOption->isChecked() ? 1 : 0);
 }
 
-void FolderPropsDialog::Command2_Click() { reject(); }
+void FolderPropsDialog::cancel() { reject(); }
 
 void FolderPropsDialog::reject() {
   FolderPropName.clear();
   QDialog::reject();
 }
 
-void FolderPropsDialog::Text1_Change() {
+void FolderPropsDialog::dropLeadingBlanks() {
   const QString t = nameEdit->text();
   qsizetype blanks = 0;
   while (blanks < t.size() && t[blanks] == u' ') ++blanks;

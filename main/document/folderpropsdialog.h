@@ -56,29 +56,29 @@ class FolderPropsDialog : public QDialog {
 
   FolderProperties answer() const { return {FolderPropName, FolderPropText, FolderPropImage, FolderPropSubFolder}; }
 
-  // The Ok (Command1) and Cancel (Command2) buttons.
-  void Command1_Click();
-  void Command2_Click();
+  // The "Ok" and "Cancel" buttons.
+  void confirm();
+  void cancel();
 
-  // Controls, with their names in the window.
-  QLineEdit* nameEdit = nullptr;            // Text1
-  QLineEdit* descriptionEdit = nullptr;     // Text2
-  QComboBox* iconBox = nullptr;             // ImageCombo1
-  QPushButton* okButton = nullptr;          // Command1
-  QPushButton* cancelButton = nullptr;      // Command2
-  QLabel* nameLabel = nullptr;              // Label1
-  QLabel* descriptionLabel = nullptr;       // Label2
-  QLabel* iconLabel = nullptr;              // Label3
-  QGroupBox* targetFrame = nullptr;         // Frame3
-  QRadioButton* subFolderOption = nullptr;  // Option1
-  QRadioButton* rootOption = nullptr;       // Option2
+  // Controls.
+  QLineEdit* nameEdit = nullptr;
+  QLineEdit* descriptionEdit = nullptr;
+  QComboBox* iconBox = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
+  QLabel* nameLabel = nullptr;
+  QLabel* descriptionLabel = nullptr;
+  QLabel* iconLabel = nullptr;
+  QGroupBox* targetFrame = nullptr;
+  QRadioButton* subFolderOption = nullptr;
+  QRadioButton* rootOption = nullptr;
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void reject() override;  // Escape and the close box count as Cancel
 
  private:
-  void Text1_Change();
+  void dropLeadingBlanks();
   Core& core_;
 };
 

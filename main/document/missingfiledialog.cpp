@@ -71,10 +71,10 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   skipButton = button(QStringLiteral("Skip File"), "FlatBttn4", this);
   skipAllButton = button(QStringLiteral("Skip All"), "FlatBttn2", this);
   abortButton = button(QStringLiteral("Abort All"), "FlatBttn3", this);
-  connect(attemptButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn1_Click);
-  connect(skipButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn4_Click);
-  connect(skipAllButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn2_Click);
-  connect(abortButton, &QPushButton::clicked, this, &MissingFileDialog::FlatBttn3_Click);
+  connect(attemptButton, &QPushButton::clicked, this, &MissingFileDialog::attemptAgain);
+  connect(skipButton, &QPushButton::clicked, this, &MissingFileDialog::skipFile);
+  connect(skipAllButton, &QPushButton::clicked, this, &MissingFileDialog::skipAll);
+  connect(abortButton, &QPushButton::clicked, this, &MissingFileDialog::abortAll);
 
   auto* buttons = new QHBoxLayout;
   for (QPushButton* b : {attemptButton, skipButton, skipAllButton, abortButton}) buttons->addWidget(b);
@@ -86,7 +86,7 @@ MissingFileDialog::MissingFileDialog(ExecuteWindow& run, QWidget* parent) : QDia
   layout->addWidget(driveFrame);
   layout->addLayout(buttons);
   setMinimumWidth(480);
-  // Form_Load: the flat look, whose row names the drive list by its kind.
+  // The flat look, whose row names the drive list by its kind.
   SetControlType(driveList, QStringLiteral("DriveListBox"));
   Flattener(this, FlatWindow::MissingMedium);
   UseFixedDialogFrame(this);
@@ -166,7 +166,7 @@ QPoint PlaceBesideOwner(const QSize& box, const QRect& owner, const QRect& scree
   return clampY(clampX(QRect(QPoint(centredX, centredY), box))).topLeft();
 }
 
-void MissingFileDialog::FlatBttn1_Click() {
+void MissingFileDialog::attemptAgain() {
   const QString drive = driveList->currentData().toString();
   if (drive.isEmpty()) {
     run_.core().prompter().tell(QStringLiteral("No File!"), QStringLiteral("Sorry - File Still Not Found!"),
@@ -191,14 +191,14 @@ void MissingFileDialog::FlatBttn1_Click() {
   setWindowTitle(QStringLiteral("File Still Not Found!"));
 }
 
-void MissingFileDialog::FlatBttn4_Click() { reject(); }
+void MissingFileDialog::skipFile() { reject(); }
 
-void MissingFileDialog::FlatBttn2_Click() {
+void MissingFileDialog::skipAll() {
   run_.SkipMissing = true;
   reject();
 }
 
-void MissingFileDialog::FlatBttn3_Click() {
+void MissingFileDialog::abortAll() {
   // The step that waits for this dialog ends the run (and frees the list).
   run_.AbortOpening = true;
   reject();

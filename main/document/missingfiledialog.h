@@ -47,23 +47,23 @@ class MissingFileDialog : public QDialog {
   QString NEWfname;  // that file on the chosen volume, by the last "Attempt!"
   QString deviceId;  // the medium ID, which tells where the old mount point ended
 
-  void FlatBttn1_Click();  // "Attempt!"
-  void FlatBttn4_Click();  // "Skip File"
-  void FlatBttn2_Click();  // "Skip All"
-  void FlatBttn3_Click();  // "Abort All"
+  void attemptAgain();  // "Attempt!"
+  void skipFile();  // "Skip File"
+  void skipAll();  // "Skip All"
+  void abortAll();  // "Abort All"
 
-  // Controls, with their names in the window.
-  QGroupBox* fileFrame = nullptr;            // Frame1: "This File was not found on the given device:"
-  QLabel* fileLabel = nullptr;               // Label4: the missing file
-  QLabel* requestLabel = nullptr;            // Label1: insert the medium
-  QLabel* mediumIdLabel = nullptr;           // Label3: "Device ID: <...>"
-  QLabel* mediumDescriptionLabel = nullptr;  // Label2: "Device description: <...>"
-  QGroupBox* driveFrame = nullptr;           // Frame2: "Select the device where the file is located on"
-  DriveList* driveList = nullptr;            // Drive1
-  QPushButton* attemptButton = nullptr;      // FlatBttn1
-  QPushButton* skipButton = nullptr;         // FlatBttn4
-  QPushButton* skipAllButton = nullptr;      // FlatBttn2
-  QPushButton* abortButton = nullptr;        // FlatBttn3
+  // Controls.
+  QGroupBox* fileFrame = nullptr;            // "This File was not found on the given device:"
+  QLabel* fileLabel = nullptr;               // the missing file
+  QLabel* requestLabel = nullptr;            // insert the medium
+  QLabel* mediumIdLabel = nullptr;           // "Device ID: <...>"
+  QLabel* mediumDescriptionLabel = nullptr;  // "Device description: <...>"
+  QGroupBox* driveFrame = nullptr;           // "Select the device where the file is located on"
+  DriveList* driveList = nullptr;
+  QPushButton* attemptButton = nullptr;
+  QPushButton* skipButton = nullptr;
+  QPushButton* skipAllButton = nullptr;
+  QPushButton* abortButton = nullptr;
 
   // Reads the mounted volumes into the drive list, keeping the choice.
   void fillDrives();

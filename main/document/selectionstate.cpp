@@ -8,10 +8,10 @@ int SelectionReport::switchOf(const QString& key) const {
   return -1;
 }
 
-SelectionReport ComputeSelectionState(const SelectionFacts& facts, bool quicklist, bool quickfolder) {
+SelectionReport ComputeSelectionState(const SelectionFacts& facts, bool entriesOnly, bool keepDocumentItems) {
   SelectionReport r;
   auto sw = [&r](const char* key, bool on) { r.switches.append({QString::fromLatin1(key), on}); };
-  if (!quicklist && !quickfolder) {
+  if (!entriesOnly && !keepDocumentItems) {
     for (const char* k : {"foldermnutop", "pathmnutop", "mnufile2", "mnufile3", "mnufile4", "mnufile5"}) sw(k, true);
     r.documentItemsSwitched = true;
   }
@@ -33,7 +33,7 @@ SelectionReport ComputeSelectionState(const SelectionFacts& facts, bool quicklis
       sw(k, false);
   }
   // Folders.
-  if (!quicklist) {
+  if (!entriesOnly) {
     if (facts.treeHasNodes) {
       sw("expandmnu2", true);
       sw("expandmnu3", true);

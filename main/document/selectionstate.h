@@ -14,7 +14,7 @@ struct SelectionFacts {
   bool nodeSelected = false;
 };
 
-// The outcome of selecTionIzer: the four state letters for the toolbar and
+// The outcome of updateSelectionState: the four state letters for the toolbar and
 // the main window's menu items to switch, by lower-cased menu key, in the
 // order they are switched.
 struct SelectionReport {
@@ -26,9 +26,10 @@ struct SelectionReport {
   int switchOf(const QString& key) const;
 };
 
-// quicklist: only the entry part runs (the folder items and position 3 are
-// left alone, position 3 is "0"); quickfolder: only the six document items
-// are left alone. Neither: the six document items are switched on as well.
-SelectionReport ComputeSelectionState(const SelectionFacts& facts, bool quicklist, bool quickfolder);
+// entriesOnly: only the entry part runs (the folder items and position 3 are
+// left alone, position 3 is "0"); keepDocumentItems: only the six document
+// items are left alone. Neither: the six document items are switched on as
+// well.
+SelectionReport ComputeSelectionState(const SelectionFacts& facts, bool entriesOnly, bool keepDocumentItems);
 
 }  // namespace zuv

@@ -76,17 +76,16 @@ TargetPicker::TargetPicker(Core& core, QWidget* parent) : QDialog(parent), core_
   setTabOrder(folderTree, okButton);
   setTabOrder(okButton, cancelButton);
 
-  connect(okButton, &QPushButton::clicked, this, &TargetPicker::Command1_Click);
-  connect(cancelButton, &QPushButton::clicked, this, &TargetPicker::command2_Click);
+  connect(okButton, &QPushButton::clicked, this, &TargetPicker::confirm);
+  connect(cancelButton, &QPushButton::clicked, this, &TargetPicker::cancel);
   connect(subFolderOption, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Option1_Click();
+    if (on) subFolderTargetChosen();
   });
   connect(rootOption, &QRadioButton::toggled, this, [this](bool on) {
-    if (on) Option2_Click();
+    if (on) topLevelTargetChosen();
   });
-  connect(folderTree, &QTreeView::clicked, this, [this] { folderstats(); });
-  connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { folderstats(); });
-  // Form_Load.
+  connect(folderTree, &QTreeView::clicked, this, [this] { updateFolderLabel(); });
+  connect(folderTree->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { updateFolderLabel(); });
   CopyMoveTarget.clear();
 }
 
@@ -110,7 +109,7 @@ void TargetPicker::prepare(const QString& filename, const QString& faction, int 
   model_->clear();
   RefreshFolderView(filename);
   if (selectedNode >= 0 && selectedNode < model_->nodeCount()) selectNode(selectedNode);
-  folderstats();
+  updateFolderLabel();
   folderMode_ = faction == QLatin1String("folder");
   targetFrame->setVisible(folderMode_);
   if (folderMode_) {
@@ -164,7 +163,7 @@ void TargetPicker::preselectTarget(int moving, bool subFolder) {
   // With no place at all the folder itself stays chosen: Ok then says why.
   if (target >= 0) selectNode(target);
   (root ? rootOption : subFolderOption)->setChecked(true);
-  folderstats();
+  updateFolderLabel();
 }
 
 void TargetPicker::RefreshFolderView(const QString& filename) {
@@ -186,7 +185,7 @@ void TargetPicker::RefreshFolderView(const QString& filename) {
   if (model_->nodeCount() > 0) selectNode(0);
   folderTree->show();
   core_.ProgressValue = 0;
-  folderstats();
+  updateFolderLabel();
   core_.status(QString());
 }
 
@@ -201,31 +200,31 @@ void TargetPicker::selectNode(int n) {
   folderTree->scrollTo(i);
 }
 
-void TargetPicker::status2(const QString& status) { folderLabel->setText(QStringLiteral("Folder: ") + status); }
+void TargetPicker::setFolderLabel(const QString& status) { folderLabel->setText(QStringLiteral("Folder: ") + status); }
 
-void TargetPicker::folderstats() {
+void TargetPicker::updateFolderLabel() {
   const int n = selectedNode();
   if (model_->nodeCount() == 0 || n < 0) {
-    status2(QStringLiteral("None"));
+    setFolderLabel(QStringLiteral("None"));
     return;
   }
   const QString tag = model_->node(n).tag();
   QString text = model_->fullPath(n);
   if (tag.size() > 8) text += QStringLiteral(" (") + tag.left(tag.size() - 8) + u')';
-  status2(text);
+  setFolderLabel(text);
 }
 
-void TargetPicker::Option1_Click() {
+void TargetPicker::subFolderTargetChosen() {
   folderTree->setEnabled(true);
   folderLabel->setEnabled(true);
 }
 
-void TargetPicker::Option2_Click() {
+void TargetPicker::topLevelTargetChosen() {
   folderTree->setEnabled(false);
   folderLabel->setEnabled(false);
 }
 
-void TargetPicker::Command1_Click() {
+void TargetPicker::confirm() {
   const int n = selectedNode();
   if (folderMode_ && rootOption->isChecked()) {
     CopyMoveTarget = QStringLiteral("\\");
@@ -244,7 +243,7 @@ void TargetPicker::Command1_Click() {
   accept();
 }
 
-void TargetPicker::command2_Click() {
+void TargetPicker::cancel() {
   CopyMoveTarget.clear();
   reject();
 }

@@ -56,27 +56,28 @@ class TargetPicker : public QDialog {
   static QString LastFolderTarget;
   bool folderMode() const { return folderMode_; }
 
-  void folderstats();
-  void status2(const QString& status);
+  void updateFolderLabel();
+  void setFolderLabel(const QString& status);
   // Ok, Cancel and the two options.
-  void Command1_Click();
-  void command2_Click();
-  void Option1_Click();
-  void Option2_Click();
+  void confirm();
+  void cancel();
+  void subFolderTargetChosen();
+  void topLevelTargetChosen();
 
-  // Controls, with their names in the window.
-  QGroupBox* targetFrame = nullptr;         // Frame3
-  QRadioButton* subFolderOption = nullptr;  // Option1
-  QRadioButton* rootOption = nullptr;       // Option2
-  QWidget* treePanel = nullptr;             // Picture1
-  QTreeView* folderTree = nullptr;          // List2
-  QLabel* folderLabel = nullptr;            // Label1
-  QPushButton* okButton = nullptr;          // Command1
-  QPushButton* cancelButton = nullptr;      // command2
+  // Controls.
+  QGroupBox* targetFrame = nullptr;
+  QRadioButton* subFolderOption = nullptr;
+  QRadioButton* rootOption = nullptr;
+  QWidget* treePanel = nullptr;
+  QTreeView* folderTree = nullptr;
+  QLabel* folderLabel = nullptr;
+  QPushButton* okButton = nullptr;
+  QPushButton* cancelButton = nullptr;
   FolderTreeModel* model() const { return model_; }
 
  protected:
-  // Form_Unload, however the dialog closes.
+  // Clears the target unless Ok chose it and, in folder mode, remembers
+  // the option chosen, however the dialog closes.
   void done(int result) override;
 
  private:

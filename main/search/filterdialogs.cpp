@@ -215,7 +215,7 @@ void ImportDialog::run(const FilterRow* row) {
     return node >= 0 && size_t(node) < nodes.size() ? nodes[size_t(node)].fullPath : QString();
   };
   hooks.refresh = [doc] {
-    if (doc) doc->refresh_Click();
+    if (doc) doc->refreshView();
   };
   hooks.flushEdits = host_.flushEdits;
   if (RunImport(core_, row, subDataOption_->isChecked(), hooks) == ImportResult::Merged) {

@@ -151,8 +151,8 @@ void FolderFinderDialog::jumpToSelectedFolder() {
   const int node = FolderNodeByPath(document_.folderNodes(), path);
   if (node >= 0) {
     document_.selectFolderNode(node);
-    document_.folderstats();
-    document_.ShowEntries();
+    document_.updateFolderLabel();
+    document_.showEntries();
   }
   accept();
 }

@@ -282,7 +282,7 @@ void SearchWindow::disableDocumentMenus() {
   if (host_.setMenuEnabled)
     for (const char* key : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile4", "mnuFile3", "mnuFile5"})
       host_.setMenuEnabled(QString::fromLatin1(key), false);
-  if (host_.realSelectionizer) host_.realSelectionizer(u'0', u'0', u'0', u'0', false);
+  if (host_.applySelectionStates) host_.applySelectionStates(u'0', u'0', u'0', u'0', false);
 }
 
 void SearchWindow::onActivated() {
@@ -316,7 +316,7 @@ void SearchWindow::refreshSources() {
     if (sourceList_->currentText() == remembered) {
       // The copies follow the document's working file and folder selection.
       const std::vector<ChildWindow*> docs = documentsCalled(remembered);
-      if (!docs.empty()) docs.front()->SearchInit();
+      if (!docs.empty()) docs.front()->prepareSearchCopies();
     } else {
       // The document was closed: back to the whole catalog, nothing copied.
       entireOption_->setChecked(true);
@@ -338,7 +338,7 @@ void SearchWindow::chooseSource(const QString& caption) {
 void SearchWindow::onSelectedPartChosen() {
   if (core_.SearchSplitMode) return;
   core_.SearchSplitMode = true;
-  for (ChildWindow* w : documentsCalled(sourceList_->currentText())) w->SearchInit();
+  for (ChildWindow* w : documentsCalled(sourceList_->currentText())) w->prepareSearchCopies();
 }
 
 // --- the runs ----------------------------------------------------------------
@@ -432,10 +432,10 @@ void SearchWindow::jumpToEntry() {
     }
   if (node < 0) return;
   doc->selectFolderNode(node);
-  doc->folderstats();
-  doc->ShowEntries();
+  doc->updateFolderLabel();
+  doc->showEntries();
   doc->selectEntryRows(line);
-  doc->selecTionIzer();
+  doc->updateSelectionState();
   if (doc->editorShown()) doc->editSelectedEntries();
   if (host_.activate) host_.activate(doc);
   doc->widget()->setFocus();
@@ -495,12 +495,12 @@ bool SearchWindow::entriesSelected() const { return list_->hasSelectedRow(); }
 
 void SearchWindow::setListViewMode(int mode) { list_->setViewMode(mode); }
 
-void SearchWindow::selallmnumnu_Click() {
+void SearchWindow::selectAll() {
   if (model_->rowCount() > 0) list_->selectAllRows();
   followResultSelection();
 }
 
-void SearchWindow::invselmnumnu_Click() {
+void SearchWindow::invertSelection() {
   list_->invertRowSelection();
   followResultSelection();
 }
@@ -523,7 +523,7 @@ bool SearchWindow::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (ke->key() == Qt::Key_A && mods == Qt::ControlModifier) {
-      selallmnumnu_Click();
+      selectAll();
       return true;
     }
     if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) {

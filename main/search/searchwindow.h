@@ -32,7 +32,7 @@ struct SearchHost {
   // Makes a document window the active child window.
   std::function<void(ChildWindow*)> activate;
   std::function<void(const QString& key, bool enabled)> setMenuEnabled;
-  std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> realSelectionizer;
+  std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> applySelectionStates;
   // RealMenuSelectionizer: "E&xecute" follows the selection of the results.
   std::function<void()> menuSelectionizer;
   std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarizeCounts;
@@ -115,8 +115,8 @@ class SearchWindow : public QWidget, public ChildWindow {
   int listViewMode() const override;
   bool entriesSelected() const override;
   void setListViewMode(int mode) override;
-  void selallmnumnu_Click() override;
-  void invselmnumnu_Click() override;
+  void selectAll() override;
+  void invertSelection() override;
   EntryListView* entryListView() override { return list_; }
 
  protected:

@@ -376,7 +376,7 @@ QHeaderView* FindHeader(QWidget* list) {
 class FlatMembers : public QObject {
  public:
   explicit FlatMembers(QObject* parent) : QObject(parent) { setObjectName(QStringLiteral("zuvFlatMembers")); }
-  std::vector<std::unique_ptr<cFlatHeader>> headers;
+  std::vector<std::unique_ptr<FlatListHeader>> headers;
 };
 
 void FlattenBorder(QWidget* w, const QString& type) {
@@ -401,15 +401,15 @@ void Walk(QWidget* parent, const FlatProfile& profile, FlatMembers* members, int
       FlattenBorder(w, type);
       ++count;
     } else if (profile.listViews && type == QLatin1String("ListView")) {
-      auto header = std::make_unique<cFlatHeader>();
+      auto header = std::make_unique<FlatListHeader>();
       FlatError error;
       if (!header->Attach(w, &error)) {
         // The window goes on loading; the list keeps its own look.
         qWarning("%s: error %d: %s", qPrintable(error.source), error.number, qPrintable(error.description));
         continue;
       }
-      cFlatHeader::ThinBorder(w, true);
-      cFlatHeader::LVFlatScrollBars(w, false);
+      FlatListHeader::ThinBorder(w, true);
+      FlatListHeader::LVFlatScrollBars(w, false);
       members->headers.push_back(std::move(header));
       ++count;
     }
@@ -541,9 +541,9 @@ FlatError NoHeaderError() {
   return e;
 }
 
-cFlatHeader::~cFlatHeader() { Detach(); }
+FlatListHeader::~FlatListHeader() { Detach(); }
 
-bool cFlatHeader::Attach(QWidget* list, FlatError* error) {
+bool FlatListHeader::Attach(QWidget* list, FlatError* error) {
   Detach();
   QHeaderView* h = FindHeader(list);
   if (!h) {
@@ -556,7 +556,7 @@ bool cFlatHeader::Attach(QWidget* list, FlatError* error) {
   return true;
 }
 
-void cFlatHeader::Detach() {
+void FlatListHeader::Detach() {
   if (!header_) return;
   QWidget* h = header_;
   header_ = nullptr;
@@ -565,7 +565,7 @@ void cFlatHeader::Detach() {
   h->update();
 }
 
-void cFlatHeader::ThinBorder(QWidget* list, bool bState) {
+void FlatListHeader::ThinBorder(QWidget* list, bool bState) {
   for (QWidget* f : ListFrames(list)) {
     if (bState) {
       f->setProperty(kClientEdgeProperty, false);
@@ -577,7 +577,7 @@ void cFlatHeader::ThinBorder(QWidget* list, bool bState) {
   }
 }
 
-void cFlatHeader::LVFlatScrollBars(QWidget* list, bool bValue) {
+void FlatListHeader::LVFlatScrollBars(QWidget* list, bool bValue) {
   for (QWidget* f : ListFrames(list)) {
     auto* area = qobject_cast<QAbstractScrollArea*>(f);
     if (!area) continue;
@@ -590,12 +590,12 @@ void cFlatHeader::LVFlatScrollBars(QWidget* list, bool bValue) {
   }
 }
 
-bool cFlatHeader::hasClientEdge(const QWidget* list) {
+bool FlatListHeader::hasClientEdge(const QWidget* list) {
   const QList<QWidget*> frames = ListFrames(const_cast<QWidget*>(list));
   return frames.isEmpty() ? true : HasClientEdge(frames.first());
 }
 
-bool cFlatHeader::hasStaticEdge(const QWidget* list) {
+bool FlatListHeader::hasStaticEdge(const QWidget* list) {
   const QList<QWidget*> frames = ListFrames(const_cast<QWidget*>(list));
   return !frames.isEmpty() && HasStaticEdge(frames.first());
 }

@@ -97,16 +97,16 @@ struct FlatError {
   QString source;
   QString description;
 };
-// Error 26020: the list given to cFlatHeader::Attach has no column header.
+// Error 26020: the list given to FlatListHeader::Attach has no column header.
 FlatError NoHeaderError();
 
 // The flat header of one list view.
-class cFlatHeader {
+class FlatListHeader {
  public:
-  cFlatHeader() = default;
-  ~cFlatHeader();
-  cFlatHeader(const cFlatHeader&) = delete;
-  cFlatHeader& operator=(const cFlatHeader&) = delete;
+  FlatListHeader() = default;
+  ~FlatListHeader();
+  FlatListHeader(const FlatListHeader&) = delete;
+  FlatListHeader& operator=(const FlatListHeader&) = delete;
 
   // Starts the flat dividers on the list's column header (or on the header
   // given itself). Detaches first. Without a header: false, error 26020 in

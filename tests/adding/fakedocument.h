@@ -26,13 +26,13 @@ class FakeDocument : public zuv::ChildWindow {
   QWidget* widget() override { return nullptr; }
   QString windowName() const override { return QStringLiteral("frmDocument"); }
   bool isSearchWindow() const override { return false; }
-  QString workingFile() const override { return cfn; }
+  QString workingFile() const override { return file; }
   bool changed() const override { return changedFlag; }
   void setChanged(bool c) override { changedFlag = c; }
   QString caption() const override { return QStringLiteral("test.zuv"); }
   QString selectedFolderId() const override { return folderId; }
   int folderCount() const override { return folders; }
-  void refresh_Click() override { ++refreshes; }
+  void refreshView() override { ++refreshes; }
   bool flushPendingEdits() override {
     ++flushes;
     return onFlush ? onFlush() : true;
@@ -41,7 +41,7 @@ class FakeDocument : public zuv::ChildWindow {
   std::function<bool()> onFlush;
   int flushes = 0;
 
-  QString cfn, folderId;
+  QString file, folderId;
   int folders = 0;
   int refreshes = 0;
   bool changedFlag = false;

@@ -28,7 +28,7 @@ void selectFolder(DocumentView* view, const QString& id) {
   for (int n = 0; n < view->folderCount(); ++n) {
     view->selectFolderNode(n);
     if (view->selectedFolderId() == id) {
-      view->ShowEntries();
+      view->showEntries();
       return;
     }
   }
@@ -90,7 +90,7 @@ TEST(AddingEndToEnd, WizardAndListThenSaveAndReopen) {
   EXPECT_TRUE(s.toldTexts().isEmpty()) << s.toldTexts().join(QStringLiteral("; ")).toStdString();
 
   // Saved and opened again, unchanged.
-  const QByteArray working = ReadFile(w->cfn);
+  const QByteArray working = ReadFile(w->workingFile());
   s.docs->dispatch(QStringLiteral("document_save"));
   EXPECT_EQ(ReadFile(path), working);
   s.docs->dispatch(QStringLiteral("document_close"));
@@ -98,7 +98,7 @@ TEST(AddingEndToEnd, WizardAndListThenSaveAndReopen) {
   s.choose(path);
   DocumentWindow* again = s.docs->LoadDoc();
   ASSERT_NE(again, nullptr);
-  EXPECT_EQ(ReadFile(again->cfn), working);
+  EXPECT_EQ(ReadFile(again->workingFile()), working);
   EXPECT_EQ(again->folderCount(), 3);
   const FolderSection sec = ParseFolderSection(working);
   ASSERT_EQ(sec.folders.size(), 3);

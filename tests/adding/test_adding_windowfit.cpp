@@ -28,7 +28,7 @@ namespace {
 class AddingWindowFitTest : public ::testing::Test {
  protected:
   AddingWindowFitTest() {
-    doc.cfn = fx.window.cfn;
+    doc.file = fx.window.workingFile();
     doc.folderId = "00000003";
     doc.folders = 1;
     fx.core->setActiveChildSource([this]() -> ActiveWindow* { return &doc; });

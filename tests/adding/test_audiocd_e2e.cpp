@@ -70,7 +70,7 @@ TEST(AudioCdEndToEnd, FromTheAddMenuIntoTheSavedCatalog) {
   // The new folder "Summer Hits" with its four tracks, split by artist.
   EXPECT_EQ(w->folderCount(), 2);
   EXPECT_TRUE(w->changed());
-  const QByteArray working = ReadFile(w->cfn);
+  const QByteArray working = ReadFile(w->workingFile());
   const FolderSection sec = ParseFolderSection(working);
   ASSERT_EQ(sec.folders.size(), 2);
   EXPECT_EQ(sec.folders[1].path, QStringLiteral("Summer Hits\\"));

@@ -36,7 +36,7 @@ class AudioCdWizardTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { addingtest::EnsureApplication(); }
   AudioCdWizardTest() {
-    doc.cfn = fx.window.cfn;
+    doc.file = fx.window.workingFile();
     doc.folderId = "00000003";
     doc.folders = 2;
     fx.core->setActiveChildSource([this]() -> ActiveWindow* { return &doc; });
@@ -80,7 +80,7 @@ class AudioCdWizardTest : public ::testing::Test {
   }
   QList<QStringList> entries() const {
     QList<QStringList> out;
-    ReadEntryLines(doc.cfn, [&](QByteArrayView line, qint64) {
+    ReadEntryLines(doc.workingFile(), [&](QByteArrayView line, qint64) {
       out << (QStringList{QString::fromUtf8(EntryFolderId(line))} + EntryFields(line));
       return true;
     });
@@ -88,7 +88,7 @@ class AudioCdWizardTest : public ::testing::Test {
   }
   FolderSection folders() const {
     FolderSection s;
-    ReadFolderSection(doc.cfn, s);
+    ReadFolderSection(doc.workingFile(), s);
     return s;
   }
 
@@ -210,7 +210,7 @@ TEST_F(AudioCdWizardTest, LookupThenAddWritesFolderAndTracks) {
   EXPECT_EQ(cd.icon, 8);
   EXPECT_EQ(cd.id, "00000005");
   // The icon character of "Audio/MP CD" is "0".
-  EXPECT_TRUE(ReadFile(doc.cfn).contains("Music\\First Album\\\r\n0\r\n00000005\r\n"));
+  EXPECT_TRUE(ReadFile(doc.workingFile()).contains("Music\\First Album\\\r\n0\r\n00000005\r\n"));
 
   const QList<QStringList> e = entries();
   ASSERT_EQ(e.size(), 3);
@@ -299,7 +299,7 @@ TEST_F(AudioCdWizardTest, AddingAndSwitchingWaitForTracks) {
   unknown.on("cddb hello", {FakeCddbServer::Hello()});
   unknown.on("cddb query", {"202 No match for disc ID.\r\n"});
   play("The Amber Rooks", "Album", {"One", "Two"});
-  const QByteArray before = ReadFile(doc.cfn);
+  const QByteArray before = ReadFile(doc.workingFile());
   auto w = open();
   auto state = [&] {
     return std::string(w->addButton->isEnabled() ? "add" : "-") + (w->switchButton->isEnabled() ? " switch" : " -");
@@ -330,10 +330,10 @@ TEST_F(AudioCdWizardTest, AddingAndSwitchingWaitForTracks) {
     if (step.rows == 0) {
       w->addButton->click();
       EXPECT_TRUE(w->isVisible());
-      EXPECT_EQ(ReadFile(doc.cfn), before);
+      EXPECT_EQ(ReadFile(doc.workingFile()), before);
     }
   }
-  EXPECT_EQ(ReadFile(doc.cfn), before);
+  EXPECT_EQ(ReadFile(doc.workingFile()), before);
   w->switchButton->click();
   EXPECT_EQ(column(*w, 1), (QStringList{"One", "Two"}));
 }
@@ -348,7 +348,7 @@ TEST_F(AudioCdWizardTest, SwitchArtistAndTitle) {
 }
 
 TEST_F(AudioCdWizardTest, FailedLookupsSayWhyAndLeaveTheCatalogAlone) {
-  const QByteArray before = ReadFile(doc.cfn);
+  const QByteArray before = ReadFile(doc.workingFile());
   {
     reader->result = tunefetch::FakeTocReader::Failure(tunefetch::CdError::NoDisc);
     auto w = open();
@@ -402,11 +402,11 @@ TEST_F(AudioCdWizardTest, FailedLookupsSayWhyAndLeaveTheCatalogAlone) {
     EXPECT_TRUE(w->isVisible());
     lookups = 0;
   }
-  EXPECT_EQ(ReadFile(doc.cfn), before);
+  EXPECT_EQ(ReadFile(doc.workingFile()), before);
 }
 
 TEST_F(AudioCdWizardTest, InvalidFolderNamesAreRefused) {
-  const QByteArray before = ReadFile(doc.cfn);
+  const QByteArray before = ReadFile(doc.workingFile());
   play("The Amber Rooks", "Album", {"One"});
   for (const char* name : {"", "   ", "A\\B"}) {
     SCOPED_TRACE(name);
@@ -423,7 +423,7 @@ TEST_F(AudioCdWizardTest, InvalidFolderNamesAreRefused) {
     EXPECT_EQ(w->titleEdit->text(), QString::fromLatin1(name).trimmed());
     EXPECT_TRUE(doc.changedFlag);
   }
-  EXPECT_EQ(ReadFile(doc.cfn), before);
+  EXPECT_EQ(ReadFile(doc.workingFile()), before);
 }
 
 TEST_F(AudioCdWizardTest, AnExistingFolderTakesTheTracksAndDuplicatesAreAsked) {
@@ -486,13 +486,13 @@ TEST_F(AudioCdWizardTest, RootFolderAndNoSelection) {
 }
 
 TEST_F(AudioCdWizardTest, CancelWritesNothing) {
-  const QByteArray before = ReadFile(doc.cfn);
+  const QByteArray before = ReadFile(doc.workingFile());
   auto w = open();
   play("The Amber Rooks", "Album", {"One"});
   ASSERT_TRUE(lookup(*w));
   w->cancelButton->click();
   EXPECT_EQ(w->result(), QDialog::Rejected);
-  EXPECT_EQ(ReadFile(doc.cfn), before);
+  EXPECT_EQ(ReadFile(doc.workingFile()), before);
   EXPECT_FALSE(doc.changedFlag);
 }
 

@@ -34,7 +34,7 @@ class CdWizardTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { addingtest::EnsureApplication(); }
   CdWizardTest() {
-    doc.cfn = fx.window.cfn;
+    doc.file = fx.window.workingFile();
     doc.folderId = "00000003";
     doc.folders = 1;
     fx.core->setActiveChildSource([this]() -> ActiveWindow* { return &doc; });

@@ -23,7 +23,7 @@ class InsertListTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { addingtest::EnsureApplication(); }
   InsertListTest() {
-    doc.cfn = fx.window.cfn;
+    doc.file = fx.window.workingFile();
     doc.folderId = "00000003";
     doc.folders = 1;
     fx.core->setActiveChildSource([this]() -> ActiveWindow* { return &doc; });

@@ -87,7 +87,7 @@ class DocumentWindowFitTest : public ::testing::Test {
            table.nextDocument();
            auto w = std::make_unique<DocumentWindow>(*fx.core, table, &host);
            w->resize(1020, 380);
-           w->editorStart(0);
+           w->startEditor(0);
            return std::unique_ptr<QWidget>(w.release());
          }},
         {"folderprops",

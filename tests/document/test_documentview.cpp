@@ -52,7 +52,7 @@ class DocumentViewTest : public ::testing::Test {
       h.plugStart = [this](const QString& e) { events << e; };
       h.setMenuEnabled = [this](const QString& k, bool on) { menus[k] = on; };
       h.isMenuEnabled = [this](const QString& k) { return menus.value(k, false); };
-      h.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool q) {
+      h.applySelectionStates = [this](QChar d, QChar e, QChar f, QChar x, bool q) {
         states << QString(d) + e + f + x + (q ? QStringLiteral("/q") : QString());
       };
       h.summarize = [this](qint64 rows, qint64 sel, double total, double selSize) {
@@ -83,8 +83,8 @@ class DocumentViewTest : public ::testing::Test {
     for (int n = 0; n < m->nodeCount(); ++n)
       if (m->fullPath(n) == path) {
         view().selectFolderNode(n);
-        view().folderstats();
-        view().ShowEntries();
+        view().updateFolderLabel();
+        view().showEntries();
         return;
       }
     FAIL() << "no folder " << path.toStdString();
@@ -129,8 +129,8 @@ const QByteArray kMusic = MakeCatalog(
 TEST_F(DocumentViewTest, CatalogWithoutFoldersShowsNothing) {
   open(NewCatalogBytes());
   EXPECT_EQ(view().folderCount(), 0);
-  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: None"));
-  EXPECT_EQ(view().label1Tag(), QString());
+  EXPECT_EQ(view().folderLabelText(), QStringLiteral("Folder: None"));
+  EXPECT_EQ(view().shownFolderPath(), QString());
   EXPECT_EQ(view().entryModel()->rowCount(), 0);
   EXPECT_TRUE(events.contains(QStringLiteral("ZUVREFRESHF")));
   EXPECT_TRUE(events.contains(QStringLiteral("ZUVREFRESHL")));
@@ -142,21 +142,21 @@ TEST_F(DocumentViewTest, TreeSelectsTheFirstFolderAndLabelsIt) {
   EXPECT_EQ(view().folderModel()->rowCount(), 2);
   EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("A"));
   EXPECT_EQ(view().selectedFolderId(), QStringLiteral("00000002"));
-  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: A"));
-  EXPECT_EQ(view().label1Tag(), QStringLiteral("A"));
+  EXPECT_EQ(view().folderLabelText(), QStringLiteral("Folder: A"));
+  EXPECT_EQ(view().shownFolderPath(), QStringLiteral("A"));
   EXPECT_EQ(rowNames(), QStringList{QStringLiteral("in-a.txt")});
 
   selectNodeByPath(QStringLiteral("A\\X"));
-  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: A\\X"));
+  EXPECT_EQ(view().folderLabelText(), QStringLiteral("Folder: A\\X"));
   EXPECT_TRUE(rowNames().isEmpty());
 }
 
 TEST_F(DocumentViewTest, FolderTextAppearsInTheLabel) {
   open(kMusic);
   selectNodeByPath(QStringLiteral("Music\\Rock"));
-  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: Music\\Rock (Live)"));
-  EXPECT_EQ(view().folderLabel()->toolTip(), view().label1Text());
-  EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(view().folderLabelText(), QStringLiteral("Folder: Music\\Rock (Live)"));
+  EXPECT_EQ(view().folderLabel()->toolTip(), view().folderLabelText());
+  EXPECT_EQ(view().shownFolderPath(), QStringLiteral("Music\\Rock"));
   EXPECT_EQ(rowNames(), (QStringList{"rock1.mp3", "rock2.mp3"}));
 }
 
@@ -164,7 +164,7 @@ TEST_F(DocumentViewTest, FolderTextAppearsInTheLabel) {
 // taken for a mnemonic.
 TEST_F(DocumentViewTest, AnAmpersandInAFolderNameIsShownAsItIs) {
   open(MakeCatalog({{"Rock & Roll\\", "", "10", "00000001"}}, {}));
-  EXPECT_EQ(view().label1Text(), QStringLiteral("Folder: Rock & Roll"));
+  EXPECT_EQ(view().folderLabelText(), QStringLiteral("Folder: Rock & Roll"));
   EXPECT_EQ(view().folderLabel()->text(), QStringLiteral("Folder: Rock && Roll"));
   EXPECT_EQ(view().folderLabel()->shortcut(), QKeySequence());
 }
@@ -194,7 +194,7 @@ TEST_F(DocumentViewTest, RightClickOnAnotherFolderOpensTheMenuWithoutMovingTheSe
   EXPECT_EQ(popups, QStringList{QStringLiteral("pathmnutop")});
   EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rock"));
   EXPECT_EQ(view().selectedFolderId(), QStringLiteral("00000002"));
-  EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rock"));
+  EXPECT_EQ(view().shownFolderPath(), QStringLiteral("Music\\Rock"));
   EXPECT_EQ(rowNames(), (QStringList{"rock1.mp3", "rock2.mp3"}));
 
   // A left click still moves all three together.
@@ -204,7 +204,7 @@ TEST_F(DocumentViewTest, RightClickOnAnotherFolderOpensTheMenuWithoutMovingTheSe
     QApplication::sendEvent(tree->viewport(), &e);
   }
   EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rockabilly"));
-  EXPECT_EQ(view().label1Tag(), QStringLiteral("Music\\Rockabilly"));
+  EXPECT_EQ(view().shownFolderPath(), QStringLiteral("Music\\Rockabilly"));
   EXPECT_EQ(rowNames(), QStringList{QStringLiteral("billy.mp3")});
 }
 
@@ -229,8 +229,8 @@ TEST_F(DocumentViewTest, TooltipsShowCatalogTextAsItIs) {
   bool found = false;
   for (const QString& t : tips) found = found || shownAs(t) == name;
   EXPECT_TRUE(found) << qPrintable(tips.join(u'|'));
-  EXPECT_EQ(shownAs(view().folderLabel()->toolTip()), view().label1Text());
-  EXPECT_TRUE(view().label1Text().contains(description));
+  EXPECT_EQ(shownAs(view().folderLabel()->toolTip()), view().folderLabelText());
+  EXPECT_TRUE(view().folderLabelText().contains(description));
 }
 
 TEST_F(DocumentViewTest, RebuildKeepsTheSelectionByPositionAndCanExpandIt) {
@@ -260,7 +260,7 @@ TEST_F(DocumentViewTest, SubViewTakesTheFolderAndEverythingBelowItOnly) {
   selectNodeByPath(QStringLiteral("Music"));
   EXPECT_EQ(rowNames().size(), 6);
   view().setSubViewing(false);
-  view().ShowEntries();
+  view().showEntries();
   EXPECT_EQ(rowNames(), QStringList{QStringLiteral("top.mp3")});
 }
 
@@ -298,7 +298,7 @@ TEST_F(DocumentViewTest, MenuStatesFollowListAndTree) {
   selectNodeByPath(QStringLiteral("Music\\Rock"));
   menus.clear();
   states.clear();
-  view().selecTionIzer(false, false);
+  view().updateSelectionState(false, false);
   // Rows but none selected.
   EXPECT_EQ(states.last(), QStringLiteral("def0"));
   for (const char* on : {"foldermnutop", "pathmnutop", "mnufile2", "mnufile5", "selectmnu0", "selectmnu1", "selectmnu2",
@@ -310,7 +310,7 @@ TEST_F(DocumentViewTest, MenuStatesFollowListAndTree) {
 
   // A selected row.
   view().listView()->selectRowIntervals({{1, 1}});
-  view().selecTionIzer(true, false);
+  view().updateSelectionState(true, false);
   EXPECT_EQ(states.last(), QStringLiteral("de00/q"));
   for (const char* on : {"editmnu0", "foldermnu7", "copymovemnu0", "copymovemnu1"})
     EXPECT_TRUE(menus.value(QString::fromLatin1(on))) << on;
@@ -488,13 +488,13 @@ TEST_F(DocumentViewTest, AWindowThatIsNotActiveLeavesTheMenusToTheActiveOne) {
 TEST_F(DocumentViewTest, ListOnlyModeLeavesTheFolderItemsAlone) {
   open(kMusic);
   menus.clear();
-  view().selecTionIzer(true, false);
+  view().updateSelectionState(true, false);
   EXPECT_FALSE(menus.contains(QStringLiteral("pathmnu4")));
   EXPECT_FALSE(menus.contains(QStringLiteral("expandmnu2")));
   EXPECT_FALSE(menus.contains(QStringLiteral("foldermnutop")));
   EXPECT_EQ(states.last().at(2), QChar(u'0'));
   menus.clear();
-  view().selecTionIzer(false, true);
+  view().updateSelectionState(false, true);
   EXPECT_FALSE(menus.contains(QStringLiteral("foldermnutop")));
   EXPECT_FALSE(menus.contains(QStringLiteral("mnufile2")));
   EXPECT_TRUE(menus.value(QStringLiteral("pathmnu4")));
@@ -503,7 +503,7 @@ TEST_F(DocumentViewTest, ListOnlyModeLeavesTheFolderItemsAlone) {
 TEST_F(DocumentViewTest, TreeWithoutSelectionSwitchesOffTheSelectedFolderItems) {
   open(kMusic);
   view().treeView()->selectionModel()->clear();
-  view().selecTionIzer(false, false);
+  view().updateSelectionState(false, false);
   EXPECT_TRUE(menus.value(QStringLiteral("expandmnu2")));
   EXPECT_TRUE(menus.value(QStringLiteral("expandmnu3")));
   for (const char* off : {"pathmnu1", "pathmnu3", "pathmnu4", "expandmnu0", "expandmnu1", "expmnu0", "expmnu1"})
@@ -551,7 +551,7 @@ TEST_F(DocumentViewTest, ListKeys) {
   key(Qt::Key_Delete, Qt::ShiftModifier);
   EXPECT_EQ(commands.size(), 1);
   view().listView()->selectRowIntervals({{0, 0}});
-  view().selecTionIzer(true, false);
+  view().updateSelectionState(true, false);
   key(Qt::Key_Delete);
   EXPECT_EQ(commands.last(), QStringLiteral("entry_delete"));
   // The context-menu key shows the entry menu, not with Shift.
@@ -583,7 +583,7 @@ TEST_F(DocumentViewTest, HeaderClicksSortAndSelectionFollowsItsEntries) {
 TEST_F(DocumentViewTest, LayoutOfANewWindow800Wide) {
   view().show();
   view().resize(800, 600);
-  view().Form_Resize();
+  view().layoutPanels();
   EXPECT_DOUBLE_EQ(view().splitRatio(), 0.3);
   EXPECT_EQ(view().splitterBar()->x(), 240);
   EXPECT_EQ(view().treeView()->geometry(), QRect(0, 32, 240, 568));
@@ -616,14 +616,14 @@ TEST_F(DocumentViewTest, SplitterDragIsClampedAndHidingTheTreeKeepsItsPixels) {
   EXPECT_EQ(view().splitterBar()->x(), 800 - 120);
 
   // Hide the tree, widen the window, show it again: the same pixel position.
-  view().nothemes_Click();
+  view().toggleTree();
   EXPECT_TRUE(view().treeHidden());
   EXPECT_EQ(view().treeToggle()->text(), QStringLiteral(">"));
   EXPECT_FALSE(view().treeView()->isVisible());
   view().resize(1000, 600);
   EXPECT_EQ(view().listView()->geometry().left(), 26);
   EXPECT_EQ(view().listView()->width(), 1000 - 26);
-  view().nothemes_Click();
+  view().toggleTree();
   EXPECT_EQ(view().treeToggle()->text(), QStringLiteral("X"));
   EXPECT_EQ(view().splitterBar()->x(), 680);
 }
@@ -743,7 +743,7 @@ TEST_F(DocumentViewTest, ExpandAndCollapseTheSelectedTreeByLeadingLetters) {
   open(kMusic);
   view().show();
   selectNodeByPath(QStringLiteral("Music\\Rock"));
-  view().expselmnu_Click();
+  view().expandSelectedFolder();
   FolderTreeModel* m = view().folderModel();
   auto idx = [&](const QString& path) {
     for (int n = 0; n < m->nodeCount(); ++n)
@@ -751,11 +751,11 @@ TEST_F(DocumentViewTest, ExpandAndCollapseTheSelectedTreeByLeadingLetters) {
     return QModelIndex();
   };
   EXPECT_TRUE(view().treeView()->isExpanded(idx(QStringLiteral("Music\\Rock"))));
-  view().pathextrude(QStringLiteral("music\\rockabilly\\"));
+  view().selectFolderByPath(QStringLiteral("music\\rockabilly\\"));
   EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rockabilly"));
-  view().pathextrude(QStringLiteral("Nowhere\\"));
+  view().selectFolderByPath(QStringLiteral("Nowhere\\"));
   EXPECT_EQ(view().selectedFolderPath(), QStringLiteral("Music\\Rockabilly"));
-  view().increasemnu_Click();
+  view().collapseAllFolders();
   EXPECT_FALSE(view().treeView()->isExpanded(idx(QStringLiteral("Music"))));
 }
 
@@ -786,7 +786,7 @@ TEST_F(DocumentViewTest, TheWholeOrderIsMadeAheadAfterOpeningButNotAgainAfterEve
   // sorting the whole catalog ahead again.
   selectNodeByPath(QStringLiteral("B"));
   fx.prompter.yesNoAnswers = {true};
-  view().delFolder_Click();
+  view().deleteFolder();
   EXPECT_FALSE(view().preparingOrder());
   EXPECT_EQ(view().folderCount(), 1);
   ASSERT_EQ(view().entryModel()->rowCount(), 120000);

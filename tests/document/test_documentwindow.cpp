@@ -23,7 +23,7 @@ class FakeHost : public DocumentHost {
   void PLUGSTART(const QString& e) override { events.append(e); }
   bool SaveDoc(DocumentWindow& w) override {
     ++saveCalls;
-    if (saveSucceeds) w.aender = false;
+    if (saveSucceeds) w.setChanged(false);
     return saveSucceeds;
   }
   void dispatch(const QString& c) override { commands.append(c); }
@@ -50,12 +50,12 @@ class DocumentWindowTest : public ::testing::Test {
     table.CreatingNewDocument = newDocument;
     const int n = table.nextDocument();
     auto* w = new DocumentWindow(*fx.core, table, &host);
-    w->mynumber = slot;
+    w->tableSlot = slot;
     table.take(slot, w);
     w->setCaption(caption.isEmpty() ? DocumentName(n) : caption);
     if (!newDocument) {
-      w->cfn = WorkingFilePath(fx.dir.path(), n);
-      zuvtest::WriteFile(w->cfn, NewCatalogBytesForTest());
+      w->setWorkingFile(WorkingFilePath(fx.dir.path(), n));
+      zuvtest::WriteFile(w->workingFile(), NewCatalogBytesForTest());
     }
     QMdiSubWindow* sub = area.addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose);
@@ -74,9 +74,9 @@ TEST_F(DocumentWindowTest, NewDocumentWorkingFileIsAnEmptyCatalog) {
   table.DocumentCounter = 2;  // two catalogs opened before
   DocumentWindow* w = open(QString(), 1, true);
   ASSERT_TRUE(w->loadSucceeded());
-  EXPECT_EQ(w->cfn, fx.path(QStringLiteral("Document 3.tmp")));
+  EXPECT_EQ(w->workingFile(), fx.path(QStringLiteral("Document 3.tmp")));
   EXPECT_EQ(w->caption(), QStringLiteral("Document 3"));
-  EXPECT_EQ(zuvtest::ReadFile(w->cfn), QByteArray("\x01\x00\x00\x00\x08\r\n", 7));
+  EXPECT_EQ(zuvtest::ReadFile(w->workingFile()), QByteArray("\x01\x00\x00\x00\x08\r\n", 7));
   EXPECT_FALSE(table.CreatingNewDocument);
   EXPECT_EQ(fx.core->ProgressValue, 0);
   EXPECT_TRUE(host.statuses.contains(QStringLiteral("Generating temporary file \"Document 3\"...")));
@@ -89,7 +89,7 @@ TEST_F(DocumentWindowTest, NewDocumentInAnUnwritableFolderReportsTheFailedLoad) 
   table.nextDocument();
   DocumentWindow w(elsewhere, table, &host);
   EXPECT_FALSE(w.loadSucceeded());
-  EXPECT_TRUE(w.cfn.isEmpty());
+  EXPECT_TRUE(w.workingFile().isEmpty());
   EXPECT_FALSE(table.CreatingNewDocument);
 }
 
@@ -140,10 +140,10 @@ TEST_F(DocumentWindowTest, ClosingAsksToSaveAndKeepsUnsavedWork) {
     fx.prompter.yesNoAnswers = {c.answerYes};
     host.saveSucceeds = c.saveSucceeds;
     QPointer<DocumentWindow> w = open(QStringLiteral("/data/cat.zuv"), 1, false);
-    w->aender = c.changed;
-    const QString cfn = w->cfn;
+    w->setChanged(c.changed);
+    const QString cfn = w->workingFile();
 
-    const bool closed = w->Unload();
+    const bool closed = w->closeWindow();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     EXPECT_EQ(closed, c.closes);
@@ -161,9 +161,9 @@ TEST_F(DocumentWindowTest, ClosingAsksToSaveAndKeepsUnsavedWork) {
     EXPECT_EQ(area.subWindowList().size(), c.closes ? 0 : 1);
     if (!c.closes) {
       // Still the same document, still changed; the next close asks again.
-      EXPECT_TRUE(w->aender);
+      EXPECT_TRUE(w->changed());
       fx.prompter.yesNoAnswers = {false};
-      EXPECT_TRUE(w->Unload());
+      EXPECT_TRUE(w->closeWindow());
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
       EXPECT_FALSE(QFile::exists(cfn));
     }
@@ -172,9 +172,9 @@ TEST_F(DocumentWindowTest, ClosingAsksToSaveAndKeepsUnsavedWork) {
 
 TEST_F(DocumentWindowTest, ClosingWithoutPromptSkipsTheQuestionOnce) {
   DocumentWindow* w = open(QStringLiteral("/data/cat.zuv"), 4, false);
-  w->aender = true;
+  w->setChanged(true);
   table.CloseWithoutPrompt = true;
-  EXPECT_TRUE(w->Unload());
+  EXPECT_TRUE(w->closeWindow());
   EXPECT_TRUE(fx.prompter.asked.isEmpty());
   EXPECT_FALSE(table.CloseWithoutPrompt);
   EXPECT_FALSE(table.used(4));
@@ -183,10 +183,10 @@ TEST_F(DocumentWindowTest, ClosingWithoutPromptSkipsTheQuestionOnce) {
 TEST_F(DocumentWindowTest, RefreshUnderCloseWithoutPromptClosesTheWindow) {
   DocumentWindow* kept = open(QStringLiteral("/data/other.zuv"), 1, false);
   QPointer<DocumentWindow> w = open(QStringLiteral("/data/cat.zuv"), 2, false);
-  w->aender = true;
-  const QString cfn = w->cfn;
+  w->setChanged(true);
+  const QString cfn = w->workingFile();
   table.CloseWithoutPrompt = true;
-  w->refresh_Click();
+  w->refreshView();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(w.isNull());
   EXPECT_TRUE(table.ClosedByRefresh);
@@ -202,7 +202,7 @@ TEST_F(DocumentWindowTest, WindowWithoutSlotFreesNothing) {
   DocumentWindow* a = open(QStringLiteral("/data/a.zuv"), 1, false);
   (void)a;
   DocumentWindow* dropped = open(QStringLiteral("/data/b.zuv"), 0, false);
-  EXPECT_TRUE(dropped->Unload());
+  EXPECT_TRUE(dropped->closeWindow());
   EXPECT_TRUE(table.used(1));
   EXPECT_EQ(table.usedCount(), 1);
 }
@@ -211,7 +211,7 @@ TEST_F(DocumentWindowTest, SelectionReportOfAnEmptyDocument) {
   DocumentWindow* w = open(QStringLiteral("/data/a.zuv"), 1, false);
   host.states.clear();
   host.enabled.clear();
-  w->selecTionIzer(false, false);
+  w->updateSelectionState(false, false);
   ASSERT_FALSE(host.states.isEmpty());
   EXPECT_EQ(host.states.last(), QStringLiteral("d000"));
   for (const char* on : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile3", "mnuFile4", "mnuFile5"})
@@ -221,7 +221,7 @@ TEST_F(DocumentWindowTest, SelectionReportOfAnEmptyDocument) {
 
   // List-only mode leaves the folder items and the document items alone.
   host.enabled.clear();
-  w->selecTionIzer(true, false);
+  w->updateSelectionState(true, false);
   EXPECT_EQ(host.states.last(), QStringLiteral("d000q"));
   EXPECT_FALSE(host.enabled.contains(QStringLiteral("pathmnu4")));
   EXPECT_FALSE(host.enabled.contains(QStringLiteral("mnufile2")));

@@ -73,16 +73,16 @@ class DragDropTest : public ::testing::Test {
   }
   void open(const QByteArray& catalog) {
     w = std::make_unique<DocumentWindow>(*fx.core, table, &host);
-    w->cfn = fx.path(QStringLiteral("Document 1.tmp"));
+    w->setWorkingFile(fx.path(QStringLiteral("Document 1.tmp")));
     w->setCaption(QStringLiteral("Document 1"));
-    zuvtest::WriteFile(w->cfn, catalog);
+    zuvtest::WriteFile(w->workingFile(), catalog);
     fx.core->setActiveChildSource([this]() -> ActiveWindow* { return w.get(); });
     w->resize(800, 600);
     w->show();
-    w->refresh_Click();  // Music is selected and listed
+    w->refreshView();  // Music is selected and listed
     host.events.clear();
   }
-  QByteArray file() const { return zuvtest::ReadFile(w->cfn); }
+  QByteArray file() const { return zuvtest::ReadFile(w->workingFile()); }
   DocumentView& view() { return *w->view(); }
   QStringList rows() {
     QStringList out;
@@ -136,7 +136,7 @@ TEST(DragPayload, RoundTripsThroughTheDataObjectAndSplitsAtTheFolderOfTheTree) {
   struct Case {
     const char* why;
     QChar marker;
-    QString cfn, path, tag;
+    QString workingFile, path, tag;
   };
   const QList<Case> cases = {
       {"plain", u'#', "/home/u/.zuv/Document 1.tmp", "Music\\Rock", "Live00000007"},
@@ -148,21 +148,21 @@ TEST(DragPayload, RoundTripsThroughTheDataObjectAndSplitsAtTheFolderOfTheTree) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
-    std::unique_ptr<QMimeData> data(DragPayloadMimeData(DragPayloadText(c.marker, c.cfn, c.path, c.tag)));
+    std::unique_ptr<QMimeData> data(DragPayloadMimeData(DragPayloadText(c.marker, c.workingFile, c.path, c.tag)));
     // Other programs see no text in it.
     EXPECT_FALSE(data->hasText());
     QString text;
     ASSERT_TRUE(ReadDragPayload(data.get(), &text));
-    EXPECT_EQ(text, DragPayloadText(c.marker, c.cfn, c.path, c.tag));
+    EXPECT_EQ(text, DragPayloadText(c.marker, c.workingFile, c.path, c.tag));
     const DroppedPayload p = ParseDragPayload(
-        text, c.cfn, [&](const QString& path, const QString& tag) { return path == c.path && tag == c.tag; });
+        text, c.workingFile, [&](const QString& path, const QString& tag) { return path == c.path && tag == c.tag; });
     EXPECT_EQ(p.marker, c.marker);
     EXPECT_TRUE(p.fromThisDocument);
     EXPECT_EQ(p.folderPath, c.path);
     EXPECT_EQ(p.folderTag, c.tag);
     // The working file is compared without regard to case.
-    EXPECT_TRUE(ParseDragPayload(text, c.cfn.toUpper()).fromThisDocument);
-    EXPECT_FALSE(ParseDragPayload(text, c.cfn + QStringLiteral("x")).fromThisDocument);
+    EXPECT_TRUE(ParseDragPayload(text, c.workingFile.toUpper()).fromThisDocument);
+    EXPECT_FALSE(ParseDragPayload(text, c.workingFile + QStringLiteral("x")).fromThisDocument);
   }
 }
 
@@ -183,13 +183,13 @@ TEST_F(DragDropTest, DragsStartingHereCarryTheSelectedFolder) {
   std::unique_ptr<QMimeData> entries(dd.entriesDragData());
   QString text;
   ASSERT_TRUE(ReadDragPayload(folder.get(), &text));
-  EXPECT_EQ(text, DragPayloadText(kFolderMarker, w->cfn, "Music", "00000001"));
+  EXPECT_EQ(text, DragPayloadText(kFolderMarker, w->workingFile(), "Music", "00000001"));
   ASSERT_TRUE(ReadDragPayload(entries.get(), &text));
-  EXPECT_EQ(text, DragPayloadText(kEntriesMarker, w->cfn, "Music", "00000001"));
+  EXPECT_EQ(text, DragPayloadText(kEntriesMarker, w->workingFile(), "Music", "00000001"));
 
   // An empty list carries nothing.
   view().selectFolderNode(nodeNamed("Photos"));
-  view().ShowEntries();
+  view().showEntries();
   ASSERT_TRUE(rows().isEmpty());
   EXPECT_EQ(dd.entriesDragData(), nullptr);
 }
@@ -212,7 +212,7 @@ TEST_F(DragDropTest, RefusedDropsTellWhyAndLeaveTreeListAndFileAsTheyWere) {
        [&](DragDropTest& t) { return t.payload(kEntriesMarker, other); }, "Error!",
        "You cannot Drag And Drop out of another ZUV-Document!"},
       {"an unknown marker on the tree", true,
-       [](DragDropTest& t) { return t.payload(u'?', t.w->cfn); }, "Error!", "Unknown Drag And Drop Format!"},
+       [](DragDropTest& t) { return t.payload(u'?', t.w->workingFile()); }, "Error!", "Unknown Drag And Drop Format!"},
       {"plain text on the tree", true,
        [](DragDropTest&) {
          auto* d = new QMimeData;
@@ -227,16 +227,16 @@ TEST_F(DragDropTest, RefusedDropsTellWhyAndLeaveTreeListAndFileAsTheyWere) {
          return d;
        },
        "", ""},
-      {"a folder on the list", false, [](DragDropTest& t) { return t.payload(kFolderMarker, t.w->cfn); }, "Error!",
+      {"a folder on the list", false, [](DragDropTest& t) { return t.payload(kFolderMarker, t.w->workingFile()); }, "Error!",
        "A Folder cannot been copied into an Entry List!"},
       {"a folder of another document on the list", false,
        [&](DragDropTest& t) { return t.payload(kFolderMarker, other); }, "Error!",
        "A Folder cannot been copied into an Entry List!"},
-      {"entries on their own list", false, [](DragDropTest& t) { return t.payload(kEntriesMarker, t.w->cfn); },
+      {"entries on their own list", false, [](DragDropTest& t) { return t.payload(kEntriesMarker, t.w->workingFile()); },
        "Error", "Yo cannot copy / move entries if source and target are the same objects!"},
       {"entries of another document on the list", false,
        [&](DragDropTest& t) { return t.payload(kEntriesMarker, other); }, "", ""},
-      {"an unknown marker on the list", false, [](DragDropTest& t) { return t.payload(u'?', t.w->cfn); }, "Error",
+      {"an unknown marker on the list", false, [](DragDropTest& t) { return t.payload(u'?', t.w->workingFile()); }, "Error",
        "There was an error during an incoming Drag and Drop event!"},
   };
   for (const Case& c : cases) {
@@ -329,10 +329,10 @@ TEST_F(DragDropTest, CopyAndMoveCommandsTakeTheirTargetFromThePicker) {
     };
     selectRow(1);
     if (QLatin1String(c.action) == QLatin1String("copy"))
-      w->copymnumnu_Click();
+      w->copySelectedEntries();
     else
-      w->movemnumnu_Click();
-    EXPECT_EQ(asked, (QStringList{w->cfn, QStringLiteral("entry")}));
+      w->moveSelectedEntries();
+    EXPECT_EQ(asked, (QStringList{w->workingFile(), QStringLiteral("entry")}));
     EXPECT_EQ(file(), c.after);
   }
 }
@@ -395,7 +395,7 @@ TEST_F(DragDropTest, DesktopFilesDroppedOnTheListGoToTheFileAddingList) {
 
   // A folder payload with files: the message, then the files still go.
   host.dropped.clear();
-  data = payload(kFolderMarker, w->cfn);
+  data = payload(kFolderMarker, w->workingFile());
   data->setUrls({QUrl::fromLocalFile(QStringLiteral("/data/a.mp3"))});
   dropOnList(data);
   EXPECT_EQ(fx.prompter.told.size(), 1);

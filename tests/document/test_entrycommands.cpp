@@ -65,16 +65,16 @@ class EntryCommandsTest : public ::testing::Test {
   }
   void open(const QByteArray& catalog) {
     w = std::make_unique<DocumentWindow>(*fx.core, table, &host);
-    w->cfn = fx.path(QStringLiteral("Document 1.tmp"));
-    zuvtest::WriteFile(w->cfn, catalog);
+    w->setWorkingFile(fx.path(QStringLiteral("Document 1.tmp")));
+    zuvtest::WriteFile(w->workingFile(), catalog);
     fx.core->setActiveChildSource([this]() -> ActiveWindow* { return w.get(); });
     w->resize(800, 600);
     w->show();
-    w->refresh_Click();  // the first folder, Music, is shown
+    w->refreshView();  // the first folder, Music, is shown
     host.events.clear();
     host.statuses.clear();
   }
-  QByteArray file() const { return zuvtest::ReadFile(w->cfn); }
+  QByteArray file() const { return zuvtest::ReadFile(w->workingFile()); }
   EntryListView& list() { return *w->view()->listView(); }
   QStringList rows() {
     QStringList out;
@@ -111,7 +111,7 @@ TEST_F(EntryCommandsTest, DeleteAsksThenRemovesEveryLineOfTheSelectedEntries) {
   ASSERT_EQ(rows(), (QStringList{"a.mp3", "a.mp3", "b.mp3"}));
   select({"a.mp3"});
   fx.prompter.yesNoAnswers = {true};
-  w->remdelmnumnu_Click();
+  w->deleteSelectedEntries();
   ASSERT_EQ(fx.prompter.asked.size(), 1);
   EXPECT_EQ(fx.prompter.asked[0].title, "Question");
   EXPECT_EQ(fx.prompter.asked[0].text, "Are you sure to delete the selected entries?");
@@ -120,7 +120,7 @@ TEST_F(EntryCommandsTest, DeleteAsksThenRemovesEveryLineOfTheSelectedEntries) {
   EXPECT_EQ(host.events, (QStringList{"ENTRYDEL", "ZUVREFRESHL"}));  // then the list is filled
   EXPECT_TRUE(host.statuses.contains("Removing selected entries..."));
   EXPECT_EQ(host.statuses.last(), QString());
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
   EXPECT_EQ(rows(), QStringList{"b.mp3"});  // the list is filled again
   EXPECT_FALSE(list().isHidden());
 }
@@ -129,20 +129,20 @@ TEST_F(EntryCommandsTest, DeleteAnsweredNoOrOnAnEmptyListChangesNothing) {
   open(Catalog({A, B}));
   select({"a.mp3"});
   fx.prompter.yesNoAnswers = {false};
-  w->remdelmnumnu_Click();
+  w->deleteSelectedEntries();
   EXPECT_EQ(fx.prompter.asked.size(), 1);
   EXPECT_EQ(file(), Catalog({A, B}));
   EXPECT_TRUE(host.events.isEmpty());
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   EXPECT_EQ(rows().size(), 2);
 
   // Photos has no entries: no question at all.
   open(Catalog({A}));
   fx.prompter.asked.clear();
   w->view()->selectFolderNode(1);
-  w->view()->ShowEntries();
+  w->view()->showEntries();
   ASSERT_TRUE(rows().isEmpty());
-  w->remdelmnumnu_Click();
+  w->deleteSelectedEntries();
   EXPECT_TRUE(fx.prompter.asked.isEmpty());
   EXPECT_EQ(file(), Catalog({A}));
 }
@@ -150,10 +150,10 @@ TEST_F(EntryCommandsTest, DeleteAnsweredNoOrOnAnEmptyListChangesNothing) {
 TEST_F(EntryCommandsTest, DeleteWithNoRowSelectedStillRewritesAndTells) {
   open(Catalog({A, B}));
   fx.prompter.yesNoAnswers = {true};
-  w->remdelmnumnu_Click();
+  w->deleteSelectedEntries();
   EXPECT_EQ(file(), Catalog({A, B}));
   EXPECT_EQ(host.events, (QStringList{"ENTRYDEL", "ZUVREFRESHL"}));  // then the list is filled
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
 }
 
 TEST_F(EntryCommandsTest, AFailedRewriteIsToldAndLeavesEverythingAsItWas) {
@@ -161,13 +161,13 @@ TEST_F(EntryCommandsTest, AFailedRewriteIsToldAndLeavesEverythingAsItWas) {
   select({"a.mp3"});
   ASSERT_TRUE(QDir(fx.dir.path()).mkdir(QStringLiteral("tempfile.tmp")));
   fx.prompter.yesNoAnswers = {true};
-  w->remdelmnumnu_Click();
+  w->deleteSelectedEntries();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, "ZUV-Error");
   EXPECT_TRUE(fx.prompter.told[0].text.contains("The catalog is unchanged."));
   EXPECT_EQ(file(), Catalog({A, B}));
   EXPECT_TRUE(host.events.isEmpty());
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   EXPECT_FALSE(list().isHidden());
   EXPECT_EQ(host.statuses.last(), QString());
 
@@ -186,7 +186,7 @@ TEST_F(EntryCommandsTest, CopyAndMoveRaiseTheirEventsAndFillTheListAgain) {
   EXPECT_EQ(host.events, (QStringList{"ENTRYCOPY", "ZUVREFRESHL"}));  // then the list is filled
   EXPECT_TRUE(host.statuses.contains("Copying selected entries..."));
   EXPECT_EQ(rows(), (QStringList{"a.mp3", "b.mp3"}));
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
 
   host.events.clear();
   select({"b.mp3"});
@@ -225,7 +225,7 @@ TEST_F(EntryCommandsTest, ACopyKeepsTheSourceSelection) {
     open(c.catalog);
     if (c.subView) {
       w->view()->setSubViewing(true);
-      w->view()->ShowEntries();
+      w->view()->showEntries();
     }
     select({"a.mp3", "c.mp3"});
     const QList<QByteArray> selected = w->view()->selectedEntryLines();
@@ -259,7 +259,7 @@ TEST_F(EntryCommandsTest, MenuCommandsGoThroughThePickerAndStopWhenItIsCancelled
   QStringList asked;
   QString answer;
   EntryCommands::Hooks hooks;
-  hooks.workingFile = [this] { return w->cfn; };
+  hooks.workingFile = [this] { return w->workingFile(); };
   hooks.plugStart = [this](const QString& e) { host.events << e; };
   hooks.pickTarget = [&](const QString& file) {
     asked << file;
@@ -268,18 +268,18 @@ TEST_F(EntryCommandsTest, MenuCommandsGoThroughThePickerAndStopWhenItIsCancelled
   EntryCommands commands(*fx.core, *w->view(), hooks);
   select({"b.mp3"});
   answer.clear();  // cancelled
-  commands.movemnumnu_Click();
-  EXPECT_EQ(asked, QStringList{w->cfn});
+  commands.moveSelectedEntries();
+  EXPECT_EQ(asked, QStringList{w->workingFile()});
   EXPECT_EQ(file(), Catalog({A, B, P}));
   EXPECT_TRUE(host.events.isEmpty());
 
   answer = QStringLiteral("00000002\\");
-  commands.movemnumnu_Click();
+  commands.moveSelectedEntries();
   EXPECT_EQ(file(), Catalog({A, In("00000002", B), P}));
   EXPECT_EQ(host.events, (QStringList{"ENTRYMOVE", "ZUVREFRESHL"}));  // then the list is filled
   host.events.clear();
   select({"a.mp3"});
-  commands.copymnumnu_Click();
+  commands.copySelectedEntries();
   EXPECT_EQ(file(), Catalog({A, In("00000002", A), In("00000002", B), P}));
   EXPECT_EQ(host.events, (QStringList{"ENTRYCOPY", "ZUVREFRESHL"}));  // then the list is filled
 }

@@ -43,8 +43,8 @@ class FakeHost : public DocumentHost {
   void status(const QString& text) override { statuses.append(text); }
   void PLUGSTART(const QString&) override {}
   bool SaveDoc(DocumentWindow& w) override {
-    savedBytes = zuvtest::ReadFile(w.cfn);
-    w.aender = false;
+    savedBytes = zuvtest::ReadFile(w.workingFile());
+    w.setChanged(false);
     return true;
   }
   void dispatch(const QString&) override {}
@@ -78,11 +78,11 @@ class EntryEditorTest : public ::testing::Test {
   // given, so rows are in this order.
   DocumentWindow& open(const QList<QByteArray>& entries) {
     window = std::make_unique<DocumentWindow>(*fx.core, table, &host);
-    window->cfn = fx.path("Document 1.tmp");
+    window->setWorkingFile(fx.path("Document 1.tmp"));
     original = MakeCatalog({{"Music\\", "", "10", "00000001"}}, entries);
-    zuvtest::WriteFile(window->cfn, original);
+    zuvtest::WriteFile(window->workingFile(), original);
     window->resize(900, 700);
-    window->refresh_Click();
+    window->refreshView();
     return *window;
   }
   DocumentWindow& openStandard() {
@@ -92,10 +92,10 @@ class EntryEditorTest : public ::testing::Test {
   }
   EntryEditor& ed() { return *window->editor(); }
   QLineEdit* text(int field) { return static_cast<QLineEdit*>(ed().fieldControl(field)); }
-  QByteArray file() { return zuvtest::ReadFile(window->cfn); }
+  QByteArray file() { return zuvtest::ReadFile(window->workingFile()); }
   void leaveEditor() {
     window->view()->setCurrentTab(0);
-    window->Tabthing_Click();
+    window->followTab();
   }
   void select(const QList<QPair<int, int>>& rows) { window->view()->listView()->selectRowIntervals(rows); }
   QByteArray withField(const QByteArray& line, int field, const QString& value) {
@@ -115,7 +115,7 @@ class EntryEditorTest : public ::testing::Test {
 TEST_F(EntryEditorTest, SetUpFillsTheListsOncePerWindow) {
   openStandard();
   EXPECT_FALSE(ed().initialized());
-  window->editorStart();
+  window->startEditor();
   ASSERT_TRUE(ed().initialized());
   EXPECT_TRUE(host.statuses.contains("Initializing Editor..."));
   for (int round = 0; round < 2; ++round) {
@@ -123,7 +123,7 @@ TEST_F(EntryEditorTest, SetUpFillsTheListsOncePerWindow) {
     EXPECT_EQ(ed().mediumBox()->count(), 12);
     EXPECT_EQ(ed().genreBox()->count(), 144);
     leaveEditor();
-    window->editorStart();
+    window->startEditor();
   }
   EXPECT_EQ(ed().contentTypeBox()->itemText(29), "unknown");
   EXPECT_TRUE(ed().genreBox()->findText("Trash Metal") >= 0);
@@ -136,7 +136,7 @@ TEST_F(EntryEditorTest, SetUpFillsTheListsOncePerWindow) {
 
 TEST_F(EntryEditorTest, ShowsEveryFieldWithItsFormat) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 3");
   EXPECT_EQ(ed().changesLabel()->text(), "(no changes made yet)");
   EXPECT_EQ(ed().controlText(FieldName), "a.mp3");
@@ -184,8 +184,8 @@ TEST_F(EntryEditorTest, ViewingEveryEntryNeverRewritesTheFile) {
   QByteArray cp1252("00000001\x01" "f\xe9.txt\x01" "5");
   open({MakeEntry("00000001", Audio("a.mp3", "First")), MakeEntry("00000001", Document("b.txt")),
         MakeEntry("00000001", weird), MakeEntry("00000001", unknownType), cp1252});
-  window->aender = false;
-  window->editorStart();
+  window->setChanged(false);
+  window->startEditor();
   for (int i = 0; i < 6; ++i) ed().nextClicked();
   // The unmatched type and genre are shown as the entry has them.
   ed().setEditorPosition(3);
@@ -202,7 +202,7 @@ TEST_F(EntryEditorTest, ViewingEveryEntryNeverRewritesTheFile) {
   QApplication::sendEvent(text(FieldYear), &out);
   leaveEditor();
   EXPECT_EQ(file(), original);
-  EXPECT_FALSE(window->aender);
+  EXPECT_FALSE(window->changed());
 }
 
 TEST_F(EntryEditorTest, OneEditedFieldChangesOnlyItsBytes) {
@@ -225,8 +225,8 @@ TEST_F(EntryEditorTest, OneEditedFieldChangesOnlyItsBytes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     openStandard();
-    window->aender = false;
-    window->editorStart();
+    window->setChanged(false);
+    window->startEditor();
     ed().setEditorPosition(c.position);
     ed().EditorRefresh();
     if (c.field == FieldMediumDescription)
@@ -239,7 +239,7 @@ TEST_F(EntryEditorTest, OneEditedFieldChangesOnlyItsBytes) {
     const QByteArray& old = lines[c.position - 1];
     expected.replace(expected.indexOf(old), old.size(), withField(old, c.field, QString::fromUtf8(c.stored)));
     EXPECT_EQ(file(), expected);
-    EXPECT_TRUE(window->aender);
+    EXPECT_TRUE(window->changed());
     EXPECT_TRUE(ed().buffer().isEmpty());
   }
 }
@@ -247,8 +247,8 @@ TEST_F(EntryEditorTest, OneEditedFieldChangesOnlyItsBytes) {
 TEST_F(EntryEditorTest, EditAndRevertLeavesTheFileAndTheChangedFlag) {
   for (bool changedBefore : {false, true}) {
     openStandard();
-    window->aender = changedBefore;
-    window->editorStart();
+    window->setChanged(changedBefore);
+    window->startEditor();
     text(FieldTitle)->setText("Other");
     text(FieldTitle)->setText("First");
     ed().nextClicked();
@@ -264,13 +264,13 @@ TEST_F(EntryEditorTest, EditAndRevertLeavesTheFileAndTheChangedFlag) {
     EXPECT_TRUE(ed().buffer().isEmpty());
     leaveEditor();
     EXPECT_EQ(file(), original);
-    EXPECT_EQ(window->aender, changedBefore);
+    EXPECT_EQ(window->changed(), changedBefore);
   }
 }
 
 TEST_F(EntryEditorTest, BufferedEditsShowAndCount) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   text(FieldTitle)->setText("Edited");
   ed().nextClicked();
   EXPECT_EQ(ed().changesLabel()->text(), "(1 entry was changed)");
@@ -295,9 +295,9 @@ TEST_F(EntryEditorTest, BufferedEditsShowAndCount) {
 TEST_F(EntryEditorTest, PendingEditsAreWrittenBeforeEntriesMove) {
   openStandard();
   original = MakeCatalog({{"Music\\", "", "10", "00000001"}, {"Other\\", "", "10", "00000002"}}, lines);
-  zuvtest::WriteFile(window->cfn, original);
-  window->refresh_Click();
-  window->editorStart();
+  zuvtest::WriteFile(window->workingFile(), original);
+  window->refreshView();
+  window->startEditor();
   text(FieldTitle)->setText("Edited");
   ed().nextClicked();
   ASSERT_EQ(ed().buffer().count(), 1);
@@ -312,7 +312,7 @@ TEST_F(EntryEditorTest, PendingEditsAreWrittenBeforeEntriesMove) {
 TEST_F(EntryEditorTest, SelectedEntriesOnly) {
   openStandard();
   select({{0, 0}, {2, 2}});
-  window->editorStart(1);
+  window->startEditor(1);
   EXPECT_TRUE(ed().selectedOnlyBox()->isChecked());
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 2");
   ed().nextClicked();
@@ -339,7 +339,7 @@ TEST_F(EntryEditorTest, SelectedEntriesOnly) {
 
 TEST_F(EntryEditorTest, AnEmptyFolderShowsNothing) {
   open({});
-  window->editorStart();
+  window->startEditor();
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 0 of 0");
   EXPECT_FALSE(ed().entryFrame()->isEnabled());
   EXPECT_EQ(ed().EditorLastRealFile, 0);
@@ -347,7 +347,7 @@ TEST_F(EntryEditorTest, AnEmptyFolderShowsNothing) {
 
 TEST_F(EntryEditorTest, LockedFieldsKeepTheirValueAndReachOnlyEditedEntries) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   text(FieldAlbum)->setText("Locked album");
   ed().lockBox(FieldAlbum)->setChecked(true);
   ed().nextClicked();
@@ -365,8 +365,8 @@ TEST_F(EntryEditorTest, LockedFieldsKeepTheirValueAndReachOnlyEditedEntries) {
 
 TEST_F(EntryEditorTest, ApplyLockedDataToAll) {
   openStandard();
-  window->aender = false;
-  window->editorStart();
+  window->setChanged(false);
+  window->startEditor();
   // Locks alone, without an edit, rewrite nothing.
   ed().lockBox(FieldComment)->setChecked(true);
   ed().applyLockedClicked();
@@ -389,13 +389,13 @@ TEST_F(EntryEditorTest, ApplyLockedDataToAll) {
   replace(lines[1], withField(lines[1], FieldComment, "all"));  // a document gets no artist
   replace(lines[2], withField(withField(lines[2], FieldArtist, "Everyone"), FieldComment, "all"));
   EXPECT_EQ(file(), expected);
-  EXPECT_TRUE(window->aender);
+  EXPECT_TRUE(window->changed());
 }
 
 TEST_F(EntryEditorTest, ApplyLockedDataToSelectedEntriesOnly) {
   openStandard();
   select({{1, 2}});
-  window->editorStart(1);
+  window->startEditor(1);
   text(FieldProducer)->setText("Label");
   ed().lockBox(FieldProducer)->setChecked(true);
   ed().applyLockedClicked();
@@ -405,7 +405,7 @@ TEST_F(EntryEditorTest, ApplyLockedDataToSelectedEntriesOnly) {
 
 TEST_F(EntryEditorTest, ForgetAllChanges) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   text(FieldTitle)->setText("Edited");
   ed().nextClicked();
   fx.prompter.yesNoAnswers = {false};
@@ -452,7 +452,7 @@ TEST_F(EntryEditorTest, TheChangeStateFollowsAnEditAtOnce) {
     SCOPED_TRACE(c.what);
     openStandard();
     window->show();
-    window->editorStart();
+    window->startEditor();
     ASSERT_EQ(ed().changesLabel()->text(), "(no changes made yet)");
     ASSERT_FALSE(ed().forgetButton()->isEnabled());
     trackShown = ed().controlText(FieldTrack);
@@ -487,7 +487,7 @@ TEST_F(EntryEditorTest, TheChangeStateFollowsAnEditAtOnce) {
 TEST_F(EntryEditorTest, TheHeaderLabelsReadWhole) {
   openStandard();
   window->show();
-  window->editorStart();
+  window->startEditor();
   text(FieldTitle)->setText("Edited");
   ed().nextClicked();
   ed().nextClicked();
@@ -514,7 +514,7 @@ TEST_F(EntryEditorTest, JumpListPicksTheEntry) {
   openStandard();
   select({{0, 0}, {2, 2}});
   window->show();
-  window->editorStart(1);
+  window->startEditor(1);
   text(FieldTitle)->setText("Edited");
   ed().nextClicked();
   ed().jumpToClicked();
@@ -540,10 +540,10 @@ TEST_F(EntryEditorTest, JumpListPicksTheEntry) {
 TEST_F(EntryEditorTest, StylePickerTicksAppliesAndCancels) {
   openStandard();
   window->show();
-  window->editorStart();
+  window->startEditor();
   QTreeWidget* list = ed().styleList();
   auto item = [&](const QString& s) { return list->findItems(s, Qt::MatchExactly).value(0); };
-  ed().FlatBttn5_Click();
+  ed().toggleStylePicker();
   ASSERT_TRUE(ed().stylePicker()->isVisible());
   EXPECT_EQ(item("Cool")->checkState(0), Qt::Checked);
   EXPECT_EQ(item("Fast")->checkState(0), Qt::Checked);
@@ -557,13 +557,13 @@ TEST_F(EntryEditorTest, StylePickerTicksAppliesAndCancels) {
   EXPECT_EQ(ed().controlText(FieldStyles), "Cool, Slow, Party");
 
   // Escape leaves the field as it was.
-  ed().FlatBttn5_Click();
+  ed().toggleStylePicker();
   item("Cool")->setCheckState(0, Qt::Unchecked);
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(list, &escape);
   EXPECT_EQ(ed().controlText(FieldStyles), "Cool, Slow, Party");
   // The mouse over "Cancel", then Enter: cancelled too.
-  ed().FlatBttn5_Click();
+  ed().toggleStylePicker();
   item("Cool")->setCheckState(0, Qt::Unchecked);
   QEvent hover(QEvent::Enter);
   QApplication::sendEvent(ed().styleCancelButton(), &hover);
@@ -579,7 +579,7 @@ TEST_F(EntryEditorTest, TheKeyboardStaysInTheEditor) {
   window->activateWindow();
   window->view()->listView()->setFocus();
   QApplication::processEvents();
-  window->editorStart();
+  window->startEditor();
   QApplication::processEvents();
   EXPECT_TRUE(ed().contentTypeBox()->hasFocus());
   // A click on "Jump" in the jump list.
@@ -602,7 +602,7 @@ TEST_F(EntryEditorTest, TheKeyboardStaysInTheEditor) {
 
 TEST_F(EntryEditorTest, YearAndTrackRules) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   QFocusEvent out(QEvent::FocusOut);
   text(FieldYear)->setText("05");
   QApplication::sendEvent(text(FieldYear), &out);
@@ -623,7 +623,7 @@ TEST_F(EntryEditorTest, YearAndTrackRules) {
 
 TEST_F(EntryEditorTest, ContentTypeSwitchesTheFields) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   QComboBox* types = ed().contentTypeBox();
   types->setCurrentIndex(types->findText("Document: Image"));
   EXPECT_FALSE(text(FieldArtist)->isEnabled());
@@ -640,14 +640,14 @@ TEST_F(EntryEditorTest, ContentTypeSwitchesTheFields) {
 TEST_F(EntryEditorTest, PendingEditsAreWrittenBeforeOtherCommandsAndTheSelectionStays) {
   openStandard();
   select({{0, 1}});
-  window->editorStart(1);
+  window->startEditor(1);
   text(FieldTitle)->setText("Pending");
-  window->aender = false;
+  window->setChanged(false);
   // What a copy, move, delete, search or extension run does first.
   ASSERT_TRUE(window->flushPendingEdits());
   const QByteArray edited = withField(lines[0], FieldTitle, "Pending");
   EXPECT_TRUE(file().contains(edited));
-  EXPECT_TRUE(window->aender);
+  EXPECT_TRUE(window->changed());
   // The selection reaches the command with the lines the file now holds.
   EXPECT_EQ(window->selectedEntryLines(), (QList<QByteArray>{edited, lines[1]}));
   // The editor stays on the entry, now unchanged against the file.
@@ -669,15 +669,15 @@ TEST_F(EntryEditorTest, SearchAndExportCopiesHoldThePendingEdits) {
     std::function<QString()> copy;
   };
   const Case cases[] = {
-      {"search", &DocumentWindow::searchmnu_Click,
+      {"search", &DocumentWindow::openSearch,
        [&] { return SearchSourceFile(*fx.core, SearchSource::EntireCatalog); }},
-      {"export of the whole catalog", &DocumentWindow::exportall_Click,
+      {"export of the whole catalog", &DocumentWindow::exportWholeCatalog,
        [&] { return QDir(fx.core->pluginsFolder()).filePath("export.tmp"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     openStandard();
-    window->editorStart();
+    window->startEditor();
     const QString title = QString::fromLatin1(c.what);
     text(FieldTitle)->setText(title);
     (window.get()->*c.command)();
@@ -690,7 +690,7 @@ TEST_F(EntryEditorTest, SearchAndExportCopiesHoldThePendingEdits) {
 // selected entries only and shows the found one.
 TEST_F(EntryEditorTest, SearchJumpShowsTheFoundEntryAmongTheSelected) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   ASSERT_FALSE(ed().selectedOnlyBox()->isChecked());
   ASSERT_EQ(window->selectEntryRows(lines[2]), 1);
   window->editSelectedEntries();
@@ -701,9 +701,9 @@ TEST_F(EntryEditorTest, SearchJumpShowsTheFoundEntryAmongTheSelected) {
 
 TEST_F(EntryEditorTest, ClosingWritesPendingEditsBeforeTheSaveQuestion) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   text(FieldTitle)->setText("Saved");
-  window->aender = false;
+  window->setChanged(false);
   fx.prompter.yesNoAnswers = {true};
   ASSERT_TRUE(window->close());
   ASSERT_EQ(fx.prompter.asked.size(), 1);  // the save question: the edit made a change
@@ -712,7 +712,7 @@ TEST_F(EntryEditorTest, ClosingWritesPendingEditsBeforeTheSaveQuestion) {
 
 TEST_F(EntryEditorTest, AFailedWriteKeepsTheEditsAndTheWindow) {
   openStandard();
-  window->editorStart();
+  window->startEditor();
   text(FieldTitle)->setText("Kept");
   QDir(fx.dir.path()).mkdir("tempfile.tmp");  // no scratch file can be made
   EXPECT_FALSE(window->flushPendingEdits());
@@ -731,21 +731,21 @@ TEST_F(EntryEditorTest, ChoosingAnotherFolderWritesTheEditsAndStartsAtItsFirstEn
   const QByteArray b1 = MakeEntry("00000002", Audio("x.mp3", "X"));
   const QByteArray b2 = MakeEntry("00000002", Audio("y.mp3", "Y"));
   window = std::make_unique<DocumentWindow>(*fx.core, table, &host);
-  window->cfn = fx.path("Document 1.tmp");
-  zuvtest::WriteFile(window->cfn, MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}},
+  window->setWorkingFile(fx.path("Document 1.tmp"));
+  zuvtest::WriteFile(window->workingFile(), MakeCatalog({{"A\\", "", "10", "00000001"}, {"B\\", "", "10", "00000002"}},
                                               {a, b1, b2}));
-  window->refresh_Click();
-  window->editorStart();
+  window->refreshView();
+  window->startEditor();
   text(FieldTitle)->setText("A2");
   window->view()->selectFolderNode(1);
-  window->view()->folderstats();
-  window->view()->ShowEntries();
+  window->view()->updateFolderLabel();
+  window->view()->showEntries();
   EXPECT_TRUE(file().contains(withField(a, FieldTitle, "A2")));
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 1 of 2");
   EXPECT_EQ(ed().controlText(FieldName), "x.mp3");
   ed().nextClicked();
   // The same folder listed again with as many rows keeps the position.
-  window->view()->ShowEntries();
+  window->view()->showEntries();
   EXPECT_EQ(ed().positionLabel()->text(), "Entry 2 of 2");
 }
 

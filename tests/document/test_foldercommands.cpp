@@ -78,8 +78,8 @@ class FolderCommandTest : public ::testing::Test {
   int node(const QString& fullPath) { return view->nodeOfFullPath(fullPath); }
   void select(const QString& fullPath) {
     view->selectFolderNode(node(fullPath));
-    view->folderstats();
-    view->ShowEntries();
+    view->updateFolderLabel();
+    view->showEntries();
   }
   QStringList rows() {
     QStringList out;
@@ -109,7 +109,7 @@ TEST_F(FolderCommandTest, FirstFolderOfANewDocument) {
   open(NewCatalogBytes());
   answers.push_back({QStringLiteral("CD 1"), QString(), 10, false});
   events.clear();
-  view->crefolder_Click();
+  view->createFolder();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_TRUE(questions[0].neu);
   EXPECT_EQ(questions[0].name, QStringLiteral("New Empty Folder"));
@@ -117,7 +117,7 @@ TEST_F(FolderCommandTest, FirstFolderOfANewDocument) {
   EXPECT_EQ(bytes(), QByteArray("\x01\x00\x00\x00\x1c" "CD 1\\\r\n2\r\n00000000\r\n\r\n", 27));
   EXPECT_EQ(events, (QStringList{"FOLDERCREATE", "ZUVREFRESHF"}));
   EXPECT_EQ(paths(), QStringList{QStringLiteral("CD 1")});
-  EXPECT_EQ(view->label1Text(), QStringLiteral("Folder: CD 1"));
+  EXPECT_EQ(view->folderLabelText(), QStringLiteral("Folder: CD 1"));
 }
 
 TEST_F(FolderCommandTest, SubFolderOfTheSelectedFolderIsSelectedAndExpanded) {
@@ -125,7 +125,7 @@ TEST_F(FolderCommandTest, SubFolderOfTheSelectedFolderIsSelectedAndExpanded) {
   view->show();
   select(QStringLiteral("Rock"));
   answers.push_back({QStringLiteral("New Empty Folder"), QStringLiteral("text"), 4, true});
-  view->crefolder_Click();
+  view->createFolder();
   EXPECT_TRUE(questions[0].treeHasNodes);
   EXPECT_TRUE(bytes().contains("Music\\Jazz\\\r\n2\r\n00000004\r\nRock\\New Empty Folder\\\r\ntext,\r\n00000005\r\n\r\n"));
   EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rock"));
@@ -156,17 +156,17 @@ TEST_F(FolderCommandTest, OpenBranchesStayOpenAfterACommand) {
       {"a top-level folder created",
        [&] {
          answers.push_back({QStringLiteral("Blues"), QString(), 10, false});
-         view->crefolder_Click();
+         view->createFolder();
        }},
       {"a sub-folder created",
        [&] {
          answers.push_back({QStringLiteral("Live"), QString(), 10, true});
-         view->crefolder_Click();
+         view->createFolder();
        }},
       {"properties edited",
        [&] {
          answers.push_back({QStringLiteral("Rockabillies"), QStringLiteral("text"), 4, false});
-         view->Folderprefs_Click();
+         view->editFolderProperties();
        }},
       {"entries added",
        [&] {
@@ -199,12 +199,12 @@ TEST_F(FolderCommandTest, DuplicateOrCancelledCreateChangesNothing) {
   answers.push_back({QStringLiteral("jazz"), QString(), 10, true});
   answers.push_back({});  // Cancel
   events.clear();
-  view->crefolder_Click();
+  view->createFolder();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("Error"));
   EXPECT_EQ(fx.prompter.told[0].text, QStringLiteral("The Folder \"Music\\jazz\" does already exist!"));
   EXPECT_EQ(fx.prompter.told[0].icon, MsgIcon::Critical);
-  view->crefolder_Click();
+  view->createFolder();
   EXPECT_EQ(bytes(), before);
   EXPECT_TRUE(events.isEmpty());
   EXPECT_EQ(fx.prompter.told.size(), 1);
@@ -240,15 +240,15 @@ TEST_F(FolderCommandTest, CreateAndPropertiesKeepTheShownEntriesAndTheirSelectio
     answers.push_back(step.answer);
     events.clear();
     if (step.create)
-      view->crefolder_Click();
+      view->createFolder();
     else
-      view->Folderprefs_Click();
+      view->editFolderProperties();
     ASSERT_NE(bytes(), before);
     EXPECT_FALSE(events.contains(QStringLiteral("ZUVREFRESHL"))) << "the list is not reloaded";
     // The tree and its label stay with the folder whose rows are shown, also
     // when a new folder sorts before it.
     EXPECT_EQ(view->selectedFolderId(), QStringLiteral("00000000"));
-    EXPECT_TRUE(view->label1Text().startsWith(QStringLiteral("Folder: Rock")));
+    EXPECT_TRUE(view->folderLabelText().startsWith(QStringLiteral("Folder: Rock")));
     EXPECT_EQ(rows(), shown);
     EXPECT_EQ(view->listView()->selectedRowIntervals(), (QList<QPair<int, int>>{{1, 1}}));
     EXPECT_EQ(summary, QStringLiteral("3 1"));
@@ -267,7 +267,7 @@ TEST_F(FolderCommandTest, DeleteAsksThenTakesTheSubTreeAndItsEntries) {
   open(kTree);
   select(QStringLiteral("Rock"));
   const QByteArray before = bytes();
-  view->delFolder_Click();  // No
+  view->deleteFolder();  // No
   ASSERT_EQ(fx.prompter.asked.size(), 1);
   EXPECT_EQ(fx.prompter.asked[0].title, QStringLiteral("ZUV"));
   EXPECT_EQ(fx.prompter.asked[0].text,
@@ -278,7 +278,7 @@ TEST_F(FolderCommandTest, DeleteAsksThenTakesTheSubTreeAndItsEntries) {
 
   fx.prompter.yesNoAnswers.push_back(true);
   events.clear();
-  view->delFolder_Click();
+  view->deleteFolder();
   EXPECT_EQ(bytes(), MakeCatalog({{"Rockabilly\\", "", "10", "00000002"},
                                   {"Music\\", "", "10", "00000003"},
                                   {"Music\\Jazz\\", "", "10", "00000004"}},
@@ -294,16 +294,16 @@ TEST_F(FolderCommandTest, AfterADeleteTheTreeSelectsTheSiblingBeforeOrTheParent)
   open(kTree);
   fx.prompter.yesNoAnswers = {true, true, true};
   select(QStringLiteral("Rockabilly"));  // the last root (Music, Rock, Rockabilly): the one before
-  view->delFolder_Click();
+  view->deleteFolder();
   EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rock"));
   select(QStringLiteral("Music\\Jazz"));  // an only child: its parent
-  view->delFolder_Click();
+  view->deleteFolder();
   EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Music"));
   EXPECT_TRUE(rows().isEmpty());
   open(MakeCatalog({{"Only\\", "", "10", "00000000"}}, {}));
-  view->delFolder_Click();
+  view->deleteFolder();
   EXPECT_EQ(tree()->nodeCount(), 0);
-  EXPECT_EQ(view->label1Text(), QStringLiteral("Folder: None"));
+  EXPECT_EQ(view->folderLabelText(), QStringLiteral("Folder: None"));
   EXPECT_EQ(bytes(), NewCatalogBytes());
 }
 
@@ -326,7 +326,7 @@ TEST_F(FolderCommandTest, PropertiesShowTheFolderAndRenameItsSubTree) {
   select(QStringLiteral("Rock\\Live"));
   answers.push_back({QStringLiteral("Unplugged"), QStringLiteral("Acoustic"), 19, false});
   events.clear();
-  view->Folderprefs_Click();
+  view->editFolderProperties();
   ASSERT_EQ(questions.size(), 1u);
   EXPECT_FALSE(questions[0].neu);
   EXPECT_EQ(questions[0].name, QStringLiteral("Live"));
@@ -334,7 +334,7 @@ TEST_F(FolderCommandTest, PropertiesShowTheFolderAndRenameItsSubTree) {
   EXPECT_EQ(questions[0].icon, 8);
   EXPECT_TRUE(bytes().contains("Rock\\Unplugged\\\r\nAcoustic;\r\n00000001\r\n"));
   EXPECT_EQ(events, QStringList{QStringLiteral("ZUVREFRESHF")}) << "no event of its own, no list reload";
-  EXPECT_EQ(view->label1Text(), QStringLiteral("Folder: Rock\\Unplugged (Acoustic)"));
+  EXPECT_EQ(view->folderLabelText(), QStringLiteral("Folder: Rock\\Unplugged (Acoustic)"));
 }
 
 TEST_F(FolderCommandTest, RenameToAnExistingNameIsRefusedButACaseChangeIsNot) {
@@ -343,11 +343,11 @@ TEST_F(FolderCommandTest, RenameToAnExistingNameIsRefusedButACaseChangeIsNot) {
   const QByteArray before = bytes();
   answers.push_back({QStringLiteral("MUSIC"), QString(), 10, false});
   answers.push_back({QStringLiteral("ROCK"), QString(), 10, false});
-  view->Folderprefs_Click();
+  view->editFolderProperties();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].text, QStringLiteral("The Folder \"MUSIC\" does already exist!"));
   EXPECT_EQ(bytes(), before);
-  view->Folderprefs_Click();
+  view->editFolderProperties();
   EXPECT_TRUE(bytes().contains("ROCK\\\r\n2\r\n00000000\r\nROCK\\Live\\\r\n"));
 }
 
@@ -358,7 +358,7 @@ TEST_F(FolderCommandTest, MoveThroughThePickerSelectsTheTargetAndShowsItsEntries
   select(QStringLiteral("Rock"));
   target = QStringLiteral("Music\\Jazz\\");
   events.clear();
-  view->movfolder_Click();
+  view->moveFolder();
   EXPECT_EQ(pickerCalls, QStringList{file + QStringLiteral("|folder")});
   EXPECT_TRUE(bytes().contains("Music\\Jazz\\Rock\\\r\n2\r\n00000000\r\nMusic\\Jazz\\Rock\\Live\\\r\n"));
   EXPECT_EQ(events.first(), QStringLiteral("ZUVFOLDERMOVE"));
@@ -367,7 +367,7 @@ TEST_F(FolderCommandTest, MoveThroughThePickerSelectsTheTargetAndShowsItsEntries
   // To the top level: the first folder stays selected.
   select(QStringLiteral("Music\\Jazz\\Rock"));
   target = QStringLiteral("\\");
-  view->movfolder_Click();
+  view->moveFolder();
   EXPECT_EQ(view->CopyMoveTarget, QString());
   EXPECT_EQ(view->selectedFolderNode(), 0);
   EXPECT_TRUE(paths().contains(QStringLiteral("Rock\\Live")));
@@ -398,14 +398,14 @@ TEST_F(FolderCommandTest, AfterAMoveTheLabelTheTreeAndTheListShowTheSameFolder) 
       view->CopyMoveTarget = target;
       view->extrememoving();
     } else {
-      view->movfolder_Click();
+      view->moveFolder();
     }
     EXPECT_EQ(view->selectedFolderPath(), QString::fromLatin1(c.shown));
-    const QString label = view->label1Text();
+    const QString label = view->folderLabelText();
     EXPECT_TRUE(label == QStringLiteral("Folder: ") + QString::fromLatin1(c.shown) ||
                 label.startsWith(QStringLiteral("Folder: ") + QString::fromLatin1(c.shown) + QStringLiteral(" (")))
         << label.toStdString();
-    EXPECT_EQ(view->label1Tag(), QString::fromLatin1(c.shown));
+    EXPECT_EQ(view->shownFolderPath(), QString::fromLatin1(c.shown));
     EXPECT_EQ(rows(), c.rows);
   }
 }
@@ -416,10 +416,10 @@ TEST_F(FolderCommandTest, RefusedOrCancelledMovesLeaveFileAndTree) {
   const QByteArray before = bytes();
   const QStringList treeBefore = paths();
   target = QString();  // cancelled
-  view->movfolder_Click();
+  view->moveFolder();
   target = QStringLiteral("Music\\");  // its own parent
   events.clear();
-  view->movfolder_Click();
+  view->moveFolder();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("Error"));
   EXPECT_EQ(fx.prompter.told[0].text,
@@ -459,11 +459,11 @@ TEST_F(FolderCommandTest, AFolderWhoseParentHasNoRecordIsFoundByItsOwnPath) {
   select(QStringLiteral("A\\D"));
   EXPECT_EQ(rows(), QStringList{QStringLiteral("d.mp3")});
   answers.push_back({QStringLiteral("E"), QStringLiteral("Text"), 10, false});
-  view->Folderprefs_Click();
+  view->editFolderProperties();
   EXPECT_TRUE(bytes().contains("C\\E\\\r\nText2\r\n00000002\r\n"));
   fx.prompter.yesNoAnswers.push_back(true);
   select(QStringLiteral("A\\E"));
-  view->delFolder_Click();
+  view->deleteFolder();
   EXPECT_EQ(bytes(), MakeCatalog({{"A\\", "", "10", "00000001"}}, {Entry("00000001", "a.mp3")}));
 }
 
@@ -473,7 +473,7 @@ TEST_F(FolderCommandTest, AWorkingFileThatCannotBeRewrittenIsReportedAndKept) {
   ASSERT_TRUE(QDir(fx.dir.path()).mkdir(QStringLiteral("tempfile.tmp")));
   const QByteArray before = bytes();
   answers.push_back({QStringLiteral("New"), QString(), 10, false});
-  view->crefolder_Click();
+  view->createFolder();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
   EXPECT_TRUE(fx.prompter.told[0].text.endsWith(QStringLiteral("The file is as it was.")));
@@ -499,7 +499,7 @@ TEST_F(FolderCommandTest, ClicksReloadAndCollapsingAboveTheShownFolderFlushesThe
   view->treeView()->collapse(rock);
   EXPECT_EQ(editorFlushes, 1);
   EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rock"));
-  EXPECT_EQ(view->label1Tag(), QStringLiteral("Rock"));
+  EXPECT_EQ(view->shownFolderPath(), QStringLiteral("Rock"));
   EXPECT_EQ(rows(), QStringList{QStringLiteral("rock.mp3")});
   // A click on the selected node lists its entries again.
   events.clear();
@@ -519,10 +519,10 @@ TEST_F(FolderCommandTest, ExpandAndCollapseAllOnAnEmptyTreeOnlySetTheStatus) {
   fx.core->statusHook = [&](const QString& s) { statuses << s; };
   open(NewCatalogBytes());
   statuses.clear();
-  view->expandmnu_Click();
-  view->increasemnu_Click();
-  view->expselmnu_Click();
-  view->incselmnu_Click();
+  view->expandAllFolders();
+  view->collapseAllFolders();
+  view->expandSelectedFolder();
+  view->collapseSelectedFolder();
   EXPECT_EQ(statuses, (QStringList{"Expanding Folder(s)...", "", "Collapsing Folder(s)...", ""}));
 }
 

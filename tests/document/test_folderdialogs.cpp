@@ -47,7 +47,7 @@ TEST_F(FolderDialogTest, CreateModeOffersTheTargetsTheTreeAllows) {
   EXPECT_EQ(d.iconBox->count(), 16);
   EXPECT_EQ(d.iconBox->currentText(), QStringLiteral("Folder"));
   EXPECT_EQ(d.iconBox->itemText(15), QStringLiteral("ZUV-Logo"));
-  d.Command1_Click();
+  d.confirm();
   EXPECT_EQ(d.FolderPropName, QStringLiteral("New Empty Folder"));
   EXPECT_FALSE(d.FolderPropSubFolder);
   EXPECT_EQ(d.FolderPropImage, 10);
@@ -59,7 +59,7 @@ TEST_F(FolderDialogTest, CreateModeOffersTheTargetsTheTreeAllows) {
   EXPECT_TRUE(d.subFolderOption->isEnabled());
   EXPECT_TRUE(d.rootOption->isChecked());
   d.subFolderOption->setChecked(true);
-  d.Command1_Click();
+  d.confirm();
   EXPECT_TRUE(d.FolderPropSubFolder);
   EXPECT_EQ(ini(keys::LASTFOLDERPROPMODE), QStringLiteral("1"));
   d.prepare(true, QStringLiteral("x"), QString(), 1, true);
@@ -78,12 +78,12 @@ TEST_F(FolderDialogTest, PropertiesModeHidesTheTargetsAndSelectsTheKind) {
   // A stored kind that is in no list: no kind selected until one is picked.
   d.prepare(false, QStringLiteral("Rock"), QString(), 2, true);
   EXPECT_EQ(d.iconBox->currentIndex(), -1);
-  d.Command1_Click();
+  d.confirm();
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].text, QStringLiteral("Please select an Icon!"));
   EXPECT_EQ(fx.prompter.told[0].title, QStringLiteral("ZUV"));
   d.iconBox->setCurrentIndex(14);
-  d.Command1_Click();
+  d.confirm();
   EXPECT_EQ(d.FolderPropImage, 5);
   EXPECT_TRUE(ini(keys::LASTFOLDERPROPMODE).isEmpty());
 }
@@ -111,7 +111,7 @@ TEST_F(FolderDialogTest, OkChecksInOrderAndKeepsTheDialogOpen) {
     d.show();
     d.nameEdit->setText(QString::fromLatin1(c.name));
     d.descriptionEdit->setText(QString::fromLatin1(c.text));
-    d.Command1_Click();
+    d.confirm();
     if (c.title) {
       ASSERT_EQ(fx.prompter.told.size(), 1);
       EXPECT_EQ(fx.prompter.told[0].title, QString::fromLatin1(c.title));
@@ -132,16 +132,16 @@ TEST_F(FolderDialogTest, OkChecksInOrderAndKeepsTheDialogOpen) {
 TEST_F(FolderDialogTest, CancelEmptiesOnlyTheName) {
   FolderPropsDialog d(*fx.core);
   d.prepare(false, QStringLiteral("Rock"), QStringLiteral("Live"), 4, true);
-  d.Command1_Click();
+  d.confirm();
   d.prepare(false, QStringLiteral("Jazz"), QStringLiteral("Club"), 10, true);
   d.show();
-  d.Command2_Click();
+  d.cancel();
   EXPECT_TRUE(d.FolderPropName.isEmpty());
   EXPECT_EQ(d.FolderPropText, QStringLiteral("Live"));
   EXPECT_EQ(d.FolderPropImage, 4);
   // The close box counts as Cancel.
   d.prepare(false, QStringLiteral("Jazz"), QString(), 10, true);
-  d.Command1_Click();
+  d.confirm();
   d.prepare(false, QStringLiteral("Jazz"), QString(), 10, true);
   d.show();
   d.close();
@@ -233,7 +233,7 @@ TEST_F(PickerTest, EntryModeAnswersTheChosenFoldersId) {
   EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: Music\\Rock (Live recordings)"));
   select(p, 2);
   EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: Music\\Jazz"));
-  p.Command1_Click();
+  p.confirm();
   EXPECT_EQ(p.CopyMoveTarget, QStringLiteral("00000012\\"));
   EXPECT_EQ(p.model()->nodeCount(), 5) << "nothing hidden in entry mode";
   EXPECT_TRUE(ini(keys::LASTCMTARGET).isEmpty()) << "entry mode neither reads nor writes it";
@@ -270,8 +270,8 @@ TEST_F(PickerTest, FolderModeAnswersAndRemembersTheKindOfTarget) {
     p.show();
     const QString action = QString::fromLatin1(c.action);
     if (action == QLatin1String("root")) p.rootOption->click();
-    if (action == QLatin1String("ok") || action == QLatin1String("root")) p.Command1_Click();
-    if (action == QLatin1String("cancel")) p.command2_Click();
+    if (action == QLatin1String("ok") || action == QLatin1String("root")) p.confirm();
+    if (action == QLatin1String("cancel")) p.cancel();
     if (action == QLatin1String("close")) p.close();
     EXPECT_EQ(p.CopyMoveTarget, QString::fromLatin1(c.answer));
     EXPECT_EQ(ini(keys::LASTCMTARGET), QString::fromLatin1(c.storedAfter));
@@ -308,7 +308,7 @@ TEST_F(PickerTest, FolderModeOpensOnATargetTheFolderCanMoveTo) {
     TargetPicker p(*fx.core);
     p.prepare(working, QStringLiteral("folder"), c.moving);
     EXPECT_EQ(p.folderTree->isEnabled(), p.subFolderOption->isChecked());
-    p.Command1_Click();
+    p.confirm();
     EXPECT_EQ(p.CopyMoveTarget, QString::fromLatin1(c.answer));
     // And the move takes it.
     const QString source = DecodeLine(p.model()->node(c.moving).pathLine);
@@ -327,7 +327,7 @@ TEST_F(PickerTest, FolderModeDoesNotOfferTheMovingFoldersSubFolders) {
   EXPECT_EQ(m->rowCount(), 2) << "CD 1 and Music stay";
   // Music itself can be chosen.
   select(p, 1);
-  p.Command1_Click();
+  p.confirm();
   EXPECT_EQ(p.CopyMoveTarget, QStringLiteral("Music\\"));
 }
 
@@ -348,7 +348,7 @@ TEST_F(PickerTest, FoldersWithoutTheirParentAreAnsweredByTheirOwnPath) {
   p.prepare(f, QStringLiteral("folder"), 1);
   select(p, 1);
   EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: A\\D"));
-  p.Command1_Click();
+  p.confirm();
   EXPECT_EQ(p.CopyMoveTarget, QStringLiteral("C\\D\\"));
 }
 
@@ -357,7 +357,7 @@ TEST_F(PickerTest, EmptyCatalogAndUnreadableFile) {
   TargetPicker p(*fx.core);
   p.prepare(f, QStringLiteral("entry"), -1);
   EXPECT_EQ(p.folderLabel->text(), QStringLiteral("Folder: None"));
-  p.Command1_Click();
+  p.confirm();
   EXPECT_TRUE(p.CopyMoveTarget.isEmpty()) << "no folder to choose: as a cancel";
   TargetPicker q(*fx.core);
   q.prepare(fx.path(QStringLiteral("missing.tmp")), QStringLiteral("entry"), -1);

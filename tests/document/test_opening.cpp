@@ -94,7 +94,7 @@ class OpeningTest : public ::testing::Test {
       requests << d->requestLabel->text();
       labels << d->mediumIdLabel->text() + u'|' + d->mediumDescriptionLabel->text() + u'|' + d->fileLabel->text();
       if (actions.empty()) {
-        d->FlatBttn4_Click();  // Skip File
+        d->skipFile();  // Skip File
         return;
       }
       auto a = std::move(actions.front());
@@ -231,13 +231,13 @@ TEST_F(OpeningTest, AttemptFindsTheFileOnceTheMediumIsMountedAndCanRememberIt) {
   run({[&](MissingFileDialog& d) {
          for (int i = 0; i < d.driveList->count(); ++i) drivesShown << d.driveList->itemData(i).toString();
          d.driveList->setCurrentIndex(d.driveList->findData(mount));
-         d.FlatBttn1_Click();  // not there yet
+         d.attemptAgain();  // not there yet
          EXPECT_TRUE(d.isVisible());
          EXPECT_EQ(d.windowTitle(), "File Still Not Found!");
          // The disc goes in.
          zuvtest::WriteFile(mount + QStringLiteral("/Music/a.mp3"), "x");
          zuvtest::WriteFile(mount + QStringLiteral("/Music/b.mp3"), "x");
-         d.FlatBttn1_Click();
+         d.attemptAgain();
        }});
   EXPECT_EQ(drivesShown, (QStringList{"/", mount}));
   ASSERT_EQ(fx.prompter.told.size(), 1);
@@ -266,7 +266,7 @@ TEST_F(OpeningTest, AnsweringNoOpensTheFileButRemembersNoDrive) {
   fx.prompter.yesNoAnswers = {false, false};
   auto attempt = [this](MissingFileDialog& d) {
     d.driveList->setCurrentIndex(d.driveList->findData(mount));
-    d.FlatBttn1_Click();
+    d.attemptAgain();
   };
   run({attempt, attempt});
   EXPECT_EQ(dialogs, 2);
@@ -280,7 +280,7 @@ TEST_F(OpeningTest, SkipAllPassesOverLaterMissingFilesButOpensPresentOnes) {
   zuvtest::WriteFile(mount + QStringLiteral("/x/gone2.mp3"), "x");  // would be found there
   child.selected = {Row("gone1.mp3", "/mnt/cd/y"), Row("gone2.mp3", "/mnt/cd/x"), Row("a.mp3", fx.path("here")),
                     Row("gone3.mp3", "/z")};
-  run({[](MissingFileDialog& d) { d.FlatBttn2_Click(); }});
+  run({[](MissingFileDialog& d) { d.skipAll(); }});
   EXPECT_EQ(dialogs, 1);
   EXPECT_EQ(opener.opened, QStringList{a});
 }
@@ -289,7 +289,7 @@ TEST_F(OpeningTest, AbortAllOpensNothingMore) {
   const QString a = present("a.mp3");
   child.selected = {Row("gone.mp3", "/z"), Row("a.mp3", fx.path("here"))};
   child.list.setEnabled(false);
-  run({[](MissingFileDialog& d) { d.FlatBttn3_Click(); }});
+  run({[](MissingFileDialog& d) { d.abortAll(); }});
   EXPECT_EQ(dialogs, 1);
   EXPECT_TRUE(opener.opened.isEmpty());
   EXPECT_EQ(progress.first, 1);
@@ -312,7 +312,7 @@ TEST_F(OpeningTest, AMediumThatVanishesBeforeOpeningIsToldNotOpened) {
   fx.core->setPrompter(&prompter);
   run({[this](MissingFileDialog& d) {
     d.driveList->setCurrentIndex(d.driveList->findData(mount));
-    d.FlatBttn1_Click();
+    d.attemptAgain();
   }});
   EXPECT_TRUE(opener.opened.isEmpty());
   ASSERT_EQ(prompter.told.size(), 1);
@@ -350,7 +350,7 @@ TEST_F(OpeningTest, SearchResultsOpenTheSameWay) {
 TEST_F(OpeningTest, CancelEndsTheRun) {
   child.selected = {Row("gone.mp3", "/z"), Row("gone.mp3", "/z")};
   ExecuteWindow w(*fx.core, &child, env);
-  QTimer::singleShot(0, &w, [&] { w.FlatBttn1_Click(); });
+  QTimer::singleShot(0, &w, [&] { w.cancelRun(); });
   w.exec();
   EXPECT_FALSE(w.running());
   EXPECT_TRUE(opener.opened.isEmpty());

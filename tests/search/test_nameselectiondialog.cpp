@@ -68,7 +68,7 @@ class NameSelectionTest : public ::testing::Test {
     EXPECT_NE(w, nullptr);
     if (!w->subViewing()) w->setSubViewing(true);
     w->view()->selectFolderNode(0);
-    w->ShowEntries();
+    w->showEntries();
     w->entryListView()->setSortState(0, 0);
     EXPECT_EQ(w->entryListView()->rowCount(), 4);
     return w;

@@ -144,7 +144,7 @@ TEST_F(SearchWindowTest, SearchJumpAndClear) {
   EXPECT_EQ(s.main->activeChildWindow(), static_cast<ChildWindow*>(doc));
   EXPECT_EQ(doc->view()->selectedFolderPath(), "CD1\\Music\\Rock");
   EXPECT_EQ(doc->selectedEntryLines(), QList<QByteArray>{searchtest::Heavy()});
-  EXPECT_TRUE(doc->view()->label1Text().contains("CD1\\Music\\Rock"));
+  EXPECT_TRUE(doc->view()->folderLabelText().contains("CD1\\Music\\Rock"));
   // The document's commands on its selected entry can be chosen.
   for (const char* key : {"foldermnu7", "copymovemnu0", "foldermnu10", "exemnu01"})
     EXPECT_TRUE(s.main->menuAction(QString::fromLatin1(key))->isEnabled()) << key;
@@ -300,7 +300,7 @@ TEST_F(SearchWindowTest, SourceListFollowsTheDocuments) {
   // The chosen document goes: the choice is emptied, the rows stay, the jump does nothing.
   s.fx.core->SearchSplitMode = true;
   FolderOption(w)->setChecked(true);
-  a->Unload();
+  a->closeWindow();
   ShellFixture::settle();
   s.main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
   w->onActivated();
@@ -477,14 +477,14 @@ TEST_F(SearchWindowTest, DocumentExportCopies) {
     });
   };
   dismiss();
-  doc->exportsel_Click();
+  doc->exportSelectedFolder();
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), MakeCatalog(searchtest::Folders(), {searchtest::Anthem()}));
   dismiss();
-  doc->exportsub_Click();
+  doc->exportSelectedTree();
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"),
             MakeCatalog(searchtest::Folders(), {searchtest::Anthem(), searchtest::Heavy()}));
   dismiss();
-  doc->exportall_Click();
+  doc->exportWholeCatalog();
   EXPECT_EQ(s.fx.read("PLUGINS/export.tmp"), searchtest::Catalog());
   EXPECT_TRUE(s.fx.prompter.told.isEmpty());
   EXPECT_EQ(shown, 3);
@@ -493,7 +493,7 @@ TEST_F(SearchWindowTest, DocumentExportCopies) {
   // file stays as it was.
   ASSERT_TRUE(QFile::remove(doc->workingFile()));
   dismiss();
-  doc->exportsub_Click();
+  doc->exportSelectedTree();
   QCoreApplication::processEvents();
   EXPECT_EQ(shown, 3);
   EXPECT_EQ(s.fx.prompter.told.size(), 1);

@@ -409,7 +409,7 @@ class AllWindows : public ::testing::Test {
         // audio entry in the first folder.
         {"frmDocument with the style picker", "main/document", [this] { return s.main; },
          [this]() -> QWidget* {
-           doc->editorStart(0);
+           doc->startEditor(0);
            if (auto* pick = doc->findChild<QPushButton*>(QStringLiteral("FlatBttn5"))) pick->click();
            return doc->parentWidget();
          }},

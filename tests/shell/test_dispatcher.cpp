@@ -32,80 +32,77 @@ using zuvtest::ShellFixture;
 
 namespace {
 
-// Every pair of the command table: menu key and command name run the same
-// row, which does what it says.
-TEST(DispatcherTable, KeysAndNamesReachTheirRow) {
+// Every menu key and command name of the table reaches the handler of its
+// command, the key and the name the same one; another letter case reaches
+// nothing.
+TEST(DispatcherTable, KeysAndNamesReachTheirHandler) {
   struct Case {
     const char* key;
     const char* name;
-    const char* action;
+    Dispatcher::Handler handler;
   } cases[] = {
-      {nullptr, "entry_editstart", "tab 2, Tabthing_Click"},
-      {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate"},
-      {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate"},
-      {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip"},
-      {"mnuwin0", "zuv_windows_cascase", "cascade"},
-      {"mnuwin1", "zuv_windows_tile", "tile horizontally"},
-      {"mnuwin2", "zuv_windows_split", "tile vertically"},
-      {"mnuwin3", "zuv_windows_arrange_icons", "arrange icons"},
-      {"mnuhelpabout", "zuv_about", "about window"},
-      {"mnufile0", "document_new", "LoadNewDoc"},
-      {"mnufile1", "document_open", "LoadDoc"},
-      {"mnufile2", "document_save", "SaveDoc"},
-      {"mnufile3", "document_saveas", "SaveAsDoc"},
-      {"mnufile4", "document_close", "close the active window"},
-      {"mnufile5", "document_export", "exportall_Click"},
-      {"mnufile6", "zuv_quit", "ConfirmQuit"},
-      {"addmnu0", "entry_add_wizard", "cdwizard, modal"},
-      {"addmnu1", "entry_add_audiocd", "addaudio, modal"},
-      {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click"},
-      {"pathmnu0", "folder_create", "crefolder_Click"},
-      {"pathmnu1", "folder_properties", "Folderprefs_Click"},
-      {"pathmnu3", "folder_move", "movfolder_Click"},
-      {"pathmnu10", "folder_find", "findfolder, modal"},
-      {"pathmnu4", "folder_delete", "delFolder_Click"},
-      {"pathmnu6", "document_import", "impfromfile_Click"},
-      {"expmnu0", "export_selection", "exportsel_Click"},
-      {"expmnu1", "export_selsub", "exportsub_Click"},
-      {"expandmnu0", "folder_expandsel", "expselmnu_Click"},
-      {"expandmnu1", "folder_collapsesel", "incselmnu_Click"},
-      {"expandmnu2", "folder_expandall", "expandmnu_Click"},
-      {"expandmnu3", "folder_collapseall", "increasemnu_Click"},
-      {"foldermnu0", "document_find", "searchmnu_Click"},
-      {"selectmnu0", "document_select_all", "selallmnumnu_Click"},
-      {"selectmnu1", "document_select_named", "selmnumnu_Click"},
-      {"selectmnu2", "document_select_invert", "invselmnumnu_Click"},
-      {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries"},
-      {"viewmnu4", "document_view_list", "view 2"},
-      {"viewmnu2", "document_view_smallicon", "view 1"},
-      {"viewmnu3", "document_view_icon", "view 0"},
-      {"viewmnu5", nullptr, "view 3"},
-      {"foldermnu7", "entry_delete", "remdelmnumnu_Click"},
-      {"copymovemnu0", "entry_copy", "CopyMoveChoice init: copy; else copymnumnu_Click"},
-      {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else movemnumnu_Click"},
-      {"foldermnu10", "entry_execute", "ZUVPlay01, modal"},
-      {"exemnu01", "search_results_execute", "ZUVPlay01, modal"},
-      {"editmnu0", "entry_editsel", "tab 2, Check15 ticked, Tabthing_Click, hide ListView1"},
-      {"editmnu1", "entry_editall", "tab 2, Check15 unticked, Tabthing_Click, hide ListView1"},
-      {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout"},
-      {"mnuviewoptions", "document_options", "options, modal"},
+      {nullptr, "entry_editstart", &Dispatcher::editStart},
+      {"mbarstandard", "zuv_toolbars_standard", &Dispatcher::toolbarStandard},
+      {"mbarprogress", "zuv_toolbars_progress", &Dispatcher::toolbarProgress},
+      {"newsclientbar", "zuv_toolbars_newsclient", &Dispatcher::toolbarNews},
+      {"mnuwin0", "zuv_windows_cascase", &Dispatcher::windowsCascade},
+      {"mnuwin1", "zuv_windows_tile", &Dispatcher::windowsTileHorizontally},
+      {"mnuwin2", "zuv_windows_split", &Dispatcher::windowsTileVertically},
+      {"mnuwin3", "zuv_windows_arrange_icons", &Dispatcher::windowsArrangeIcons},
+      {"mnuhelpabout", "zuv_about", &Dispatcher::about},
+      {"mnufile0", "document_new", &Dispatcher::documentNew},
+      {"mnufile1", "document_open", &Dispatcher::documentOpen},
+      {"mnufile2", "document_save", &Dispatcher::documentSave},
+      {"mnufile3", "document_saveas", &Dispatcher::documentSaveAs},
+      {"mnufile4", "document_close", &Dispatcher::documentClose},
+      {"mnufile5", "document_export", &Dispatcher::documentExport},
+      {"mnufile6", "zuv_quit", &Dispatcher::quit},
+      {"addmnu0", "entry_add_wizard", &Dispatcher::addWizard},
+      {"addmnu1", "entry_add_audiocd", &Dispatcher::addAudioCd},
+      {"addmnu2", "entry_add_manually", &Dispatcher::addManually},
+      {"pathmnu0", "folder_create", &Dispatcher::folderCreate},
+      {"pathmnu1", "folder_properties", &Dispatcher::folderProperties},
+      {"pathmnu3", "folder_move", &Dispatcher::folderMove},
+      {"pathmnu10", "folder_find", &Dispatcher::folderFind},
+      {"pathmnu4", "folder_delete", &Dispatcher::folderDelete},
+      {"pathmnu6", "document_import", &Dispatcher::documentImport},
+      {"expmnu0", "export_selection", &Dispatcher::exportSelection},
+      {"expmnu1", "export_selsub", &Dispatcher::exportSelSub},
+      {"expandmnu0", "folder_expandsel", &Dispatcher::folderExpandSelected},
+      {"expandmnu1", "folder_collapsesel", &Dispatcher::folderCollapseSelected},
+      {"expandmnu2", "folder_expandall", &Dispatcher::folderExpandAll},
+      {"expandmnu3", "folder_collapseall", &Dispatcher::folderCollapseAll},
+      {"foldermnu0", "document_find", &Dispatcher::documentFind},
+      {"selectmnu0", "document_select_all", &Dispatcher::selectAll},
+      {"selectmnu1", "document_select_named", &Dispatcher::selectNamed},
+      {"selectmnu2", "document_select_invert", &Dispatcher::selectInvert},
+      {"viewmnu0", "document_view_subview", &Dispatcher::viewSubView},
+      {"viewmnu4", "document_view_list", &Dispatcher::viewList},
+      {"viewmnu2", "document_view_smallicon", &Dispatcher::viewSmallIcons},
+      {"viewmnu3", "document_view_icon", &Dispatcher::viewLargeIcons},
+      {"viewmnu5", nullptr, &Dispatcher::viewReport},
+      {"foldermnu7", "entry_delete", &Dispatcher::entryDelete},
+      {"copymovemnu0", "entry_copy", &Dispatcher::entryCopy},
+      {"copymovemnu1", "entry_move", &Dispatcher::entryMove},
+      {"foldermnu10", "entry_execute", &Dispatcher::entryExecute},
+      {"exemnu01", "search_results_execute", &Dispatcher::entryExecute},
+      {"editmnu0", "entry_editsel", &Dispatcher::editSelected},
+      {"editmnu1", "entry_editall", &Dispatcher::editAll},
+      {"reportstylemnu0", "document_view_savecols", &Dispatcher::saveColumnLayout},
+      {"mnuviewoptions", "document_options", &Dispatcher::showOptions},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key ? c.key : c.name);
-    const Dispatcher::Row* byKey = Dispatcher::find(QString::fromLatin1(c.key ? c.key : c.name));
-    ASSERT_NE(byKey, nullptr);
-    EXPECT_STREQ(byKey->action, c.action);
-    if (c.name) {
-      EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name)), byKey);
-    }
-    // Exact comparison: another case matches nothing.
-    if (c.key) {
-      EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.key).toUpper()), nullptr);
-    }
-    if (c.name) {
-      EXPECT_EQ(Dispatcher::find(QString::fromLatin1(c.name).toUpper()), nullptr);
+    for (const char* command : {c.key, c.name}) {
+      if (!command) continue;
+      const Dispatcher::Row* row = Dispatcher::find(QString::fromLatin1(command));
+      ASSERT_NE(row, nullptr) << command;
+      EXPECT_TRUE(row->handler == c.handler) << command;
+      // Exact comparison: another case matches nothing.
+      EXPECT_EQ(Dispatcher::find(QString::fromLatin1(command).toUpper()), nullptr) << command;
     }
   }
+  // Every row of the table is among the cases.
   EXPECT_EQ(Dispatcher::rows().size(), std::size(cases));
 }
 
@@ -187,7 +184,7 @@ TEST(Dispatcher, FolderMenuItemsReachTheActiveDocument) {
   s.main->menuAction(QStringLiteral("pathmnu0"))->trigger();
   s.docs->dispatch(QStringLiteral("folder_create"));  // below the first one
   EXPECT_EQ(v->folderCount(), 2);
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
   s.docs->dispatch(QStringLiteral("pathmnu1"));
   s.docs->dispatch(QStringLiteral("folder_expandall"));
   EXPECT_TRUE(v->treeView()->isExpanded(v->folderModel()->indexOfNode(0)));
@@ -196,7 +193,7 @@ TEST(Dispatcher, FolderMenuItemsReachTheActiveDocument) {
   v->selectFolderNode(1);
   s.docs->dispatch(QStringLiteral("folder_move"));
   EXPECT_EQ(dialogs, (QStringList{"create New Empty Folder", "create New Empty Folder", "properties Disc", "picker folder"}));
-  EXPECT_TRUE(zuvtest::ReadFile(w->cfn).contains("Disc 1\\\r\n2\r\n00000000\r\nDisc\\\r\n2\r\n00000001\r\n"));
+  EXPECT_TRUE(zuvtest::ReadFile(w->workingFile()).contains("Disc 1\\\r\n2\r\n00000000\r\nDisc\\\r\n2\r\n00000001\r\n"));
   // The Delete key in the tree goes the same way and asks first (Yes).
   s.fx.prompter.yesNoAnswers.push_back(true);
   QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
@@ -358,7 +355,7 @@ TEST(Dispatcher, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
     s.main->PendingDocument = path;
     DocumentWindow* w = s.docs->LoadDoc();
     ASSERT_NE(w, nullptr);
-    const QByteArray before = zuvtest::ReadFile(w->cfn);
+    const QByteArray before = zuvtest::ReadFile(w->workingFile());
     s.docs->dispatch(QStringLiteral("document_select_all"));
     // The core fails where the delete reports its start.
     const auto shown = s.fx.core->statusHook;
@@ -374,13 +371,13 @@ TEST(Dispatcher, ACommandThatThrowsIsToldAndTheProgramGoesOn) {
     EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
     EXPECT_EQ(s.fx.prompter.told[0].icon, MsgIcon::Critical);
     EXPECT_TRUE(s.fx.prompter.told[0].text.startsWith(c.told)) << s.fx.prompter.told[0].text.toStdString();
-    EXPECT_EQ(zuvtest::ReadFile(w->cfn), before);
+    EXPECT_EQ(zuvtest::ReadFile(w->workingFile()), before);
     // The program goes on: the same command runs to its end.
     s.fx.core->statusHook = shown;
     s.fx.prompter.yesNoAnswers = {true};
     s.docs->dispatch(QStringLiteral("entry_delete"));
     EXPECT_EQ(s.fx.prompter.told.size(), 1);
-    EXPECT_NE(zuvtest::ReadFile(w->cfn), before);
+    EXPECT_NE(zuvtest::ReadFile(w->workingFile()), before);
     EXPECT_EQ(w->view()->listView()->rowCount(), 0);
   }
 }
@@ -430,10 +427,10 @@ TEST(Dispatcher, EditCommandsOpenTheEditorAndSaveTakesItsPendingEdits) {
   EXPECT_EQ(w->view()->currentTab(), 1);
 
   static_cast<QLineEdit*>(w->editor()->fieldControl(FieldComment))->setText(QStringLiteral("saved comment"));
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   s.docs->dispatch(QStringLiteral("document_save"));
   EXPECT_TRUE(zuvtest::ReadFile(path).contains("saved comment"));
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   EXPECT_TRUE(w->editor()->buffer().isEmpty());
 }
 

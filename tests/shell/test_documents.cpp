@@ -37,11 +37,11 @@ TEST(NewDocument, WorkingFileIsAnEmptyCatalogAndCountsAsChanged) {
   ShellFixture s;
   DocumentWindow* w = s.docs->LoadNewDoc();
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->cfn, s.fx.path(QStringLiteral("Document 1.tmp")));
-  EXPECT_EQ(ReadFile(w->cfn), kEmptyCatalog);
+  EXPECT_EQ(w->workingFile(), s.fx.path(QStringLiteral("Document 1.tmp")));
+  EXPECT_EQ(ReadFile(w->workingFile()), kEmptyCatalog);
   EXPECT_EQ(w->caption(), QStringLiteral("Document 1"));
-  EXPECT_EQ(w->mynumber, 1);
-  EXPECT_TRUE(w->aender);
+  EXPECT_EQ(w->tableSlot, 1);
+  EXPECT_TRUE(w->changed());
   EXPECT_EQ(s.active(), w);
   EXPECT_EQ(s.main->statusPanelText(2), QStringLiteral("State: Ready."));
 }
@@ -55,13 +55,13 @@ TEST(NewDocument, NumbersCountEveryWindowOfTheRun) {
   DocumentWindow* w = s.docs->LoadNewDoc();
   ASSERT_NE(w, nullptr);
   EXPECT_EQ(w->caption(), QStringLiteral("Document 3"));
-  EXPECT_EQ(w->cfn, s.fx.path(QStringLiteral("Document 3.tmp")));
-  EXPECT_EQ(w->mynumber, 3);
+  EXPECT_EQ(w->workingFile(), s.fx.path(QStringLiteral("Document 3.tmp")));
+  EXPECT_EQ(w->tableSlot, 3);
   // Closing the first frees slot 1, which the next window takes; its number
   // still counts on.
-  s.docs->documentWindows().first()->Unload();
+  s.docs->documentWindows().first()->closeWindow();
   DocumentWindow* next = s.docs->LoadNewDoc();
-  EXPECT_EQ(next->mynumber, 1);
+  EXPECT_EQ(next->tableSlot, 1);
   EXPECT_EQ(next->caption(), QStringLiteral("Document 4"));
 }
 
@@ -76,9 +76,9 @@ TEST(OpenDocument, CopiesTheCatalogToTheWorkingFile) {
   ASSERT_EQ(s.requests.size(), 1u);
   EXPECT_EQ(s.requests[0].mode.mode, QStringLiteral("load"));
   EXPECT_EQ(w->caption(), path);
-  EXPECT_EQ(w->cfn, s.fx.path(QStringLiteral("Document 1.tmp")));
-  EXPECT_EQ(ReadFile(w->cfn), ReadFile(path));
-  EXPECT_FALSE(w->aender);
+  EXPECT_EQ(w->workingFile(), s.fx.path(QStringLiteral("Document 1.tmp")));
+  EXPECT_EQ(ReadFile(w->workingFile()), ReadFile(path));
+  EXPECT_FALSE(w->changed());
   EXPECT_EQ(s.main->Recentlist, QStringList{path});
   EXPECT_TRUE(s.fx.prompter.told.isEmpty());
   EXPECT_TRUE(IsWritable(path));
@@ -152,7 +152,7 @@ TEST(OpenDocument, ReadOnlyBoxOfTheLoadDialogProtectsTheCatalog) {
 
   // Saving it later asks before overwriting; refusing leads to Save As.
   DocumentWindow* w = s.active();
-  w->aender = true;
+  w->setChanged(true);
   s.fx.prompter.yesNoAnswers = {false};
   s.cancelDialog();
   EXPECT_FALSE(s.docs->SaveDoc(w));
@@ -160,7 +160,7 @@ TEST(OpenDocument, ReadOnlyBoxOfTheLoadDialogProtectsTheCatalog) {
   EXPECT_TRUE(s.fx.prompter.asked[0].text.contains(QStringLiteral("write-protected")));
   ASSERT_EQ(s.requests.size(), 2u);
   EXPECT_EQ(s.requests[1].mode.mode, QStringLiteral("save"));
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
   QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
@@ -186,11 +186,11 @@ TEST(SaveDocument, CatalogBecomesTheWorkingFileByteForByte) {
   ASSERT_NE(w, nullptr);
   const QByteArray edited = ShellFixture::SampleCatalog() +
                             zuvtest::MakeEntry(QStringLiteral("00000000"), {QStringLiteral("new.mp3")}) + "\r\n";
-  zuvtest::WriteFile(w->cfn, edited);
-  w->aender = true;
+  zuvtest::WriteFile(w->workingFile(), edited);
+  w->setChanged(true);
   EXPECT_TRUE(s.docs->SaveDoc(w));
   EXPECT_EQ(ReadFile(path), edited);
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   EXPECT_TRUE(s.requests.empty());  // no dialog for a catalog with its name
   EXPECT_EQ(s.main->statusPanelText(2), QStringLiteral("State: Ready."));
 }
@@ -201,19 +201,19 @@ TEST(SaveDocument, FailedSaveLeavesTheOldCatalogAndTheChangedFlag) {
   s.main->PendingDocument = path;
   DocumentWindow* w = s.docs->LoadDoc();
   ASSERT_NE(w, nullptr);
-  w->aender = true;
+  w->setChanged(true);
   // The working file cannot be read (removed behind the program's back): the
   // copy fails part-way, before the catalog is touched.
-  QFile::remove(w->cfn);
+  QFile::remove(w->workingFile());
   EXPECT_FALSE(s.docs->SaveDoc(w));
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("ZUV-Error"));
   // The message names the catalog and why: here the working file is gone.
   EXPECT_EQ(s.fx.prompter.told[0].text,
             QStringLiteral("Unable to save file!\n\"%1\": \"%2\" cannot be read: No such file or directory")
-                .arg(path, w->cfn));
+                .arg(path, w->workingFile()));
   EXPECT_EQ(ReadFile(path), ShellFixture::SampleCatalog());
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
   EXPECT_EQ(QDir(s.fx.dir.path()).entryList({QStringLiteral("*.zuv")}, QDir::Files | QDir::Hidden),
             QStringList{QStringLiteral("cat.zuv")});
   EXPECT_EQ(s.main->statusPanelText(2), QStringLiteral("State: Ready."));
@@ -225,13 +225,13 @@ TEST(SaveDocument, SaveFailureWhenTheCatalogFolderIsGone) {
   s.main->PendingDocument = path;
   DocumentWindow* w = s.docs->LoadDoc();
   ASSERT_NE(w, nullptr);
-  w->aender = true;
+  w->setChanged(true);
   QDir(s.fx.path(QStringLiteral("gone"))).removeRecursively();
   EXPECT_FALSE(s.docs->SaveDoc(w));
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].text,
             QStringLiteral("Unable to save file!\n\"%1\": No such file or directory").arg(path));
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
   EXPECT_EQ(w->caption(), path);
 }
 
@@ -253,15 +253,15 @@ TEST(SaveAsDocument, NewDocumentProposesItsNameAndGetsTheExtension) {
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].text, QStringLiteral("The file MUST have the extension \".zuv\" !"));
   const QString saved = s.main->LastSaveFolder + QStringLiteral("/mycat.zuv");
-  EXPECT_EQ(ReadFile(saved), ReadFile(w->cfn));
+  EXPECT_EQ(ReadFile(saved), ReadFile(w->workingFile()));
   EXPECT_EQ(ReadFile(saved), kEmptyCatalog);
   EXPECT_EQ(w->caption(), saved);
-  EXPECT_FALSE(w->aender);
+  EXPECT_FALSE(w->changed());
   EXPECT_EQ(s.main->Recentlist.value(0), saved);
   EXPECT_FALSE(QFile::exists(s.main->LastSaveFolder + QStringLiteral("/mycat.txt")));
 
   // A later plain save goes to the new path without a dialog.
-  zuvtest::WriteFile(w->cfn, ShellFixture::SampleCatalog());
+  zuvtest::WriteFile(w->workingFile(), ShellFixture::SampleCatalog());
   EXPECT_TRUE(s.docs->SaveDoc(w));
   EXPECT_EQ(s.requests.size(), 2u);
   EXPECT_EQ(ReadFile(saved), ShellFixture::SampleCatalog());
@@ -315,7 +315,7 @@ TEST(SaveAsDocument, CancelledOrFailedSaveAsChangesNothing) {
   s.cancelDialog();
   EXPECT_FALSE(s.docs->SaveAsDoc(w));
   EXPECT_EQ(w->caption(), QStringLiteral("Document 1"));
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
 
   // The dialog cannot be shown: Save As ends without retrying.
   s.docs->dialogs().show = [](const FileDialogRequest&) {
@@ -325,7 +325,7 @@ TEST(SaveAsDocument, CancelledOrFailedSaveAsChangesNothing) {
   };
   EXPECT_FALSE(s.docs->SaveAsDoc(w));
   EXPECT_TRUE(s.main->Recentlist.isEmpty());
-  EXPECT_TRUE(w->aender);
+  EXPECT_TRUE(w->changed());
 }
 
 // --- closing ---------------------------------------------------------------------------
@@ -345,7 +345,7 @@ TEST(CloseDocument, UnsavedChangesAreNeverLost) {
     SCOPED_TRACE(c.what);
     ShellFixture s;
     DocumentWindow* w = s.docs->LoadNewDoc();
-    const QString cfn = w->cfn;
+    const QString cfn = w->workingFile();
     s.fx.prompter.yesNoAnswers = {c.answerYes};
     if (c.dialogChoosesFile) s.choose(s.fx.path(QStringLiteral("kept.zuv")));
     s.main->menuAction(QStringLiteral("mnufile4"))->trigger();  // "Close Document"
@@ -494,7 +494,7 @@ TEST(RecentFiles, OpenedAndSavedCatalogsComeFirstInTheMenu) {
 
   // Choosing the second item opens b.zuv again (after it was closed).
   for (DocumentWindow* w : s.docs->documentWindows())
-    if (w->caption() == paths[1]) w->Unload();
+    if (w->caption() == paths[1]) w->closeWindow();
   ShellFixture::settle();
   s.main->menuAction(QStringLiteral("recentfile1"))->trigger();
   ASSERT_NE(s.active(), nullptr);
@@ -543,10 +543,10 @@ TEST(DropFiles, CatalogsOpenWithTheOpeningChecksAndTakeSlots) {
   ASSERT_EQ(s.windowCount(), 2);
   QList<DocumentWindow*> ws = s.docs->documentWindows();
   EXPECT_EQ(ws[0]->caption(), a);
-  EXPECT_EQ(ws[0]->mynumber, 1);
+  EXPECT_EQ(ws[0]->tableSlot, 1);
   EXPECT_EQ(ws[1]->caption(), b);
-  EXPECT_EQ(ws[1]->mynumber, 2);
-  EXPECT_EQ(ReadFile(ws[1]->cfn), ReadFile(b));
+  EXPECT_EQ(ws[1]->tableSlot, 2);
+  EXPECT_EQ(ReadFile(ws[1]->workingFile()), ReadFile(b));
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("ZUV-File-Version-Error"));
 
@@ -585,7 +585,7 @@ TEST(HandOver, CommandFileOpensEachExistingCatalogOnce) {
               QStringLiteral("\r\n") + b + QStringLiteral("\r\n"))
                  .toUtf8());
   s.main->status(QString());
-  s.main->Timer2_Timer();
+  s.main->readCommandFile();
   ShellFixture::settle();
   ASSERT_EQ(s.windowCount(), 2);
   EXPECT_EQ(s.docs->documentWindows()[0]->caption(), a);
@@ -626,8 +626,8 @@ TEST(DiskFailures, EveryDocumentWriterKeepsTheOldFileAndNamesTheCause) {
         s.main->PendingDocument = path;
         w = s.docs->LoadDoc();
         ASSERT_NE(w, nullptr);
-        zuvtest::WriteFile(w->cfn, kEmptyCatalog);
-        w->aender = true;
+        zuvtest::WriteFile(w->workingFile(), kEmptyCatalog);
+        w->setChanged(true);
       }
       const QString work = s.fx.path(QStringLiteral("Document 1.tmp"));
       const QByteArray workBefore = QFile::exists(work) ? ReadFile(work) : QByteArray();
@@ -656,7 +656,7 @@ TEST(DiskFailures, EveryDocumentWriterKeepsTheOldFileAndNamesTheCause) {
       EXPECT_EQ(ReadFile(path), ShellFixture::SampleCatalog());
       EXPECT_EQ(ReadFile(other), kEmptyCatalog);
       if (op == Save || op == SaveAs) {
-        EXPECT_TRUE(w->aender);
+        EXPECT_TRUE(w->changed());
         EXPECT_EQ(ReadFile(work), workBefore);
       } else {
         EXPECT_FALSE(QFile::exists(work));
@@ -686,8 +686,8 @@ TEST(DiskFailures, SavingKeepsASymbolicLinkAndRemovesOldLeftovers) {
   s.main->PendingDocument = link;
   DocumentWindow* w = s.docs->LoadDoc();
   ASSERT_NE(w, nullptr);
-  zuvtest::WriteFile(w->cfn, kEmptyCatalog);
-  w->aender = true;
+  zuvtest::WriteFile(w->workingFile(), kEmptyCatalog);
+  w->setChanged(true);
   EXPECT_TRUE(s.docs->SaveDoc(w));
   EXPECT_TRUE(QFileInfo(link).isSymLink());
   EXPECT_EQ(ReadFile(real), kEmptyCatalog);
@@ -747,13 +747,13 @@ TEST(DamagedCatalogs, OpenWithOneWarningOrAreRefused) {
     ASSERT_NE(w, nullptr);
     int entries = 0;
     QString why;
-    EXPECT_TRUE(ReadEntryLines(w->cfn, [&](QByteArrayView, qint64) {
+    EXPECT_TRUE(ReadEntryLines(w->workingFile(), [&](QByteArrayView, qint64) {
       ++entries;
       return true;
     }, &why)) << why.toStdString();
     EXPECT_EQ(entries, c.entries);
     EXPECT_EQ(w->view()->index().last() ? int(w->view()->index().last()->entryCount()) : -1, c.entries);
-    EXPECT_FALSE(w->aender);
+    EXPECT_FALSE(w->changed());
   }
 }
 

@@ -211,7 +211,7 @@ TEST(AddOnStart, FromItsMenuItemTheAddOnSeesTheContextAndTheListIsRefreshedAfter
   x.install(QStringLiteral("lockreader.sh"));
   DocumentWindow* w = x.openCatalog();
   ASSERT_NE(w, nullptr);
-  w->selallmnumnu_Click();
+  w->selectAll();
   ASSERT_EQ(w->selectedEntryLines().size(), 2);
   WriteFile(x.s.fx.path(QLatin1String(kAddListFile)),
             AddOnListBytes({{"ENTRY", "LOCKREADER.SH 0.6", "&Zap", "LISTREFRESH#", "yes"}}));
@@ -233,7 +233,7 @@ TEST(AddOnStart, FromItsMenuItemTheAddOnSeesTheContextAndTheListIsRefreshedAfter
   EXPECT_TRUE(EndedWithTheProgram(x.runner->lastWaitEnd())) << int(x.runner->lastWaitEnd());
   const QString log = x.log();
   EXPECT_FALSE(log.contains(QStringLiteral("lock-at-start")));
-  const QString current = QStringLiteral("--- current.zui\n*USER-CALL*\r\n") + w->cfn + QStringLiteral("\r\n") +
+  const QString current = QStringLiteral("--- current.zui\n*USER-CALL*\r\n") + w->workingFile() + QStringLiteral("\r\n") +
                           x.s.fx.path(QStringLiteral("cat.zuv")) + QStringLiteral("\r\n");
   EXPECT_TRUE(log.contains(current)) << qPrintable(log);
   // Both entries are selected; their lines come in list order (by name) as
@@ -357,13 +357,13 @@ TEST(AddOnStart, FailuresAndRefusals) {
     DocumentWindow* w = x.openCatalog();
     ASSERT_NE(w, nullptr);
     const QByteArray catalogBefore = ReadFile(x.s.fx.path(QStringLiteral("cat.zuv")));
-    const QByteArray workingBefore = ReadFile(w->cfn);
+    const QByteArray workingBefore = ReadFile(w->workingFile());
     bool waited = false;
     x.runner->waitShown = [&](PlugRun&) { waited = true; };
     x.start(QString::fromUtf8(c.tag));
     // No file of the catalog changed.
     EXPECT_EQ(ReadFile(x.s.fx.path(QStringLiteral("cat.zuv"))), catalogBefore);
-    EXPECT_EQ(ReadFile(w->cfn), workingBefore);
+    EXPECT_EQ(ReadFile(w->workingFile()), workingBefore);
     EXPECT_EQ(x.told(), c.told);
     // Only a program that started is waited for, and only until it ended.
     EXPECT_EQ(waited, c.waits);
@@ -708,10 +708,10 @@ TEST(EventStart, CallsActOnTheActiveWindowAndUnknownOnesAreTold) {
   DocumentWindow* w = x.openCatalog();
   ASSERT_NE(w, nullptr);
   // A working file whose entry offset an add-on has left wrong.
-  QByteArray bytes = ReadFile(w->cfn);
+  QByteArray bytes = ReadFile(w->workingFile());
   const QByteArray good = bytes.left(kHeaderSize);
   bytes.replace(0, kHeaderSize, EncodeCatalogHeader(3));
-  WriteFile(w->cfn, bytes);
+  WriteFile(w->workingFile(), bytes);
   x.events.clear();
   x.runner->EventStart(QStringLiteral("listrefresh#bogus #TOCRESET#"), QStringLiteral("TOOLS\\P.EXE"));
   EXPECT_EQ(x.events, QStringList{QStringLiteral("ZUVREFRESHL")});
@@ -719,14 +719,14 @@ TEST(EventStart, CallsActOnTheActiveWindowAndUnknownOnesAreTold) {
   EXPECT_EQ(x.s.fx.prompter.told[0].title, QStringLiteral("Error"));
   EXPECT_EQ(x.s.fx.prompter.told[0].text,
             QStringLiteral("Unknown Event-Call in Add-On \"TOOLS\\P.EXE\":\r\"BOGUS\""));
-  EXPECT_EQ(ReadFile(w->cfn).left(kHeaderSize), good);
+  EXPECT_EQ(ReadFile(w->workingFile()).left(kHeaderSize), good);
 
   // An add-on added a folder: REFRESH and HARDREFRESH show it.
   const QByteArray two = zuvtest::MakeCatalog(
       {{QStringLiteral("Disc 1\\"), QStringLiteral("first"), QStringLiteral("5"), QStringLiteral("00000000")},
        {QStringLiteral("Disc 2\\"), QStringLiteral("second"), QStringLiteral("5"), QStringLiteral("00000001")}},
       {});
-  WriteFile(w->cfn, two);
+  WriteFile(w->workingFile(), two);
   x.events.clear();
   x.runner->EventStart(QStringLiteral("REFRESH#"), QStringLiteral("P"));
   EXPECT_EQ(w->folderCount(), 2);

@@ -25,7 +25,7 @@ TEST(FlatWindows, DocumentWindowFlattensItsEntryListButNotItsTree) {
   DocumentWindow* w = s.active();
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(IsFlattened(w->entryListView()));
-  EXPECT_TRUE(cFlatHeader::hasStaticEdge(w->entryListView()));
+  EXPECT_TRUE(FlatListHeader::hasStaticEdge(w->entryListView()));
   EXPECT_FALSE(IsFlattened(w->view()->treeView()));
 }
 

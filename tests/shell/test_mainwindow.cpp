@@ -730,9 +730,9 @@ TEST_F(MainWindowTest, CoreStatusAndProgressReachTheWindow) {
   EXPECT_EQ(w->progressBar()->value(), 50);
   EXPECT_TRUE(w->progressResetActive());
   // The date timer leaves the estimate alone; the idle status replaces it.
-  w->Timer1_Timer();
+  w->showDateUnlessEstimating();
   EXPECT_TRUE(w->statusPanelText(3).startsWith(QStringLiteral("ETR: ")));
-  w->Timer5_Timer();
+  w->resetProgressBar();
   EXPECT_EQ(w->progressBar()->value(), 0);
   EXPECT_FALSE(w->progressResetActive());
   f.core->status(QString());
@@ -746,7 +746,7 @@ TEST_F(MainWindowTest, ProgressBarHiddenLeavesItsValue) {
   w->load();
   f.core->ProgressMax = 10;
   f.core->ProgressValue = 5;
-  w->eStimaToR();
+  w->showProgress();
   EXPECT_EQ(w->progressBar()->value(), 0);
   EXPECT_TRUE(w->statusPanelText(3).startsWith(QStringLiteral("ETR: ")));
   f.core->ProgressValue = 0;
@@ -757,7 +757,7 @@ TEST_F(MainWindowTest, HugeProgressFiguresStillFillTheBar) {
   w->load();
   f.core->ProgressMax = qint64(6) << 30;  // a 6 GiB catalog
   f.core->ProgressValue = qint64(3) << 30;
-  w->eStimaToR();
+  w->showProgress();
   EXPECT_GT(w->progressBar()->maximum(), 0);
   EXPECT_NEAR(double(w->progressBar()->value()) / w->progressBar()->maximum(), 0.5, 0.001);
   f.core->ProgressValue = 0;
@@ -834,7 +834,7 @@ TEST_F(MainWindowTest, CommandFilePollOpensEveryExistingPathOnce) {
     w->status(QStringLiteral("Buffering ZUV-Document..."));
     w->status(QString());
   };
-  w->Timer2_Timer();
+  w->readCommandFile();
   EXPECT_EQ(opened, (QStringList{a, b}));
   EXPECT_EQ(pending, opened);
   // The path that cannot be opened is told, naming it.
@@ -854,7 +854,7 @@ TEST_F(MainWindowTest, APollThatOpensNothingReturnsToIdle) {
   f.write(QLatin1String(zuv::kCommandFileName), (f.path(QStringLiteral("gone.zuv")) + "\r\n").toUtf8());
   int opened = 0;
   w->openDocumentHook = [&](const QString&) { ++opened; };
-  w->Timer2_Timer();
+  w->readCommandFile();
   EXPECT_EQ(opened, 0);
   EXPECT_EQ(f.prompter.told.size(), 1);
   EXPECT_EQ(w->statusPanelText(2), QStringLiteral("State: Ready."));
@@ -881,7 +881,7 @@ TEST_F(MainWindowTest, HandedOverPathsThatAreNoFilesAreTold) {
   f.write(QLatin1String(zuv::kCommandFileName), lines);
   int opened = 0;
   w->openDocumentHook = [&](const QString&) { ++opened; };
-  w->Timer2_Timer();
+  w->readCommandFile();
   EXPECT_EQ(opened, 0);
   ASSERT_EQ(f.prompter.told.size(), 3);
   for (int i = 0; i < 3; ++i) {
@@ -924,7 +924,7 @@ TEST_F(MainWindowTest, HiddenWindowUnloadingSparesWindowsInUse) {
   shown->show();
   {
     zuv::WindowInUse guard(busy);
-    w->Timer6_Timer();
+    w->unloadHiddenWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(hidden.isNull());
     EXPECT_TRUE(hiddenOwned.isNull());
@@ -933,7 +933,7 @@ TEST_F(MainWindowTest, HiddenWindowUnloadingSparesWindowsInUse) {
   EXPECT_FALSE(zuv::WindowInUse::inUse(busy));
   EXPECT_FALSE(shown.isNull());
   EXPECT_FALSE(host.isNull());
-  w->Timer6_Timer();
+  w->unloadHiddenWindows();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(busy.isNull());
   delete shown.data();

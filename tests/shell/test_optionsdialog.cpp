@@ -174,7 +174,7 @@ TEST(OptionsDialog, ControlsShowWhatTheSettingsFileHoldsAndClicksInterlock) {
   d.upperCaseButton->click();  // "Capitals Only"
   d.listStyleCombo->setCurrentIndex(2);
   Q_EMIT d.listStyleCombo->activated(2);
-  d.Command1_Click();
+  d.confirm();
   EXPECT_EQ(Ini(s, "PUBCASEMODE"), QStringLiteral("3"));
   EXPECT_EQ(Ini(s, "RENUMBERINGLEVEL"), QStringLiteral("3"));
   EXPECT_EQ(Ini(s, "ALLOWFILESCAN"), QStringLiteral("YES"));
@@ -219,7 +219,7 @@ TEST(OptionsDialog, SchemeBoxIsCheckedWhenItLosesTheFocusAndCommentIsTrimmed) {
   d.okButton->setFocus();
   QApplication::processEvents();
   EXPECT_EQ(d.commentEdit->text(), QStringLiteral("spaced out"));
-  d.Command1_Click();
+  d.confirm();
   EXPECT_EQ(Ini(s, "SCANSCHEME"), QStringLiteral("$A - $S"));
   EXPECT_EQ(Ini(s, "DEFAULTCOMMENT"), QStringLiteral("spaced out"));
 }
@@ -293,7 +293,7 @@ TEST(OptionsDialog, RegistrationLinkAndFlatLookFollowTheirSettings) {
     return true;  // nothing really opens in a test
   };
   d.registerButton->click();
-  d.Label4_Click();
+  d.openExtensionsPage();
   EXPECT_EQ(registered, 1);
   EXPECT_EQ(opened, QStringList{QStringLiteral("https://zuv.example.org/extensions/")});
   EXPECT_TRUE(IsFlattened(d.audioTypeCombo));

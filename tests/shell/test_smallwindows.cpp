@@ -192,12 +192,12 @@ TEST_F(SmallWindowsTest, ADoubleClickOpensTheSelectedRecentDocument) {
   start.show();
   main->PendingDocument = QStringLiteral("/stale.zuv");
   // Nothing selected: PendingDocument is cleared and the window stays.
-  start.ListView1_DblClick();
+  start.openChosenRecentFile();
   EXPECT_TRUE(main->PendingDocument.isEmpty());
   EXPECT_TRUE(commands.isEmpty());
   EXPECT_TRUE(start.isVisible());
   start.recentList()->setCurrentItem(start.recentList()->topLevelItem(1));
-  start.ListView1_DblClick();
+  start.openChosenRecentFile();
   EXPECT_EQ(commands, QStringList{QStringLiteral("document_open|/b.zuv")});
   EXPECT_FALSE(start.isVisible());
 }
@@ -236,7 +236,7 @@ TEST_F(SmallWindowsTest, StartWindowHidingForACommandIsNotUnloaded) {
   QPointer<zuv::StartWindow> guard = start;
   bool sparedWhileRunning = false;
   QObject::connect(main.get(), &zuv::MainWindow::commandRequested, main.get(), [this, &sparedWhileRunning, &guard]() {
-    main->Timer6_Timer();
+    main->unloadHiddenWindows();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     sparedWhileRunning = !guard.isNull();
   });

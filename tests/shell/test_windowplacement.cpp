@@ -130,7 +130,7 @@ TEST(DocumentPlacement, NewWindowsOpenFullyInsideTheWorkAreaAndCascadeKeepsTheir
       EXPECT_TRUE(Inside(QRect(QPoint(), area), sub->geometry()));
       EXPECT_EQ(sub->size(), ChildWindowSize(area)) << "cascade made a stub";
     }
-    for (auto* w : s.docs->documentWindows()) w->aender = false;
+    for (auto* w : s.docs->documentWindows()) w->setChanged(false);
   }
 }
 
@@ -145,9 +145,9 @@ TEST(DocumentPlacement, ClosingTheLastDocumentShowsTheVersionAgain) {
   ASSERT_TRUE(a && b);
   s.main->summarize(3, 1, 30, 10);
   ASSERT_NE(s.main->statusPanelText(1), MainWindow::versionPanelText());
-  ASSERT_TRUE(a->Unload());
+  ASSERT_TRUE(a->closeWindow());
   EXPECT_NE(s.main->statusPanelText(1), MainWindow::versionPanelText());  // one is still open
-  ASSERT_TRUE(b->Unload());
+  ASSERT_TRUE(b->closeWindow());
   EXPECT_EQ(s.main->statusPanelText(1), MainWindow::versionPanelText());
   EXPECT_TRUE(s.main->statusPanelText(1).contains(QStringLiteral("(B.%1)").arg(VersionRevision())));
 }
@@ -298,7 +298,7 @@ TEST(QuitSignal, NeverAnswersTheSaveQuestion) {
   ProgramHost host(*s.fx.core, QStringLiteral("/opt/zuv/zuv"));
   DocumentWindow* w = s.docs->LoadNewDoc();
   ASSERT_NE(w, nullptr);
-  const QString working = w->cfn;
+  const QString working = w->workingFile();
   ASSERT_TRUE(QFileInfo::exists(working));
 
   QList<int> endedWith;
@@ -315,7 +315,7 @@ TEST(QuitSignal, NeverAnswersTheSaveQuestion) {
     }
   };
   QTimer::singleShot(50, [&] { host.requestQuit(SIGTERM); });
-  w->Unload();  // asks "save changes?"
+  w->closeWindow();  // asks "save changes?"
   ASSERT_EQ(endedWith, QList<int>{SIGTERM});
   EXPECT_TRUE(workingFileAtEnd);
   EXPECT_TRUE(questionAtEnd.contains(QStringLiteral("save the changes")));
@@ -359,13 +359,13 @@ TEST(QuitSignal, WithChangedWorkAndNoQuestionItKeepsTheWorkAndEnds) {
   DocumentWindow* unchanged = docs->openPath(a);
   DocumentWindow* changed = docs->openPath(b);
   ASSERT_TRUE(unchanged && changed);
-  const QString keptFile = changed->cfn, goneFile = unchanged->cfn;
+  const QString keptFile = changed->workingFile(), goneFile = unchanged->workingFile();
   // The change a command made: in the working file, the document marked.
   const QByteArray work = ShellFixture::SampleCatalog() +
                           zuvtest::MakeEntry(QStringLiteral("00000000"), {QStringLiteral("new.mp3"), QStringLiteral("1")}) +
                           "\r\n";
   zuvtest::WriteFile(keptFile, work);
-  changed->aender = true;
+  changed->setChanged(true);
   fx.write(QStringLiteral("current.zui"), "scratch");
 
   QTimer::singleShot(0, [&] { host.requestQuit(SIGTERM); });

@@ -38,8 +38,8 @@ class FakeWindow : public zuv::ActiveWindow {
  public:
   bool isSearchWindow() const override { return search; }
   QString workingFile() const override { return cfn; }
-  bool changed() const override { return aender; }
-  void setChanged(bool c) override { aender = c; }
+  bool changed() const override { return changedFlag; }
+  void setChanged(bool c) override { changedFlag = c; }
   QString caption() const override { return title; }
   QString selectedFolderId() const override { return folderId; }
   bool subViewing() const override { return subView; }
@@ -55,7 +55,7 @@ class FakeWindow : public zuv::ActiveWindow {
   int flushes = 0;
   bool search = false;
   QString cfn, title, folderId;
-  bool aender = false, subView = false;
+  bool changedFlag = false, subView = false;
   QList<QByteArray> selected;
 };
 

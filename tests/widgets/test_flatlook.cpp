@@ -209,7 +209,7 @@ TEST(FlatLook, EachWindowFlattensTheTypesOfItsRow) {
     EXPECT_EQ(IsFlattened(x.list), flat.contains(u'l'));
     EXPECT_EQ(IsFlattened(x.tree), flat.contains(u't'));
     EXPECT_EQ(IsFlattened(x.listView), flat.contains(u'v'));
-    EXPECT_EQ(cFlatHeader::hasStaticEdge(x.listView), flat.contains(u'v'));
+    EXPECT_EQ(FlatListHeader::hasStaticEdge(x.listView), flat.contains(u'v'));
     EXPECT_EQ(IsFlattened(x.scroll), flat.contains(u'b'));
     // A list view without a header is skipped (error 26020), the window goes on.
     EXPECT_FALSE(IsFlattened(x.noHeader));
@@ -241,11 +241,11 @@ TEST(FlatLook, RowsThatDependOnTheOptionKeepTheStandardLookWhileItIsOff) {
   }
 }
 
-// --- cFlatHeader ------------------------------------------------------------------
+// --- FlatListHeader --------------------------------------------------------------
 
-TEST(FlatHeader, AttachFindsTheHeaderOrRaisesError26020) {
+TEST(FlatHeader, AttachFindsTheHeaderOrRaisesTheNoHeaderError) {
   QListWidget plain;
-  cFlatHeader h;
+  FlatListHeader h;
   FlatError e;
   EXPECT_FALSE(h.Attach(&plain, &e));
   EXPECT_FALSE(h.attached());
@@ -271,15 +271,15 @@ TEST(FlatHeader, AttachFindsTheHeaderOrRaisesError26020) {
 
 TEST(FlatHeader, ThinBorderSwapsTheSunkenEdgeAndFalseBringsItBack) {
   QTreeWidget list;
-  EXPECT_TRUE(cFlatHeader::hasClientEdge(&list));
-  EXPECT_FALSE(cFlatHeader::hasStaticEdge(&list));
-  cFlatHeader::ThinBorder(&list, true);
-  EXPECT_FALSE(cFlatHeader::hasClientEdge(&list));
-  EXPECT_TRUE(cFlatHeader::hasStaticEdge(&list));
+  EXPECT_TRUE(FlatListHeader::hasClientEdge(&list));
+  EXPECT_FALSE(FlatListHeader::hasStaticEdge(&list));
+  FlatListHeader::ThinBorder(&list, true);
+  EXPECT_FALSE(FlatListHeader::hasClientEdge(&list));
+  EXPECT_TRUE(FlatListHeader::hasStaticEdge(&list));
   EXPECT_EQ(list.frameWidth(), 1);
-  cFlatHeader::ThinBorder(&list, false);
-  EXPECT_TRUE(cFlatHeader::hasClientEdge(&list));
-  EXPECT_TRUE(cFlatHeader::hasStaticEdge(&list));
+  FlatListHeader::ThinBorder(&list, false);
+  EXPECT_TRUE(FlatListHeader::hasClientEdge(&list));
+  EXPECT_TRUE(FlatListHeader::hasStaticEdge(&list));
 }
 
 // Renders one header section through the header's style.
@@ -298,7 +298,7 @@ QImage RenderSection(QHeaderView* header, const QRect& r, bool pressed) {
 
 TEST(FlatHeader, DrawnSectionsCarryTheDividersAndThePressedOneIsInverted) {
   QTableView table;
-  cFlatHeader h;
+  FlatListHeader h;
   ASSERT_TRUE(h.Attach(&table));
   QHeaderView* header = table.horizontalHeader();
   const QPalette pal = header->palette();
@@ -336,7 +336,7 @@ TEST(FlatHeader, MovedColumnsGetTheirDividersWhereTheyAreShown) {
   header->resizeSection(1, 70);
   header->resizeSection(2, 50);
   header->moveSection(2, 0);  // shown: 2 (0..49), 0 (50..89), 1 (90..159)
-  cFlatHeader h;
+  FlatListHeader h;
   ASSERT_TRUE(h.Attach(&table));
   table.show();
   QApplication::processEvents();

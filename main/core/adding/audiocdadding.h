@@ -46,7 +46,7 @@ class AudioCdAdder {
  public:
   explicit AudioCdAdder(Core& core);
 
-  // Rebuilds the document's views afterwards (refresh_Click).
+  // Rebuilds the document's views afterwards (refreshView).
   std::function<void()> refresh;
 
   // AddTracksToCatalog. The CD title is trimmed in place when a folder is

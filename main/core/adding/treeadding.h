@@ -69,7 +69,7 @@ class TreeAdder {
   TreeAdder(Core& core, TreeAddOptions options, FileScanner scanner = DefaultFileScanner());
   ~TreeAdder();
 
-  // Rebuilds the document's views when the run is over (refresh_Click).
+  // Rebuilds the document's views when the run is over (refreshView).
   std::function<void()> refresh;
 
   // The whole run from a start directory. False (after a message) when it was

@@ -112,9 +112,9 @@ QByteArray BuildEntry(const EntryValues& values, int renumberingLevel);
 
 enum class AddResult { Written, Dropped, Failed };
 // Applies the case mode, builds the line, checks it for a duplicate unless
-// skipFlag is exactly "yes", and appends it to the file. Sets aender of the
-// active child window and skipFlag to "no". A failed append leaves the file
-// as it was and is reported - to the user, or into *writeError when the
+// skipFlag is exactly "yes", and appends it to the file. Marks the active
+// child window changed and sets skipFlag to "no". A failed append leaves the
+// file as it was and is reported - to the user, or into *writeError when the
 // caller asks for it (an adding run asks once per cause instead of per file).
 AddResult AddEntry(Core& core, const QString& file, EntryValues values, QString& skipFlag,
                    QString* writeError = nullptr);

@@ -29,7 +29,7 @@ struct ImportHooks {
   std::function<QString()> chooseFile;
   FilterStarter startFilter;
   // The active document: its working file ("" without one), the full path
-  // of its selected folder ("" when none is selected), refresh_Click, and
+  // of its selected folder ("" when none is selected), a rebuild of its views, and
   // the entry editor's pending changes written before its file is touched.
   std::function<QString()> workingFile;
   std::function<QString()> selectedFolderPath;
@@ -42,7 +42,7 @@ enum class ImportResult {
   Merged,  // merged and the document refreshed: the dialog closes
 };
 
-// Command1_Click of the import dialog. The built-in importer takes a ".zuv"
+// The import dialog's "Ok". The built-in importer takes a ".zuv"
 // file whose format version this program reads; a filter's result must be
 // there and non-empty once the filter has ended ("External Import-Filter
 // Canceled!" otherwise). The catalog to merge goes through
@@ -60,7 +60,7 @@ struct ExportHooks {
   FilterStarter startFilter;
 };
 
-// Command1_Click of the export dialog: restores the part from the backup,
+// The export dialog's "Ok": restores the part from the backup,
 // applies the TOC mode and runs the built-in exporter or the filter. The
 // built-in exporter adds ".zuv" to a name without an extension before asking
 // whether an existing file is to be replaced, refuses other extensions, and

@@ -19,7 +19,7 @@ class Core;
 QString ExportPartPath(const Core& core);    // PLUGINS/export.tmp
 QString ExportBackupPath(const Core& core);  // expback.tmp in the program folder
 
-// Form_Load: expback.tmp becomes a copy of export.tmp. False with a reason
+// When the export dialog opens, expback.tmp becomes a copy of export.tmp. False with a reason
 // when there is no part to back up or the copy failed.
 bool TakeExportBackup(Core& core, QString* error = nullptr);
 // The first step of every run: export.tmp becomes a copy of expback.tmp.

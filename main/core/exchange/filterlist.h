@@ -47,7 +47,7 @@ struct FilterListLoad {
   QStringList tooNew;           // file names
   QStringList unreadable;       // "name: reason"
 };
-// Form_Load: the built-in row, then every declaration of the folder with the
+// The filter list when the dialog opens: the built-in row, then every declaration of the folder with the
 // kind's extension in file-list order that has a name and does not require a
 // newer extension interface. Empty declarations are skipped without a word.
 FilterListLoad LoadFilterList(const QString& pluginsFolder, FilterKind kind, int interfaceVersion = 110);
@@ -64,7 +64,7 @@ struct FilterInformation {
   QString copyright = QStringLiteral("<no copyright>");
   QString version = QStringLiteral("<no version>");
 };
-// List1_Click: the built-in texts for the built-in row, else what the
+// The info panel of the chosen row: the built-in texts for the built-in row, else what the
 // declaration says. False (with the panel at its start texts) when the
 // declaration cannot be read: "Error during accessing Filter-Informations!"
 // (title "ZUV-Error") is the caller's message.

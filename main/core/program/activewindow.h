@@ -12,9 +12,9 @@ class ActiveWindow {
   virtual ~ActiveWindow() = default;
   // The search window has no working file, caption or folder of its own.
   virtual bool isSearchWindow() const = 0;
-  // cfn: full path of the working file ("" for the search window).
+  // The full path of the working file ("" for the search window).
   virtual QString workingFile() const = 0;
-  // aender: unsaved changes.
+  // Whether the window holds changes not yet saved to its catalog.
   virtual bool changed() const = 0;
   virtual void setChanged(bool changed) = 0;
   virtual QString caption() const = 0;

@@ -48,7 +48,7 @@ class Core {
   // The main window's active child window, or null.
   ActiveWindow* activeChild() const { return activeChild_ ? activeChild_() : nullptr; }
   void setActiveChildSource(std::function<ActiveWindow*()> source) { activeChild_ = std::move(source); }
-  // Sets aender of the active child window (the search window has none).
+  // Marks the active child window changed (the search window has no changes).
   void markActiveChanged() const;
 
   // True the first time a key is given in this run: a fault that every

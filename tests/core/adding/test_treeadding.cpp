@@ -174,7 +174,7 @@ TEST_F(TreeAddingTest, FoldersIdsAndEntriesForEachOption) {
     calls.clear();
     written.clear();
     fx.prompter.told.clear();
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     TreeAddOptions o;
     o.makeParental = c.parental;
     o.parentalName = "CD 1";
@@ -195,7 +195,7 @@ TEST_F(TreeAddingTest, FoldersIdsAndEntriesForEachOption) {
     // the old entry, then the new entries in scan order.
     EXPECT_EQ(working(), MakeCatalog(all, QList<QByteArray>{kOldEntry} + written));
     EXPECT_TRUE(fx.prompter.told.isEmpty()) << toldTexts().join("; ").toStdString();
-    EXPECT_TRUE(fx.window.aender);
+    EXPECT_TRUE(fx.window.changedFlag);
   }
   EXPECT_EQ(refreshes, 5);
   EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
@@ -476,7 +476,7 @@ TEST_F(TreeAddingTest, FailedMergeLeavesTheFileExactlyAndSaysWhy) {
   EXPECT_TRUE(fx.prompter.told[0].text.contains("nothing of this run was added"));
   // Entries and folders together, or neither: the file is as it was.
   EXPECT_EQ(working(), before);
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
   EXPECT_EQ(refreshes, 1);
 }
 
@@ -631,7 +631,7 @@ TEST_F(TreeAddingTest, RootTargetWithoutAnyFolderIsRefusedAndChangesNothing) {
   EXPECT_EQ(working(), before);
   EXPECT_TRUE(calls.isEmpty());
   EXPECT_EQ(refreshes, 0);
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
   EXPECT_FALSE(QFile::exists(fx.path("temptoc.tmp")));
   // Either way of giving the files a folder is enough.
   o.realFolders = true;
@@ -672,7 +672,7 @@ TEST_F(TreeAddingTest, ARunThatCannotFinishLeavesTheDocumentAsItWasAndTheNextRun
     fx.prompter.told.clear();
     fx.prompter.asked.clear();
     fx.prompter.yesNoAnswers = c.stop;
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     TreeAddOptions o;
     o.parentalName = c.parental;
     {
@@ -683,7 +683,7 @@ TEST_F(TreeAddingTest, ARunThatCannotFinishLeavesTheDocumentAsItWasAndTheNextRun
       a.KillTempFiles();
     }
     EXPECT_EQ(working(), start);
-    EXPECT_FALSE(fx.window.aender);
+    EXPECT_FALSE(fx.window.changedFlag);
     EXPECT_EQ(fx.prompter.asked.size(), c.asked);
     EXPECT_EQ(fx.prompter.told.size(), c.told) << toldTexts().join("; ").toStdString();
     for (const auto& m : fx.prompter.told + fx.prompter.asked)

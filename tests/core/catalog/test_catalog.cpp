@@ -82,9 +82,9 @@ TEST_F(CatalogTest, UpdateEntriesOffsetCases) {
   body += QByteArray(pad, 'p') + "\\\r\nd)\r\n00000002\r\n";
   ASSERT_EQ(body.size(), 1227);
   const QString p = fx.write("w.zuv", QByteArray(5, '\0') + body + "\r\nENTRY\r\n");
-  fx.window.aender = false;
+  fx.window.changedFlag = false;
   ASSERT_TRUE(UpdateEntriesOffset(core(), p));
-  EXPECT_TRUE(fx.window.aender);
+  EXPECT_TRUE(fx.window.changedFlag);
   EXPECT_EQ(fx.read("w.zuv").left(5), QByteArray("\x00\x00\x00\x0c\x23", 5));
 
   // No closing empty line: one past the last byte.
@@ -221,11 +221,11 @@ TEST_F(CatalogTest, BuildEntryLayout) {
 TEST_F(CatalogTest, AddEntryAppliesCaseModeAndAppends) {
   const QString p = fx.write("Document 1.tmp", NewCatalogBytes());
   QString skip = "yes";
-  fx.window.aender = false;
+  fx.window.changedFlag = false;
   core().options.PUBCASEMODE = 2;
   EXPECT_EQ(AddEntry(core(), p, sampleValues(), skip), AddResult::Written);
   EXPECT_EQ(skip, "no");
-  EXPECT_TRUE(fx.window.aender);
+  EXPECT_TRUE(fx.window.changedFlag);
   const QByteArray data = fx.read("Document 1.tmp");
   ASSERT_TRUE(data.startsWith(NewCatalogBytes()));
   const QByteArray line = data.mid(7, data.size() - 9);

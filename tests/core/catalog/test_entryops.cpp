@@ -88,12 +88,12 @@ TEST_F(EntryOpsTest, DeleteTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeWork(Catalog(c.before));
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     const EntryCommandResult r = DeleteEntries(core(), work(), c.selected);
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(readWork(), Catalog(c.after));
     EXPECT_EQ(r.matched, c.matched);
-    EXPECT_TRUE(fx.window.aender);
+    EXPECT_TRUE(fx.window.changedFlag);
     expectNoScratchLeft();
   }
 }
@@ -139,12 +139,12 @@ TEST_F(EntryOpsTest, BadInputLeavesTheFileAsItWas) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeWork(c.bytes);
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     const EntryCommandResult r = DeleteEntries(core(), work(), {A});
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(readWork(), c.bytes);
-    EXPECT_FALSE(fx.window.aender);
+    EXPECT_FALSE(fx.window.changedFlag);
     expectNoScratchLeft();
   }
   // A missing file.
@@ -199,12 +199,12 @@ TEST_F(EntryOpsTest, CopyAndMoveTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     writeWork(Catalog(c.before));
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     fx.prompter.duplicateQuestions.clear();
     const EntryCommandResult r = CopyMoveEntries(core(), work(), c.selected, c.action, QString::fromLatin1(c.target));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
     EXPECT_EQ(readWork(), Catalog(c.after));
-    EXPECT_TRUE(fx.window.aender);
+    EXPECT_TRUE(fx.window.changedFlag);
     EXPECT_TRUE(fx.prompter.duplicateQuestions.isEmpty());
     expectNoScratchLeft();
   }
@@ -349,12 +349,12 @@ TEST_F(EntryOpsTest, ABadTargetIdIsRefusedAndNothingChanges) {
   for (const QString& id : {QString(), QStringLiteral("0000002"), QStringLiteral("000000021"),
                             QStringLiteral("0000000\x02")}) {
     SCOPED_TRACE(id.toStdString());
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     const EntryCommandResult r = CopyMoveEntries(core(), work(), {A}, EntryAction::Move, id);
     EXPECT_FALSE(r.ok);
     EXPECT_FALSE(r.error.isEmpty());
     EXPECT_EQ(readWork(), Catalog({A, B}));
-    EXPECT_FALSE(fx.window.aender);
+    EXPECT_FALSE(fx.window.changedFlag);
   }
   expectNoScratchLeft();
 }

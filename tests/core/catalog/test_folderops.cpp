@@ -55,7 +55,7 @@ TEST_F(FolderOpsTest, FirstFolderOfANewCatalogIsTwentySevenBytes) {
   const QByteArray want = QByteArray("\x01\x00\x00\x00\x1c", 5) + "CD 1\\\r\n2\r\n00000000\r\n\r\n";
   EXPECT_EQ(want.size(), 27);
   EXPECT_EQ(now(), want);
-  EXPECT_TRUE(fx.window.aender);
+  EXPECT_TRUE(fx.window.changedFlag);
   EXPECT_FALSE(QFile::exists(fx.path(QStringLiteral("tempfile.tmp"))));
 }
 
@@ -164,7 +164,7 @@ TEST_F(FolderOpsTest, DeleteTakesTheSubTreeAndItsEntriesButNotAPrefixSharingSibl
   EXPECT_EQ(now(), Cat(Rec("Rockabilly\\", "2", "00000002") + Rec("Jazz\\", "2", "00000003"),
                        E("00000002", "billy.mp3") + "\r\n" + "short\r\n" + E("00000003", "jazz.mp3")));
   EXPECT_FALSE(progress.isEmpty());
-  EXPECT_TRUE(fx.window.aender);
+  EXPECT_TRUE(fx.window.changedFlag);
 }
 
 TEST_F(FolderOpsTest, DeleteComparesPathsWithoutLetterCaseAndTakesEverythingBelow) {
@@ -348,17 +348,17 @@ TEST_F(FolderOpsTest, MoveTable) {
     QByteArray start = base;
     if (c.wantFolders.isEmpty() && c.message.isEmpty()) start = Cat(folders + Rec("ROCK\\", "2", "00000009"), entries);
     const QString f = put(start);
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     const auto r = MoveFolder(core(), f, QString::fromLatin1(c.source), QString::fromLatin1(c.target));
     if (c.wantFolders.isEmpty()) {
       EXPECT_EQ(r.outcome, FolderCommandResult::Refused);
       EXPECT_EQ(r.message, c.message.isEmpty() ? same : c.message);
       EXPECT_EQ(now(), start);
-      EXPECT_FALSE(fx.window.aender);
+      EXPECT_FALSE(fx.window.changedFlag);
     } else {
       ASSERT_TRUE(r.done()) << r.message.toStdString();
       EXPECT_EQ(now(), Cat(c.wantFolders, entries));
-      EXPECT_TRUE(fx.window.aender);
+      EXPECT_TRUE(fx.window.changedFlag);
     }
   }
 }
@@ -447,7 +447,7 @@ TEST_F(FolderOpsTest, UnreadableFilesAndFailedWritesLeaveEverythingAsItWas) {
   const QByteArray before = Cat(kRockFolders, kRockEntries);
   const QString f = put(before);
   ASSERT_TRUE(QDir(fx.dir.path()).mkdir(QStringLiteral("tempfile.tmp")));
-  fx.window.aender = false;
+  fx.window.changedFlag = false;
   for (const auto& res : {CreateFolder(core(), f, QString(), QStringLiteral("X"), QString(), 10),
                           DeleteFolder(core(), f, QStringLiteral("Rock")),
                           EditFolder(core(), f, QStringLiteral("Rock"), QStringLiteral("00000000"), QStringLiteral("Y"),
@@ -457,7 +457,7 @@ TEST_F(FolderOpsTest, UnreadableFilesAndFailedWritesLeaveEverythingAsItWas) {
     EXPECT_FALSE(res.message.isEmpty());
   }
   EXPECT_EQ(now(), before);
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
 }
 
 // How many descriptors of this process are open on the file.

@@ -83,7 +83,7 @@ TEST_F(MergeTest, TopLevelClashGetsANumberAndSubFoldersFollow) {
   setUp(MakeCatalog({{"A\\", "old", "1", "00000000"}}, {Entry("00000000", "t.mp3")}),
         MakeCatalog({{"A\\", "new", "2", "00000007"}, {"A\\B\\", "sub", "3", "00000009"}, {"C\\", "c", "1", "00000003"}},
                     {Entry("00000009", "b.mp3"), Entry("00000007", "a.mp3"), Entry("00000003", "c.mp3")}));
-  fx.window.aender = false;
+  fx.window.changedFlag = false;
   ASSERT_TRUE(merge(""));
   const Merged m = result();
   EXPECT_EQ(Paths(m), (QStringList{"A\\", "A (2)\\", "A (2)\\B\\", "C\\"}));
@@ -94,7 +94,7 @@ TEST_F(MergeTest, TopLevelClashGetsANumberAndSubFoldersFollow) {
                                           Entry("00000001", "a.mp3"), Entry("00000003", "c.mp3")}));
   EXPECT_FALSE(QFile::exists(imported()));
   EXPECT_FALSE(QFile::exists(fx.path("tmpadd.tmp")));
-  EXPECT_TRUE(fx.window.aender);
+  EXPECT_TRUE(fx.window.changedFlag);
   EXPECT_TRUE(fx.prompter.told.isEmpty());
 }
 
@@ -199,11 +199,11 @@ TEST_F(MergeTest, TooHighIdsLeaveTheTargetAsItWasAndDropTheImportedCopy) {
   const QByteArray tgt = MakeCatalog({{"A\\", "", "1", "99999998"}}, {Entry("99999998", "a")});
   const QByteArray imp = MakeCatalog({{"B\\", "", "1", "00000000"}, {"C\\", "", "1", "00000001"}}, {Entry("00000000", "b")});
   setUp(tgt, imp);
-  fx.window.aender = false;
+  fx.window.changedFlag = false;
   EXPECT_FALSE(merge(""));
   EXPECT_EQ(ReadFile(target()), tgt);
   EXPECT_FALSE(QFile::exists(imported()));
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.prompter.told[0].title, "Error");
   EXPECT_EQ(fx.prompter.told[0].text, "Error during import: New TOC-IDs are too high.");

@@ -219,7 +219,7 @@ TEST_F(ImportRun, UnderTheSelectedFolderAndAtTheRootWithANameClash) {
   EXPECT_EQ(refreshed, 1);
   EXPECT_EQ(folderPaths(), (QStringList{"Music\\", "Music\\Rock\\", "Live\\", "Music\\Rock\\Live\\",
                                         "Music\\Rock\\Live\\Day 1\\"}));
-  EXPECT_TRUE(fx.window.aender);
+  EXPECT_TRUE(fx.window.changedFlag);
   EXPECT_FALSE(QFileInfo::exists(ImportedCatalogPath(*fx.core)));
 
   // At the root (also when a folder is selected) Live is taken: Live (2).
@@ -261,7 +261,7 @@ TEST_F(ImportRun, TheBuiltInImporterRefusesWhatItCannotRead) {
     EXPECT_EQ(run(), ImportResult::Stay) << c.what;
     EXPECT_EQ(ReadFile(cfn), document) << c.what;
     EXPECT_EQ(refreshed, 0) << c.what;
-    EXPECT_FALSE(fx.window.aender) << c.what;
+    EXPECT_FALSE(fx.window.changedFlag) << c.what;
     EXPECT_FALSE(QFileInfo::exists(ImportedCatalogPath(*fx.core))) << c.what;  // no copy stays behind
     if (!*c.message) {
       EXPECT_TRUE(fx.prompter.told.isEmpty()) << c.what;
@@ -294,7 +294,7 @@ TEST_F(ImportRun, AFilterResultIsCheckedBeforeAnythingIsMerged) {
   };
   for (const auto& c : cases) {
     fx.prompter.told.clear();
-    fx.window.aender = false;
+    fx.window.changedFlag = false;
     QStringList starts;
     hooks.startFilter = [&](const QString& tag, const QString& reason) {
       starts << tag + u'|' + reason;
@@ -310,7 +310,7 @@ TEST_F(ImportRun, AFilterResultIsCheckedBeforeAnythingIsMerged) {
       continue;
     }
     EXPECT_EQ(ReadFile(cfn), before) << c.what;
-    EXPECT_FALSE(fx.window.aender) << c.what;
+    EXPECT_FALSE(fx.window.changedFlag) << c.what;
     ASSERT_EQ(fx.prompter.told.size(), 1) << c.what;
     EXPECT_TRUE(fx.prompter.told[0].text.contains(QLatin1String(c.message))) << c.what;
     // The result goes unless the filter may still be writing it.

@@ -117,7 +117,7 @@ TEST_F(ScanFileTest, TagWinsOverTheNameAndTheNameKeepsItsCase) {
   EXPECT_EQ(f(x, Bitrate), "128");
   EXPECT_EQ(f(x, Frequency), "44100");
   EXPECT_EQ(f(x, Mode), "Joint-Stereo");
-  EXPECT_TRUE(window.aender);
+  EXPECT_TRUE(window.changedFlag);
   EXPECT_TRUE(prompter2.asked.isEmpty());
 }
 

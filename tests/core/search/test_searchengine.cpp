@@ -104,7 +104,7 @@ TEST_F(SearchEngineTest, ResultFileIsACatalogOfTheHits) {
   ASSERT_EQ(r.count(), 3u);
   EXPECT_EQ(r.line(1).toByteArray(), Heavy());
   // Nothing marks a document as changed.
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
 }
 
 TEST_F(SearchEngineTest, RemovingKeepsTheRestInOrder) {

@@ -75,7 +75,7 @@ TEST_F(SearchPreparationTest, WholeCatalogOnly) {
   EXPECT_FALSE(QFileInfo::exists(fx.path("searcht.tmp")));
   EXPECT_FALSE(QFileInfo::exists(fx.path("searchf.tmp")));
   EXPECT_TRUE(events.isEmpty());
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
 }
 
 // The rows, the folder column and sresult.tmp of a run.
@@ -168,7 +168,7 @@ TEST_F(SearchPreparationTest, LimitedCopies) {
   EXPECT_EQ(events, QStringList{"ZUVREFRESHS"});
   EXPECT_EQ(treeAtEvent, head);
   // Writing the copies does not mark the document as changed.
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
 
   // From the menu the split mode is off again: the limited copies go.
   fx.core->SearchSplitMode = false;
@@ -233,7 +233,7 @@ TEST_F(SearchPreparationTest, ExportCopies) {
   EXPECT_EQ(fx.read("PLUGINS/export.tmp"), fx.read("searcht.tmp"));
   ASSERT_TRUE(CopyToExportFile(*fx.core, working));
   EXPECT_EQ(fx.read("PLUGINS/export.tmp"), ReadFile(working));
-  EXPECT_FALSE(fx.window.aender);
+  EXPECT_FALSE(fx.window.changedFlag);
 }
 
 TEST_F(SearchPreparationTest, UnreadableWorkingFileIsReported) {

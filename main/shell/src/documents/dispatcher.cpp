@@ -23,55 +23,55 @@ namespace zuv {
 
 const std::vector<Dispatcher::Row>& Dispatcher::rows() {
   static const std::vector<Row> table = {
-      {nullptr, "entry_editstart", "tab 2, Tabthing_Click", &Dispatcher::editStart},
-      {"mbarstandard", "zuv_toolbars_standard", "invert BarFlag1, barmenustate", &Dispatcher::toolbarStandard},
-      {"mbarprogress", "zuv_toolbars_progress", "invert BarFlag4, barmenustate", &Dispatcher::toolbarProgress},
-      {"newsclientbar", "zuv_toolbars_newsclient", "show or hide the news strip", &Dispatcher::toolbarNews},
-      {"mnuwin0", "zuv_windows_cascase", "cascade", &Dispatcher::windowsCascade},
-      {"mnuwin1", "zuv_windows_tile", "tile horizontally", &Dispatcher::windowsTileHorizontally},
-      {"mnuwin2", "zuv_windows_split", "tile vertically", &Dispatcher::windowsTileVertically},
-      {"mnuwin3", "zuv_windows_arrange_icons", "arrange icons", &Dispatcher::windowsArrangeIcons},
-      {"mnuhelpabout", "zuv_about", "about window", &Dispatcher::about},
-      {"mnufile0", "document_new", "LoadNewDoc", &Dispatcher::documentNew},
-      {"mnufile1", "document_open", "LoadDoc", &Dispatcher::documentOpen},
-      {"mnufile2", "document_save", "SaveDoc", &Dispatcher::documentSave},
-      {"mnufile3", "document_saveas", "SaveAsDoc", &Dispatcher::documentSaveAs},
-      {"mnufile4", "document_close", "close the active window", &Dispatcher::documentClose},
-      {"mnufile5", "document_export", "exportall_Click", &Dispatcher::documentExport},
-      {"mnufile6", "zuv_quit", "ConfirmQuit", &Dispatcher::quit},
-      {"addmnu0", "entry_add_wizard", "cdwizard, modal", &Dispatcher::addWizard},
-      {"addmnu1", "entry_add_audiocd", "addaudio, modal", &Dispatcher::addAudioCd},
-      {"addmnu2", "entry_add_manually", "load insertlist, FlatBttn1_Click", &Dispatcher::addManually},
-      {"pathmnu0", "folder_create", "crefolder_Click", &Dispatcher::folderCreate},
-      {"pathmnu1", "folder_properties", "Folderprefs_Click", &Dispatcher::folderProperties},
-      {"pathmnu3", "folder_move", "movfolder_Click", &Dispatcher::folderMove},
-      {"pathmnu10", "folder_find", "findfolder, modal", &Dispatcher::folderFind},
-      {"pathmnu4", "folder_delete", "delFolder_Click", &Dispatcher::folderDelete},
-      {"pathmnu6", "document_import", "impfromfile_Click", &Dispatcher::documentImport},
-      {"expmnu0", "export_selection", "exportsel_Click", &Dispatcher::exportSelection},
-      {"expmnu1", "export_selsub", "exportsub_Click", &Dispatcher::exportSelSub},
-      {"expandmnu0", "folder_expandsel", "expselmnu_Click", &Dispatcher::folderExpandSelected},
-      {"expandmnu1", "folder_collapsesel", "incselmnu_Click", &Dispatcher::folderCollapseSelected},
-      {"expandmnu2", "folder_expandall", "expandmnu_Click", &Dispatcher::folderExpandAll},
-      {"expandmnu3", "folder_collapseall", "increasemnu_Click", &Dispatcher::folderCollapseAll},
-      {"foldermnu0", "document_find", "searchmnu_Click", &Dispatcher::documentFind},
-      {"selectmnu0", "document_select_all", "selallmnumnu_Click", &Dispatcher::selectAll},
-      {"selectmnu1", "document_select_named", "selmnumnu_Click", &Dispatcher::selectNamed},
-      {"selectmnu2", "document_select_invert", "invselmnumnu_Click", &Dispatcher::selectInvert},
-      {"viewmnu0", "document_view_subview", "toggle SubViewIng, ShowEntries", &Dispatcher::viewSubView},
-      {"viewmnu4", "document_view_list", "view 2", &Dispatcher::viewList},
-      {"viewmnu2", "document_view_smallicon", "view 1", &Dispatcher::viewSmallIcons},
-      {"viewmnu3", "document_view_icon", "view 0", &Dispatcher::viewLargeIcons},
-      {"viewmnu5", nullptr, "view 3", &Dispatcher::viewReport},
-      {"foldermnu7", "entry_delete", "remdelmnumnu_Click", &Dispatcher::entryDelete},
-      {"copymovemnu0", "entry_copy", "CopyMoveChoice init: copy; else copymnumnu_Click", &Dispatcher::entryCopy},
-      {"copymovemnu1", "entry_move", "CopyMoveChoice init: move; else movemnumnu_Click", &Dispatcher::entryMove},
-      {"foldermnu10", "entry_execute", "ZUVPlay01, modal", &Dispatcher::entryExecute},
-      {"exemnu01", "search_results_execute", "ZUVPlay01, modal", &Dispatcher::entryExecute},
-      {"editmnu0", "entry_editsel", "tab 2, Check15 ticked, Tabthing_Click, hide ListView1", &Dispatcher::editSelected},
-      {"editmnu1", "entry_editall", "tab 2, Check15 unticked, Tabthing_Click, hide ListView1", &Dispatcher::editAll},
-      {"reportstylemnu0", "document_view_savecols", "ask a name, SaveColumnLayout", &Dispatcher::saveColumnLayout},
-      {"mnuviewoptions", "document_options", "options, modal", &Dispatcher::showOptions},
+      {nullptr, "entry_editstart", &Dispatcher::editStart},
+      {"mbarstandard", "zuv_toolbars_standard", &Dispatcher::toolbarStandard},
+      {"mbarprogress", "zuv_toolbars_progress", &Dispatcher::toolbarProgress},
+      {"newsclientbar", "zuv_toolbars_newsclient", &Dispatcher::toolbarNews},
+      {"mnuwin0", "zuv_windows_cascase", &Dispatcher::windowsCascade},
+      {"mnuwin1", "zuv_windows_tile", &Dispatcher::windowsTileHorizontally},
+      {"mnuwin2", "zuv_windows_split", &Dispatcher::windowsTileVertically},
+      {"mnuwin3", "zuv_windows_arrange_icons", &Dispatcher::windowsArrangeIcons},
+      {"mnuhelpabout", "zuv_about", &Dispatcher::about},
+      {"mnufile0", "document_new", &Dispatcher::documentNew},
+      {"mnufile1", "document_open", &Dispatcher::documentOpen},
+      {"mnufile2", "document_save", &Dispatcher::documentSave},
+      {"mnufile3", "document_saveas", &Dispatcher::documentSaveAs},
+      {"mnufile4", "document_close", &Dispatcher::documentClose},
+      {"mnufile5", "document_export", &Dispatcher::documentExport},
+      {"mnufile6", "zuv_quit", &Dispatcher::quit},
+      {"addmnu0", "entry_add_wizard", &Dispatcher::addWizard},
+      {"addmnu1", "entry_add_audiocd", &Dispatcher::addAudioCd},
+      {"addmnu2", "entry_add_manually", &Dispatcher::addManually},
+      {"pathmnu0", "folder_create", &Dispatcher::folderCreate},
+      {"pathmnu1", "folder_properties", &Dispatcher::folderProperties},
+      {"pathmnu3", "folder_move", &Dispatcher::folderMove},
+      {"pathmnu10", "folder_find", &Dispatcher::folderFind},
+      {"pathmnu4", "folder_delete", &Dispatcher::folderDelete},
+      {"pathmnu6", "document_import", &Dispatcher::documentImport},
+      {"expmnu0", "export_selection", &Dispatcher::exportSelection},
+      {"expmnu1", "export_selsub", &Dispatcher::exportSelSub},
+      {"expandmnu0", "folder_expandsel", &Dispatcher::folderExpandSelected},
+      {"expandmnu1", "folder_collapsesel", &Dispatcher::folderCollapseSelected},
+      {"expandmnu2", "folder_expandall", &Dispatcher::folderExpandAll},
+      {"expandmnu3", "folder_collapseall", &Dispatcher::folderCollapseAll},
+      {"foldermnu0", "document_find", &Dispatcher::documentFind},
+      {"selectmnu0", "document_select_all", &Dispatcher::selectAll},
+      {"selectmnu1", "document_select_named", &Dispatcher::selectNamed},
+      {"selectmnu2", "document_select_invert", &Dispatcher::selectInvert},
+      {"viewmnu0", "document_view_subview", &Dispatcher::viewSubView},
+      {"viewmnu4", "document_view_list", &Dispatcher::viewList},
+      {"viewmnu2", "document_view_smallicon", &Dispatcher::viewSmallIcons},
+      {"viewmnu3", "document_view_icon", &Dispatcher::viewLargeIcons},
+      {"viewmnu5", nullptr, &Dispatcher::viewReport},
+      {"foldermnu7", "entry_delete", &Dispatcher::entryDelete},
+      {"copymovemnu0", "entry_copy", &Dispatcher::entryCopy},
+      {"copymovemnu1", "entry_move", &Dispatcher::entryMove},
+      {"foldermnu10", "entry_execute", &Dispatcher::entryExecute},
+      {"exemnu01", "search_results_execute", &Dispatcher::entryExecute},
+      {"editmnu0", "entry_editsel", &Dispatcher::editSelected},
+      {"editmnu1", "entry_editall", &Dispatcher::editAll},
+      {"reportstylemnu0", "document_view_savecols", &Dispatcher::saveColumnLayout},
+      {"mnuviewoptions", "document_options", &Dispatcher::showOptions},
   };
   return table;
 }
@@ -105,7 +105,7 @@ void Dispatcher::folderFind() { ShowFolderFinder(documents_.core(), active(), &m
 
 void Dispatcher::documentFind() {
   ChildWindow* w = active();
-  if (w && !w->isSearchWindow()) w->searchmnu_Click();
+  if (w && !w->isSearchWindow()) w->openSearch();
 }
 
 MainWindow& Dispatcher::main() const { return documents_.mainWindow(); }
@@ -250,19 +250,19 @@ void Dispatcher::quit() { main().ConfirmQuit(); }
 // --- exchange -------------------------------------------------------------------------
 
 void Dispatcher::documentExport() {
-  if (DocumentWindow* w = activeDocument()) w->exportall_Click();
+  if (DocumentWindow* w = activeDocument()) w->exportWholeCatalog();
 }
 
 void Dispatcher::documentImport() {
-  if (DocumentWindow* w = activeDocument()) w->impfromfile_Click();
+  if (DocumentWindow* w = activeDocument()) w->importIntoDocument();
 }
 
 void Dispatcher::exportSelection() {
-  if (DocumentWindow* w = activeDocument()) w->exportsel_Click();
+  if (DocumentWindow* w = activeDocument()) w->exportSelectedFolder();
 }
 
 void Dispatcher::exportSelSub() {
-  if (DocumentWindow* w = activeDocument()) w->exportsub_Click();
+  if (DocumentWindow* w = activeDocument()) w->exportSelectedTree();
 }
 
 void Dispatcher::startAddOn(const QString& key) {
@@ -279,42 +279,42 @@ void Dispatcher::openRecent(const QString& key) {
 // --- the active window's list -------------------------------------------------------
 
 void Dispatcher::selectAll() {
-  if (ChildWindow* w = active()) w->selallmnumnu_Click();
+  if (ChildWindow* w = active()) w->selectAll();
 }
 
 void Dispatcher::selectNamed() {
-  if (DocumentWindow* w = activeDocument()) w->selmnumnu_Click();
+  if (DocumentWindow* w = activeDocument()) w->selectByName();
 }
 
 void Dispatcher::selectInvert() {
-  if (ChildWindow* w = active()) w->invselmnumnu_Click();
+  if (ChildWindow* w = active()) w->invertSelection();
 }
 
 // --- the active window's folders ----------------------------------------------------
 
 void Dispatcher::folderCreate() {
-  if (ChildWindow* w = active()) w->crefolder_Click();
+  if (ChildWindow* w = active()) w->createFolder();
 }
 void Dispatcher::folderProperties() {
-  if (ChildWindow* w = active()) w->Folderprefs_Click();
+  if (ChildWindow* w = active()) w->editFolderProperties();
 }
 void Dispatcher::folderMove() {
-  if (ChildWindow* w = active()) w->movfolder_Click();
+  if (ChildWindow* w = active()) w->moveFolder();
 }
 void Dispatcher::folderDelete() {
-  if (ChildWindow* w = active()) w->delFolder_Click();
+  if (ChildWindow* w = active()) w->deleteFolder();
 }
 void Dispatcher::folderExpandSelected() {
-  if (ChildWindow* w = active()) w->expselmnu_Click();
+  if (ChildWindow* w = active()) w->expandSelectedFolder();
 }
 void Dispatcher::folderCollapseSelected() {
-  if (ChildWindow* w = active()) w->incselmnu_Click();
+  if (ChildWindow* w = active()) w->collapseSelectedFolder();
 }
 void Dispatcher::folderExpandAll() {
-  if (ChildWindow* w = active()) w->expandmnu_Click();
+  if (ChildWindow* w = active()) w->expandAllFolders();
 }
 void Dispatcher::folderCollapseAll() {
-  if (ChildWindow* w = active()) w->increasemnu_Click();
+  if (ChildWindow* w = active()) w->collapseAllFolders();
 }
 
 void Dispatcher::viewSubView() {
@@ -326,14 +326,14 @@ void Dispatcher::viewSubView() {
     a->setCheckable(true);
     a->setChecked(on);
   }
-  w->ShowEntries();
+  w->showEntries();
 }
 
 // --- the entry editor -----------------------------------------------------------------
 
-void Dispatcher::startEditor(int check15) {
+void Dispatcher::startEditor(int selectedOnly) {
   ChildWindow* w = active();
-  if (auto* doc = w ? qobject_cast<DocumentWindow*>(w->widget()) : nullptr) doc->editorStart(check15);
+  if (auto* doc = w ? qobject_cast<DocumentWindow*>(w->widget()) : nullptr) doc->startEditor(selectedOnly);
 }
 
 void Dispatcher::editStart() { startEditor(-1); }
@@ -350,7 +350,7 @@ void Dispatcher::setView(int mode) {
 // --- entries -------------------------------------------------------------------------
 
 void Dispatcher::entryDelete() {
-  if (ChildWindow* w = active()) w->remdelmnumnu_Click();
+  if (ChildWindow* w = active()) w->deleteSelectedEntries();
 }
 
 void Dispatcher::entryCopy() {
@@ -360,7 +360,7 @@ void Dispatcher::entryCopy() {
     CopyMoveChoice = QStringLiteral("copy");
     return;
   }
-  if (ChildWindow* w = active()) w->copymnumnu_Click();
+  if (ChildWindow* w = active()) w->copySelectedEntries();
 }
 
 void Dispatcher::entryMove() {
@@ -368,7 +368,7 @@ void Dispatcher::entryMove() {
     CopyMoveChoice = QStringLiteral("move");
     return;
   }
-  if (ChildWindow* w = active()) w->movemnumnu_Click();
+  if (ChildWindow* w = active()) w->moveSelectedEntries();
 }
 
 void Dispatcher::entryExecute() {

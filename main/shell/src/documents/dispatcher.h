@@ -38,7 +38,6 @@ class Dispatcher {
   struct Row {
     const char* menuKey;  // null: the row has no menu key
     const char* name;     // null: the row has no command name
-    const char* action;   // what the row does, for reading the table
     Handler handler;
   };
   // The rows in the order they are compared.
@@ -49,17 +48,8 @@ class Dispatcher {
   // or "" for none.
   static QString prefixOf(const QString& command);
 
- private:
-  AddingHost addingHost();
-  ChildWindow* active() const;
-  // The active child window when it is a document window.
-  DocumentWindow* activeDocument() const;
-  MainWindow& main() const;
-  // The command as the user knows it, for messages: its menu item's caption
-  // in double quotes, or its name.
-  QString describe(const QString& command) const;
-
-  // Rows.
+  // The commands of the rows. ZUVCoreCalls runs them under the command guard;
+  // tests compare a row's handler with them.
   void toolbarStandard();
   void toolbarProgress();
   void toolbarNews();
@@ -109,7 +99,18 @@ class Dispatcher {
   void editStart();
   void editSelected();
   void editAll();
-  void startEditor(int check15);
+
+ private:
+  AddingHost addingHost();
+  ChildWindow* active() const;
+  // The active child window when it is a document window.
+  DocumentWindow* activeDocument() const;
+  MainWindow& main() const;
+  // The command as the user knows it, for messages: its menu item's caption
+  // in double quotes, or its name.
+  QString describe(const QString& command) const;
+
+  void startEditor(int selectedOnly);
 
   // Prefixes.
   void startAddOn(const QString& key);

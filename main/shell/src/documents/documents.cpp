@@ -59,7 +59,7 @@ Documents::Documents(MainWindow& main)
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->widget()->parentWidget())) main_.mdiArea()->setActiveSubWindow(sub);
   };
   search.setMenuEnabled = [this](const QString& key, bool on) { setMenuEnabled(key, on); };
-  search.realSelectionizer = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
+  search.applySelectionStates = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
     main_.RealSelectionizer(d, e, f, x, quick);
   };
   search.menuSelectionizer = [this] { main_.RealMenuSelectionizer(); };
@@ -90,7 +90,7 @@ Documents::Documents(MainWindow& main)
 
   connect(main_.mdiArea(), &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* sub) {
     if (!sub) return;
-    if (auto* w = qobject_cast<DocumentWindow*>(sub->widget()); w && !w->isUnloaded()) w->Form_Activate();
+    if (auto* w = qobject_cast<DocumentWindow*>(sub->widget()); w && !w->isUnloaded()) w->onActivated();
   });
 }
 
@@ -114,7 +114,7 @@ DocumentWindow* Documents::documentOf(ChildWindow* window) const {
 DocumentWindow* Documents::createWindow(int slot, const QString& caption) {
   // The window's load step runs here, before it is shown.
   auto* w = new DocumentWindow(core_, table_, this);
-  w->mynumber = slot;
+  w->tableSlot = slot;
   table_.take(slot, w);
   w->setCaption(caption);
   windows_.append(w);
@@ -132,7 +132,7 @@ DocumentWindow* Documents::createWindow(int slot, const QString& caption) {
 
 void Documents::closeUnprompted(DocumentWindow* w) {
   table_.CloseWithoutPrompt = true;
-  w->Unload();
+  w->closeWindow();
   table_.CloseWithoutPrompt = false;
   status(QString());
   core_.ProgressValue = 0;
@@ -170,7 +170,7 @@ DocumentWindow* Documents::LoadNewDoc() {
     return nullptr;
   }
   // A new catalog counts as changed, so closing it asks whether to save.
-  w->aender = true;
+  w->setChanged(true);
   // Raised once the window is the active one, so that a listening extension
   // sees the new document.
   PLUGSTART(QStringLiteral("ZUVNEW"));
@@ -219,9 +219,9 @@ DocumentWindow* Documents::LoadDoc() {
   const int slot = table_.LowestFreeSlot();
   const int n = table_.nextDocument();
   DocumentWindow* w = createWindow(slot, path);
-  w->cfn = WorkingFilePath(core_.programFolder(), n);
-  w->aender = false;
-  QFile::remove(w->cfn);
+  w->setWorkingFile(WorkingFilePath(core_.programFolder(), n));
+  w->setChanged(false);
+  QFile::remove(w->workingFile());
 
   switch (CheckCatalogVersion(path, Core::CatalogFormatVersion)) {
     case VersionCheck::TooNew:
@@ -242,7 +242,7 @@ DocumentWindow* Documents::LoadDoc() {
   // made while the catalog's bytes are indexed for the window.
   QString why;
   bool copyFailed = false;
-  const auto snapshot = w->view()->openCatalog(path, w->cfn, &why, &copyFailed);
+  const auto snapshot = w->view()->openCatalog(path, w->workingFile(), &why, &copyFailed);
   if (!snapshot) {
     if (copyFailed) {
       loadFailed(w, path, why);
@@ -259,7 +259,7 @@ DocumentWindow* Documents::LoadDoc() {
     // Opened as far as it can be read, with one warning. A wrong entry offset
     // is mended in the working copy, so that every reader finds the entries;
     // the catalog itself stays as it is until it is saved.
-    if (offset > 0) WriteEntriesOffset(w->cfn, offset);
+    if (offset > 0) WriteEntriesOffset(w->workingFile(), offset);
     core_.prompter().tell(kTitleZuv,
                           QStringLiteral("The catalog \"%1\" is damaged:\n- %2\nIt is shown as far as it can be read.")
                               .arg(path, problems.join(QStringLiteral("\n- "))),
@@ -274,7 +274,7 @@ DocumentWindow* Documents::LoadDoc() {
   }
   PLUGSTART(QStringLiteral("ZUVLOAD"));
   table_.ClosedByRefresh = false;
-  w->refresh_Click();
+  w->refreshView();
   const bool closed = table_.ClosedByRefresh;
   table_.CloseWithoutPrompt = false;
   table_.ClosedByRefresh = false;
@@ -300,7 +300,7 @@ bool Documents::SaveDoc(ChildWindow* window) {
   } else {
     // The catalog is replaced in one step; a failed write leaves it intact.
     ok = saveCopy(*w, target);
-    if (ok) w->aender = false;
+    if (ok) w->setChanged(false);
   }
   status(QString());
   return ok;
@@ -342,7 +342,7 @@ bool Documents::SaveAsDoc(ChildWindow* window) {
     if (EnsureWritable(path, core_.prompter())) continue;
     if (!saveCopy(*w, path)) return false;
     RecentAdd(path);
-    w->aender = false;
+    w->setChanged(false);
     w->setCaption(path);
     return true;
   }
@@ -353,7 +353,7 @@ bool Documents::saveCopy(DocumentWindow& w, const QString& target) {
   const QString real = ResolveSymbolicLinks(target);
   RemoveLeftoverCopies(QFileInfo(real).absolutePath(), QFileInfo(real).fileName());
   QString why;
-  if (CopyFileAtomically(w.cfn, target, &why)) return true;
+  if (CopyFileAtomically(w.workingFile(), target, &why)) return true;
   core_.prompter().tell(kTitleSaveError, docmsg::SaveFailed() + QStringLiteral("\n\"%1\": %2").arg(target, why),
                         MsgIcon::Critical);
   return false;
@@ -443,7 +443,7 @@ void Documents::CheadRefresh() {
 
 void Documents::status(const QString& text) { main_.status(text); }
 
-void Documents::eStimaToR() { main_.eStimaToR(); }
+void Documents::showProgress() { main_.showProgress(); }
 
 void Documents::PLUGSTART(const QString& eventName) { main_.PLUGSTART(eventName); }
 

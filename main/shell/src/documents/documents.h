@@ -55,7 +55,7 @@ class Documents : public QObject, public DocumentHost {
   bool SaveDoc(ChildWindow* window = nullptr);
   bool SaveAsDoc(ChildWindow* window = nullptr);
 
-  // Shell files dropped on the frame (MDIForm_OLEDragDrop).
+  // Shell files dropped on the frame.
   void dropFiles(const QStringList& paths);
   // Files that are not all catalogs go to the file-adding list, once that
   // window exists; until then nothing happens.
@@ -73,7 +73,7 @@ class Documents : public QObject, public DocumentHost {
 
   // DocumentHost
   void status(const QString& text) override;
-  void eStimaToR() override;
+  void showProgress() override;
   void PLUGSTART(const QString& eventName) override;
   bool SaveDoc(DocumentWindow& window) override;
   void dispatch(const QString& command) override;

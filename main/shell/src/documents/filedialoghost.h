@@ -44,10 +44,10 @@ class FilePreviewPanel : public QGroupBox {
   Q_OBJECT
  public:
   explicit FilePreviewPanel(QWidget* parent = nullptr);
-  // Check1: the preview is computed only while it is ticked.
+  // The preview is computed only while this box is ticked.
   QCheckBox* enabledBox() const { return enabledBox_; }
   void show(const FilePreview& preview);
-  QString line(int n) const;  // Label1..Label3
+  QString line(int n) const;
 
  Q_SIGNALS:
   void enabledChanged();

@@ -534,18 +534,18 @@ void ExtensionRunner::EventStart(const QString& befehl, const QString& eXecUtive
     switch (call) {
       case PostRunCall::HardRefresh:
         if (auto* doc = dynamic_cast<DocumentWindow*>(w)) doc->view()->folderModel()->clear();
-        w->refresh_Click();
-        w->ShowEntries();
+        w->refreshView();
+        w->showEntries();
         break;
       case PostRunCall::Refresh:
-        w->refresh_Click();
-        w->ShowEntries();
+        w->refreshView();
+        w->showEntries();
         break;
       case PostRunCall::ListRefresh:
-        w->ShowEntries();
+        w->showEntries();
         break;
       case PostRunCall::FolderRefresh:
-        w->refresh_Click();
+        w->refreshView();
         break;
       case PostRunCall::TocReset:
         if (!w->isSearchWindow() && !w->workingFile().isEmpty()) UpdateEntriesOffset(core_, w->workingFile());

@@ -53,11 +53,11 @@ PlugRun::PlugRun(std::function<bool()> poll, std::function<void()> toForeground,
   pollTimer_ = new QTimer(this);
   pollTimer_->setObjectName(QStringLiteral("Timer1"));
   pollTimer_->setInterval(50);
-  connect(pollTimer_, &QTimer::timeout, this, &PlugRun::Timer1_Timer);
+  connect(pollTimer_, &QTimer::timeout, this, &PlugRun::checkWaitOver);
   timeLimitTimer_ = new QTimer(this);
   timeLimitTimer_->setObjectName(QStringLiteral("Timer2"));
   timeLimitTimer_->setSingleShot(true);
-  connect(timeLimitTimer_, &QTimer::timeout, this, &PlugRun::Timer2_Timer);
+  connect(timeLimitTimer_, &QTimer::timeout, this, &PlugRun::timeLimitReached);
 }
 
 PlugRun::~PlugRun() = default;
@@ -84,13 +84,13 @@ bool PlugRun::showing(const QString& filename, const QString& ModalMode) {
   return !finishedByWait_;
 }
 
-void PlugRun::Timer1_Timer() {
+void PlugRun::checkWaitOver() {
   if (poll_ && poll_()) return;
   finishedByWait_ = true;
   accept();
 }
 
-void PlugRun::Timer2_Timer() {
+void PlugRun::timeLimitReached() {
   finishedByWait_ = true;
   accept();
 }

@@ -11,8 +11,8 @@ class QTimer;
 namespace zuv {
 
 // plugrun: the modal window shown while the program waits for an extension.
-// It polls every 50 ms (Timer1) and closes when the poll says the wait is
-// over; a timed wait also closes after its time (Timer2). The user can close
+// It polls every 50 ms and closes when the poll says the wait is over; a
+// timed wait also closes after its time. The user can close
 // it at any time (close box or Escape): the wait then ends without waiting
 // for the extension.
 class PlugRun : public QDialog {
@@ -32,8 +32,8 @@ class PlugRun : public QDialog {
   QPushButton* button() const { return button_; }
 
  private:
-  void Timer1_Timer();
-  void Timer2_Timer();
+  void checkWaitOver();
+  void timeLimitReached();
 
   std::function<bool()> poll_;
   std::function<void()> toForeground_;

@@ -63,7 +63,7 @@ enum ItemFlag : unsigned {
   SubMenu = 16,
 };
 
-struct MenuItemSpec {
+struct MenuRow {
   const char* parent;  // "" for the menu bar
   const char* name;
   const char* caption;  // "-" for a separator
@@ -72,7 +72,7 @@ struct MenuItemSpec {
 };
 
 // The frame's menu tree in display order.
-const MenuItemSpec kMenuTree[] = {
+const MenuRow kMenuTree[] = {
     {"", "mnuFile", "&File", 0, SubMenu},
     {"mnuFile", "mnuFile0", "&New ZUV", 82, 0},
     {"mnuFile", "mnuFile1", "&Open ZUV...", 81, 0},
@@ -167,16 +167,16 @@ const MenuItemSpec kMenuTree[] = {
     {"addselyo", "addni", "&Add/Remove Extension-Shortcut...", 0, 0},
 };
 
-struct ToolItemSpec {
+struct ToolRow {
   const char* button;   // "" for a button of the bar, else the caption of the button whose drop-down holds it
   const char* caption;  // "" for the caption-less button, shown as a separator
   const char* tag;      // enable mask and command
   const char* tip;      // a button's tooltip, "" for its caption; entries have none of their own
 };
 
-// Toolbar1 in order: its buttons and, after them, the entries of their
+// The toolbar in order: its buttons and, after them, the entries of their
 // drop-down menus ("Folder" and "Add" have one).
-const ToolItemSpec kToolbar[] = {
+const ToolRow kToolbar[] = {
     {"", "New", "xxxx_document_new", "Create New ZUV"},
     {"", "Load", "xxxx_document_open", "Opens a saved ZUV-Document"},
     {"", "Save", "dxxx_document_save", "Saves the current Document"},
@@ -222,7 +222,7 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
 
   core_.setPrompter(prompter_.get());
   core_.statusHook = [this](const QString& text) { status(text); };
-  core_.progressHook = [this]() { eStimaToR(); };
+  core_.progressHook = [this]() { showProgress(); };
   core_.setActiveChildSource([this]() -> ActiveWindow* { return activeChildWindow(); });
 
   auto* central = new QWidget(this);
@@ -255,9 +255,9 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
   buildToolbar();
   buildStatusBar();
 
-  // The date (Timer1), the command-file poll (Timer2), the progress reset
-  // (Timer5) and the unloading of unused hidden windows (Timer6, not started
-  // here: the settings dialog runs its own).
+  // The date, the command-file poll, the progress reset and the unloading
+  // of unused hidden windows (not started here: the settings dialog runs its
+  // own). Each timer keeps its name as its object name.
   const struct {
     QTimer** timer;
     const char* name;
@@ -265,10 +265,10 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
     void (MainWindow::*tick)();
     bool running;
   } timers[] = {
-      {&dateTimer_, "Timer1", 10000, &MainWindow::Timer1_Timer, true},
-      {&commandFileTimer_, "Timer2", 300, &MainWindow::Timer2_Timer, true},
-      {&progressResetTimer_, "Timer5", 1, &MainWindow::Timer5_Timer, true},
-      {&hiddenWindowsTimer_, "Timer6", 3000, &MainWindow::Timer6_Timer, false},
+      {&dateTimer_, "Timer1", 10000, &MainWindow::showDateUnlessEstimating, true},
+      {&commandFileTimer_, "Timer2", 300, &MainWindow::readCommandFile, true},
+      {&progressResetTimer_, "Timer5", 1, &MainWindow::resetProgressBar, true},
+      {&hiddenWindowsTimer_, "Timer6", 3000, &MainWindow::unloadHiddenWindows, false},
   };
   for (const auto& t : timers) {
     *t.timer = new QTimer(this);
@@ -328,7 +328,7 @@ QMenu* MainWindow::addSubMenu(QMenu* parent, const QString& name, const QString&
 }
 
 void MainWindow::buildMenus() {
-  for (const MenuItemSpec& s : kMenuTree) {
+  for (const MenuRow& s : kMenuTree) {
     QMenu* parent = s.parent[0] ? menus_.value(QString::fromLatin1(s.parent).toLower()) : nullptr;
     const QString name = QString::fromLatin1(s.name);
     const QString caption = QString::fromLatin1(s.caption);
@@ -365,7 +365,7 @@ void MainWindow::buildToolbar() {
     });
   };
 
-  for (const ToolItemSpec& s : kToolbar) {
+  for (const ToolRow& s : kToolbar) {
     const QString tag = QString::fromLatin1(s.tag);
     const QString caption = QString::fromLatin1(s.caption);
     if (s.button[0]) {
@@ -628,13 +628,13 @@ void MainWindow::status(const QString& text) {
   const QString shown = panel_[1]->text();
   const QString prefix = QStringLiteral("State: ");
   if (!text.isEmpty() && shown == prefix + text) {
-    eStimaToR();
+    showProgress();
     return;
   }
   const bool wasIdle = shown == prefix + IdleStatusText;
   QString t = text;
   if (!t.isEmpty()) {
-    if (!wasIdle || core_.ProgressValue > 0) eStimaToR();
+    if (!wasIdle || core_.ProgressValue > 0) showProgress();
     else estimator_->markStart();
     if (!busyCursor_) {
       QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -657,7 +657,7 @@ void MainWindow::status(const QString& text) {
   if (wasIdle) statusBar()->repaint();
 }
 
-void MainWindow::eStimaToR() {
+void MainWindow::showProgress() {
   const std::optional<QString> text = estimator_->update(core_.ProgressValue, core_.ProgressMax);
   if (!text) return;
   if (BarFlag4) {
@@ -713,14 +713,14 @@ void MainWindow::summarize(qint64 rows, qint64 selectedRows, double totalSize, d
 
 void MainWindow::showVersionText() { panel_[0]->setText(versionPanelText()); }
 
-void MainWindow::Timer1_Timer() {
+void MainWindow::showDateUnlessEstimating() {
   if (!panel_[2]->text().startsWith(QLatin1String("ETR"))) {
     showDate();
     statusBar()->repaint();
   }
 }
 
-void MainWindow::Timer5_Timer() {
+void MainWindow::resetProgressBar() {
   if (progress_->value() > 0) progress_->setValue(0);
   progressResetTimer_->stop();
 }
@@ -800,7 +800,7 @@ void MainWindow::ShowFileMenu() {
   if (QMenu* m = menu(QStringLiteral("mnuFile"))) m->popup(QCursor::pos());
 }
 
-void MainWindow::Timer6_Timer() {
+void MainWindow::unloadHiddenWindows() {
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (qsizetype i = windows.size() - 1; i >= 0; --i) {
     QWidget* w = windows.at(i);
@@ -832,7 +832,7 @@ AddOnOutcome MainWindow::FilterStart(const QString& eXecUtive, const QString& re
 
 // ---------------------------------------------------------------- command file
 
-void MainWindow::Timer2_Timer() {
+void MainWindow::readCommandFile() {
   if (polling_ || !CommandFilePending(core_.programFolder())) return;
   polling_ = true;
   activateWindow();

@@ -66,14 +66,14 @@ class MainWindow : public QMainWindow {
   // The tag of the item with that key, "" when there is none.
   QString menuTag(const QString& key) const;
 
-  // Toolbar1 and its buttons; a button action's data() is its tag
+  // The toolbar and its buttons; a button action's data() is its tag
   // ("dfxx_folder_delete"), as are the entries of the drop-down menus.
   QToolBar* toolbar() const { return toolbar_; }
   QList<QAction*> toolbarButtons() const { return toolbarButtons_; }
   QMenu* toolbarMenu(QAction* button) const;
   QProgressBar* progressBar() const { return progress_; }
   QToolBar* progressBand() const { return progressBand_; }
-  // Picture5: the container of the news bar at the top of the frame. The
+  // The container of the news bar at the top of the frame. The
   // strip shows only while it is switched on and holds a news bar.
   QWidget* newsContainer() const { return newsContainer_; }
   void setNewsBar(QWidget* bar);
@@ -83,13 +83,15 @@ class MainWindow : public QMainWindow {
   // Text of status-bar panel 1..3.
   QString statusPanelText(int panel) const;
 
-  // The load handler (Form_Load): icons, recent files, placement, bars and
-  // the first selection state. Main runs it once after construction.
+  // Loads the window: icons, recent files, placement, bars and the first
+  // selection state. Main runs it once after construction.
   void load();
 
   // --- status and progress
   void status(const QString& text);
-  void eStimaToR();
+  // The progress bar and the time-left estimate in panel 3 from the core's
+  // progress figures.
+  void showProgress();
   // Panel 1: entry count, selection and size sum of a list whose rows are
   // entries; the size is read from column theshift + 1 (0-based).
   void summarize(const QAbstractItemModel* list, const QItemSelectionModel* selection,
@@ -98,9 +100,10 @@ class MainWindow : public QMainWindow {
   void summarize(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize);
   // Panel 1 back to the version text (no child window left to summarise).
   void showVersionText();
-  // Timer1 and Timer5 (also called directly by tests).
-  void Timer1_Timer();
-  void Timer5_Timer();
+  // Every 10 s: the date in panel 3 unless it shows a time estimate. Once
+  // after a run: the progress bar back to empty.
+  void showDateUnlessEstimating();
+  void resetProgressBar();
 
   // --- enabling
   void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist = false);
@@ -131,13 +134,14 @@ class MainWindow : public QMainWindow {
   void ShowFileMenu();
   // Unloads hidden top-level windows that nobody uses any more; the settings
   // dialog calls it every 3 s.
-  void Timer6_Timer();
-  // Command-file poll (Timer2): opens every path a second start handed over.
-  void Timer2_Timer();
+  void unloadHiddenWindows();
+  // Command-file poll: opens every path a second start handed over.
+  void readCommandFile();
   bool commandPollActive() const;
   bool dateTimerActive() const;
   bool progressResetActive() const;
-  // Stops Timer1, Timer2, Timer5 and Timer6, in this order (the cleanup).
+  // Stops the date, command-file, progress-reset and hidden-window timers,
+  // in this order (the cleanup).
   void stopTimers();
 
   // --- extension events: a seam until the extension runner is connected.

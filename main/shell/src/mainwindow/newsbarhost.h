@@ -15,7 +15,7 @@ class MainWindow;
 inline constexpr const char* kNewsServerKey = "NEWSSERVER";
 inline constexpr const char* kBuildServerKey = "BUILDSERVER";
 
-// Puts a news bar into the main window's strip (Picture5), sized with it,
+// Puts a news bar into the main window's strip, sized with it,
 // and starts it with NEWSCLIENT_Init. The bar's minimised state goes back to
 // the main window, which saves it at close.
 ZUVNewsClient::ZUVNews* StartNewsBar(MainWindow& main, bool minimized, const QString& major, const QString& minor,

@@ -96,7 +96,7 @@ OptionsDialog::OptionsDialog(Core& core, MainWindow& main, std::function<QList<E
   PLUGReloadyO = false;
   extensionINI();
   allowtabbies();
-  TabStrip1_Click();
+  showChosenTab();
   // The tab strip takes no visible focus: the window opens with the focus
   // on the first page's button, where the user sees it.
   registerButton->setFocus();
@@ -105,7 +105,7 @@ OptionsDialog::OptionsDialog(Core& core, MainWindow& main, std::function<QList<E
   hiddenWindowsTimer = new QTimer(this);
   hiddenWindowsTimer->setObjectName(QStringLiteral("Timer6"));
   hiddenWindowsTimer->setInterval(3000);
-  connect(hiddenWindowsTimer, &QTimer::timeout, this, [this] { main_.Timer6_Timer(); });
+  connect(hiddenWindowsTimer, &QTimer::timeout, this, [this] { main_.unloadHiddenWindows(); });
   hiddenWindowsTimer->start();
 }
 
@@ -158,7 +158,7 @@ QWidget* OptionsDialog::buildGeneral() {
   d->addWidget(extensionIconsBox);
   layout->addWidget(doc);
   layout->addStretch(1);
-  connect(registerButton, &QPushButton::clicked, this, [this] { Command4_Click(); });
+  connect(registerButton, &QPushButton::clicked, this, [this] { associateFileTypes(); });
   return w;
 }
 
@@ -223,7 +223,7 @@ QWidget* OptionsDialog::buildExtensions() {
   connect(addOnInfoButton, &QPushButton::clicked, this,
           [this] { configOrInfo(ExtensionKind::AddOn, QStringLiteral("info")); });
   connect(addOnToggleButton, &QPushButton::clicked, this, [this] { toggleExtension(ExtensionKind::AddOn); });
-  connect(downloadLink, &QLabel::linkActivated, this, [this] { Label4_Click(); });
+  connect(downloadLink, &QLabel::linkActivated, this, [this] { openExtensionsPage(); });
   return w;
 }
 
@@ -449,8 +449,8 @@ void OptionsDialog::build() {
   subFoldersButton->setObjectName(QStringLiteral("Option2"));
   for (QComboBox* c : {audioTypeCombo, listStyleCombo, layoutCombo}) c->setMinimumContentsLength(18);
 
-  connect(tabStrip, &QTabBar::currentChanged, this, [this] { TabStrip1_Click(); });
-  connect(okButton, &QPushButton::clicked, this, [this] { Command1_Click(); });
+  connect(tabStrip, &QTabBar::currentChanged, this, [this] { showChosenTab(); });
+  connect(okButton, &QPushButton::clicked, this, [this] { confirm(); });
   connect(cancelButton, &QPushButton::clicked, this, [this] { reject(); });
   resize(640, 560);
 }
@@ -528,9 +528,7 @@ void OptionsDialog::allowtabbies() {
   showForm();
 }
 
-void OptionsDialog::TabStrip1_Click() {
-  // Tabs in order: 1 Picture1, 2 Picture2, 3 Picture5, 4 Picture3,
-  // 5 Picture4, 6 Picture6, 7 Picture7.
+void OptionsDialog::showChosenTab() {
   const int tab = qMax(0, tabStrip->currentIndex());
   pages_->setCurrentIndex(tab);
 }
@@ -557,13 +555,13 @@ bool OptionsDialog::changeApplyer() {
   return true;
 }
 
-void OptionsDialog::Command1_Click() {
+void OptionsDialog::confirm() {
   // "Ok" in the scheme box (Enter) skips its focus loss: the check runs here.
-  if (!OptionsForm::IsValidScheme(form_.scheme)) scheme_LostFocus();
+  if (!OptionsForm::IsValidScheme(form_.scheme)) schemeFocusLost();
   if (changeApplyer()) accept();
 }
 
-void OptionsDialog::scheme_LostFocus() {
+void OptionsDialog::schemeFocusLost() {
   if (checkingScheme_) return;
   checkingScheme_ = true;
   form_.scheme = scheme->text().toUpper();
@@ -575,17 +573,17 @@ void OptionsDialog::scheme_LostFocus() {
   checkingScheme_ = false;
 }
 
-void OptionsDialog::Text1_LostFocus() {
+void OptionsDialog::commentFocusLost() {
   form_.comment = commentEdit->text();
   form_.trimComment();
   commentEdit->setText(form_.comment);
 }
 
-void OptionsDialog::Command4_Click() {
+void OptionsDialog::associateFileTypes() {
   if (registerFileTypes) registerFileTypes();
 }
 
-void OptionsDialog::Label4_Click() {
+void OptionsDialog::openExtensionsPage() {
   if (openAddress) openAddress(ExtensionsPageAddress(core_));
 }
 
@@ -594,8 +592,8 @@ bool OptionsDialog::eventFilter(QObject* watched, QEvent* event) {
     // Switching to another program is not leaving the box.
     const Qt::FocusReason why = static_cast<QFocusEvent*>(event)->reason();
     if (why != Qt::ActiveWindowFocusReason && why != Qt::PopupFocusReason) {
-      if (watched == scheme) scheme_LostFocus();
-      if (watched == commentEdit) Text1_LostFocus();
+      if (watched == scheme) schemeFocusLost();
+      if (watched == commentEdit) commentFocusLost();
     }
   }
   return QDialog::eventFilter(watched, event);

@@ -52,7 +52,7 @@ class OptionsDialog : public QDialog {
   // Writes and applies the controls; false (with the failure told) when the
   // settings file could not be written.
   bool changeApplyer();
-  void TabStrip1_Click();
+  void showChosenTab();
   void allowtabbies();
   // The extension manager.
   void extensionINI();
@@ -71,9 +71,8 @@ class OptionsDialog : public QDialog {
 
   // The controls; their object names are the form's control names (in
   // brackets where they differ from the member).
-  QTabBar* tabStrip = nullptr;                // TabStrip1
-  // The pages, in tab order (Picture1, Picture2, Picture5, Picture3,
-  // Picture4, Picture6, Picture7).
+  QTabBar* tabStrip = nullptr;
+  // The pages, in tab order.
   QWidget* generalPage = nullptr;
   QWidget* extensionsPage = nullptr;
   QWidget* listViewPage = nullptr;
@@ -81,57 +80,57 @@ class OptionsDialog : public QDialog {
   QWidget* scanningPage = nullptr;
   QWidget* optimizingPage = nullptr;
   QWidget* scriptingPage = nullptr;
-  QPushButton* okButton = nullptr;            // Command1 "Ok"
-  QPushButton* cancelButton = nullptr;        // FlatBttn1 "Cancel"
-  QPushButton* registerButton = nullptr;      // Command4 "Register filetypes!"
-  WebLink* downloadLink = nullptr;            // Label4
-  // Check boxes (Check1 .. Check14, without 7 and 13).
-  QCheckBox* ignoreEmptyFilesBox = nullptr;   // Check1 IGNORENULLSIZEDFILES
-  QCheckBox* renumberBox = nullptr;           // Check2 RENUMBERINGLEVEL on
-  QCheckBox* scanFileNamesBox = nullptr;      // Check3 ALLOWFILESCAN
-  QCheckBox* viewRenumberedBox = nullptr;     // Check4 VIEWRENUMBERING
-  QCheckBox* tagIconsBox = nullptr;           // Check5 USEENHANCEDVIEW
-  QCheckBox* extensionIconsBox = nullptr;     // Check6 ENHANCENORMALVIEW
-  QCheckBox* folderNamesBox = nullptr;        // Check8 ALLOWFOLDERSCAN
-  QCheckBox* tagOtherAudioBox = nullptr;      // Check9 ALLOWNONMP3DETAGGING
-  QCheckBox* titleFirstBox = nullptr;         // Check10 SONGGOTPRIORITY
-  QCheckBox* readTagsBox = nullptr;           // Check11 ALLOWDETAGGING
-  QCheckBox* backgroundBox = nullptr;         // Check12 LISTVIEWSHOWBACK
-  QCheckBox* gridLinesBox = nullptr;          // Check14 LISTVIEWSHOWGRID
-  // Option buttons (Option1 .. Option10).
-  QRadioButton* folderOnlyButton = nullptr;   // Option1 DEFAULTSUBVIEWING off
-  QRadioButton* subFoldersButton = nullptr;   // Option2 DEFAULTSUBVIEWING on
-  QRadioButton* twoDigitsButton = nullptr;    // Option5 renumbering level 1
-  QRadioButton* threeDigitsButton = nullptr;  // Option6 level 2
-  QRadioButton* fourDigitsButton = nullptr;   // Option7 level 3
-  QRadioButton* untouchedCaseButton = nullptr;  // Option10 case mode 0
-  QRadioButton* nameCapitalButton = nullptr;    // Option9 case mode 1
-  QRadioButton* wordCapitalsButton = nullptr;   // Option8 case mode 2
-  QRadioButton* upperCaseButton = nullptr;      // Option4 case mode 3
-  QRadioButton* lowerCaseButton = nullptr;      // Option3 case mode 4
-  QComboBox* audioTypeCombo = nullptr;        // Combo1
-  QComboBox* listStyleCombo = nullptr;        // Combo2
-  QComboBox* layoutCombo = nullptr;           // Combo3 column layout
-  QLineEdit* commentEdit = nullptr;           // Text1
+  QPushButton* okButton = nullptr;            // "Ok"
+  QPushButton* cancelButton = nullptr;        // "Cancel"
+  QPushButton* registerButton = nullptr;      // "Register filetypes!"
+  WebLink* downloadLink = nullptr;
+  // Check boxes, with the setting each stands for.
+  QCheckBox* ignoreEmptyFilesBox = nullptr;   // IGNORENULLSIZEDFILES
+  QCheckBox* renumberBox = nullptr;           // RENUMBERINGLEVEL on
+  QCheckBox* scanFileNamesBox = nullptr;      // ALLOWFILESCAN
+  QCheckBox* viewRenumberedBox = nullptr;     // VIEWRENUMBERING
+  QCheckBox* tagIconsBox = nullptr;           // USEENHANCEDVIEW
+  QCheckBox* extensionIconsBox = nullptr;     // ENHANCENORMALVIEW
+  QCheckBox* folderNamesBox = nullptr;        // ALLOWFOLDERSCAN
+  QCheckBox* tagOtherAudioBox = nullptr;      // ALLOWNONMP3DETAGGING
+  QCheckBox* titleFirstBox = nullptr;         // SONGGOTPRIORITY
+  QCheckBox* readTagsBox = nullptr;           // ALLOWDETAGGING
+  QCheckBox* backgroundBox = nullptr;         // LISTVIEWSHOWBACK
+  QCheckBox* gridLinesBox = nullptr;          // LISTVIEWSHOWGRID
+  // Option buttons, with what each chooses.
+  QRadioButton* folderOnlyButton = nullptr;   // DEFAULTSUBVIEWING off
+  QRadioButton* subFoldersButton = nullptr;   // DEFAULTSUBVIEWING on
+  QRadioButton* twoDigitsButton = nullptr;    // renumbering level 1
+  QRadioButton* threeDigitsButton = nullptr;  // level 2
+  QRadioButton* fourDigitsButton = nullptr;   // level 3
+  QRadioButton* untouchedCaseButton = nullptr;  // case mode 0
+  QRadioButton* nameCapitalButton = nullptr;    // case mode 1
+  QRadioButton* wordCapitalsButton = nullptr;   // case mode 2
+  QRadioButton* upperCaseButton = nullptr;      // case mode 3
+  QRadioButton* lowerCaseButton = nullptr;      // case mode 4
+  QComboBox* audioTypeCombo = nullptr;
+  QComboBox* listStyleCombo = nullptr;
+  QComboBox* layoutCombo = nullptr;           // column layout
+  QLineEdit* commentEdit = nullptr;
   QLineEdit* scheme = nullptr;
-  QGroupBox* schemeFrame = nullptr;           // Frame7
-  QLabel* schemeLegend[6] = {};               // Label7 .. Label12
-  QTreeWidget* addOnList = nullptr;           // ListView1
-  QTreeWidget* plugInList = nullptr;          // ListView2
-  QPushButton* addOnConfigureButton = nullptr;   // Command6 "Configure..."
-  QPushButton* addOnInfoButton = nullptr;        // Command7 "Information..."
-  QPushButton* addOnToggleButton = nullptr;      // Command8 "Disable"/"Enable"
-  QPushButton* plugInConfigureButton = nullptr;  // Command9
-  QPushButton* plugInInfoButton = nullptr;       // Command10
-  QPushButton* plugInToggleButton = nullptr;     // Command11
-  QTimer* hiddenWindowsTimer = nullptr;          // Timer6
+  QGroupBox* schemeFrame = nullptr;
+  QLabel* schemeLegend[6] = {};
+  QTreeWidget* addOnList = nullptr;
+  QTreeWidget* plugInList = nullptr;
+  QPushButton* addOnConfigureButton = nullptr;   // "Configure..."
+  QPushButton* addOnInfoButton = nullptr;        // "Information..."
+  QPushButton* addOnToggleButton = nullptr;      // "Disable"/"Enable"
+  QPushButton* plugInConfigureButton = nullptr;
+  QPushButton* plugInInfoButton = nullptr;
+  QPushButton* plugInToggleButton = nullptr;
+  QTimer* hiddenWindowsTimer = nullptr;
 
   // Handlers, also called by tests as a user would trigger them.
-  void Command1_Click();  // "Ok"
-  void scheme_LostFocus();
-  void Text1_LostFocus();
-  void Command4_Click();
-  void Label4_Click();
+  void confirm();  // "Ok"
+  void schemeFocusLost();
+  void commentFocusLost();
+  void associateFileTypes();
+  void openExtensionsPage();
   void toggleExtension(ExtensionKind kind);
   void configOrInfo(ExtensionKind kind, const QString& which);
 

@@ -24,12 +24,13 @@ class OptionsForm {
     int value;
   };
   static const CaseOption kCaseOptions[5];
-  static const QStringList& ListStyleItems();  // Combo2
-  static const QStringList& AudioTypeItems();  // Combo1
+  static const QStringList& ListStyleItems();
+  static const QStringList& AudioTypeItems();
   static QString DefaultScheme() { return QStringLiteral("$A - $S"); }
 
-  // The state when the window is created: every box ticked but Check5 and
-  // Check6, Option1 and Option5 selected, no case option, scheme "$A - $S".
+  // The state when the window is created: every box ticked but the tag and
+  // extension icon boxes, "this folder only" and two digits chosen, no case
+  // option, scheme "$A - $S".
   OptionsForm();
 
   bool checked(Box b) const { return boxes_[b]; }
@@ -39,31 +40,31 @@ class OptionsForm {
 
   // allowtabbies: the boxes that depend on others, and what is enabled.
   void allowtabbies();
-  // Option5, Option6, Option7 and Check4.
+  // The three renumbering options and "view renumbered".
   bool renumberingEnabled() const { return renumberingEnabled_; }
-  // Frame7, the scheme box, its legend and Check10.
+  // The scheme frame, the scheme box, its legend and "title first".
   bool schemeEnabled() const { return schemeEnabled_; }
 
   // The case option group: the selected option's case mode, -1 for none.
   int caseMode = -1;
-  // Option2 ("... and all sub-folders") rather than Option1.
+  // "... and all sub-folders" rather than "this folder only".
   bool subViewing = false;
-  // The renumbering option: 1 Option5, 2 Option6, 3 Option7, 0 none.
+  // The renumbering option: 1 two, 2 three, 3 four digits, 0 none.
   int renumberOption = 1;
-  // Picking a renumbering option (a click, or Check2's handler).
+  // Picking a renumbering option (a click, or the renumbering box's handler).
   void selectRenumberOption(int level) { renumberOption = level; }
 
   // The three drop-down lists: their items and their text ("" while none is
   // chosen). A text that is not an item cannot be set.
-  QString listStyle;                 // Combo2
-  QStringList layoutItems;           // Combo3
-  QString layout;                    // Combo3
-  QString audioType;                 // Combo1
+  QString listStyle;
+  QStringList layoutItems;
+  QString layout;
+  QString audioType;
   bool setListStyle(const QString& text);
   bool setLayout(const QString& text);
   bool setAudioType(const QString& text);
 
-  QString comment;  // Text1
+  QString comment;
   QString scheme;   // the scheme box
 
   // settingsLoader: fills the controls from the settings file, the layout

@@ -18,12 +18,13 @@ class SplashWindow : public QWidget {
  public:
   explicit SplashWindow(QWidget* parent = nullptr);
 
-  // Label1, repainted at once: the thread is busy between start-up steps.
+  // The status line, repainted at once: the thread is busy between start-up
+  // steps.
   void setStatus(const QString& text);
   QString statusText() const;
   // Keeps the window in front of the main window.
   void setOwner(QWidget* owner);
-  // Enables Timer1 (800 ms, once).
+  // Starts the close timer (800 ms, once).
   void startCloseTimer();
   bool closeTimerActive() const;
   // Closes the window when its status line reads exactly "All done.".

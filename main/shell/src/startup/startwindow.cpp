@@ -80,7 +80,7 @@ StartWindow::StartWindow(Core& core, MainWindow& main, QWidget* parent)
   connect(homeLink_, &LinkLabel::clicked, this, [this]() {
     if (WebAddress(HomePageAddress(core_)).isValid()) OpenWebAddress(HomePageAddress(core_), core_.prompter());
   });
-  connect(recentList_, &QTreeWidget::itemDoubleClicked, this, [this]() { ListView1_DblClick(); });
+  connect(recentList_, &QTreeWidget::itemDoubleClicked, this, [this]() { openChosenRecentFile(); });
 
   Flattener(this, FlatWindow::StartWindow);
   if (core_.ReadIni(QLatin1String(keys::firststart2), defaults::firststart2).toString() == QLatin1String("no")) {
@@ -119,7 +119,7 @@ void StartWindow::runCommand(const QString& command) {
   done(Accepted);
 }
 
-void StartWindow::ListView1_DblClick() {
+void StartWindow::openChosenRecentFile() {
   QTreeWidgetItem* item = recentList_->currentItem();
   const QString path = item && item->isSelected() ? item->text(0) : QString();
   if (path.isEmpty()) {
@@ -147,7 +147,7 @@ void StartWindow::showEvent(QShowEvent* event) {
 void StartWindow::keyPressEvent(QKeyEvent* event) {
   // Enter belongs to the list, not to a default button.
   if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && recentList_->hasFocus()) {
-    ListView1_DblClick();
+    openChosenRecentFile();
     return;
   }
   QDialog::keyPressEvent(event);
@@ -157,7 +157,7 @@ bool StartWindow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == recentList_ && event->type() == QEvent::KeyPress) {
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-      ListView1_DblClick();
+      openChosenRecentFile();
       return true;
     }
   }

@@ -30,7 +30,7 @@ class StartWindow : public QDialog {
 
   // Opens the selected recent document; with none selected only clears
   // PendingDocument.
-  void ListView1_DblClick();
+  void openChosenRecentFile();
 
   void done(int result) override;
 
