@@ -340,9 +340,10 @@ std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* er
   stopPreparing();
   // Let go of the old contents before reading the new ones, unless the list
   // is to keep its rows: then they are shown from the new file once read.
+  // (The index keeps its last snapshot until it knows whether the entries
+  // can be taken over from it after a command that only took lines out.)
   const bool keep = keepListRows_ && listModel_->rowCount() > 0;
   if (!keep) listModel_->clear();
-  index_.invalidate();
   auto snapshot = index_.get(workingFile_, error, forTree ? treeBuilder() : CatalogSnapshot::HeadRead());
   if (keep && !listModel_->replaceSnapshot(snapshot)) listModel_->clear();
   // Once the first list is shown (not before: it would compete with it).

@@ -1050,6 +1050,8 @@ std::shared_ptr<const CatalogSnapshot> CatalogIndex::get(const QString& file, QS
         adopt(std::move(s));
         return snapshot_;
       }
+  // The old contents let go of before the new ones are read.
+  snapshot_.reset();
   auto s = CatalogSnapshot::load(file, error, headRead);
   snapshot_ = s;
   if (s) {
