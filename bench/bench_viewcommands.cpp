@@ -4,7 +4,9 @@
 // command, the refresh of tree and list, any sort the window starts after it
 // (also one on worker threads), the list laid out and pending events done.
 //   folder delete: "Tenth" selected, Delete Folder (10% of the entries go),
-//   also on the same entries in 10,000 folders;
+//   also on the same entries in 10,000 folders, and (BM_FolderDeleteInWindow4M,
+//   run only when asked for by name) on 4,000,000 entries in 200,000 and in
+//   40,000 folders: the cost should not grow with the number of folders;
 //   entry delete: the sub-view of "Tenth" (100,000 rows) all selected,
 //   Delete Entries.
 // The window is opened on a fresh working copy untimed, with whatever it
@@ -45,6 +47,7 @@ class AnswerYes : public zuv::SilentPrompter {
 
 constexpr int kFolders = 50000;
 constexpr int kFewerFolders = 10000;
+constexpr qint64 kEntries = 1000000;
 
 struct Env {
   QString catalog;
@@ -53,7 +56,7 @@ struct Env {
   QString cpTarget = QDir(zuvbench::BenchFolder()).filePath(QStringLiteral("viewcommands-cp.zuv"));
   std::unique_ptr<zuv::Core> core;
   AnswerYes yes;
-  explicit Env(int folders) : catalog(zuvbench::TenthCatalog(folders)) {
+  Env(int folders, qint64 entries) : catalog(zuvbench::TenthCatalog(folders, entries)) {
     QDir().mkpath(home);
     work = QDir(home).filePath(QStringLiteral("Document 1.tmp"));
     core = std::make_unique<zuv::Core>(home);
@@ -63,10 +66,10 @@ struct Env {
   }
 };
 
-Env& env(int folders = kFolders) {
-  static std::map<int, std::unique_ptr<Env>> shapes;
-  auto& e = shapes[folders];
-  if (!e) e = std::make_unique<Env>(folders);
+Env& env(int folders = kFolders, qint64 entries = kEntries) {
+  static std::map<std::pair<int, qint64>, std::unique_ptr<Env>> shapes;
+  auto& e = shapes[{folders, entries}];
+  if (!e) e = std::make_unique<Env>(folders, entries);
   return *e;
 }
 
@@ -82,8 +85,8 @@ void UntilFree(zuv::DocumentView& v) {
 
 // A window on a fresh working copy (written out, as a working file long has
 // been), "Tenth" selected and its entries shown, all its work done.
-std::unique_ptr<zuv::DocumentView> Opened(bool subView, int folders = kFolders) {
-  Env& e = env(folders);
+std::unique_ptr<zuv::DocumentView> Opened(bool subView, int folders = kFolders, qint64 entries = kEntries) {
+  Env& e = env(folders, entries);
   QFile::remove(e.work);
   if (!zuv::CopyFileAtomically(e.catalog, e.work, nullptr, false)) std::exit(1);
   auto v = std::make_unique<zuv::DocumentView>(*e.core);
@@ -101,12 +104,13 @@ std::unique_ptr<zuv::DocumentView> Opened(bool subView, int folders = kFolders) 
 
 void BM_FolderDeleteInWindow(benchmark::State& state) {
   const int shape = int(state.range(0));
-  Env& e = env(shape);
+  const qint64 entries = state.range(1);
+  Env& e = env(shape, entries);
   zuvbench::Pairs pairs;
   qint64 rowsAfter = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    auto v = Opened(false, shape);
+    auto v = Opened(false, shape, entries);
     const int folders = v->folderCount();
     state.ResumeTiming();
     QElapsedTimer t;
@@ -123,13 +127,36 @@ void BM_FolderDeleteInWindow(benchmark::State& state) {
   }
   pairs.report(state);
   state.counters["rows_after"] = double(rowsAfter);
+  state.counters["catalog_folders"] = shape;
 }
 BENCHMARK(BM_FolderDeleteInWindow)
-    ->Arg(kFolders)
-    ->Arg(kFewerFolders)
+    ->Args({kFolders, kEntries})
+    ->Args({kFewerFolders, kEntries})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(1);
+// The same on four times the entries (about 750 MB), in 200,000 and 40,000
+// folders.
+void BM_FolderDeleteInWindow4M(benchmark::State& state) { BM_FolderDeleteInWindow(state); }
+BENCHMARK(BM_FolderDeleteInWindow4M)
+    ->Args({200000, 4 * kEntries})
+    ->Args({40000, 4 * kEntries})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(1);
+// Any other shape, for studies (say under callgrind at several numbers of
+// folders): ZUV_BENCH_SHAPE=FOLDERS:ENTRIES adds the folder delete on it.
+const bool kShapeAsked = [] {
+  const QByteArray shape = qgetenv("ZUV_BENCH_SHAPE");
+  const QList<QByteArray> parts = shape.split(':');
+  if (parts.size() != 2) return false;
+  benchmark::RegisterBenchmark("BM_FolderDeleteInWindowShape", BM_FolderDeleteInWindow)
+      ->Args({parts[0].toLongLong(), parts[1].toLongLong()})
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime()
+      ->Iterations(1);
+  return true;
+}();
 
 void BM_EntryDeleteInWindow(benchmark::State& state) {
   Env& e = env();

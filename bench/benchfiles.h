@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <fcntl.h>
@@ -55,19 +56,38 @@ struct BenchProgram {
   BenchWindow window;
 };
 
-// What a figure ran with, printed beside it: the threads a routine that
-// starts now plans with (the calling one and the pool's helpers it would
-// take), the threads the kernel has runnable on the whole machine (the fourth
-// field of /proc/loadavg, without this process's own), and the load average
-// of the last minute. Every benchmark takes it from here.
+// What a figure ran with, printed beside it: the pool's own plan for a
+// routine that starts now (the threads it would use, the calling one among
+// them; the processors this process may run on, the control group's quota
+// and how busy other programs keep the allowed processors, which the plan is
+// judged by), then the threads the kernel has runnable on the whole machine
+// (the fourth field of /proc/loadavg, without this process's own) and the
+// load average of the last minute. Every benchmark takes it from here, and
+// the scripts that time the real program from zuv-runcontext, which prints
+// this.
 struct RunContext {
   int threads = 1;
+  int allowed = 0;       // processors in the affinity mask
+  int cores = 0;         // of them usable under the quota
+  double quota = 0;      // processors the quota grants; 0: none
+  double busy = 0;       // allowed processors other programs kept busy
+  double busyOverMs = 0; // the time the busy figure covers; 0: not judged yet
+  bool fixed = false;    // a test fixed the helpers: nothing judged
   int runnable = -1;
   double load1 = -1;
+  std::string plan;      // the pool's own line, e.g. "threads 4 (cores 4 of 8 allowed, busy 0.3 over 60 ms)"
 };
 inline RunContext RunContextNow() {
   RunContext c;
-  c.threads = 1 + zuv::ThreadPool::shared().helpersNow(7);
+  const zuv::ThreadPlan p = zuv::ThreadPool::shared().planReport();
+  c.threads = p.threads();
+  c.allowed = p.load.allowed;
+  c.cores = p.load.cores;
+  c.quota = p.load.quota;
+  c.busy = p.load.busy;
+  c.busyOverMs = p.load.windowMs;
+  c.fixed = p.fixed;
+  c.plan = p.text();
   if (std::FILE* f = std::fopen("/proc/loadavg", "r")) {
     int running = 0, total = 0;
     if (std::fscanf(f, "%lf %*f %*f %d/%d", &c.load1, &running, &total) == 3) c.runnable = running - 1;

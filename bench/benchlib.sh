@@ -37,11 +37,6 @@ bare_cp_ms() {
   awk -v s="$s" -v e="$e" 'BEGIN { printf "%.1f", (e - s) * 1000 }'
 }
 
-# runnable: the threads the kernel has runnable on the machine (the fourth
-# field of /proc/loadavg, without the one reading it), printed beside figures
-# taken outside Google Benchmark.
-runnable() { awk '{ split($4, r, "/"); print r[1] - 1 }' /proc/loadavg; }
-
 # start_display DISPLAY WORKDIR: Xvfb (1366x768) with openbox on DISPLAY,
 # unless that display runs already (then it is used as it is, window manager
 # and all). Sets DISPLAY; the caller ends what was started with

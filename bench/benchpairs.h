@@ -16,7 +16,8 @@ inline double MsOf(const QElapsedTimer& t) { return double(t.nsecsElapsed()) / 1
 // counters ours_ms and ref_ms (the means over the iterations of a
 // repetition; the run scripts use one iteration per repetition, so each
 // repetition is one pair), with what the runs met (RunContextNow, taken
-// right after ours): threads, runnable and load1.
+// right after ours): threads, allowed (processors in the affinity mask),
+// quota, busy, runnable and load1.
 class Pairs {
  public:
   void add(double oursMs, double refMs) {
@@ -24,6 +25,9 @@ class Pairs {
     ours_ += oursMs;
     ref_ += refMs;
     threads_ += c.threads;
+    allowed_ += c.allowed;
+    quota_ += c.quota;
+    busy_ += c.busy;
     runnable_ += c.runnable;
     load_ += c.load1;
     ++n_;
@@ -35,12 +39,15 @@ class Pairs {
     state.counters["ours_ms"] = ours_ / n_;
     state.counters["ref_ms"] = ref_ / n_;
     state.counters["threads"] = threads_ / n_;
+    state.counters["allowed"] = allowed_ / n_;
+    state.counters["quota"] = quota_ / n_;
+    state.counters["busy"] = busy_ / n_;
     state.counters["runnable"] = runnable_ / n_;
     state.counters["load1"] = load_ / n_;
   }
 
  private:
-  double ours_ = 0, ref_ = 0, threads_ = 0, runnable_ = 0, load_ = 0;
+  double ours_ = 0, ref_ = 0, threads_ = 0, allowed_ = 0, quota_ = 0, busy_ = 0, runnable_ = 0, load_ = 0;
   int n_ = 0;
   bool failed_ = false;
 };

@@ -2,8 +2,9 @@
 output as pairs of ours and a plain tool's run on the same data, timed one
 after the other in the same iteration, summed up as minimum and median and
 the ratio of the medians (the figure the goals are stated in), with what the
-runs met beside them: the threads ours planned with, the runnable threads of
-the machine and the load average."""
+runs met beside them: the threads ours planned with and what the pool judged
+them by (the processors it may use, a quota, how busy other programs kept
+them), the runnable threads of the machine and the load average."""
 import json
 import statistics
 
@@ -31,13 +32,19 @@ def real_ms(b):
 
 class PairList(list):
     """(ours, reference) pairs in ms, with what each pair met where it was
-    counted (lists of the same length or empty)."""
+    counted (lists of the same length or empty): the threads ours planned
+    with, the processors it was allowed, the quota (0: none), the allowed
+    processors other programs kept busy, the machine's runnable threads and
+    the load average."""
 
-    def __init__(self, items=(), threads=(), runnable=(), load1=()):
+    def __init__(self, items=(), threads=(), runnable=(), load1=(), allowed=(), quota=(), busy=()):
         super().__init__(items)
         self.threads = list(threads)
         self.runnable = list(runnable)
         self.load1 = list(load1)
+        self.allowed = list(allowed)
+        self.quota = list(quota)
+        self.busy = list(busy)
 
 
 def pairs(runs, ours="ours_ms", ref="ref_ms"):
@@ -46,15 +53,17 @@ def pairs(runs, ours="ours_ms", ref="ref_ms"):
     def column(key):
         return [b[key] for b in runs] if all(key in b for b in runs) else []
     return PairList([(b[ours] if ours in b else real_ms(b), b[ref]) for b in runs],
-                    column("threads"), column("runnable"), column("load1"))
+                    column("threads"), column("runnable"), column("load1"), column("allowed"), column("quota"),
+                    column("busy"))
 
 
-def context_now():
-    """(runnable threads without the caller, load average of the last minute)
-    from /proc/loadavg, for figures taken outside Google Benchmark."""
-    with open("/proc/loadavg") as f:
-        fields = f.read().split()
-    return int(fields[3].split("/")[0]) - 1, float(fields[0])
+def context_pairs(rows):
+    """A PairList from rows of numbers "OURS REF THREADS RUNNABLE LOAD1
+    ALLOWED QUOTA BUSY" (the last six as zuv-runcontext prints them; rows
+    with only the first five are read as well)."""
+    def col(i):
+        return [r[i] for r in rows] if rows and all(len(r) > i for r in rows) else []
+    return PairList([(r[0], r[1]) for r in rows], col(2), col(3), col(4), col(5), col(6), col(7))
 
 
 def loadavg():
@@ -78,10 +87,18 @@ def spread(values, digits=0):
 
 
 def met(ps):
-    """What the pairs met: threads, runnable threads, load average."""
+    """What the pairs met: threads (with the processors allowed, the quota
+    and how many of them others kept busy), runnable threads, load average."""
     parts = []
     if getattr(ps, "threads", None):
-        parts.append(f"threads {spread(ps.threads)}")
+        judged = []
+        if getattr(ps, "allowed", None):
+            judged.append(f"{spread(ps.allowed)} cores allowed")
+        if getattr(ps, "quota", None) and max(ps.quota) > 0:
+            judged.append(f"quota {spread(ps.quota, 1)}")
+        if getattr(ps, "busy", None):
+            judged.append(f"busy {spread(ps.busy, 1)}")
+        parts.append(f"threads {spread(ps.threads)}" + (f" ({', '.join(judged)})" if judged else ""))
     if getattr(ps, "runnable", None):
         parts.append(f"runnable {spread(ps.runnable)}")
     if getattr(ps, "load1", None):

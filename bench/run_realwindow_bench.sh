@@ -102,8 +102,7 @@ import sys
 sys.path.insert(0, sys.argv[2])
 import benchstats as bs
 rows = [list(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
-ps = bs.PairList([(r[0], r[1]) for r in rows], threads=[r[2] for r in rows], runnable=[r[3] for r in rows],
-                 load1=[r[4] for r in rows])
+ps = bs.context_pairs(rows)
 print(bs.summary("entry delete in the real window (99,840 rows of 1,000,000), Return until a click is answered",
                  ps, "bare cp", "<= 3x"))
 print(f"load average: {sys.argv[3]} before, {bs.loadavg()} after")

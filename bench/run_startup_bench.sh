@@ -18,7 +18,7 @@ set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 pairs=${2:-9}
 display=${3:-:97}
-for b in "$build/bench/zuv-inputwatch" "$build/bench/zuv-emptywindow" "$build/bin/zuv" "$build/bench/zuv-gencatalog"; do
+for b in "$build/bench/zuv-inputwatch" "$build/bench/zuv-emptywindow" "$build/bin/zuv" "$build/bench/zuv-gencatalog" "$build/bench/zuv-runcontext"; do
   [ -x "$b" ] || { echo "missing $b" >&2; exit 1; }
 done
 source "$(dirname "$0")/benchlib.sh"
@@ -38,9 +38,9 @@ before=$(loadavg)
 run_zuv >/dev/null && run_empty >/dev/null  # the first start of each reads its files from the disk
 results=$work/pairs
 for _ in $(seq "$pairs"); do
-  # zuv's map and first input, the reference's map and first input, the
-  # runnable threads and the load before the pair
-  context="$(runnable) $(cut -d' ' -f1 /proc/loadavg)"
+  # zuv's map and first input, the reference's map and first input, and
+  # what the pair met (zuv-runcontext, taken before it)
+  context="$("$build/bench/zuv-runcontext")"
   echo "$(run_zuv) $(run_empty) $context" >>"$results"
 done
 python3 - "$results" "$(bench_dir)" "$before" <<'PY'
@@ -48,11 +48,10 @@ import sys
 sys.path.insert(0, sys.argv[2])
 import benchstats as bs
 rows = [list(map(float, line.split())) for line in open(sys.argv[1]) if line.strip()]
-met = dict(runnable=[r[4] for r in rows], load1=[r[5] for r in rows])
 print(bs.summary("zuv start-up until it answers a click on File (one-entry catalog)",
-                 bs.PairList([(r[1], r[3]) for r in rows], **met),
+                 bs.context_pairs([[r[1], r[3]] + r[4:] for r in rows]),
                  "the plainest Qt main window, the same click", "<= 1.5x"))
-print(bs.summary("  until its main window is mapped", bs.PairList([(r[0], r[2]) for r in rows], **met),
+print(bs.summary("  until its main window is mapped", bs.context_pairs([[r[0], r[2]] + r[4:] for r in rows]),
                  "the plainest Qt main window"))
 print(f"load average: {sys.argv[3]} before, {bs.loadavg()} after")
 PY

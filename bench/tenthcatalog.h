@@ -1,6 +1,6 @@
 #pragma once
-// The folder benchmarks' catalog: 1,000,000 generated entries in a given
-// number of folders, the folders of the first tenth of its discs moved below
+// The folder benchmarks' catalog: 1,000,000 (or a given number of) generated
+// entries in a given number of folders, the folders of the first tenth of its discs moved below
 // one top folder "Tenth" (ID 00050000), so that deleting "Tenth" removes a
 // tenth of the folders and of the entries. Made once into the benchmark
 // folder and reused.
@@ -20,13 +20,14 @@
 
 namespace zuvbench {
 
-inline QString TenthCatalog(int folders) {
-  // The 50,000-folder catalog keeps the name it always had.
-  const QString name = folders == 50000 ? QStringLiteral("folders-1m.zuv")
-                                        : QStringLiteral("folders-1m-%1.zuv").arg(folders);
+inline QString TenthCatalog(int folders, qint64 entries = 1000000) {
+  // The catalogs of 1,000,000 entries keep the names they always had.
+  const QString name = entries != 1000000 ? QStringLiteral("folders-%1-%2.zuv").arg(entries).arg(folders)
+                       : folders == 50000 ? QStringLiteral("folders-1m.zuv")
+                                          : QStringLiteral("folders-1m-%1.zuv").arg(folders);
   const QString path = QDir(BenchFolder()).filePath(name);
   if (QFileInfo::exists(path)) return path;
-  const QString base = BenchCatalog(QStringLiteral("base-") + name, 1000000, folders, 14);
+  const QString base = BenchCatalog(QStringLiteral("base-") + name, entries, folders, 14);
   zuv::CatalogHead head;
   if (!head.open(base)) std::exit(1);
   // Discs are numbered in file order; their folders follow each other.

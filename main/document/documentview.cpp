@@ -262,7 +262,7 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
   tree_->hide();
   core_.ProgressValue = 0;
   QString error;
-  const auto snapshot = currentSnapshot(&error);
+  const auto snapshot = currentSnapshot(&error, /*forTree=*/true);
   if (!snapshot) {
     treeModel_->clear();
     core_.prompter().tell(QStringLiteral("ZUV-Error"),
@@ -315,12 +315,12 @@ std::shared_ptr<const CatalogSnapshot> DocumentView::openCatalog(const QString& 
 
 CatalogSnapshot::HeadRead DocumentView::treeBuilder() {
   return [this](const CatalogSnapshot& s) {
-    prebuiltTree_ = BuildFolderNodes(s.folders());
+    prebuiltTree_ = treeModel_->treeOf(s.folders());
     prebuiltFor_ = s.weak_from_this();
   };
 }
 
-std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error) {
+std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* error, bool forTree) {
   if (index_.isCurrent(workingFile_)) return index_.last();
   // The file was read before and has changed since (mostly by a command of
   // this window): sorting the whole catalog ahead again would cost more than
@@ -331,10 +331,11 @@ std::shared_ptr<const CatalogSnapshot> DocumentView::currentSnapshot(QString* er
   stopPreparing();
   // Let go of the old contents before reading the new ones, unless the list
   // is to keep its rows: then they are shown from the new file once read.
+  // (The index keeps its last snapshot until it knows whether the entries
+  // can be taken over from it after a command that only took lines out.)
   const bool keep = keepListRows_ && listModel_->rowCount() > 0;
   if (!keep) listModel_->clear();
-  index_.invalidate();
-  auto snapshot = index_.get(workingFile_, error, treeBuilder());
+  auto snapshot = index_.get(workingFile_, error, forTree ? treeBuilder() : CatalogSnapshot::HeadRead());
   if (keep && !listModel_->replaceSnapshot(snapshot)) listModel_->clear();
   // Once the first list is shown (not before: it would compete with it).
   preparePending_ = changed ? nullptr : snapshot;

@@ -250,8 +250,13 @@ class DocumentView : public QWidget {
   void splitterMove(int x);
   void splitterRelease();
   void applyLoadSettings();
-  std::shared_ptr<const CatalogSnapshot> currentSnapshot(QString* error = nullptr);
-  // Builds the folder tree of a snapshot while its entries are indexed.
+  // The working file's snapshot, read again when it changed; forTree: the
+  // tree is about to be shown from it, so it is made while the entries are
+  // indexed.
+  std::shared_ptr<const CatalogSnapshot> currentSnapshot(QString* error = nullptr, bool forTree = false);
+  // Makes the folder tree of a snapshot while its entries are indexed (from
+  // the tree shown where the folders are its own less some, see
+  // FolderTreeModel::treeOf).
   CatalogSnapshot::HeadRead treeBuilder();
   void prepareOrderAhead(const std::shared_ptr<const CatalogSnapshot>& snapshot);
   void stopPreparing();

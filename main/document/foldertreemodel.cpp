@@ -127,8 +127,11 @@ QString FolderTree::fullPath(int n) const {
   return parts.join(u'\\');
 }
 
-FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records) {
-  // The records sorted by their text without regard to case.
+namespace {
+
+// The records sorted by their text without regard to case (equal texts in
+// their order).
+std::vector<int> FolderOrder(const std::vector<CatalogSnapshot::FolderRecord>& records) {
   std::vector<int> order(records.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
   std::vector<QString> wide;  // only for records that are not ASCII
@@ -149,7 +152,11 @@ FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& re
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](int a, int b) { return CompareFolded(texts[size_t(a)], texts[size_t(b)]) < 0; });
+  return order;
+}
 
+// The nodes of the records in the tree's order.
+FolderTree PlaceFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records, std::vector<int> order) {
   FolderTree tree;
   tree.nodes.reserve(records.size());
   std::vector<int> childCount(records.size(), 0);
@@ -239,14 +246,54 @@ FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& re
     const FolderNode& n = tree.nodes[i];
     if (n.parent >= 0) tree.children[size_t(tree.childStart[size_t(n.parent)] + n.row)] = int(i);
   }
+  tree.recordOf = std::move(order);
   return tree;
+}
+
+bool SameRecord(const FolderNode& n, const CatalogSnapshot::FolderRecord& r) {
+  return n.pathLine == r.path && n.textLine == r.text && n.idLine == r.id;
+}
+
+}  // namespace
+
+FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records) {
+  return PlaceFolderNodes(records, FolderOrder(records));
+}
+
+std::optional<FolderTree> FolderTreeAfterRemoval(const FolderTree& tree,
+                                                 const std::vector<CatalogSnapshot::FolderRecord>& records) {
+  const size_t was = tree.nodes.size();
+  if (tree.recordOf.size() != was || records.size() > was) return std::nullopt;
+  // The old records in their own order, each by its node.
+  std::vector<int> nodeOfRecord(was, -1);
+  for (size_t n = 0; n < was; ++n) {
+    const int r = tree.recordOf[n];
+    if (r < 0 || size_t(r) >= was || nodeOfRecord[size_t(r)] >= 0) return std::nullopt;
+    nodeOfRecord[size_t(r)] = int(n);
+  }
+  // Each new record is the first old one after the last taken that has its
+  // bytes. Records with the same bytes sort next to each other, so which of
+  // them stands for a new one does not change the tree.
+  std::vector<int> now(was, -1);  // old record -> new record, -1: gone
+  size_t j = 0;
+  for (size_t i = 0; i < was && j < records.size(); ++i)
+    if (SameRecord(tree.nodes[size_t(nodeOfRecord[i])], records[j])) now[i] = int(j++);
+  if (j != records.size()) return std::nullopt;
+  // The old order without the records that went: the order the sort would
+  // give the rest.
+  std::vector<int> order;
+  order.reserve(records.size());
+  for (size_t n = 0; n < was; ++n)
+    if (const int r = now[size_t(tree.recordOf[n])]; r >= 0) order.push_back(r);
+  return PlaceFolderNodes(records, std::move(order));
 }
 
 void FolderTreeModel::rebuild(const std::vector<CatalogSnapshot::FolderRecord>& records, const QByteArray& bytes,
                               std::shared_ptr<const void> owner) {
   beginResetModel();
+  FolderTree tree = treeOf(records);
   bytes_ = bytes;
-  tree_ = BuildFolderNodes(records);
+  tree_ = std::move(tree);
   std::swap(owner_, owner);
   ReleaseInBackground(std::move(owner));  // the window need not wait for its memory to go
   pruned_ = -1;
@@ -261,6 +308,12 @@ void FolderTreeModel::rebuild(FolderTree tree, const QByteArray& bytes, std::sha
   ReleaseInBackground(std::move(owner));  // the window need not wait for its memory to go
   pruned_ = -1;
   endResetModel();
+}
+
+FolderTree FolderTreeModel::treeOf(const std::vector<CatalogSnapshot::FolderRecord>& records) const {
+  if (tree_.nodes.size() > 0)
+    if (auto kept = FolderTreeAfterRemoval(tree_, records)) return std::move(*kept);
+  return BuildFolderNodes(records);
 }
 
 void FolderTreeModel::clear() {

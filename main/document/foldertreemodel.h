@@ -31,6 +31,9 @@ struct FolderNode {
 // The nodes in the order the tree adds them, with each node's children.
 struct FolderTree {
   LargeVector<FolderNode> nodes;
+  // The record each node was made from (its index in the records the tree
+  // was built from): the records in the tree's order.
+  std::vector<int> recordOf;
   std::vector<int> roots;
   std::vector<int> childStart;  // children of n: children[childStart[n] .. childStart[n + 1])
   std::vector<int> children;
@@ -49,6 +52,15 @@ struct FolderTree {
 // that level), so that every record gets a node.
 FolderTree BuildFolderNodes(const std::vector<CatalogSnapshot::FolderRecord>& records);
 
+// The tree of records that are those of 'tree' with some of them gone, the
+// others unchanged in their bytes and their order (a folder deleted with
+// everything below it, or nothing changed): the same tree BuildFolderNodes
+// makes of them, without sorting them again. Nothing when the records are
+// not such (then BuildFolderNodes it is). 'tree' must still be readable (the
+// bytes its nodes point into alive).
+std::optional<FolderTree> FolderTreeAfterRemoval(const FolderTree& tree,
+                                                 const std::vector<CatalogSnapshot::FolderRecord>& records);
+
 // The folder tree's model: one item per folder node, in one column.
 class FolderTreeModel : public QAbstractItemModel {
   Q_OBJECT
@@ -62,6 +74,9 @@ class FolderTreeModel : public QAbstractItemModel {
                std::shared_ptr<const void> owner = {});
   // The same with the tree already built from such records.
   void rebuild(FolderTree tree, const QByteArray& bytes, std::shared_ptr<const void> owner = {});
+  // The tree of the records, taken from the one shown where the records are
+  // its own with some of them gone (see FolderTreeAfterRemoval), else built.
+  FolderTree treeOf(const std::vector<CatalogSnapshot::FolderRecord>& records) const;
   void clear();
   // Hides every folder below a node from the views; the nodes keep their
   // numbers. The next rebuild or clear shows all again.

@@ -290,6 +290,33 @@ TEST_F(FolderCommandTest, DeleteAsksThenTakesTheSubTreeAndItsEntries) {
   EXPECT_EQ(rows(), QStringList{QStringLiteral("billy.mp3")});
 }
 
+// A working file too large for its stamp to hide a second change (before
+// and after the delete): the list after the delete is shown from the index
+// the window had, the gone lines left out, instead of reading the whole file
+// again.
+TEST_F(FolderCommandTest, AfterADeleteTheListIsShownFromTheIndexTakenOver) {
+  QList<QByteArray> entries{Entry("00000000", "rock.mp3"), Entry("00000001", "live.mp3"),
+                            Entry("00000002", "billy.mp3")};
+  for (qint64 size = 0; size < (17 << 20); size += entries.last().size() + 2)
+    entries.append(Entry(entries.size() % 1000 ? "00000004" : "00000001", "jazz.mp3"));
+  open(MakeCatalog({{"Rock\\", "", "10", "00000000"},
+                    {"Rock\\Live\\", "Concerts", "8", "00000001"},
+                    {"Rockabilly\\", "", "10", "00000002"},
+                    {"Music\\", "", "10", "00000003"},
+                    {"Music\\Jazz\\", "", "10", "00000004"}},
+                   entries));
+  select(QStringLiteral("Rock"));
+  fx.prompter.yesNoAnswers.push_back(true);
+  view->delFolder_Click();
+  EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rockabilly"));
+  EXPECT_EQ(rows(), QStringList{QStringLiteral("billy.mp3")});
+  const auto& shownFrom = view->entryModel()->snapshot();
+  ASSERT_TRUE(shownFrom);
+  EXPECT_TRUE(shownFrom->entriesTakenOver());
+  EXPECT_EQ(shownFrom->fileSize(), bytes().size());
+  EXPECT_EQ(shownFrom->entryPosition(view->entryModel()->entryOf(0)), bytes().indexOf(Entry("00000002", "billy.mp3")));
+}
+
 TEST_F(FolderCommandTest, AfterADeleteTheTreeSelectsTheSiblingBeforeOrTheParent) {
   open(kTree);
   fx.prompter.yesNoAnswers = {true, true, true};

@@ -1,6 +1,10 @@
 #include "foldertreemodel.h"
+#include "catalog/catalog.h"
+#include "catalog/folderops.h"
 #include "parallel/threadpool.h"
 #include "patience.h"
+#include "program/core.h"
+#include "testsupport.h"
 #include "text/text.h"
 
 #include <QByteArrayList>
@@ -8,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <new>
+#include <random>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -184,6 +189,131 @@ TEST(FolderTree, RecordsWithoutATypeCharacterOrWithAShortId) {
   EXPECT_EQ(t.nodes[0].key(), QStringLiteral("#A\\\n\n7"));
   EXPECT_FALSE(t.nodes[0].folderKey.has_value());
   EXPECT_EQ(t.nodes[1].tag(), QStringLiteral("Text00000001"));
+}
+
+// --- the tree after records went --------------------------------------------
+
+// Whether two trees are the same in every part that is shown or used.
+::testing::AssertionResult SameTree(const FolderTree& a, const FolderTree& b) {
+  if (a.nodes.size() != b.nodes.size())
+    return ::testing::AssertionFailure() << a.nodes.size() << " nodes against " << b.nodes.size();
+  for (size_t n = 0; n < a.nodes.size(); ++n) {
+    const FolderNode& x = a.nodes[n];
+    const FolderNode& y = b.nodes[n];
+    if (x.pathLine != y.pathLine || x.textLine != y.textLine || x.idLine != y.idLine || x.image != y.image ||
+        x.parent != y.parent || x.row != y.row || x.folderKey != y.folderKey)
+      return ::testing::AssertionFailure() << "node " << n << ": " << x.pathLine.toByteArray().toStdString()
+                                           << " against " << y.pathLine.toByteArray().toStdString();
+  }
+  if (a.roots != b.roots || a.childStart != b.childStart || a.children != b.children)
+    return ::testing::AssertionFailure() << "the children differ";
+  if (a.recordOf != b.recordOf) return ::testing::AssertionFailure() << "the records' order differs";
+  return ::testing::AssertionSuccess();
+}
+
+// A folder section of random records: names that differ in letter case, by
+// a letter beyond ASCII (UTF-8 and Windows-1252) or only later on, paths
+// whose parent has no record, the same record twice, paths without their
+// closing backslash, short IDs and texts without a type character, in the
+// order of a catalog (each folder before what lies below it) or in any order.
+QByteArray RandomFolderSection(std::mt19937& rng, int records) {
+  static const char* const names[] = {"a",     "A",      "ab",  "Ab",   "b",    "Music", "music", "Music 2",
+                                      "Mu",    "\xc4rger", "\xc3\x84pfel", "\xc3\xa4pfel", "x y", "Z", "Q\x05",
+                                      "Musik"};
+  static const char* const texts[] = {"2", "Live2", "L\xc3\xafve5", "", "Text0", "live2"};
+  auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+  QList<QByteArray> paths;
+  QByteArray section;
+  for (int i = 0; i < records; ++i) {
+    QByteArray path;
+    if (!paths.isEmpty() && pick(3) > 0) {
+      path = paths[pick(int(paths.size()))];  // below a folder that has a record
+      if (pick(8) == 0) path = path.toUpper();
+    }
+    for (int d = pick(3) == 0 ? 2 : 1; d > 0; --d) path += QByteArray(names[pick(int(std::size(names)))]) + '\\';
+    if (pick(10) == 0) path.chop(1);
+    const QByteArray id = pick(12) == 0 ? QByteArray::number(pick(100)) : QByteArray::number(pick(100000)).rightJustified(8, '0');
+    const int times = pick(15) == 0 ? 2 : 1;
+    for (int t = 0; t < times; ++t) section += path + "\r\n" + texts[pick(int(std::size(texts)))] + "\r\n" + id + "\r\n";
+    if (!path.endsWith('\\')) path += '\\';
+    paths << path;
+  }
+  return section;
+}
+
+QByteArray CatalogOf(const QByteArray& section, const QByteArray& entries = QByteArray()) {
+  const QByteArray toc = section + "\r\n";
+  return EncodeCatalogHeader(kHeaderSize + toc.size() + 1) + toc + entries;
+}
+
+TEST(FolderTreeAfterRemoval, TheTreeAfterAFolderDeleteIsTheOneBuiltFromTheFile) {
+  // Random catalogs, a random folder deleted from each by the command:
+  // the tree taken from the one before equals the tree built afresh from
+  // the rewritten file.
+  zuvtest::CoreFixture fx;
+  const QString file = fx.path(QStringLiteral("Document 1.tmp"));
+  std::mt19937 rng(37);
+  int taken = 0;
+  for (int round = 0; round < 300; ++round) {
+    const QByteArray section = RandomFolderSection(rng, 1 + int(rng() % 60));
+    zuvtest::WriteFile(file, CatalogOf(section, "00000001\x01" "a.mp3\x01" "1\r\n"));
+    const auto before = CatalogSnapshot::load(file);
+    ASSERT_TRUE(before);
+    const FolderTree was = BuildFolderNodes(before->folders());
+    const auto& r = before->folders()[size_t(rng() % before->folders().size())];
+    const QString path = DecodeLine(r.path);
+    const FolderCommandResult done = DeleteFolder(*fx.core, file, path);
+    ASSERT_TRUE(done.done()) << done.message.toStdString();
+    const auto after = CatalogSnapshot::load(file);
+    ASSERT_TRUE(after);
+    const auto kept = FolderTreeAfterRemoval(was, after->folders());
+    ASSERT_TRUE(kept) << "round " << round << ", " << path.toStdString();
+    EXPECT_TRUE(SameTree(*kept, BuildFolderNodes(after->folders()))) << "round " << round << ", " << path.toStdString();
+    // The model takes the tree it shows the same way.
+    FolderTreeModel model;
+    model.rebuild(before->folders(), before->headBytes(), before);
+    EXPECT_TRUE(SameTree(model.treeOf(after->folders()), BuildFolderNodes(after->folders())));
+    taken += after->folders().empty() ? 0 : 1;
+  }
+  EXPECT_GT(taken, 100);
+}
+
+TEST(FolderTreeAfterRemoval, AnyRecordsLeftOutGiveTheTreeBuiltOfTheRest) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 300; ++round) {
+    const QByteArray bytes = CatalogOf(RandomFolderSection(rng, 1 + int(rng() % 80)));
+    const auto s = CatalogSnapshot::fromBytes(bytes);
+    const FolderTree was = BuildFolderNodes(s->folders());
+    std::vector<CatalogSnapshot::FolderRecord> rest;
+    const unsigned keep = 1 + rng() % 4;  // keep about a quarter to all of them
+    for (const auto& r : s->folders())
+      if (rng() % 4 < keep) rest.push_back(r);
+    const auto kept = FolderTreeAfterRemoval(was, rest);
+    ASSERT_TRUE(kept) << "round " << round;
+    EXPECT_TRUE(SameTree(*kept, BuildFolderNodes(rest))) << "round " << round;
+  }
+}
+
+TEST(FolderTreeAfterRemoval, RecordsThatAreNotTheOldOnesLessSomeAreBuilt) {
+  Records r{{"A\\", "2", "00000001"}, {"A\\B\\", "2", "00000002"}, {"C\\", "2", "00000003"}};
+  const FolderTree was = BuildFolderNodes(r.records);
+  // A record added, one changed in a byte, two in another order.
+  Records added{{"A\\", "2", "00000001"}, {"A\\B\\", "2", "00000002"}, {"C\\", "2", "00000003"}, {"D\\", "2", "00000004"}};
+  Records changed{{"A\\", "2", "00000001"}, {"a\\B\\", "2", "00000002"}, {"C\\", "2", "00000003"}};
+  Records moved{{"C\\", "2", "00000003"}, {"A\\", "2", "00000001"}};
+  EXPECT_FALSE(FolderTreeAfterRemoval(was, added.records));
+  EXPECT_FALSE(FolderTreeAfterRemoval(was, changed.records));
+  EXPECT_FALSE(FolderTreeAfterRemoval(was, moved.records));
+  FolderTreeModel model;
+  model.rebuild(r.records, QByteArray());
+  EXPECT_TRUE(SameTree(model.treeOf(added.records), BuildFolderNodes(added.records)));
+  EXPECT_TRUE(SameTree(model.treeOf(moved.records), BuildFolderNodes(moved.records)));
+  // Nothing gone: the same tree; everything gone: an empty one.
+  EXPECT_TRUE(SameTree(*FolderTreeAfterRemoval(was, r.records), was));
+  const auto none = FolderTreeAfterRemoval(was, {});
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->nodes.empty());
+  EXPECT_TRUE(none->roots.empty());
 }
 
 TEST(FolderTreeModel, ExposesNodesAsATree) {

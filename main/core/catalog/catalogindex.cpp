@@ -192,6 +192,7 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withRewrittenFolders(con
   s->entrySize_ = entrySize_;
   s->groupKey_ = groupKey_;
   s->groupOfKey_ = groupOfKey_;
+  s->takenOver_ = true;
   // The orders of all entries hold as well (the same lines under the same
   // numbers); one still being made is left out (the lock is never held
   // while one is made).
@@ -199,6 +200,111 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withRewrittenFolders(con
     std::lock_guard<std::mutex> lock(cacheMutex_);
     s->cache_ = cache_;
   }
+  return s;
+}
+
+std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(const QString& file,
+                                                                              const FileStamp& now,
+                                                                              const std::vector<LineEdit>& edits,
+                                                                              const HeadRead& headRead) const {
+  // The plain shape only (as withRewrittenFolders), without cut lines or
+  // NUL bytes among the entries, whose counts the lines that went may change.
+  auto plain = [](const CatalogSnapshot& x) {
+    return x.sectionClosed_ && x.missingLines_ == 0 && x.entriesOffset_ == x.sectionEnd_ && x.entriesOffset_ > 0;
+  };
+  if (fd_ < 0 || !plain(*this) || longLines_ > 0 || entryNul_) return nullptr;
+  std::shared_ptr<CatalogSnapshot> s(new CatalogSnapshot);
+  if (!s->openFile(file, nullptr) || s->stamp_ != now || !s->readHead(nullptr) || !plain(*s)) return nullptr;
+  // Every edit lies in the entry section, after the one before it; the new
+  // file is as long as the edits make it.
+  const qint64 first = entriesOffset_ - 1;
+  qint64 grown = 0, from = first;
+  for (const LineEdit& x : edits) {
+    if (x.at < from || x.oldLength < 0 || x.newLength < 0 || x.at + x.oldLength > size_) return nullptr;
+    from = x.at + x.oldLength;
+    grown += x.newLength - x.oldLength;
+  }
+  const qint64 shift = s->entriesOffset_ - entriesOffset_;
+  if (s->size_ != size_ + shift + grown) return nullptr;
+
+  // The entries in file order beside the edits in file order: a line taken
+  // out at an entry's position takes the entry with it; every other edit
+  // lies wholly before or after an entry's line start and moves the entries
+  // after it.
+  const quint32 n = entryCount();
+  const bool big = s->size_ > qint64(UINT32_MAX);
+  std::vector<quint32> renumbered(n, UINT32_MAX);  // old entry -> new entry, UINT32_MAX: gone
+  std::vector<quint32> oldOf;                      // new entry -> old entry
+  oldOf.reserve(n);
+  s->entryLow_.reserve(n);
+  if (big) s->entryHigh_.reserve(n);
+  s->entryGroup_.reserve(n);
+  s->entrySize_.reserve(n);
+  size_t k = 0;
+  qint64 moved = shift;
+  quint32 kept = 0;
+  size_t removals = 0, takenOut = 0;
+  for (const LineEdit& x : edits) removals += x.newLength == 0 ? 1 : 0;
+  for (quint32 e = 0; e < n; ++e) {
+    const qint64 pos = entryPosition(e);
+    for (; k < edits.size() && edits[k].at < pos; ++k) {
+      if (edits[k].at + edits[k].oldLength > pos) return nullptr;  // across a line start
+      moved += edits[k].newLength - edits[k].oldLength;
+    }
+    if (k < edits.size() && edits[k].at == pos) {
+      if (edits[k].newLength != 0 || edits[k].oldLength <= 0) return nullptr;  // only whole lines go
+      moved -= edits[k].oldLength;
+      ++takenOut;
+      ++k;
+      continue;
+    }
+    const quint64 at = quint64(pos + moved);
+    s->entryLow_.push_back(quint32(at));
+    if (big) s->entryHigh_.push_back(quint16(at >> 32));
+    s->entryGroup_.push_back(entryGroup_[e]);
+    s->entrySize_.push_back(entrySize_[e]);
+    renumbered[e] = kept++;
+    oldOf.push_back(e);
+  }
+  if (takenOut != removals) return nullptr;  // a line that went was no entry line
+  // A few of the lines that stay, spread over the section: the same bytes
+  // at their new places, up to their line ends.
+  if (kept > 0) {
+    constexpr quint32 kSamples = 16;
+    std::vector<char> was, is;
+    for (quint32 j = 0; j <= kSamples; ++j) {
+      const quint32 e = quint32(quint64(kept - 1) * j / kSamples);
+      const qint64 pos = entryPosition(oldOf[e]);
+      const qint64 len = std::min<qint64>(entryEndBound(oldOf[e]) - pos, 4096);
+      was.resize(size_t(len));
+      if (readAt(pos, was.data(), len) != len) return nullptr;
+      const qint64 line = CutAtLineEnd(QByteArrayView(was.data(), qsizetype(len))).size();
+      // The line, and where its end was seen, the byte after it: a line end
+      // or the end of the new file.
+      const qint64 at = s->entryPosition(e);
+      const qint64 want = std::min<qint64>(line < len ? line + 1 : line, s->size_ - at);
+      is.resize(size_t(std::max<qint64>(want, 0)));
+      if (want < line || s->readAt(at, is.data(), want) != want || std::memcmp(was.data(), is.data(), size_t(line)) != 0 ||
+          (want > line && is[size_t(line)] != '\r' && is[size_t(line)] != '\n'))
+        return nullptr;
+    }
+  }
+  s->entrySectionLines_ = entrySectionLines_ - qint64(takenOut);
+  s->groupKey_ = groupKey_;
+  s->groupOfKey_ = groupOfKey_;
+  s->takenOver_ = true;
+  // The orders of all entries made so far hold for the rest, in new numbers.
+  {
+    std::lock_guard<std::mutex> lock(cacheMutex_);
+    for (const CachedOrder& c : cache_) {
+      CachedOrder o{c.column, c.descending, c.optionsHash, {}};
+      o.order.reserve(kept);
+      for (quint32 e : c.order)
+        if (renumbered[e] != UINT32_MAX) o.order.push_back(renumbered[e]);
+      s->cache_.push_back(std::move(o));
+    }
+  }
+  if (headRead) headRead(*s);
   return s;
 }
 
@@ -354,6 +460,7 @@ bool CatalogSnapshot::readHead(QString* error) {
     qint64 endPos = size_;
     bool closed = false;
     qint64 longFolderLines = 0;
+    qint64 recordLines = 0;
     const bool ok = StreamLines(read, kHeaderSize, size_, [&](QByteArrayView line, qint64 at) {
       const FolderLine kind = ClassifyFolderLine(line, part);
       if (kind != FolderLine::Record) {
@@ -362,6 +469,7 @@ bool CatalogSnapshot::readHead(QString* error) {
         return false;
       }
       part = (part + 1) % 3;
+      ++recordLines;
       return true;
     }, &longFolderLines);
     if (!ok) return failed();
@@ -379,9 +487,8 @@ bool CatalogSnapshot::readHead(QString* error) {
     if (!keep(after)) return failed();
     sectionEnd = after + 1;
     // The records, as views into the kept bytes; room for all of them made
-    // once (a line end or two per line, three lines per record).
-    const qsizetype lineEnds = std::count(head_.cbegin(), head_.cend(), '\n') + std::count(head_.cbegin(), head_.cend(), '\r');
-    folders_.reserve(size_t(lineEnds / 3 + 2));
+    // once (the lines were counted on the way).
+    folders_.reserve(size_t(recordLines / 3 + 1));
     int p = 0;
     FolderRecord rec;
     ForEachLine(QByteArrayView(head_).first(qsizetype(std::min(endPos, after))), kHeaderSize,
@@ -813,9 +920,53 @@ bool CatalogIndex::isCurrent(const QString& file) const {
   return !(racy_ && now->size < kRacyRereadLimit);
 }
 
+namespace {
+// The last rewrite that only took entry lines out.
+struct RewriteNote {
+  QString file;
+  FileStamp before, after;
+  std::vector<LineEdit> edits;
+};
+std::mutex g_noteMutex;
+std::shared_ptr<const RewriteNote> g_note;
+
+std::shared_ptr<const RewriteNote> NoteFor(const QString& file, const FileStamp& before) {
+  std::lock_guard<std::mutex> lock(g_noteMutex);
+  return g_note && g_note->file == file && g_note->before == before ? g_note : nullptr;
+}
+}  // namespace
+
+void NoteEntryLinesRemoved(const QString& file, const FileStamp& before, std::vector<LineEdit> edits) {
+  std::shared_ptr<RewriteNote> note;
+  if (const auto after = FileStamp::of(file)) {
+    try {
+      note = std::make_shared<RewriteNote>(RewriteNote{file, before, *after, std::move(edits)});
+    } catch (const std::bad_alloc&) {
+      // Without it the file is simply read again.
+    }
+  }
+  std::shared_ptr<const RewriteNote> old;
+  {
+    std::lock_guard<std::mutex> lock(g_noteMutex);
+    old = std::move(g_note);
+    g_note = std::move(note);
+  }
+}
+
 std::shared_ptr<const CatalogSnapshot> CatalogIndex::get(const QString& file, QString* error,
                                                         const CatalogSnapshot::HeadRead& headRead) {
   if (isCurrent(file)) return snapshot_;
+  // Rewritten by a command that only took lines out of the file this
+  // snapshot read: its entries are taken over. (A stamp that could hide a
+  // change of a small file does not vouch for what was read.)
+  if (snapshot_ && snapshot_->file() == file && !(racy_ && snapshot_->fileSize() < kRacyRereadLimit))
+    if (const auto note = NoteFor(file, snapshot_->stamp()))
+      if (auto s = snapshot_->withEntryLinesRemoved(file, note->after, note->edits, headRead)) {
+        adopt(std::move(s));
+        return snapshot_;
+      }
+  // The old contents let go of before the new ones are read.
+  snapshot_.reset();
   auto s = CatalogSnapshot::load(file, error, headRead);
   snapshot_ = s;
   if (s) {

@@ -30,6 +30,25 @@ using FolderKey = quint64;
 std::optional<FolderKey> FolderKeyOf(QByteArrayView id);
 
 
+// A change a rewrite made to the entry section of a file: the bytes from an
+// offset of the old file on (a whole line with its end, or a line end) gave
+// way to newLength bytes (none: the line was taken out; 2: the line end
+// became CR LF).
+struct LineEdit {
+  qint64 at = 0;
+  qint64 oldLength = 0;
+  qint64 newLength = 0;
+};
+
+// What a command that rewrote a file and only took entry lines out of it
+// (and gave some lines CR LF; the folder section may have changed too) tells
+// the indexes of the file, once the new file is in place: 'before' is the
+// stamp of the file it read, edits (ascending, not overlapping) are its
+// changes to that file's entry section. An index that read the file as it
+// was takes its entries over from there instead of reading them all again
+// (CatalogIndex::get). Only the last rewrite is remembered, for any file.
+void NoteEntryLinesRemoved(const QString& file, const FileStamp& before, std::vector<LineEdit> edits);
+
 // One read of a working file: its folder records, and for every entry line
 // its position, folder-ID group and size. The file is read once, in large
 // blocks through one buffer; entry lines are read again from the file when
@@ -66,12 +85,27 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   // when the file does not look like that (either file of an odd shape, the
   // entry section of another length or other sample lines): read it then.
   std::shared_ptr<const CatalogSnapshot> withRewrittenFolders(const QString& file) const;
+  // After a rewrite that made the edits to the entry section of the file
+  // this snapshot read (lines taken out, line ends mended; see
+  // NoteEntryLinesRemoved), now in place as 'file' with the stamp 'now':
+  // the snapshot of the new file, its folder section read and its entries
+  // taken over from this one (the lines that went left out, the others moved)
+  // together with the orders of all entries made so far. Null when the new
+  // file does not look like that (another stamp or length, lines that differ
+  // where a few are compared, a file of an odd shape): read it then.
+  // headRead is called as load() calls it.
+  std::shared_ptr<const CatalogSnapshot> withEntryLinesRemoved(const QString& file, const FileStamp& now,
+                                                               const std::vector<LineEdit>& edits,
+                                                               const HeadRead& headRead = {}) const;
   // The same over bytes in memory (tests).
   static std::shared_ptr<const CatalogSnapshot> fromBytes(QByteArray bytes, const QString& file = QString());
   ~CatalogSnapshot();
 
   const QString& file() const { return file_; }
   const FileStamp& stamp() const { return stamp_; }
+  // The entries were taken over from an earlier snapshot of the file
+  // (withRewrittenFolders, withEntryLinesRemoved) instead of read.
+  bool entriesTakenOver() const { return takenOver_; }
   qint64 fileSize() const { return size_; }
 
   // The folder section from byte 6: three lines per record up to a record
@@ -174,6 +208,7 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   qint64 longLines_ = 0;
   bool nulBytes_ = false;
   bool entryNul_ = false;  // NUL bytes among the entry lines
+  bool takenOver_ = false;
   LargeVector<quint32> entryLow_;    // entry line positions, low 32 bits
   LargeVector<quint16> entryHigh_;   // high bits, only for files past 4 GB
   LargeVector<quint32> entryGroup_;  // folder-ID group of each entry
@@ -232,8 +267,10 @@ QStringList CatalogProblems(const CatalogSnapshot& snapshot, qint64* entriesOffs
 // file again when it changed (another inode, size or time) since the last read.
 class CatalogIndex {
  public:
-  // The snapshot of the file, read again when the file changed; null (and
-  // error) when the file cannot be read.
+  // The snapshot of the file, read again when the file changed (its entries
+  // taken over from the last snapshot after a noted rewrite that only took
+  // lines out, see NoteEntryLinesRemoved); null (and error) when the file
+  // cannot be read.
   std::shared_ptr<const CatalogSnapshot> get(const QString& file, QString* error = nullptr,
                                              const CatalogSnapshot::HeadRead& headRead = {});
   // The last snapshot, without looking at the file.

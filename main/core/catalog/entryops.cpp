@@ -384,6 +384,9 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
   if (!rw.begin(&res.error)) return res;
   Progress progress(core, rw.size, 1);
   GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
+  // What changed, for the indexes of the file: lines taken out, line ends
+  // that became CR LF.
+  std::vector<LineEdit> edits;
   const bool read = RewriteTaggedBlocks(
       file, rw.entryStart, rw.size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 {
@@ -391,10 +394,13 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
       },
       w,
       [&](const LineBlock& b, const MarkedLine& m) {
-        if (m.tag == kPicked)
+        if (m.tag == kPicked) {
           ++res.matched;
-        else
+          edits.push_back(LineEdit{b.offset + m.at, m.next - m.at, 0});
+        } else {
+          if (!b.plainEnd(m)) edits.push_back(LineEdit{b.offset + m.at + m.length, m.next - m.at - m.length, 2});
           w.line(b, m);
+        }
       },
       [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
   if (!read) {
@@ -403,6 +409,7 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
   }
   core.ProgressValue = 0;
   res.ok = rw.finish(&res.error);
+  if (res.ok) NoteEntryLinesRemoved(file, rw.stamp, std::move(edits));
   return res;
 }
 

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <sys/stat.h>
 #include <optional>
 #include <cmath>
 #include <cstring>
@@ -243,6 +244,10 @@ bool CatalogHead::open(const QString& path, QString* error) {
   };
   if (!file_.open(QIODevice::ReadOnly)) return fail(file_.errorString());
   fileSize_ = file_.size();
+  {
+    struct stat st;
+    stamp_ = ::fstat(file_.handle(), &st) == 0 ? FileStamp::of(st) : FileStamp();
+  }
   // The header names where the entries begin: for the catalogs the program
   // writes, the whole folder section comes in one read.
   {
@@ -470,6 +475,9 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   }
   rw.endFolders();
   qint64 removed = 0;
+  std::vector<LineEdit> gone;  // the lines taken out, for the indexes of the file
+  qint64 afterCr = -1;         // where a line after one ended by a CR alone begins
+  bool crThenGone = false, linesJoined = false;
   if (drop.isEmpty()) {
     CopyRest(head, rw, progress);
   } else {
@@ -484,10 +492,23 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
         },
         w,
         [&](const LineBlock& b, const MarkedLine& m) {
-          if (m.tag)
+          const qint64 at = b.offset + m.at;
+          if (m.tag) {
             ++removed;
-          else
+            gone.push_back(LineEdit{at, m.next - m.at, 0});
+            if (at == afterCr) {
+              afterCr = b.offset + m.next;
+              crThenGone = true;
+            }
+          } else {
             w.bytes(b.lineWithEnd(m));
+            // A line ended by a CR alone, the lines after it taken out, and
+            // then an empty line ended by LF: CR and LF now make one line
+            // end, and the file one line less than the lines that went.
+            if (crThenGone && at == afterCr && b.data[m.at] == '\n') linesJoined = true;
+            crThenGone = false;
+            afterCr = m.next == m.at + m.length + 1 && b.data[m.at + m.length] == '\r' ? b.offset + m.next : -1;
+          }
         },
         [&](const LineBlock& b) {
           if (progress) progress(b.offset + b.data.size() - head.restOffset(), total);
@@ -501,7 +522,12 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   FolderCommandResult result;
   result.folders = count;
   result.entriesRemoved = removed;
-  return Commit(core, rw, head, result);
+  const FileStamp read = head.stamp();
+  result = Commit(core, rw, head, result);
+  // (Line ends that now meet as one are more than taking lines out: the
+  // file is read again.)
+  if (result.done() && !linesJoined) NoteEntryLinesRemoved(file, read, std::move(gone));
+  return result;
 }
 
 FolderCommandResult EditFolder(Core& core, const QString& file, const QString& folderPath, const QString& folderId,

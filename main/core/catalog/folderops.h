@@ -11,6 +11,7 @@
 // without regard to case, as everywhere in a catalog: "Rock\" and "rock\" are
 // the same folder, and "Rock\" never covers "Rockabilly\".
 #include "catalog/catalogindex.h"
+#include "catalog/filestamp.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -58,6 +59,8 @@ class CatalogHead {
   // 0-based offset of the first byte after the folder section's empty line.
   qint64 restOffset() const { return restOffset_; }
   qint64 fileSize() const { return fileSize_; }
+  // The stamp of the file as it was opened.
+  const FileStamp& stamp() const { return stamp_; }
   // Hands the rest of the file, from restOffset(), to f in large blocks; f
   // returns false to stop. False (and why) on a read failure.
   bool readRest(const std::function<bool(QByteArrayView block)>& f, QString* error = nullptr);
@@ -76,6 +79,7 @@ class CatalogHead {
   bool eof_ = false;
   qint64 restOffset_ = 0;
   qint64 fileSize_ = 0;
+  FileStamp stamp_;
 };
 
 // A record path with its closing "\" ("Rock" and "Rock\" both give "Rock\").

@@ -1,4 +1,7 @@
 #include "catalog/catalogindex.h"
+#include "catalog/entryops.h"
+#include "catalog/folderops.h"
+#include "program/core.h"
 #include "catalog/lineio.h"
 #include "catalog/entrydisplay.h"
 #include "parallel/threadpool.h"
@@ -11,6 +14,10 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -648,4 +655,176 @@ TEST(CatalogIndex, IndexOnThreadsEqualsThePlainPass) {
   ASSERT_TRUE(copied);
   EXPECT_TRUE(FactsOf(*copied) == reference) << "while copying";
   EXPECT_EQ(zuvtest::ReadFile(fx.path(QStringLiteral("Document 1.tmp"))), bytes);
+}
+
+// --- a rewrite that only took lines out -----------------------------------------------
+
+namespace {
+
+// A random folder tree (names that differ only in letter case, siblings
+// sharing a prefix, IDs that two folders share) with entries of its folders
+// and of IDs without a folder; in an odd file also short and empty lines and
+// every line end, the last line sometimes without one.
+struct RandomCatalog {
+  QList<QStringList> folders;
+  QByteArray entrySection;
+  QList<QByteArray> entryLines;
+};
+
+RandomCatalog MakeRandomCatalog(std::mt19937& rng, bool odd, int maxEntries) {
+  auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+  static const char* names[] = {"Rock", "rock", "Rockabilly", "Live", "A", "a b", "Jazz", "CD 1"};
+  RandomCatalog c;
+  QStringList ids;
+  const int folderCount = 1 + pick(30);
+  for (int i = 0; i < folderCount; ++i) {
+    const QString parent = i == 0 || pick(4) == 0 ? QString() : c.folders[pick(i)][0];
+    const QString id = i > 0 && pick(8) == 0 ? ids[pick(i)] : QStringLiteral("%1").arg(i, 8, 10, QLatin1Char('0'));
+    ids << id;
+    c.folders.append({parent + QString::fromLatin1(names[pick(8)]) + QStringLiteral("\\"), QString(), QStringLiteral("10"), id});
+  }
+  const char* ends[] = {"\r\n", "\n", "\r"};
+  const int entryCount = pick(maxEntries + 1);
+  for (int i = 0; i < entryCount; ++i) {
+    if (odd && pick(20) == 0) {
+      c.entrySection += QByteArray(pick(8), 'x');  // too short for an entry, or empty
+    } else {
+      const QString id = pick(10) == 0 ? QStringLiteral("9999%1").arg(pick(10), 4, 10, QLatin1Char('0')) : ids[pick(ids.size())];
+      const QByteArray line = Entry(id, QStringLiteral("n%1").arg(pick(50)), QString::number(pick(1000)));
+      c.entryLines.append(line);
+      c.entrySection += line;
+    }
+    if (odd && i + 1 == entryCount && pick(2) == 0) break;  // the last line without its end
+    c.entrySection += odd ? ends[pick(5) < 2 ? 1 + pick(2) : 0] : "\r\n";
+  }
+  return c;
+}
+
+// The modification time of a file set well into the past, so that a stamp
+// taken now cannot hide a second change.
+void BackDate(const QString& file) {
+  struct timespec times[2];
+  times[0].tv_sec = times[1].tv_sec = 1000000000;
+  times[0].tv_nsec = times[1].tv_nsec = 0;
+  ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(file).constData(), times, 0), 0);
+}
+
+// Everything the two snapshots say, entry by entry, with the order of all
+// entries by name.
+void ExpectSameAsRead(const CatalogSnapshot& kept, const CatalogSnapshot& read, const std::string& what) {
+  // The first line that differs, not thousands.
+  const QStringList a = Described(kept), b = Described(read);
+  EXPECT_EQ(a.size(), b.size()) << what;
+  for (qsizetype i = 0; i < std::min(a.size(), b.size()); ++i)
+    if (a[i] != b[i]) {
+      ADD_FAILURE() << what << ": " << a[i].toStdString() << " instead of " << b[i].toStdString();
+      break;
+    }
+  EXPECT_EQ(kept.stamp(), read.stamp()) << what;
+  EXPECT_EQ(kept.folderSectionClosed(), read.folderSectionClosed()) << what;
+  EXPECT_EQ(kept.sectionEnd(), read.sectionEnd()) << what;
+  EXPECT_EQ(kept.storedEntriesOffset(), read.storedEntriesOffset()) << what;
+  const auto all = read.allEntries();
+  EXPECT_EQ(kept.allEntries(), all) << what;
+  for (int column : {ColName, ColSize})
+    EXPECT_EQ(kept.sorted(all, column, false, DefaultOptions()), read.sorted(all, column, false, DefaultOptions()))
+        << what << " column " << column;
+}
+
+}  // namespace
+
+// Random folder trees and random deletes of a sub-tree or of entries: the
+// index the window gets afterwards, its entries taken over from the one it
+// had, equals a plain read of the new file; in a file of CR LF lines it is
+// taken over, not read.
+TEST(CatalogIndex, AfterADeleteTheTakenOverIndexEqualsAPlainRead) {
+  std::mt19937 rng(2026);
+  auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+  for (int round = 0; round < 300; ++round) {
+    const bool odd = round % 2 == 1;
+    const RandomCatalog c = MakeRandomCatalog(rng, odd, 200);
+    zuvtest::CoreFixture fx;
+    const QString file = fx.write(QStringLiteral("Document 1.tmp"), MakeCatalog(c.folders, {}) + c.entrySection);
+    BackDate(file);
+    CatalogIndex index;
+    const auto old = index.get(file);
+    ASSERT_TRUE(old);
+    if (pick(2)) old->prepareOrder(ColName, false, DefaultOptions());
+    std::string what = "round " + std::to_string(round);
+    bool done = false;
+    if (pick(3) > 0 && !c.folders.isEmpty()) {
+      QString path = c.folders[pick(int(c.folders.size()))][0];
+      if (pick(3) == 0) path = path.toUpper();
+      what += " folder delete " + path.toStdString();
+      done = DeleteFolder(*fx.core, file, path).done();
+    } else {
+      QList<QByteArray> selected;
+      for (const QByteArray& line : c.entryLines)
+        if (pick(4) == 0) selected.append(line);
+      what += " entry delete of " + std::to_string(selected.size());
+      done = DeleteEntries(*fx.core, file, selected).ok;
+    }
+    ASSERT_TRUE(done) << what;
+    const auto kept = index.get(file);
+    const auto read = CatalogSnapshot::load(file);
+    ASSERT_TRUE(kept && read) << what;
+    if (!odd) {
+      EXPECT_TRUE(kept->entriesTakenOver()) << what;
+    }
+    ExpectSameAsRead(*kept, *read, what);
+  }
+}
+
+// Deletes one after another on a file too large for a stamp to hide a
+// change: each index is taken over from the one before.
+TEST(CatalogIndex, DeletesInARowEachTakeTheIndexOver) {
+  std::mt19937 rng(37);
+  auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+  RandomCatalog c = MakeRandomCatalog(rng, false, 0);
+  while (c.folders.size() < 20) c = MakeRandomCatalog(rng, false, 0);
+  QByteArray bytes = MakeCatalog(c.folders, {});
+  QList<QByteArray> lines;
+  for (int i = 0; bytes.size() < (26 << 20); ++i) {
+    const QByteArray line = Entry(c.folders[pick(int(c.folders.size()))][3], QStringLiteral("n%1").arg(i), QString::number(pick(1000)));
+    lines.append(line);
+    bytes += line + "\r\n";
+  }
+  zuvtest::CoreFixture fx;
+  const QString file = fx.write(QStringLiteral("Document 1.tmp"), bytes);
+  CatalogIndex index;
+  ASSERT_TRUE(index.get(file));
+  index.get(file)->prepareOrder(ColName, false, DefaultOptions());
+  for (int step = 0; step < 6; ++step) {
+    std::string what = "step " + std::to_string(step);
+    if (step % 2 == 0) {
+      // A folder without sub-folders, so that the file stays large.
+      QStringList leaves;
+      for (const auto& f : index.get(file)->folders()) {
+        const QString path = QString::fromUtf8(f.path.toByteArray());
+        bool parent = false;
+        for (const auto& g : index.get(file)->folders())
+          parent = parent || (g.path.size() > f.path.size() && QString::fromUtf8(g.path.toByteArray()).startsWith(path, Qt::CaseInsensitive));
+        if (!parent) leaves << path;
+      }
+      ASSERT_FALSE(leaves.isEmpty()) << what;
+      const QString path = leaves[pick(int(leaves.size()))];
+      what += " folder delete " + path.toStdString();
+      ASSERT_TRUE(DeleteFolder(*fx.core, file, path).done()) << what;
+    } else {
+      QList<QByteArray> selected;
+      for (int i = 0; i < 2000; ++i) selected.append(lines[pick(int(lines.size()))]);
+      what += " entry delete";
+      ASSERT_TRUE(DeleteEntries(*fx.core, file, selected).ok) << what;
+    }
+    const auto kept = index.get(file);
+    const auto read = CatalogSnapshot::load(file);
+    ASSERT_TRUE(kept && read) << what;
+    EXPECT_TRUE(kept->entriesTakenOver()) << what << " file size " << read->fileSize();
+    EXPECT_TRUE(FactsOf(*kept) == FactsOf(*read)) << what;
+    EXPECT_EQ(kept->folders().size(), read->folders().size()) << what;
+    const auto all = read->allEntries();
+    EXPECT_EQ(kept->sorted(all, ColName, false, DefaultOptions()), read->sorted(all, ColName, false, DefaultOptions()))
+        << what;
+    for (quint32 e = 0; e < read->entryCount(); e += 997) ASSERT_EQ(kept->entryLine(e), read->entryLine(e)) << what;
+  }
 }
