@@ -307,7 +307,7 @@ TEST_F(FolderCommandTest, AfterADeleteTheListIsShownFromTheIndexTakenOver) {
                    entries));
   select(QStringLiteral("Rock"));
   fx.prompter.yesNoAnswers.push_back(true);
-  view->delFolder_Click();
+  view->deleteFolder();
   EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rockabilly"));
   EXPECT_EQ(rows(), QStringList{QStringLiteral("billy.mp3")});
   const auto& shownFrom = view->entryModel()->snapshot();
