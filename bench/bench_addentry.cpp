@@ -6,7 +6,7 @@
 #include "catalog/catalog.h"
 #include "program/core.h"
 #include "catalog/entryindex.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 
 #include <QTemporaryDir>
 

@@ -17,7 +17,8 @@
 #include "catalog/catalog.h"
 #include "settings/columnlayouts.h"
 #include "program/core.h"
-#include "catalog/lineio.h"
+#include "files/wholefile.h"
+#include "files/atomicfile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -16,7 +16,7 @@
 #include "entrylistmodel.h"
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "settings/columnlayouts.h"
 
 #include <QApplication>

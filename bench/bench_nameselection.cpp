@@ -14,7 +14,7 @@
 #include "entrylistmodel.h"
 #include "entrylistview.h"
 #include "nameselectiondialog.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "settings/columnlayouts.h"
 
 #include <QApplication>

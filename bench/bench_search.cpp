@@ -20,7 +20,7 @@
 #include "program/core.h"
 #include "search/searchengine.h"
 #include "search/searchpreparation.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "settings/columnlayouts.h"
 #include "childwindow.h"
 #include "entrylistview.h"

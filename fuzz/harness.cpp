@@ -5,7 +5,7 @@
 #include "catalog/duplicates.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "catalog/merge.h"
 #include "extensions/declaration.h"
 #include "extensions/extensionlists.h"

@@ -12,7 +12,7 @@
 #include "catalog/catalog.h"
 #include "program/core.h"
 #include "program/documenttable.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "foldertreemodel.h"
 #include "search/searchengine.h"
 

@@ -7,7 +7,7 @@
 #include "catalog/entrydisplay.h"
 #include "memory/largememory.h"
 #include "catalog/linepipeline.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "files/linesplitter.h"
 #include "settings/options.h"
 #include "text/text.h"

@@ -3,7 +3,7 @@
 #include "program/core.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "text/text.h"
 
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "program/core.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "files/linesplitter.h"
 #include "text/numeric.h"
 #include "text/text.h"

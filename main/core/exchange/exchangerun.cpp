@@ -1,7 +1,7 @@
 #include "exchange/exchangerun.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "catalog/merge.h"
 #include "program/core.h"
 #include "program/documenttable.h"

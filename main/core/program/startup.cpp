@@ -1,7 +1,9 @@
 #include "program/startup.h"
 
 #include "program/core.h"
-#include "catalog/lineio.h"
+#include "files/wholefile.h"
+#include "files/leftovercopies.h"
+#include "files/linesplitter.h"
 #include "settings/options.h"
 #include "text/paths.h"
 #include "program/pathcheck.h"

@@ -1,7 +1,7 @@
 #include "scanning/contenttypes.h"
 
 #include "scanning/id3v1.h"
-#include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "text/numeric.h"
 #include "settings/options.h"
 #include "text/paths.h"

@@ -2,7 +2,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogindex.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/atomicfile.h"
+#include "files/atomicfilewriter.h"
 #include "program/core.h"
 #include "search/lineblocks.h"
 #include "search/progressthrottle.h"

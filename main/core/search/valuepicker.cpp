@@ -1,6 +1,6 @@
 #include "search/valuepicker.h"
 
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 #include "program/core.h"
 #include "scanning/contenttypes.h"
 #include "scanning/id3v1.h"

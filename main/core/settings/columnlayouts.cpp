@@ -1,7 +1,8 @@
 #include "settings/columnlayouts.h"
 
 #include "program/core.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
+#include "files/linesplitter.h"
 #include "program/pathcheck.h"
 #include "settings/options.h"
 #include "text/paths.h"

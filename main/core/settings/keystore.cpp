@@ -1,7 +1,9 @@
 #include "settings/keystore.h"
 
 #include "program/core.h"
-#include "catalog/lineio.h"
+#include "files/wholefile.h"
+#include "files/atomicfile.h"
+#include "files/linesplitter.h"
 #include "text/text.h"
 #include "program/version.h"
 #include "settings/programicon.h"

@@ -1,6 +1,8 @@
 #include "settings/settings.h"
 
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/wholefile.h"
+#include "files/atomicfile.h"
 #include "program/pathcheck.h"
 #include "text/numeric.h"
 #include "text/text.h"

@@ -1,5 +1,5 @@
 #include "catalog/catalogindex.h"
-#include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "catalog/entrydisplay.h"
 #include "parallel/threadpool.h"
 #include "settings/options.h"

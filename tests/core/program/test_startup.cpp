@@ -2,7 +2,7 @@
 
 #include "testsupport.h"
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "program/core.h"
 #include "program/recovery.h"
 #include "program/version.h"

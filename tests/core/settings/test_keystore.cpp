@@ -1,7 +1,7 @@
 #include "settings/keystore.h"
 
 #include "testsupport.h"
-#include "catalog/lineio.h"
+#include "files/filefaults.h"
 #include "program/core.h"
 #include "program/version.h"
 

@@ -1,46 +1,10 @@
 #pragma once
-#include <QByteArray>
 #include <QByteArrayView>
-#include <QFile>
 #include <QString>
-
-#include "files/linesplitter.h"
-
-#include <functional>
-#include <memory>
 
 struct iovec;
 
 namespace zuv {
-
-// Reads a device line by line (the rules of files/linesplitter.h), in large
-// blocks. pos() is the byte offset (0-based) just past the last line's
-// terminator.
-class LineReader {
- public:
-  LineReader() = default;
-  explicit LineReader(QIODevice* device) { setDevice(device); }
-  ~LineReader();
-  void setDevice(QIODevice* device);
-
-  // Positions at a byte offset (0-based) of the device.
-  bool seek(qint64 offset);
-  // False at the end of the file (no line read). A last line without a
-  // terminator is still returned.
-  bool readLine(QByteArray& line);
-  bool atEnd();
-  qint64 pos() const;
-  bool error() const;
-
- private:
-  void start(qint64 offset);
-  QIODevice* dev_ = nullptr;
-  std::unique_ptr<LineSplitter> lines_;
-  bool error_ = false;
-};
-
-// Whole-file helpers that report failures as text.
-bool ReadWholeFile(const QString& path, QByteArray& out, QString* error = nullptr);
 
 // A whole-file replacement that never loses the old file: the new contents go
 // into a scratch file beside the target, every write, flush and close is
@@ -126,71 +90,8 @@ bool WriteFileAtomically(const QString& path, QByteArrayView data, QString* erro
 // (a working file made from a catalog) need not wait for that. A new dst gets
 // src's permissions (never wider).
 bool CopyFileAtomically(const QString& src, const QString& dst, QString* error = nullptr, bool durable = true);
-// The streaming form of WriteFileAtomically: the bytes go to a staging file
-// beside the target, and commit() renames it over the target once every
-// write, the flush and the close succeeded; until then the target is the old
-// file. durable: the file is flushed to the disk before the rename (scratch
-// files such as the search copies need not wait for that). The target keeps
-// its permissions.
-class AtomicFileWriter {
- public:
-  explicit AtomicFileWriter(QString target, bool durable = true);
-  ~AtomicFileWriter();
-  AtomicFileWriter(const AtomicFileWriter&) = delete;
-  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-
-  bool open(QString* error = nullptr);
-  // Gathered into large writes; a failure shows at commit().
-  void write(QByteArrayView bytes);
-  // Appends bytes [start, start + length) of an open file descriptor, in the
-  // kernel where it can; a failure shows at commit().
-  void copyFrom(int fd, qint64 start, qint64 length);
-  bool commit(QString* error = nullptr);
-  // Drops the staging file; the target stays as it was.
-  void abandon();
-
- private:
-  QString target_;
-  bool durable_;
-  std::unique_ptr<AtomicFile> file_;
-};
 
 // Renames src over dst in one step (same file system), replacing dst.
 bool ReplaceFile(const QString& src, const QString& dst, QString* error = nullptr);
-
-// The file a chain of symbolic links leads to (absolute; it need not exist
-// yet). A path that is no link comes back absolute; a loop leaves the last
-// name reached.
-QString ResolveSymbolicLinks(const QString& path);
-
-// Removes what killed saves and copies left beside 'file' ("<name>.zuvcopy-
-// XXXXXX"), or every such leftover in 'folder' when file is empty. A copy
-// that its writer still holds (every atomic writer locks its scratch file
-// while it writes) is left alone. Returns how many were removed.
-int RemoveLeftoverCopies(const QString& folder, const QString& fileName = QString());
-
-// Removes a named scratch file (qsetzuv.tmp, zuvini.tmp) that a killed run
-// left: only a regular file that no writer holds and that was not changed for
-// minAgeMs (a writer lets go of it just before its rename; where no writer
-// of ours can be at work, such as a program folder whose single-instance
-// guard the caller holds, 0 will do). True when it was removed.
-inline constexpr qint64 kStaleScratchAgeMs = 10000;
-bool RemoveStaleScratchFile(const QString& path, qint64 minAgeMs = kStaleScratchAgeMs);
-
-// The text of an error number, and for a full disk what 'needed' bytes
-// ("about" or "more than" them, as qualifier says) would take against what is
-// free in the folder, counting 'reclaimable' bytes (a failed write's own
-// unfinished copy, about to go) as free.
-QString WriteErrorText(int err, const QString& folder = QString(), qint64 needed = -1, qint64 reclaimable = 0,
-                       const QString& qualifier = QString());
-
-// Test seam: a hook asked before each step of the atomic writers; a nonzero
-// answer makes that step fail with that error number (ENOSPC for a full
-// disk, EROFS for a read-only file system, EXDEV for a rename across file
-// systems). path is the file the writer is replacing.
-enum class FileStep { Create, Write, Flush, Close, Rename };
-using FileFaultHook = std::function<int(FileStep step, const QString& path)>;
-void SetFileFaultHook(FileFaultHook hook);
-int InjectedFault(FileStep step, const QString& path);
 
 }  // namespace zuv

@@ -5,7 +5,10 @@
 // caller must say what went wrong.
 #include "catalog/catalog.h"
 #include "catalog/duplicates.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
+#include "files/atomicfilewriter.h"
+#include "files/leftovercopies.h"
+#include "files/filefaults.h"
 #include "program/core.h"
 #include "settings/columnlayouts.h"
 #include "settings/keystore.h"

@@ -1,117 +1,33 @@
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 
+#include "files/filefaults.h"
+#include "files/symboliclinks.h"
+#include "files/writeerrors.h"
 #include "parallel/threadpool.h"
 
-
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/uio.h>
-#include <climits>
-#include <ctime>
 #include <unistd.h>
 #include <vector>
-#include <cstdio>
-#include <cstring>
 
 namespace zuv {
+
 namespace {
-constexpr qint64 kBlock = 1 << 20;
+
 QString lastError() { return QString::fromLocal8Bit(std::strerror(errno)); }
-}
-
-LineReader::~LineReader() = default;
-
-void LineReader::setDevice(QIODevice* device) {
-  dev_ = device;
-  error_ = false;
-  start(0);
-}
-
-void LineReader::start(qint64 offset) {
-  lines_.reset();
-  if (!dev_) return;
-  // Small files (settings, declarations) get a small buffer.
-  qint64 block = kBlock;
-  if (!dev_->isSequential()) block = qBound<qint64>(4096, dev_->size() - offset + 1, kBlock);
-  QIODevice* dev = dev_;
-  lines_ = std::make_unique<LineSplitter>([dev](qint64, char* into, qint64 n) { return dev->read(into, n); }, offset,
-                                          qsizetype(block));
-}
-
-bool LineReader::seek(qint64 offset) {
-  if (!dev_ || !dev_->seek(offset)) {
-    lines_.reset();
-    error_ = true;
-    return false;
-  }
-  start(offset);
-  return true;
-}
-
-bool LineReader::atEnd() { return !lines_ || lines_->atEnd(); }
-
-qint64 LineReader::pos() const { return lines_ ? lines_->position() : 0; }
-
-bool LineReader::error() const { return error_ || (lines_ && lines_->failed()); }
-
-bool LineReader::readLine(QByteArray& line) {
-  SplitLine l;
-  if (!lines_ || !lines_->next(l)) return false;
-  line = l.bytes.toByteArray();
-  return true;
-}
-
-bool ReadWholeFile(const QString& path, QByteArray& out, QString* error) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly)) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  out = f.readAll();
-  if (f.error() != QFileDevice::NoError) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
-}
-
-// --- atomic writers ---------------------------------------------------------
-
-namespace {
-
-FileFaultHook& faultHook() {
-  static FileFaultHook hook;
-  return hook;
-}
 
 QByteArray native(const QString& path) { return QFile::encodeName(path); }
 
 QString folderOf(const QString& path) { return QFileInfo(path).absolutePath(); }
-
-}  // namespace
-
-QString ResolveSymbolicLinks(const QString& path) {
-  QString p = QFileInfo(path).absoluteFilePath();
-  for (int hops = 0; hops < 40; ++hops) {
-    struct stat st {};
-    if (::lstat(native(p).constData(), &st) != 0 || !S_ISLNK(st.st_mode)) return p;
-    std::vector<char> buf(size_t(st.st_size > 0 ? st.st_size : 4095) + 1);
-    const ssize_t n = ::readlink(native(p).constData(), buf.data(), buf.size());
-    if (n <= 0 || size_t(n) >= buf.size()) return p;
-    const QString link = QFile::decodeName(QByteArray(buf.data(), qsizetype(n)));
-    p = QDir::cleanPath(QDir::isAbsolutePath(link) ? link : QDir(folderOf(p)).filePath(link));
-  }
-  return p;
-}
-
-namespace {
 
 // A named scratch file can be renamed over the target only on its file system.
 bool sameFileSystem(const QString& a, const QString& b) {
@@ -119,37 +35,7 @@ bool sameFileSystem(const QString& a, const QString& b) {
   return ::stat(native(a).constData(), &x) == 0 && ::stat(native(b).constData(), &y) == 0 && x.st_dev == y.st_dev;
 }
 
-QString formatBytes(qint64 bytes) {
-  if (bytes < 1024) return QStringLiteral("%1 bytes").arg(bytes);
-  const double kb = double(bytes) / 1024.0;
-  if (kb < 1024) return QStringLiteral("%1 KB").arg(kb, 0, 'f', 1);
-  const double mb = kb / 1024.0;
-  if (mb < 1024) return QStringLiteral("%1 MB").arg(mb, 0, 'f', 1);
-  return QStringLiteral("%1 GB").arg(mb / 1024.0, 0, 'f', 2);
-}
-
 }  // namespace
-
-void SetFileFaultHook(FileFaultHook hook) { faultHook() = std::move(hook); }
-
-int InjectedFault(FileStep step, const QString& path) {
-  const FileFaultHook& hook = faultHook();
-  return hook ? hook(step, path) : 0;
-}
-
-QString WriteErrorText(int err, const QString& folder, qint64 needed, qint64 reclaimable, const QString& qualifier) {
-  QString text = QString::fromLocal8Bit(std::strerror(err));
-  if ((err == ENOSPC || err == EDQUOT) && needed >= 0) {
-    QStringList parts;
-    if (needed > 0) parts << QStringLiteral("the file needs %1%2").arg(qualifier, formatBytes(needed));
-    struct statvfs vfs {};
-    if (!folder.isEmpty() && ::statvfs(native(folder).constData(), &vfs) == 0)
-      parts << QStringLiteral("%1 are free")
-                   .arg(formatBytes(qint64(vfs.f_bavail) * qint64(vfs.f_frsize) + std::max<qint64>(reclaimable, 0)));
-    if (!parts.isEmpty()) text += QStringLiteral(": ") + parts.join(QStringLiteral(", "));
-  }
-  return text;
-}
 
 AtomicFile::AtomicFile(const QString& target, const QString& stagingPath)
     : target_(target), resolved_(ResolveSymbolicLinks(target)), staging_(stagingPath) {}
@@ -460,82 +346,6 @@ bool CopyFileAtomically(const QString& src, const QString& dst, QString* error, 
   }
   ::close(in);
   return ok;
-}
-
-namespace {
-// Removes a regular file (never through a link) that no writer holds locked.
-// minAgeMs > 0: only when it was not changed for that long either.
-bool removeUnheld(const QString& path, qint64 minAgeMs) {
-  const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat st {};
-  bool removed = false;
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    bool oldEnough = true;
-    if (minAgeMs > 0) {
-      struct timespec now {};
-      ::clock_gettime(CLOCK_REALTIME, &now);
-      const qint64 ageMs = (qint64(now.tv_sec) - qint64(st.st_mtim.tv_sec)) * 1000 +
-                           (qint64(now.tv_nsec) - qint64(st.st_mtim.tv_nsec)) / 1000000;
-      oldEnough = ageMs >= minAgeMs;
-    }
-    removed = oldEnough && ::unlink(native(path).constData()) == 0;
-  }
-  ::close(fd);
-  return removed;
-}
-}  // namespace
-
-bool RemoveStaleScratchFile(const QString& path, qint64 minAgeMs) { return removeUnheld(path, minAgeMs); }
-
-int RemoveLeftoverCopies(const QString& folder, const QString& fileName) {
-  const QString pattern = (fileName.isEmpty() ? QStringLiteral("*") : fileName) + QStringLiteral(".zuvcopy-??????");
-  const QFileInfoList found =
-      QDir(folder).entryInfoList({pattern}, QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-  int removed = 0;
-  for (const QFileInfo& fi : found) {
-    // Only what a copy or save of ours leaves: the name ends in six of
-    // mkstemp's characters.
-    const QString tail = fi.fileName().right(6);
-    bool ours = true;
-    for (QChar c : tail) ours = ours && (c.isLetterOrNumber() && c.unicode() < 128);
-    // One that a writer still holds (another program of ours at work) stays.
-    if (ours && removeUnheld(fi.absoluteFilePath(), 0)) ++removed;
-  }
-  return removed;
-}
-
-AtomicFileWriter::AtomicFileWriter(QString target, bool durable) : target_(std::move(target)), durable_(durable) {}
-
-AtomicFileWriter::~AtomicFileWriter() { abandon(); }
-
-bool AtomicFileWriter::open(QString* error) {
-  abandon();
-  file_ = std::make_unique<AtomicFile>(target_);
-  return file_->open(error);
-}
-
-void AtomicFileWriter::write(QByteArrayView bytes) {
-  if (file_) file_->write(bytes);  // does nothing once anything failed
-}
-
-void AtomicFileWriter::copyFrom(int fd, qint64 start, qint64 length) {
-  if (file_) file_->copyFrom(fd, start, length);
-}
-
-bool AtomicFileWriter::commit(QString* error) {
-  if (!file_) {
-    if (error) *error = QStringLiteral("the file was not opened");
-    return false;
-  }
-  const bool ok = file_->commit(error, durable_);
-  file_.reset();
-  return ok;
-}
-
-void AtomicFileWriter::abandon() {
-  if (file_) file_->cancel();
-  file_.reset();
 }
 
 bool ReplaceFile(const QString& src, const QString& dst, QString* error) {

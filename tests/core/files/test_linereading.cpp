@@ -1,4 +1,5 @@
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/atomicfile.h"
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
 #include "files/linesplitter.h"
