@@ -35,7 +35,7 @@ static void BM_AddEntry100kInto1M(benchmark::State& state) {
 
     state.PauseTiming();
     state.counters["written"] = double(written);
-    state.counters["index_builds"] = core.entryIndexes().buildCount();
+    state.counters["index_builds"] = core.part<zuv::EntryIndexCache>().buildCount();
     state.ResumeTiming();
   }
 }

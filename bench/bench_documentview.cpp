@@ -15,7 +15,7 @@
 #include "entrylistview.h"
 #include "foldertreemodel.h"
 #include "catalog/catalog.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "program/core.h"
 #include "files/wholefile.h"
 #include "files/atomicfile.h"

@@ -17,7 +17,7 @@
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
 #include "files/atomicfile.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QDir>

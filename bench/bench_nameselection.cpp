@@ -15,7 +15,7 @@
 #include "entrylistview.h"
 #include "nameselectiondialog.h"
 #include "files/atomicfile.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -10,7 +10,7 @@
 #include "targetpicker.h"
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "settings/options.h"
 #include "text/text.h"
 

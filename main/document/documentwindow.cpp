@@ -11,7 +11,7 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 #include "files/atomicfile.h"
 #include "foldertreemodel.h"
 #include "search/searchengine.h"

@@ -3,7 +3,7 @@
 #include "catalog/entrysort.h"
 
 #include "catalog/catalog.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "catalog/entrydisplay.h"
 #include "memory/largememory.h"
 #include "catalog/linepipeline.h"

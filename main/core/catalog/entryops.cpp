@@ -657,7 +657,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     res.ok = dropLines(core, firstResult, rw.outEntryStart, dropped, file, &res.error);
   }
   QFile::remove(firstResult);
-  core.entryIndexes().invalidate(file);
+  core.part<EntryIndexCache>().invalidate(file);
   if (res.ok) UpdateEntriesOffset(core, file);
   return res;
 }

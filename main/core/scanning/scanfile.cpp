@@ -1,7 +1,7 @@
 #include "scanning/scanfile.h"
 
 #include "catalog/catalog.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "program/core.h"
 #include "text/numeric.h"
 #include "text/paths.h"

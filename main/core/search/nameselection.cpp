@@ -5,7 +5,7 @@
 #include "catalog/entrydisplay.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "search/progressthrottle.h"
 #include "text/text.h"
 

@@ -3,7 +3,7 @@
 #include "files/linereader.h"
 #include "files/wholefile.h"
 #include "files/atomicfile.h"
-#include "program/pathcheck.h"
+#include "files/pathcheck.h"
 #include "text/numeric.h"
 #include "text/text.h"
 

@@ -10,8 +10,8 @@
 #include "files/leftovercopies.h"
 #include "files/filefaults.h"
 #include "program/core.h"
-#include "settings/columnlayouts.h"
-#include "settings/keystore.h"
+#include "layouts/columnlayouts.h"
+#include "program/keystore.h"
 #include "settings/settings.h"
 #include "testsupport.h"
 

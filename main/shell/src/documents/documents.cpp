@@ -15,9 +15,10 @@
 #include "files/atomicfile.h"
 #include "files/symboliclinks.h"
 #include "files/leftovercopies.h"
-#include "program/pathcheck.h"
+#include "files/pathcheck.h"
 #include "documentview.h"
 #include "text/paths.h"
+#include "program/writeprotection.h"
 
 #include <QAction>
 #include <QCursor>

@@ -1,10 +1,10 @@
-#include "program/startup.h"
+#include "session/startup.h"
 
 #include "testsupport.h"
 #include "catalog/catalog.h"
 #include "files/atomicfile.h"
 #include "program/core.h"
-#include "program/recovery.h"
+#include "session/recovery.h"
 #include "program/version.h"
 
 #include <QDir>

@@ -1,13 +1,8 @@
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 
-#include "scanning/id3v1.h"
-#include "files/linesplitter.h"
-#include "text/numeric.h"
 #include "settings/options.h"
 #include "text/paths.h"
 #include "text/text.h"
-
-#include "scanning/posixfile.h"
 
 #include <QHash>
 
@@ -94,27 +89,6 @@ const QHash<QString, int>& iconIndex() {
 
 QString extensionOf(const QString& path) { return SplitNativePath(path).Extension; }
 
-// A preview shows a handful of lines; a huge file without line breaks must
-// not be read whole for it.
-constexpr qint64 kPreviewBytes = 64 * 1024;
-constexpr int kPreviewLines = 5;
-
-bool textPreview(const QString& path, QString& text) {
-  detail::PosixFile f(path);
-  if (!f.isOpen()) return false;
-  const qint64 size = f.size();
-  QByteArray data;
-  if (size < 0 || !f.readAt(0, qMin(size, kPreviewBytes), data)) return false;
-  int lines = 0;
-  ForEachLine(data, 0, [&](QByteArrayView line, qsizetype) {
-    const QString l = DecodeLine(line);
-    if (text.isEmpty()) text = l;
-    else text += u'\r' + l;
-    return ++lines < kPreviewLines;
-  });
-  return true;
-}
-
 }  // namespace
 
 ContentClass ContentTypeOf(QString& extension) {
@@ -144,28 +118,6 @@ int ContentTypeIcon(const QString& path, QString& contentType, const Options& op
   return ContentTypeIconNumber(contentType);
 }
 
-QString FileInfoText(const QString& path, const QString& fileKind) {
-  const QString failed = QStringLiteral("Error while retrieving ZUV-Content information for: ") + path +
-                         QStringLiteral(" (") + fileKind.toLower() + u')';
-  if (fileKind == QLatin1String("mp3")) {
-    Id3v1Tag tag;
-    if (!ReadId3v1Tag(path, tag)) return failed;
-    if (!tag.present) return QStringLiteral("Tagged: no\r<Other track information is unknown>");
-    const QString notSet = QStringLiteral("<not set>");
-    for (QString* f : {&tag.title, &tag.album, &tag.artist, &tag.comment})
-      if (f->isEmpty()) *f = notSet;
-    const int genre = int(RoundHalfEven(NumericValue(tag.genreNumber)));
-    return QStringLiteral("Tagged: yes\rTrack: ") + tag.title + QStringLiteral("\rArtist: ") + tag.artist +
-           QStringLiteral("\rAlbum: ") + tag.album + QStringLiteral("\rGenre: ") + GenreText(genre) +
-           QStringLiteral("\rComment: ") + tag.comment;
-  }
-  if (fileKind == QLatin1String("txt")) {
-    QString text;
-    return textPreview(path, text) ? text : failed;
-  }
-  return QString();
-}
-
-QString FileInfoText(const QString& path) { return FileInfoText(path, ClassifyExtension(extensionOf(path)).fileKind); }
+ContentClass ClassifyPath(const QString& path) { return ClassifyExtension(extensionOf(path)); }
 
 }  // namespace zuv

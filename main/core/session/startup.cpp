@@ -1,4 +1,4 @@
-#include "program/startup.h"
+#include "session/startup.h"
 
 #include "program/core.h"
 #include "files/wholefile.h"
@@ -6,9 +6,9 @@
 #include "files/linesplitter.h"
 #include "settings/options.h"
 #include "text/paths.h"
-#include "program/pathcheck.h"
+#include "files/pathcheck.h"
 #include "program/prompter.h"
-#include "program/recovery.h"
+#include "session/recovery.h"
 #include "text/text.h"
 #include "program/version.h"
 

@@ -1,9 +1,9 @@
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include "program/core.h"
 #include "files/atomicfile.h"
 #include "files/linesplitter.h"
-#include "program/pathcheck.h"
+#include "files/pathcheck.h"
 #include "settings/options.h"
 #include "text/paths.h"
 #include "settings/settings.h"

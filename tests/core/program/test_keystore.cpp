@@ -1,4 +1,4 @@
-#include "settings/keystore.h"
+#include "program/keystore.h"
 
 #include "testsupport.h"
 #include "files/filefaults.h"

@@ -1,7 +1,7 @@
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 
 #include "program/activewindow.h"
-#include "program/pathcheck.h"
+#include "files/pathcheck.h"
 #include "catalog/catalog.h"
 #include "text/paths.h"
 

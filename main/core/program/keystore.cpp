@@ -1,4 +1,4 @@
-#include "settings/keystore.h"
+#include "program/keystore.h"
 
 #include "program/core.h"
 #include "files/wholefile.h"
@@ -6,7 +6,7 @@
 #include "files/linesplitter.h"
 #include "text/text.h"
 #include "program/version.h"
-#include "settings/programicon.h"
+#include "program/programicon.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "settings/programicon.h"
+#include "program/programicon.h"
 
 namespace zuv {
 

@@ -1,4 +1,4 @@
-#include "program/pathcheck.h"
+#include "files/pathcheck.h"
 
 #include <QDir>
 #include <QFileInfo>

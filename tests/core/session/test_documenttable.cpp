@@ -1,4 +1,4 @@
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 
 #include "testsupport.h"
 

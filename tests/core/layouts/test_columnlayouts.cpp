@@ -1,4 +1,4 @@
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "program/core.h"
 
 #include "testsupport.h"

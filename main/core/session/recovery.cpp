@@ -1,7 +1,7 @@
-#include "program/recovery.h"
+#include "session/recovery.h"
 
 #include "catalog/catalog.h"
-#include "program/pathcheck.h"
+#include "files/pathcheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -33,6 +33,8 @@ struct ContentClass {
 ContentClass ContentTypeOf(QString& extension);
 // The same for a value the caller does not need back.
 inline ContentClass ClassifyExtension(QString extension) { return ContentTypeOf(extension); }
+// The same for the extension of a (native or "\") path.
+ContentClass ClassifyPath(const QString& path);
 
 // The icon number of a content type (kUnknownContentTypeIcon for any text
 // outside the vocabulary; names compare exactly).
@@ -43,13 +45,5 @@ int ContentTypeIconNumber(const QString& contentType);
 // ENHANCENORMALVIEW on, the type derived from the file's extension is used
 // instead and handed back in contentType.
 int ContentTypeIcon(const QString& path, QString& contentType, const Options& options);
-
-// The short text that the file dialog's preview shows for a file: the tag
-// summary of an mp3 file, the first five lines of a text file, else empty.
-// Lines are separated by a carriage return. fileKind is the kind that
-// ContentTypeOf gave for the file's extension.
-QString FileInfoText(const QString& path, const QString& fileKind);
-// The same, classifying the path's extension itself.
-QString FileInfoText(const QString& path);
 
 }  // namespace zuv
