@@ -5,7 +5,7 @@
 #include "catalog/catalog.h"
 #include "files/linesplitter.h"
 #include "program/core.h"
-#include "scanning/scanfile.h"
+#include "adding/scanfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "scanning/entrybatch.h"
+#include "adding/entrybatch.h"
 
 #include "catalog/duplicates.h"
 #include "program/core.h"

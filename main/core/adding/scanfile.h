@@ -1,5 +1,5 @@
 #pragma once
-#include "scanning/addingrun.h"
+#include "adding/addingrun.h"
 #include "scanning/id3v1.h"
 #include "scanning/mpegheader.h"
 #include "scanning/namescheme.h"

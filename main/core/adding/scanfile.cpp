@@ -1,4 +1,4 @@
-#include "scanning/scanfile.h"
+#include "adding/scanfile.h"
 
 #include "catalog/catalog.h"
 #include "catalog/contenttypes.h"

@@ -1,7 +1,7 @@
-#include "scanning/addingrun.h"
+#include "adding/addingrun.h"
 
 #include "program/core.h"
-#include "scanning/scanfile.h"
+#include "adding/scanfile.h"
 #include "text/text.h"
 
 #include <QFile>
