@@ -37,7 +37,4 @@ bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& 
 quint64 DeviceOf(const QString& path);
 quint64 DeviceOfNative(const QByteArray& nativePath);
 
-// The sort order of ListDirectory.
-void SortNames(QStringList& names);
-
 }  // namespace zuv

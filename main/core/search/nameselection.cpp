@@ -19,12 +19,6 @@ QString SelectionRowTag(QByteArrayView entryLine, quint32 position) {
   return DecodeLine(EntryFolderId(entryLine)) + QString::number(position);
 }
 
-quint32 PositionOfSelectionTag(const QString& tag) {
-  bool ok = false;
-  const qulonglong p = QStringView(tag).mid(kFolderIdLength).toULongLong(&ok);
-  return ok && p <= 0xffffffffu ? quint32(p) : 0;
-}
-
 // --- criteria ----------------------------------------------------------------
 
 DisplayRowMatcher::DisplayRowMatcher(int field, SearchOperator op, bool caseSensitive, const QString& text,

@@ -27,8 +27,6 @@ bool HoldsOnlyAnEmptyCatalog(const QString& path) {
 
 }  // namespace
 
-bool IsWorkingFileName(const QString& name) { return WorkingFilePattern().match(name).hasMatch(); }
-
 RecoveryResult RecoverWorkingFiles(const QString& programFolder, const QDateTime& now) {
   RecoveryResult r;
   const QDir dir(programFolder);

@@ -15,9 +15,6 @@ struct RecoveryResult {
   int discarded = 0;      // empty catalogs: nothing to recover
 };
 
-// True for "Document <number>.tmp".
-bool IsWorkingFileName(const QString& name);
-
 // Moves every left working file to "recovered-<date and time> Document N.zuv"
 // (a number added when that name is taken). A working file that holds nothing
 // but an empty new catalog is removed instead. Only a run that holds the
