@@ -6,7 +6,7 @@
 #include "catalog/catalog.h"
 #include "program/core.h"
 #include "catalog/entryindex.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 
 #include <QTemporaryDir>
 
@@ -35,7 +35,7 @@ static void BM_AddEntry100kInto1M(benchmark::State& state) {
 
     state.PauseTiming();
     state.counters["written"] = double(written);
-    state.counters["index_builds"] = core.entryIndexes().buildCount();
+    state.counters["index_builds"] = core.part<zuv::EntryIndexCache>().buildCount();
     state.ResumeTiming();
   }
 }

@@ -15,9 +15,10 @@
 #include "entrylistview.h"
 #include "foldertreemodel.h"
 #include "catalog/catalog.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "program/core.h"
-#include "catalog/lineio.h"
+#include "files/wholefile.h"
+#include "files/atomicfile.h"
 
 #include <QApplication>
 #include <QDir>

@@ -11,7 +11,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogindex.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "editor/entryeditbuffer.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "benchpairs.h"
 
 #include "catalog/catalogindex.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "exchange/exportpart.h"
 #include "program/core.h"
 #include "search/nameselection.h"

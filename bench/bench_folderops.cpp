@@ -16,8 +16,8 @@
 #include "entrylistmodel.h"
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
-#include "catalog/lineio.h"
-#include "settings/columnlayouts.h"
+#include "files/atomicfile.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QDir>

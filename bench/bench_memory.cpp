@@ -8,7 +8,7 @@
 
 #include "catalog/catalogindex.h"
 #include "catalog/entryops.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "memory/largememory.h"
 #include "settings/options.h"
 

@@ -6,7 +6,7 @@
 #include "benchpairs.h"
 
 #include "program/core.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "catalog/catalog.h"
 #include "catalog/merge.h"
 

@@ -14,8 +14,8 @@
 #include "entrylistmodel.h"
 #include "entrylistview.h"
 #include "nameselectiondialog.h"
-#include "catalog/lineio.h"
-#include "settings/columnlayouts.h"
+#include "files/atomicfile.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QComboBox>

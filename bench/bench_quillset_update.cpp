@@ -7,7 +7,9 @@
 #include "catalogupdate.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/wholefile.h"
+#include "files/atomicfile.h"
+#include "files/linesplitter.h"
 
 #include <QDir>
 #include <QFile>

@@ -9,8 +9,8 @@
 #include "benchfiles.h"
 #include "catalog/catalog.h"
 #include "program/core.h"
-#include "scanning/entrybatch.h"
-#include "scanning/scanfile.h"
+#include "adding/entrybatch.h"
+#include "adding/scanfile.h"
 
 #include <benchmark/benchmark.h>
 

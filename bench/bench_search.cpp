@@ -20,8 +20,8 @@
 #include "program/core.h"
 #include "search/searchengine.h"
 #include "search/searchpreparation.h"
-#include "catalog/lineio.h"
-#include "settings/columnlayouts.h"
+#include "files/atomicfile.h"
+#include "layouts/columnlayouts.h"
 #include "childwindow.h"
 #include "entrylistview.h"
 #include "searchresultmodel.h"
@@ -108,7 +108,7 @@ void BM_PrepareFirst(benchmark::State& state) {
   zuvbench::Pairs pairs;
   for (auto _ : state) {
     state.PauseTiming();
-    e.core->searchCopies().wholeCatalog.clear();
+    e.core->part<zuv::SearchCopyState>().wholeCatalog.clear();
     ::sync();
     state.ResumeTiming();
     QElapsedTimer t;
@@ -129,7 +129,7 @@ void BM_PrepareUnchanged(benchmark::State& state) {
   QFile f(e.work);
   if (f.open(QIODevice::ReadWrite)) f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
   f.close();
-  e.core->searchCopies().wholeCatalog.clear();
+  e.core->part<zuv::SearchCopyState>().wholeCatalog.clear();
   Prepare();
   for (auto _ : state) Prepare();
 }

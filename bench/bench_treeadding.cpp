@@ -11,7 +11,6 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
-#include "catalog/lineio.h"
 
 #include <benchmark/benchmark.h>
 

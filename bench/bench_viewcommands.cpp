@@ -20,7 +20,7 @@
 #include "entrylistview.h"
 #include "catalog/catalog.h"
 #include "program/prompter.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -8,7 +8,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 
 #include <QDir>
 #include <QFile>

@@ -25,6 +25,44 @@ set(folders
   main/search 4
   main/shell 5)
 
+# The core's subject folders and their ranks, lowest first: memory and the
+# thread pool, the file routines, texts and paths, the settings file, the
+# program-wide state, the catalog format (and what stands beside it), then
+# what works on catalogs, up to the exchange with other programs.
+set(core_folders
+  memory 0
+  parallel 0
+  files 1
+  text 2
+  settings 3
+  program 4
+  catalog 5
+  layouts 5
+  extensions 5
+  scanning 6
+  session 6
+  opening 6
+  search 7
+  adding 7
+  editor 7
+  exchange 8)
+
+function(core_rank path out_sub out_rank)
+  set(${out_sub} "" PARENT_SCOPE)
+  set(${out_rank} -1 PARENT_SCOPE)
+  if(NOT path MATCHES "^main/core/([^/]+)/")
+    return()
+  endif()
+  set(sub ${CMAKE_MATCH_1})
+  set(${out_sub} ${sub} PARENT_SCOPE)
+  list(FIND core_folders ${sub} i)
+  if(i GREATER_EQUAL 0)
+    math(EXPR j "${i} + 1")
+    list(GET core_folders ${j} rank)
+    set(${out_rank} ${rank} PARENT_SCOPE)
+  endif()
+endfunction()
+
 # The include directories the targets publish.
 set(roots main/core main/widgets main/document main/adding main/search cddb download newsbar)
 file(GLOB shell_rooms LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/main/shell/src/*)
@@ -90,14 +128,22 @@ foreach(source IN LISTS sources)
       continue()
     endif()
     folder_of(${targets} to to_rank)
-    # Inside the core, the file routines every domain uses (the line
-    # splitter, the atomic writer) stand below all of them: they take
-    # nothing of the core but the thread pool and the memory keeper.
-    string(FIND "${source}" "main/core/files/" in_files)
-    if(in_files EQUAL 0 AND to STREQUAL "main/core")
-      if(NOT targets MATCHES "^main/core/(files|memory|parallel)/")
-        message(SEND_ERROR "${source} (main/core/files) includes ${targets}, which stands above it")
+    # Inside the core, the subject folders stand in layers of their own.
+    if(from STREQUAL "main/core" AND to STREQUAL "main/core")
+      core_rank(${source} from_sub from_sub_rank)
+      core_rank(${targets} to_sub to_sub_rank)
+      if(from_sub_rank LESS 0 OR to_sub_rank LESS 0)
+        message(SEND_ERROR "${source} includes ${targets}: give every folder of main/core a rank in core_folders")
         math(EXPR problems "${problems} + 1")
+      elseif(NOT from_sub STREQUAL to_sub)
+        math(EXPR arrows "${arrows} + 1")
+        if(to_sub_rank GREATER from_sub_rank)
+          message(SEND_ERROR "${source} (core/${from_sub}) includes ${targets}, which stands above it (core/${to_sub})")
+          math(EXPR problems "${problems} + 1")
+        elseif(to_sub_rank EQUAL from_sub_rank)
+          message(SEND_ERROR "${source} (core/${from_sub}) includes ${targets} from core/${to_sub}, a folder of the same rank")
+          math(EXPR problems "${problems} + 1")
+        endif()
       endif()
     endif()
     if(to STREQUAL "" OR to STREQUAL from)

@@ -5,7 +5,7 @@
 // a path cut from the input. None may crash, hang or read out of bounds, and
 // what they hand back keeps the promises checked below (a broken one aborts,
 // so libFuzzer keeps the input like a crash).
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "scanning/id3v1.h"
 #include "scanning/mpegheader.h"
 #include "scanning/namescheme.h"

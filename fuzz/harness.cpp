@@ -5,7 +5,7 @@
 #include "catalog/duplicates.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "catalog/merge.h"
 #include "extensions/declaration.h"
 #include "extensions/extensionlists.h"
@@ -129,7 +129,7 @@ QString RunCatalogInput(const QByteArray& data) {
 
   // As a working file.
   const QString work = core.file(QStringLiteral("Document 1.tmp"));
-  core.entryIndexes().invalidate(work);
+  core.part<EntryIndexCache>().invalidate(work);
   if (!writeFile(work, data)) return QStringLiteral("cannot write the working file");
   FolderSection fromFile;
   ReadFolderSection(work, fromFile);
@@ -156,7 +156,7 @@ QString RunCatalogInput(const QByteArray& data) {
     // The index that followed the change must agree with one built afresh.
     EntryIndexCache fresh;
     QList<qint64> a, b;
-    const bool okA = core.entryIndexes().candidates(work, newLine, a);
+    const bool okA = core.part<EntryIndexCache>().candidates(work, newLine, a);
     const bool okB = fresh.candidates(work, newLine, b);
     if (okA != okB || a != b) return QStringLiteral("the kept index differs from a fresh one");
   }
@@ -177,7 +177,7 @@ QString RunCatalogInput(const QByteArray& data) {
     const QByteArray target = direction == 0 ? kSmallCatalog : data;
     const QByteArray source = direction == 0 ? data : kSmallCatalog;
     if (!writeFile(work, target) || !writeFile(imported, source)) return QStringLiteral("cannot write the merge files");
-    core.entryIndexes().invalidate(work);
+    core.part<EntryIndexCache>().invalidate(work);
     QString targetFolder = data.size() % 3 == 0 ? QStringLiteral("Music") : QString();
     if (!ImportCatalog(core, work, imported, targetFolder)) {
       if (readFile(work) != target) return QStringLiteral("a failed merge changed the target");

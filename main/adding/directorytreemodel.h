@@ -1,5 +1,5 @@
 #pragma once
-#include "scanning/addingrun.h"
+#include "adding/addingrun.h"
 
 #include <QAbstractItemModel>
 #include <QByteArray>

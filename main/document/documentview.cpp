@@ -9,7 +9,7 @@
 #include "foldertreemodel.h"
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "settings/options.h"
 #include "text/text.h"
 

@@ -11,8 +11,8 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
-#include "program/documenttable.h"
-#include "catalog/lineio.h"
+#include "session/documenttable.h"
+#include "files/atomicfile.h"
 #include "foldertreemodel.h"
 #include "search/searchengine.h"
 

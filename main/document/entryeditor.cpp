@@ -11,7 +11,7 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

@@ -1,5 +1,5 @@
 #pragma once
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QItemSelection>
 #include <QPixmap>

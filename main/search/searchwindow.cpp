@@ -8,7 +8,7 @@
 
 #include "catalog/catalog.h"
 #include "program/core.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "settings/options.h"
 
 #include <QCheckBox>

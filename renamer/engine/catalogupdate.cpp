@@ -3,7 +3,7 @@
 #include "renameengine.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 #include "catalog/linepipeline.h"
 #include "program/core.h"
 #include "settings/casemode.h"

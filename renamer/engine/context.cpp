@@ -1,7 +1,8 @@
 #include "context.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/leftovercopies.h"
 #include "text/text.h"
 
 #include <QDir>

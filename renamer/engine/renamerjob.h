@@ -1,7 +1,7 @@
 #pragma once
 #include "renameengine.h"
 
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 
 #include <QFile>
 #include <QString>

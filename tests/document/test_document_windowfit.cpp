@@ -13,8 +13,8 @@
 #include "testsupport.h"
 #include "windowfit.h"
 #include "catalog/catalog.h"
-#include "program/documenttable.h"
-#include "settings/columnlayouts.h"
+#include "session/documenttable.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QLabel>

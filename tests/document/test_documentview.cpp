@@ -6,7 +6,7 @@
 #include "heldorderahead.h"
 #include "testsupport.h"
 #include "catalog/catalog.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "documentwindow.h"
 
 #include "testsupport.h"
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 
 #include <QApplication>
 #include <QFile>

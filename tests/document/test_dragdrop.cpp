@@ -8,8 +8,8 @@
 #include "foldertreemodel.h"
 
 #include "catalog/catalog.h"
-#include "program/documenttable.h"
-#include "settings/columnlayouts.h"
+#include "session/documenttable.h"
+#include "layouts/columnlayouts.h"
 #include "testsupport.h"
 
 #include <QApplication>

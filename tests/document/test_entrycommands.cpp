@@ -9,8 +9,8 @@
 #include "catalog/catalogindex.h"
 #include "parallel/threadpool.h"
 #include "settings/options.h"
-#include "program/documenttable.h"
-#include "settings/columnlayouts.h"
+#include "session/documenttable.h"
+#include "layouts/columnlayouts.h"
 #include "testsupport.h"
 
 #include <QApplication>

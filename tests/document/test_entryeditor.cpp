@@ -8,10 +8,10 @@
 
 #include "catalog/catalog.h"
 #include "editor/editorfields.h"
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 #include "search/searchengine.h"
 #include "search/searchpreparation.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 // follow every change of the selection and of the rows.
 #include "entrylistview.h"
 #include "patience.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>

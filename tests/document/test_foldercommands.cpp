@@ -7,7 +7,7 @@
 
 #include "testsupport.h"
 #include "catalog/catalog.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "renameengine.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 #include "program/core.h"
 #include "text/text.h"
 

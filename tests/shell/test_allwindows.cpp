@@ -48,7 +48,7 @@
 #include "workerwindow.h"
 
 #include "program/filedialogmodes.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QApplication>
 #include <QFileDialog>

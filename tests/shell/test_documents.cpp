@@ -1,6 +1,6 @@
 #include "shellfixture.h"
 
-#include "catalog/lineio.h"
+#include "files/filefaults.h"
 #include "catalog/catalogindex.h"
 #include "catalog/entryreader.h"
 #include "documentview.h"

@@ -6,7 +6,7 @@
 #include "program/version.h"
 
 #include "catalog/catalog.h"
-#include "program/startup.h"
+#include "session/startup.h"
 
 #include <QAction>
 #include <QImage>

@@ -12,7 +12,7 @@
 
 #include "extensions/extensionlists.h"
 #include "program/weblinks.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 
 #include <QAction>
 #include <QCheckBox>

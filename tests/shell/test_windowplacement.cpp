@@ -7,8 +7,8 @@
 #include "shellfixture.h"
 #include "splashwindow.h"
 
-#include "program/pathcheck.h"
-#include "program/recovery.h"
+#include "files/pathcheck.h"
+#include "session/recovery.h"
 #include "program/version.h"
 
 #include <QAbstractButton>

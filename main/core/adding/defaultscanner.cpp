@@ -1,6 +1,6 @@
 #include "adding/treeadding.h"
 
-#include "scanning/scanfile.h"
+#include "adding/scanfile.h"
 
 namespace zuv {
 

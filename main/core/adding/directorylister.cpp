@@ -28,8 +28,6 @@ void sortNames(QList<DirectoryName>& names) {
 
 }  // namespace
 
-void SortNames(QStringList& names) { std::sort(names.begin(), names.end(), before); }
-
 quint64 DeviceOfNative(const QByteArray& nativePath) {
   struct stat st;
   if (stat(nativePath.constData(), &st) != 0) return 0;

@@ -1,5 +1,5 @@
 #pragma once
-#include "scanning/addingrun.h"
+#include "adding/addingrun.h"
 
 #include <QByteArray>
 #include <QList>
@@ -36,8 +36,5 @@ bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& 
 // The device number of the file system that holds a path, 0 when unknown.
 quint64 DeviceOf(const QString& path);
 quint64 DeviceOfNative(const QByteArray& nativePath);
-
-// The sort order of ListDirectory.
-void SortNames(QStringList& names);
 
 }  // namespace zuv

@@ -3,7 +3,7 @@
 #include "adding/directorylister.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 #include "files/linesplitter.h"
 #include "program/core.h"
 #include "program/prompter.h"

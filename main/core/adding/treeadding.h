@@ -2,8 +2,8 @@
 #include "adding/directorylister.h"
 #include "adding/filepattern.h"
 
-#include "scanning/addingrun.h"
-#include "scanning/entrybatch.h"
+#include "adding/addingrun.h"
+#include "adding/entrybatch.h"
 
 #include <QFile>
 #include <QHash>

@@ -5,7 +5,8 @@
 #include "catalog/duplicates.h"
 #include "catalog/entryappender.h"
 #include "catalog/entryindex.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/atomicfile.h"
 #include "text/numeric.h"
 #include "text/paths.h"
 #include "text/text.h"
@@ -255,17 +256,17 @@ AddResult AddEntry(Core& core, const QString& file, EntryValues v, QString& skip
   if (!write) return AddResult::Dropped;
 
   QString why;
-  const qint64 before = core.entryAppender().append(file, line + "\r\n", &why);
+  const qint64 before = core.part<EntryAppender>().append(file, line + "\r\n", &why);
   if (before < 0) {
     if (writeError)
       *writeError = why;
     else
       core.prompter().tell(kErrorTitle, QStringLiteral("Unable to add an entry to \"%1\": %2").arg(file, why),
                            MsgIcon::Critical);
-    core.entryIndexes().invalidate(file);
+    core.part<EntryIndexCache>().invalidate(file);
     return AddResult::Failed;
   }
-  core.entryIndexes().appended(file, line, before);
+  core.part<EntryIndexCache>().appended(file, line, before);
   return AddResult::Written;
 }
 
@@ -423,7 +424,7 @@ bool CatalogRewriter::commit(QString* error) {
   // A working file is a scratch copy itself: the rename is what must be
   // atomic, not the trip to the disk.
   if (!out_->commit(error, /*durable=*/false)) return false;
-  core_.entryIndexes().invalidate(target_);
+  core_.part<EntryIndexCache>().invalidate(target_);
   return true;
 }
 

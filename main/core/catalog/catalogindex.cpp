@@ -3,11 +3,11 @@
 #include "catalog/entrysort.h"
 
 #include "catalog/catalog.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "catalog/entrydisplay.h"
 #include "memory/largememory.h"
 #include "catalog/linepipeline.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "files/linesplitter.h"
 #include "settings/options.h"
 #include "text/text.h"
@@ -42,9 +42,6 @@ std::optional<FolderKey> FolderKeyOf(QByteArrayView id) {
 namespace {
 
 constexpr qint64 kBlock = 4 << 20;
-// Reading lines for sort keys: a block that stays in the processor's cache
-// while its keys are taken.
-constexpr qint64 kSortBlock = 256 << 10;
 // Reading lines in one pass: each reader fills one block again and again, so
 // a small one costs fewer first touches of fresh memory than the data copied.
 constexpr qint64 kStreamBlock = 256 << 10;

@@ -3,7 +3,7 @@
 #include "program/core.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "text/text.h"
 
 #include <QDir>
@@ -43,7 +43,7 @@ QString SettleDuplicate(Core& core, QByteArrayView oldLine, QByteArrayView newLi
 }
 
 bool RemoveEntryLine(Core& core, const QString& file, qint64 at, QByteArrayView expected, QString* error) {
-  EntryIndexCache& indexes = core.entryIndexes();
+  EntryIndexCache& indexes = core.part<EntryIndexCache>();
   const bool indexCurrent = indexes.isCurrent(file);
   QFile in(file);
   if (!in.open(QIODevice::ReadOnly)) {
@@ -88,7 +88,7 @@ bool CheckDuplicateEntry(Core& core, const QString& file, const QByteArray& newL
   QList<qint64> offsets;
   QString why;
   bool newFailure = false;
-  if (!core.entryIndexes().candidates(file, newLine, offsets, &why, &newFailure)) {
+  if (!core.part<EntryIndexCache>().candidates(file, newLine, offsets, &why, &newFailure)) {
     // Nothing to compare with: the entry is written. A damaged catalog is
     // reported once per state of the file, not once per new entry.
     if (newFailure && QFileInfo::exists(file))

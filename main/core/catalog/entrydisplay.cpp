@@ -1,7 +1,7 @@
 #include "catalog/entrydisplay.h"
 
 #include "settings/casemode.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "text/numeric.h"
 #include "settings/options.h"
 #include "text/text.h"

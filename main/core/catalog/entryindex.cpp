@@ -3,7 +3,6 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
 #include "text/text.h"
 
 #include <QDir>

@@ -6,7 +6,8 @@
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
 #include "catalog/filestamp.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/atomicfile.h"
 #include "catalog/linepipeline.h"
 #include "memory/largememory.h"
 #include "program/core.h"
@@ -663,7 +664,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     res.ok = dropLines(core, firstResult, rw.outEntryStart, dropped, file, &res.error);
   }
   QFile::remove(firstResult);
-  core.entryIndexes().invalidate(file);
+  core.part<EntryIndexCache>().invalidate(file);
   if (res.ok) UpdateEntriesOffset(core, file);
   return res;
 }

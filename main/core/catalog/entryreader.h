@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 
 namespace zuv {
 

@@ -4,7 +4,7 @@
 #include "catalog/entrydisplay.h"
 #include "memory/largememory.h"
 #include "parallel/threadpool.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "settings/options.h"
 #include "files/linesplitter.h"
 #include "text/text.h"

@@ -4,7 +4,7 @@
 #include "program/core.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "files/linesplitter.h"
 #include "text/numeric.h"
 #include "text/text.h"
@@ -324,7 +324,7 @@ bool ImportCatalog(Core& core, const QString& target, const QString& imported, Q
   dropImported();
   if (!out.finish(EncodeCatalogHeader(entriesOffset), &why))
     return fail(QStringLiteral("Unable to write \"%1\": %2").arg(target, why));
-  core.entryIndexes().invalidate(target);
+  core.part<EntryIndexCache>().invalidate(target);
   UpdateEntriesOffset(core, target);
   if (dropped > 0)
     core.prompter().tell(QStringLiteral("ZUV"),

@@ -6,7 +6,7 @@
 #include "catalog/entrydisplay.h"
 #include "catalog/catalogindex.h"
 #include "memory/largememory.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 #include "catalog/linepipeline.h"
 #include "parallel/threadpool.h"
 #include "text/text.h"

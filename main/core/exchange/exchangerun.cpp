@@ -1,12 +1,13 @@
 #include "exchange/exchangerun.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "catalog/merge.h"
 #include "program/core.h"
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 #include "program/filedialogmodes.h"
 #include "text/paths.h"
+#include "program/writeprotection.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -2,7 +2,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/atomicfile.h"
+#include "files/atomicfilewriter.h"
 #include "catalog/linepipeline.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"

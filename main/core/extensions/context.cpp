@@ -1,6 +1,6 @@
 #include "extensions/context.h"
 
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "program/activewindow.h"
 #include "program/core.h"
 #include "text/paths.h"

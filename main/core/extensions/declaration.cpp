@@ -1,6 +1,6 @@
 #include "extensions/declaration.h"
 
-#include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "text/numeric.h"
 #include "text/text.h"
 

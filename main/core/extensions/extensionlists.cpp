@@ -1,6 +1,8 @@
 #include "extensions/extensionlists.h"
 
-#include "catalog/lineio.h"
+#include "files/wholefile.h"
+#include "files/atomicfile.h"
+#include "files/linesplitter.h"
 #include "program/core.h"
 #include "text/text.h"
 

@@ -11,12 +11,11 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 namespace zuv {
-
-class EntryIndexCache;
-class EntryAppender;
-struct SearchCopyState;
 
 // The program-wide state of the catalog core: the program folder, the settings
 // file, the option values, the way to ask the user, the active child window,
@@ -59,10 +58,17 @@ class Core {
     return true;
   }
 
-  EntryIndexCache& entryIndexes();
-  EntryAppender& entryAppender();
-  // What the search preparation knows of the copies it made.
-  SearchCopyState& searchCopies();
+  // State that a folder above this one keeps for the whole run (the entry
+  // index cache, the entry appender, what the search preparation knows of
+  // its copies): made on first use, dropped with the core, so the core
+  // needs to know nothing of its type.
+  template <class T>
+  T& part() {
+    std::lock_guard<std::mutex> lock(partsMutex_);
+    std::shared_ptr<void>& slot = parts_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return *static_cast<T*>(slot.get());
+  }
 
   // The main window's status line and progress report; they do nothing until
   // the main window connects them.
@@ -101,10 +107,9 @@ class Core {
   Prompter* prompter_;
   std::unique_ptr<SilentPrompter> silent_;
   std::function<ActiveWindow*()> activeChild_;
-  std::unique_ptr<EntryIndexCache> indexes_;
-  std::unique_ptr<EntryAppender> appender_;
   mutable QSet<QString> reported_;
-  std::unique_ptr<SearchCopyState> searchCopies_;
+  std::mutex partsMutex_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> parts_;
 };
 
 }  // namespace zuv

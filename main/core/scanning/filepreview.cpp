@@ -1,6 +1,11 @@
 #include "scanning/filepreview.h"
 
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
+#include "files/linesplitter.h"
+#include "scanning/id3v1.h"
+#include "scanning/posixfile.h"
+#include "text/numeric.h"
+#include "text/text.h"
 #include "text/paths.h"
 
 #include <QDir>
@@ -90,5 +95,54 @@ FilePreview ComputeFilePreview(const QString& folder, const QString& nameText) {
   p.picture = kPreviewPictureMultiple;
   return p;
 }
+
+namespace {
+
+// A preview shows a handful of lines; a huge file without line breaks must
+// not be read whole for it.
+constexpr qint64 kPreviewBytes = 64 * 1024;
+constexpr int kPreviewLines = 5;
+
+bool textPreview(const QString& path, QString& text) {
+  detail::PosixFile f(path);
+  if (!f.isOpen()) return false;
+  const qint64 size = f.size();
+  QByteArray data;
+  if (size < 0 || !f.readAt(0, qMin(size, kPreviewBytes), data)) return false;
+  int lines = 0;
+  ForEachLine(data, 0, [&](QByteArrayView line, qsizetype) {
+    const QString l = DecodeLine(line);
+    if (text.isEmpty()) text = l;
+    else text += u'\r' + l;
+    return ++lines < kPreviewLines;
+  });
+  return true;
+}
+
+}  // namespace
+
+QString FileInfoText(const QString& path, const QString& fileKind) {
+  const QString failed = QStringLiteral("Error while retrieving ZUV-Content information for: ") + path +
+                         QStringLiteral(" (") + fileKind.toLower() + u')';
+  if (fileKind == QLatin1String("mp3")) {
+    Id3v1Tag tag;
+    if (!ReadId3v1Tag(path, tag)) return failed;
+    if (!tag.present) return QStringLiteral("Tagged: no\r<Other track information is unknown>");
+    const QString notSet = QStringLiteral("<not set>");
+    for (QString* f : {&tag.title, &tag.album, &tag.artist, &tag.comment})
+      if (f->isEmpty()) *f = notSet;
+    const int genre = int(RoundHalfEven(NumericValue(tag.genreNumber)));
+    return QStringLiteral("Tagged: yes\rTrack: ") + tag.title + QStringLiteral("\rArtist: ") + tag.artist +
+           QStringLiteral("\rAlbum: ") + tag.album + QStringLiteral("\rGenre: ") + GenreText(genre) +
+           QStringLiteral("\rComment: ") + tag.comment;
+  }
+  if (fileKind == QLatin1String("txt")) {
+    QString text;
+    return textPreview(path, text) ? text : failed;
+  }
+  return QString();
+}
+
+QString FileInfoText(const QString& path) { return FileInfoText(path, ClassifyPath(path).fileKind); }
 
 }  // namespace zuv

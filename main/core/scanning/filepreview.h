@@ -28,4 +28,12 @@ FilePreview ComputeFilePreview(const QString& folder, const QString& nameText);
 // The panel while the preview is switched off.
 FilePreview DisabledPreview();
 
+// The short text that the file dialog's preview shows for a file: the tag
+// summary of an mp3 file, the first five lines of a text file, else empty.
+// Lines are separated by a carriage return. fileKind is the kind that
+// ContentTypeOf gave for the file's extension.
+QString FileInfoText(const QString& path, const QString& fileKind);
+// The same, classifying the path's extension itself.
+QString FileInfoText(const QString& path);
+
 }  // namespace zuv

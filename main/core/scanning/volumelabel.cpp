@@ -87,9 +87,4 @@ VolumeInfo VolumeOf(const QString& path) {
   return VolumeOf(path, quint64(st.st_dev));
 }
 
-void ForgetVolumes() {
-  std::lock_guard<std::mutex> g(cacheLock());
-  cache().clear();
-}
-
 }  // namespace zuv

@@ -23,7 +23,4 @@ VolumeInfo VolumeOf(const QString& path, quint64 device);
 VolumeInfo VolumeOf(const QByteArray& nativePath, quint64 device);
 inline QString VolumeLabel(const QString& path) { return VolumeOf(path).label; }
 
-// Forgets every remembered volume (a medium may have been swapped).
-void ForgetVolumes();
-
 }  // namespace zuv

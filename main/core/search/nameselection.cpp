@@ -5,7 +5,7 @@
 #include "catalog/entrydisplay.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "search/progressthrottle.h"
 #include "text/text.h"
 
@@ -17,12 +17,6 @@ namespace zuv {
 
 QString SelectionRowTag(QByteArrayView entryLine, quint32 position) {
   return DecodeLine(EntryFolderId(entryLine)) + QString::number(position);
-}
-
-quint32 PositionOfSelectionTag(const QString& tag) {
-  bool ok = false;
-  const qulonglong p = QStringView(tag).mid(kFolderIdLength).toULongLong(&ok);
-  return ok && p <= 0xffffffffu ? quint32(p) : 0;
 }
 
 // --- criteria ----------------------------------------------------------------

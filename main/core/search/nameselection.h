@@ -22,9 +22,6 @@ class Core;
 // The tag of a selection row: the entry's 8-character folder ID followed by
 // its entry position in decimal (folder 00000012, position 7: "000000127").
 QString SelectionRowTag(QByteArrayView entryLine, quint32 position);
-// The entry position of a selection row's tag (the text after the first 8
-// characters read as a number); 0 when there is none.
-quint32 PositionOfSelectionTag(const QString& tag);
 
 // The name selection's criteria: one column (1..22), or "<ANYTHING>" (0),
 // which tests columns 1 to 18 in order and stops at the first whose text

@@ -2,7 +2,9 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogindex.h"
-#include "catalog/lineio.h"
+#include "files/linereader.h"
+#include "files/atomicfile.h"
+#include "files/atomicfilewriter.h"
 #include "program/core.h"
 #include "search/lineblocks.h"
 #include "search/progressthrottle.h"
@@ -162,7 +164,7 @@ bool Failed(Core& core, const QString& what, const QString& why) {
 // Records the limited copies just written, unless the working file changed
 // meanwhile or too recently to tell.
 void RememberLimited(Core& core, const QString& working, const FileStamp& before, const PreparationFolder& folder) {
-  SearchCopyState& state = core.searchCopies();
+  SearchCopyState& state = core.part<SearchCopyState>();
   state.limited.reset();
   const auto after = FileStamp::of(working);
   const auto tree = FileStamp::of(SearchSourcePath(core, SearchSource::SelectedTree));
@@ -173,7 +175,7 @@ void RememberLimited(Core& core, const QString& working, const FileStamp& before
 }
 
 bool LimitedCopiesCurrent(Core& core, const QString& working, const FileStamp& now, const PreparationFolder& folder) {
-  const auto& l = core.searchCopies().limited;
+  const auto& l = core.part<SearchCopyState>().limited;
   return l && l->workingFile == working && l->working == now && l->fullPath == folder.fullPath &&
          l->folderId == folder.folderId && l->treeHasNodes == folder.treeHasNodes &&
          l->selected == folder.selected && Unchanged(SearchSourcePath(core, SearchSource::SelectedTree), l->tree) &&
@@ -186,7 +188,7 @@ bool SearchInit(Core& core, const QString& workingFile, const PreparationFolder&
                 const std::function<void(const QString&)>& plugStart) {
   const QString what = QStringLiteral("Unable to prepare the search");
   core.status(QStringLiteral("Preparing Search (Mode: Full ZUV)..."));
-  SearchCopyState& state = core.searchCopies();
+  SearchCopyState& state = core.part<SearchCopyState>();
   QString why;
   const auto now = FileStamp::of(workingFile, &why);
   if (!now) return Failed(core, what, why);
@@ -221,7 +223,7 @@ bool SearchInit(Core& core, const QString& workingFile, const PreparationFolder&
 }
 
 QString SearchSourceFile(Core& core, SearchSource source) {
-  const QString& whole = core.searchCopies().wholeCatalog;
+  const QString& whole = core.part<SearchCopyState>().wholeCatalog;
   if (source == SearchSource::EntireCatalog && !whole.isEmpty()) return whole;
   return SearchSourcePath(core, source);
 }
@@ -233,7 +235,7 @@ bool ExportInit(Core& core, const QString& workingFile, const PreparationFolder&
   QString why;
   const auto now = FileStamp::of(workingFile, &why);
   if (!now) return Failed(core, what, why);
-  core.searchCopies().limited.reset();
+  core.part<SearchCopyState>().limited.reset();
   QFile::remove(SearchSourcePath(core, SearchSource::SelectedTree));
   QFile::remove(SearchSourcePath(core, SearchSource::SelectedFolder));
   if (!WriteLimitedCopies(core, workingFile, folder, kExportTexts, plugStart, &why)) return Failed(core, what, why);

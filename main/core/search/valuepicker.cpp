@@ -1,10 +1,10 @@
 #include "search/valuepicker.h"
 
-#include "catalog/lineio.h"
+#include "files/linereader.h"
 #include "program/core.h"
-#include "scanning/contenttypes.h"
+#include "catalog/contenttypes.h"
 #include "scanning/id3v1.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "text/paths.h"
 #include "text/text.h"
 

@@ -1,7 +1,9 @@
 #include "settings/settings.h"
 
-#include "catalog/lineio.h"
-#include "program/pathcheck.h"
+#include "files/linereader.h"
+#include "files/wholefile.h"
+#include "files/atomicfile.h"
+#include "files/pathcheck.h"
 #include "text/numeric.h"
 #include "text/text.h"
 

@@ -1,7 +1,5 @@
 #include "text/paths.h"
 
-#include "program/prompter.h"
-
 #include <QFile>
 #include <QFileInfo>
 
@@ -60,23 +58,16 @@ bool FileExists(const QString& path) {
   return fi.exists() && fi.isFile();
 }
 
-bool EnsureWritable(const QString& path, Prompter& prompter) {
-  if (!FileExists(path)) return false;
+bool IsWriteProtected(const QString& path) {
   // The read-only attribute is the owner's write bit; it is tested as such so
   // that it also holds for a user (root) whom the file system lets write anyway.
-  const auto writeBit = QFileDevice::WriteOwner;
-  if (QFileInfo(path).permissions() & writeBit) return false;
-  const QString q = QStringLiteral("The file \"") + path + QStringLiteral("\" is write-protected!\r") +
-                    QStringLiteral("Would you like to try to overwrite it and set its mode to writeable?");
-  if (!prompter.askYesNo(QStringLiteral("ZUV"), q, MsgIcon::None)) return true;
+  return FileExists(path) && !(QFileInfo(path).permissions() & QFileDevice::WriteOwner);
+}
+
+bool MakeWritable(const QString& path) {
   QFile f(path);
-  if (!f.setPermissions(f.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser) ||
-      !(QFileInfo(path).permissions() & writeBit)) {
-    prompter.tell(QStringLiteral("Error."), QStringLiteral("Filemode change to write-enabled was not possible!"),
-                  MsgIcon::Critical);
-    return true;
-  }
-  return false;
+  return f.setPermissions(f.permissions() | QFileDevice::WriteOwner | QFileDevice::WriteUser) &&
+         (QFileInfo(path).permissions() & QFileDevice::WriteOwner);
 }
 
 QString CutAtNul(const QString& text) {

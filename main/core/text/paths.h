@@ -5,8 +5,6 @@
 
 namespace zuv {
 
-class Prompter;
-
 // The parts of a path as SplitPath finds them ("\" is the level separator).
 struct PathParts {
   QString Drive;       // up to and including the first ":"
@@ -24,9 +22,11 @@ PathParts SplitNativePath(const QString& path);
 QString LastPathPart(const QString& path);
 QString ReplaceAll(const QString& text, const QString& search, const QString& replacement);
 bool FileExists(const QString& path);
-// True when the caller must not write the file: it is write-protected and the
-// user declined (or clearing the protection failed, which is reported).
-bool EnsureWritable(const QString& path, Prompter& prompter);
+// True for an existing file whose owner may not write it (the read-only
+// attribute, whoever runs the program).
+bool IsWriteProtected(const QString& path);
+// Lets the owner write the file; false when that could not be done.
+bool MakeWritable(const QString& path);
 QString CutAtNul(const QString& text);
 QString CutAtTripleNul(const QString& text);
 // "day.month.year [time]" -> "mm-dd-yyyy" as the catalog writes dates.

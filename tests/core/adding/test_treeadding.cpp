@@ -3,9 +3,9 @@
 #include "filesizelimit.h"
 #include "testsupport.h"
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/linesplitter.h"
 #include "program/core.h"
-#include "scanning/scanfile.h"
+#include "adding/scanfile.h"
 
 #include <QDir>
 #include <QFile>

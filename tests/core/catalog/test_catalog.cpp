@@ -1,7 +1,7 @@
 #include "catalog/catalog.h"
 #include "catalog/folderops.h"
 #include "program/core.h"
-#include "catalog/lineio.h"
+#include "files/atomicfile.h"
 #include "catalog/catalogindex.h"
 #include "catalog/duplicates.h"
 #include "catalog/entryreader.h"

@@ -48,7 +48,7 @@ class DuplicateTest : public ::testing::Test {
   // Rewrites the working file as the program's writers do: they tell the
   // index. (Changes behind its back are tested on their own below.)
   QString writeWork(const QByteArray& bytes) {
-    core().entryIndexes().invalidate(work());
+    core().part<EntryIndexCache>().invalidate(work());
     return fx.write(QFileInfo(work()).fileName(), bytes);
   }
   QByteArray readWork() const { return ReadFile(work()); }
@@ -273,7 +273,7 @@ TEST_F(DuplicateTest, AddEntryOverwriteOldAndKeepAllBatch) {
 // rereading the file, and notices every other change.
 TEST_F(DuplicateTest, IndexFollowsAppendsAndRemovals) {
   writeWork(Catalog({Entry("00000001", "a.mp3"), Entry("00000001", "b.mp3"), Entry("00000001", "c.mp3")}));
-  EntryIndexCache& ix = core().entryIndexes();
+  EntryIndexCache& ix = core().part<EntryIndexCache>();
   EXPECT_TRUE(CheckDuplicateEntry(core(), work(), Entry("00000001", "x.mp3")));
   EXPECT_EQ(ix.buildCount(), 1);
 
@@ -343,11 +343,11 @@ TEST_F(DuplicateTest, IndexRebuildsAfterAnAppendToAnUnfinishedLine) {
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write(b + "\r\n");
   }
-  core().entryIndexes().appended(work(), b, at);
+  core().part<EntryIndexCache>().appended(work(), b, at);
   // Now the file holds one (damaged) line a...b; b alone is no entry of it.
   core().DuplicateMode = "keepall";
   EXPECT_TRUE(CheckDuplicateEntry(core(), work(), b));
-  EXPECT_EQ(core().entryIndexes().buildCount(), 2);
+  EXPECT_EQ(core().part<EntryIndexCache>().buildCount(), 2);
 }
 
 TEST_F(DuplicateTest, DamagedOrMissingFiles) {

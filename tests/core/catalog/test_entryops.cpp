@@ -2,7 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/entryreader.h"
-#include "catalog/lineio.h"
+#include "files/filefaults.h"
 #include "program/core.h"
 #include "testsupport.h"
 

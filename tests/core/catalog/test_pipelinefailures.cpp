@@ -7,7 +7,7 @@
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
-#include "catalog/lineio.h"
+#include "files/filefaults.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"
 #include "testsupport.h"

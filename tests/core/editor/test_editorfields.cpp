@@ -2,7 +2,7 @@
 
 #include "program/core.h"
 #include "scanning/id3v1.h"
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "settings/options.h"
 #include "testsupport.h"
 

@@ -4,10 +4,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 using namespace zuv;
+
+namespace {
+QString dataFile(const char* name) { return QStringLiteral(ZUV_TEST_DATA "/mp3/") + QLatin1String(name); }
+}  // namespace
 
 TEST(FilePreview, OneFileShowsPathSizeContentTypeAndText) {
   zuvtest::CoreFixture fx;
@@ -98,4 +103,55 @@ TEST(FilePreview, DisabledPanel) {
   EXPECT_TRUE(v.line2.isEmpty());
   EXPECT_TRUE(v.line3.isEmpty());
   EXPECT_EQ(v.picture, -1);
+}
+
+class PreviewText : public ::testing::Test {
+ protected:
+  QString write(const char* name, const QByteArray& data) {
+    const QString p = dir.filePath(QLatin1String(name));
+    zuvtest::WriteFile(p, data);
+    return p;
+  }
+  QTemporaryDir dir;
+};
+
+TEST_F(PreviewText, TaggedAndUntaggedMp3) {
+  EXPECT_EQ(FileInfoText(dataFile("cbr128_44100_joint.mp3")),
+            "Tagged: yes\rTrack: Evening\rArtist: Some Band\rAlbum: Some Album\rGenre: Rock\rComment: first take");
+  // Empty fields say so.
+  EXPECT_EQ(FileInfoText(dataFile("cbr48_16000_mono.mp3")),
+            "Tagged: yes\rTrack: Low Rate\rArtist: Mono Voice\rAlbum: <not set>\rGenre: Speech\rComment: <not set>");
+  EXPECT_EQ(FileInfoText(dataFile("cbr192_44100_dual.mp3")), "Tagged: no\r<Other track information is unknown>");
+
+  // Genre 0 has no name in the preview, nor has a byte past 115.
+  QByteArray tag = "TAG" + QByteArray(124, '\0');
+  tag.append('\0');
+  EXPECT_TRUE(FileInfoText(write("g0.mp3", QByteArray(200, 'x') + tag)).contains("\rGenre: <unknown>\r"));
+  tag[127] = char(200);
+  EXPECT_TRUE(FileInfoText(write("g200.mp3", QByteArray(200, 'x') + tag)).contains("\rGenre: <unknown>\r"));
+}
+
+TEST_F(PreviewText, TextFilesShowTheirFirstFiveLines) {
+  EXPECT_EQ(FileInfoText(write("eight.txt", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n")), "1\r2\r3\r4\r5");
+  // Leading empty lines are dropped but count towards the five.
+  EXPECT_EQ(FileInfoText(write("leading.txt", "\r\n\r\nthree\r\n\r\nfive\r\nsix\r\n")), "three\r\rfive");
+  EXPECT_EQ(FileInfoText(write("unix.doc", "a\nb\n")), "a\rb");
+  EXPECT_EQ(FileInfoText(write("empty.txt", "")), "");
+  EXPECT_EQ(FileInfoText(write("latin.rtf", "Caf\xe9\n")), QString::fromUtf8("Caf\xc3\xa9"));
+  // One enormous line: the preview reads a bounded start of it.
+  const QString big = FileInfoText(write("big.txt", QByteArray(4 << 20, 'a')));
+  EXPECT_GT(big.size(), 1000);
+  EXPECT_LE(big.size(), 64 * 1024);
+}
+
+TEST_F(PreviewText, OtherKindsAndFailures) {
+  EXPECT_EQ(FileInfoText(write("pic.png", "png")), "");
+  EXPECT_EQ(FileInfoText(write("noext", "x")), "");
+  const QString gone = dir.filePath("gone.txt");
+  EXPECT_EQ(FileInfoText(gone), "Error while retrieving ZUV-Content information for: " + gone + " (txt)");
+  const QString goneMp3 = dir.filePath("gone.MP3");
+  EXPECT_EQ(FileInfoText(goneMp3), "Error while retrieving ZUV-Content information for: " + goneMp3 + " (mp3)");
+  // The kind the caller got from the extension decides.
+  const QString tagged = dataFile("cbr128_44100_joint.mp3");
+  EXPECT_EQ(FileInfoText(tagged, "image"), "");
 }

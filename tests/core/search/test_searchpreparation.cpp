@@ -105,7 +105,7 @@ TEST_F(SearchPreparationTest, WholeCatalogSearchInTheWorkingFileMatchesTheCopy) 
   };
   for (const SearchCriteria& c : cases) {
     SCOPED_TRACE(c.text.toStdString());
-    fx.core->searchCopies().wholeCatalog.clear();
+    fx.core->part<SearchCopyState>().wholeCatalog.clear();
     fx.write("searchr.tmp", ReadFile(working));
     const SearchRun copied = Search(fx, c);
     ASSERT_TRUE(Init());

@@ -2,7 +2,7 @@
 #include "settings/settings.h"
 #include "testsupport.h"
 
-#include "catalog/lineio.h"
+#include "files/filefaults.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "text/paths.h"
+#include "program/writeprotection.h"
 #include "testsupport.h"
 
 #include <QFile>

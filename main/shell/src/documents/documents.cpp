@@ -12,10 +12,13 @@
 #include "program/core.h"
 #include "catalog/catalog.h"
 #include "catalog/catalogindex.h"
-#include "catalog/lineio.h"
-#include "program/pathcheck.h"
+#include "files/atomicfile.h"
+#include "files/symboliclinks.h"
+#include "files/leftovercopies.h"
+#include "files/pathcheck.h"
 #include "documentview.h"
 #include "text/paths.h"
+#include "program/writeprotection.h"
 
 #include <QAction>
 #include <QCursor>

@@ -3,7 +3,7 @@
 #include "filterdialogs.h"
 #include "filedialoghost.h"
 
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 
 #include <QList>
 #include <QObject>

@@ -14,8 +14,8 @@
 #include "settings/options.h"
 #include "text/paths.h"
 #include "program/progressestimate.h"
-#include "program/pathcheck.h"
-#include "program/startup.h"
+#include "files/pathcheck.h"
+#include "session/startup.h"
 #include "program/summary.h"
 
 #include <QAction>

@@ -10,9 +10,9 @@
 
 #include "extensions/extensionlists.h"
 #include "program/core.h"
-#include "program/documenttable.h"
+#include "session/documenttable.h"
 #include "program/weblinks.h"
-#include "settings/keystore.h"
+#include "program/keystore.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

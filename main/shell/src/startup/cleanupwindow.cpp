@@ -4,7 +4,7 @@
 #include "mainwindow.h"
 
 #include "program/core.h"
-#include "program/startup.h"
+#include "session/startup.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -9,11 +9,11 @@
 #include "qtprompter.h"
 #include "splashwindow.h"
 
-#include "settings/columnlayouts.h"
+#include "layouts/columnlayouts.h"
 #include "memory/largememory.h"
 #include "program/core.h"
 #include "program/descriptors.h"
-#include "program/startup.h"
+#include "session/startup.h"
 #include "extensions/extensionlists.h"
 
 #include <QApplication>

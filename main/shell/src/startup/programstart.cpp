@@ -6,7 +6,7 @@
 #include "startwindow.h"
 
 #include "program/core.h"
-#include "settings/keystore.h"
+#include "program/keystore.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>

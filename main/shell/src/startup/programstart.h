@@ -1,5 +1,5 @@
 #pragma once
-#include "program/startup.h"
+#include "session/startup.h"
 
 #include <QPointer>
 #include <QString>
