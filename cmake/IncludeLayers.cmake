@@ -65,7 +65,7 @@ endfunction()
 
 # The include directories the targets publish.
 set(roots main/core main/widgets main/document main/adding main/search cddb download newsbar)
-file(GLOB shell_rooms LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/main/shell/src/*)
+file(GLOB shell_rooms LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/main/shell/*)
 foreach(room IN LISTS shell_rooms)
   if(IS_DIRECTORY ${SOURCE_DIR}/${room})
     list(APPEND roots ${room})
