@@ -6,7 +6,6 @@
 #include "searchresultmodel.h"
 #include "valuepickerdialog.h"
 
-#include "catalog/catalog.h"
 #include "program/core.h"
 #include "layouts/columnlayouts.h"
 #include "settings/options.h"

@@ -1,6 +1,7 @@
 #include "exchange/exportpart.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/entryreader.h"
 #include "files/linereader.h"
 #include "files/atomicfile.h"

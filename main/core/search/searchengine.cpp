@@ -1,6 +1,8 @@
 #include "search/searchengine.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entriesoffset.h"
 #include "catalog/entrydisplay.h"
 #include "catalog/filestamp.h"
 #include "files/linereader.h"

@@ -1,6 +1,9 @@
 #include "search/searchpreparation.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/foldersection.h"
 #include "catalog/catalogindex.h"
 #include "files/linereader.h"
 #include "files/atomicfile.h"

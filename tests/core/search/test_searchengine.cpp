@@ -3,7 +3,7 @@
 // the folder column and the bad input the engine must survive.
 #include "searchfixture.h"
 
-#include "catalog/catalog.h"
+#include "catalog/entryfields.h"
 #include "catalog/entrydisplay.h"
 #include "program/core.h"
 #include "search/linematcher.h"

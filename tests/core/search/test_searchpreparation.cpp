@@ -7,7 +7,7 @@
 #include "search/searchengine.h"
 #include "search/searchpreparation.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "program/core.h"
 #include "testsupport.h"
 

@@ -1,0 +1,18 @@
+#pragma once
+#include <QString>
+
+namespace zuv {
+
+class Core;
+
+// Sets core.EntriesOffset from the header; -1 (and an error) when unreadable.
+qint64 ReadEntriesOffset(Core& core, const QString& file, QString* error = nullptr);
+// Marks the active child changed, recomputes the entry offset from the folder
+// section and writes it into the header. A failure (unreadable file, an offset
+// past 99999999) is reported and leaves the file as it was.
+bool UpdateEntriesOffset(Core& core, const QString& file);
+
+// Writes the entry offset into header bytes 2-5 of the file, nothing else.
+bool WriteEntriesOffset(const QString& file, qint64 offset, QString* error = nullptr);
+
+}  // namespace zuv
