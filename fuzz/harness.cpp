@@ -17,7 +17,7 @@
 #include "settings/settings.h"
 #include "search/criteria.h"
 #include "search/linematcher.h"
-#include "search/searchengine.h"
+#include "search/entryscan.h"
 
 #include <QDir>
 #include <QFile>

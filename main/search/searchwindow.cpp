@@ -7,6 +7,7 @@
 #include "valuepickerdialog.h"
 
 #include "program/core.h"
+#include "search/resultexport.h"
 #include "layouts/columnlayouts.h"
 #include "settings/options.h"
 

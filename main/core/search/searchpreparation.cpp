@@ -10,6 +10,7 @@
 #include "program/core.h"
 #include "search/lineblocks.h"
 #include "search/progressthrottle.h"
+#include "catalog/cataloghead.h"
 #include "search/searchengine.h"
 #include "text/text.h"
 #include "parallel/threadpool.h"

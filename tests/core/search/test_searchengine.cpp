@@ -7,7 +7,11 @@
 #include "catalog/entrydisplay.h"
 #include "program/core.h"
 #include "search/linematcher.h"
+#include "search/criteria.h"
+#include "search/entryscan.h"
+#include "search/folderpathmap.h"
 #include "search/searchengine.h"
+#include "search/searchresult.h"
 #include "memory/largememory.h"
 
 #include <QFile>
