@@ -3,7 +3,9 @@
 // up to date by the appends).
 #include "benchfiles.h"
 
-#include "catalog/catalog.h"
+#include "catalog/addentry.h"
+#include "catalog/entrybuilding.h"
+#include "catalog/folderids.h"
 #include "program/core.h"
 #include "catalog/entryindex.h"
 #include "files/atomicfile.h"

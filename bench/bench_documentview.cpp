@@ -15,6 +15,8 @@
 #include "entrylistview.h"
 #include "foldertreemodel.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/foldersection.h"
 #include "layouts/columnlayouts.h"
 #include "program/core.h"
 #include "files/wholefile.h"

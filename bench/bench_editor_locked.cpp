@@ -9,7 +9,6 @@
 // rewrite looks each entry line up once.
 #include "benchfiles.h"
 
-#include "catalog/catalog.h"
 #include "catalog/catalogindex.h"
 #include "files/atomicfile.h"
 #include "editor/entryeditbuffer.h"

@@ -10,6 +10,7 @@
 #include "benchpairs.h"
 
 #include "catalog/catalog.h"
+#include "catalog/foldersection.h"
 #include "catalog/entryops.h"
 #include "catalog/entryreader.h"
 #include "files/wholefile.h"

@@ -14,7 +14,6 @@
 
 #include "documentview.h"
 #include "entrylistmodel.h"
-#include "catalog/catalog.h"
 #include "catalog/folderops.h"
 #include "files/atomicfile.h"
 #include "layouts/columnlayouts.h"

@@ -8,6 +8,7 @@
 #include "program/core.h"
 #include "files/atomicfile.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/merge.h"
 
 #include <QDir>

@@ -6,7 +6,7 @@
 
 #include "catalogupdate.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "files/wholefile.h"
 #include "files/atomicfile.h"
 #include "files/linesplitter.h"

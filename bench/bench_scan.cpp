@@ -7,7 +7,7 @@
 // The entries go where an adding run puts them: into the run's scratch file,
 // written once per directory.
 #include "benchfiles.h"
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "program/core.h"
 #include "adding/entrybatch.h"
 #include "adding/scanfile.h"

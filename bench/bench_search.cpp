@@ -18,7 +18,10 @@
 #include "benchpairs.h"
 
 #include "program/core.h"
+#include "search/criteria.h"
+#include "search/entryscan.h"
 #include "search/searchengine.h"
+#include "search/searchresult.h"
 #include "search/searchpreparation.h"
 #include "files/atomicfile.h"
 #include "layouts/columnlayouts.h"

@@ -9,7 +9,6 @@
 #include "catalog_generator.h"
 #include "adding/treeadding.h"
 
-#include "catalog/catalog.h"
 #include "program/core.h"
 
 #include <benchmark/benchmark.h>

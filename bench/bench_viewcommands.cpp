@@ -18,7 +18,6 @@
 #include "entrycommands.h"
 #include "entrylistmodel.h"
 #include "entrylistview.h"
-#include "catalog/catalog.h"
 #include "program/prompter.h"
 #include "layouts/columnlayouts.h"
 

@@ -1,5 +1,10 @@
 #include "catalog_generator.h"
 
+#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/folderids.h"
+#include "catalog/foldersection.h"
+
 #include <QFile>
 #include <QSet>
 

@@ -2,7 +2,8 @@
 // Synthetic catalogs for benchmarks and large tests: N entries in M nested
 // folders with values like those of real discs (music albums with tags,
 // photo folders, documents, software), the same bytes for the same seed.
-#include "catalog/catalog.h"
+#include "catalog/addentry.h"
+#include "catalog/entrybuilding.h"
 
 #include <QByteArray>
 #include <QString>

@@ -7,6 +7,9 @@
 #include "benchfiles.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/foldersection.h"
+#include "text/text.h"
 #include "catalog/folderops.h"
 #include "files/atomicfile.h"
 

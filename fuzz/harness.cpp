@@ -1,6 +1,10 @@
 #include "harness.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/entryfields.h"
+#include "catalog/foldersection.h"
 #include "program/core.h"
 #include "catalog/duplicates.h"
 #include "catalog/entryindex.h"
@@ -13,7 +17,7 @@
 #include "settings/settings.h"
 #include "search/criteria.h"
 #include "search/linematcher.h"
-#include "search/searchengine.h"
+#include "search/entryscan.h"
 
 #include <QDir>
 #include <QFile>

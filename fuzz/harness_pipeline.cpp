@@ -1,6 +1,7 @@
 #include "harness_pipeline.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/entryops.h"
 #include "catalog/entryreader.h"
 #include "catalog/folderops.h"

@@ -1,7 +1,7 @@
 #include "activedocument.h"
 
 #include "childwindow.h"
-#include "catalog/catalog.h"
+#include "catalog/foldersection.h"
 #include "program/core.h"
 
 namespace zuv {

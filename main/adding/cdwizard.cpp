@@ -7,7 +7,7 @@
 #include "flatlook.h"
 #include "adding/foldertypes.h"
 
-#include "catalog/catalog.h"
+#include "catalog/folderids.h"
 #include "program/core.h"
 #include "settings/options.h"
 #include "program/prompter.h"

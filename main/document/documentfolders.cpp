@@ -2,7 +2,6 @@
 
 #include "foldertreemodel.h"
 #include "targetpicker.h"
-#include "catalog/catalog.h"
 #include "catalog/folderops.h"
 #include "text/text.h"
 

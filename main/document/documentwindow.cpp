@@ -10,6 +10,7 @@
 #include "flatlook.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "program/core.h"
 #include "session/documenttable.h"
 #include "files/atomicfile.h"

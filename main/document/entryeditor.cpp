@@ -9,7 +9,6 @@
 #include "flatlook.h"
 #include "plaintooltip.h"
 
-#include "catalog/catalog.h"
 #include "program/core.h"
 #include "catalog/contenttypes.h"
 

@@ -6,6 +6,7 @@
 #include "flatlook.h"
 
 #include "catalog/catalog.h"
+#include "catalog/entryfields.h"
 #include "program/core.h"
 
 #include <QAbstractItemView>

@@ -1,6 +1,6 @@
 #pragma once
 #include "catalog/entrydisplay.h"
-#include "search/searchengine.h"
+#include "search/searchresult.h"
 #include "settings/options.h"
 
 #include <QAbstractTableModel>

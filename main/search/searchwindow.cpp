@@ -6,8 +6,8 @@
 #include "searchresultmodel.h"
 #include "valuepickerdialog.h"
 
-#include "catalog/catalog.h"
 #include "program/core.h"
+#include "search/resultexport.h"
 #include "layouts/columnlayouts.h"
 #include "settings/options.h"
 

@@ -1,6 +1,8 @@
 #pragma once
 #include "childwindow.h"
+#include "search/criteria.h"
 #include "search/searchengine.h"
+#include "search/searchresult.h"
 
 #include <QChar>
 #include <QString>

@@ -3,6 +3,9 @@
 #include "renameengine.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/entryfields.h"
 #include "files/linereader.h"
 #include "catalog/linepipeline.h"
 #include "program/core.h"

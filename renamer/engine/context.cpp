@@ -1,6 +1,7 @@
 #include "context.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "files/linereader.h"
 #include "files/leftovercopies.h"
 #include "text/text.h"

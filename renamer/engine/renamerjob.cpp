@@ -4,6 +4,8 @@
 #include "context.h"
 
 #include "catalog/catalog.h"
+#include "catalog/entrybuilding.h"
+#include "catalog/entryfields.h"
 #include "program/prompter.h"
 #include "settings/casemode.h"
 #include "text/paths.h"

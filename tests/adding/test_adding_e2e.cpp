@@ -7,7 +7,7 @@
 #include "documentwindow.h"
 #include "entrylistmodel.h"
 #include "insertlist.h"
-#include "catalog/catalog.h"
+#include "catalog/foldersection.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

@@ -7,7 +7,6 @@
 #include "fakedocument.h"
 #include "testsupport.h"
 #include "windowfit.h"
-#include "catalog/catalog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -10,7 +10,8 @@
 #include "documentwindow.h"
 #include "entrylistmodel.h"
 #include "fakecddbserver.h"
-#include "catalog/catalog.h"
+#include "catalog/entryfields.h"
+#include "catalog/foldersection.h"
 #include "catalog/entryreader.h"
 
 #include <QComboBox>

@@ -7,7 +7,8 @@
 #include "fakecddbserver.h"
 #include "fakedocument.h"
 #include "testsupport.h"
-#include "catalog/catalog.h"
+#include "catalog/entryfields.h"
+#include "catalog/foldersection.h"
 #include "catalog/entryreader.h"
 #include "program/core.h"
 

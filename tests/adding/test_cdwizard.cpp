@@ -4,7 +4,7 @@
 #include "fakedocument.h"
 #include "patience.h"
 #include "testsupport.h"
-#include "catalog/catalog.h"
+#include "catalog/foldersection.h"
 #include "program/core.h"
 
 #include <QCheckBox>

@@ -12,7 +12,6 @@
 
 #include "testsupport.h"
 #include "windowfit.h"
-#include "catalog/catalog.h"
 #include "session/documenttable.h"
 #include "layouts/columnlayouts.h"
 

@@ -5,7 +5,7 @@
 
 #include "heldorderahead.h"
 #include "testsupport.h"
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "layouts/columnlayouts.h"
 
 #include <QApplication>

@@ -6,7 +6,6 @@
 #include "entrylistview.h"
 #include "flatlook.h"
 
-#include "catalog/catalog.h"
 #include "editor/editorfields.h"
 #include "session/documenttable.h"
 #include "search/searchengine.h"

@@ -6,7 +6,7 @@
 #include "foldertreemodel.h"
 
 #include "testsupport.h"
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "layouts/columnlayouts.h"
 
 #include <QApplication>

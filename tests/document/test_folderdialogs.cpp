@@ -6,7 +6,7 @@
 #include "targetpicker.h"
 
 #include "testsupport.h"
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/folderops.h"
 #include "settings/options.h"
 #include "text/text.h"

@@ -1,5 +1,6 @@
 #include "foldertreemodel.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/folderops.h"
 #include "parallel/threadpool.h"
 #include "patience.h"

@@ -7,6 +7,9 @@
 #include "renameengine.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/entryfields.h"
 #include "files/linereader.h"
 #include "program/core.h"
 #include "text/text.h"

@@ -3,7 +3,7 @@
 #include "catalogupdate.h"
 #include "renamerjob.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 
 #include "renamertestsupport.h"
 

@@ -9,7 +9,7 @@
 #include "extensionrunner.h"
 #include "filterdialogs.h"
 
-#include "catalog/catalog.h"
+#include "catalog/foldersection.h"
 
 #include <QApplication>
 #include <QDir>

@@ -12,6 +12,7 @@
 #include "searchwindow.h"
 
 #include "extensions/context.h"
+#include "search/folderpathmap.h"
 #include "search/searchpreparation.h"
 
 #include <QAction>

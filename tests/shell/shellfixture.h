@@ -9,7 +9,6 @@
 #include "mainwindow.h"
 
 #include "testsupport.h"
-#include "catalog/catalog.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -1,6 +1,7 @@
 #include "shellfixture.h"
 
 #include "files/filefaults.h"
+#include "catalog/catalogheader.h"
 #include "catalog/catalogindex.h"
 #include "catalog/entryreader.h"
 #include "documentview.h"

@@ -9,6 +9,7 @@
 #include "plugrun.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "extensions/extensionlists.h"
 
 #include <QAction>

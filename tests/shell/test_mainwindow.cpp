@@ -5,7 +5,7 @@
 #include "testsupport.h"
 #include "program/version.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "session/startup.h"
 
 #include <QAction>

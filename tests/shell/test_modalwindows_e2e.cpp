@@ -6,7 +6,6 @@
 #include "e2eharness.h"
 #include "testsupport.h"
 
-#include "catalog/catalog.h"
 
 #include <QDir>
 #include <QFileInfo>

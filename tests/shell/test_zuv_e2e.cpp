@@ -3,7 +3,7 @@
 #include "e2eharness.h"
 #include "testsupport.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "program/version.h"
 
 #include <QCoreApplication>

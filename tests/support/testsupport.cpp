@@ -1,6 +1,8 @@
 #include "testsupport.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/foldersection.h"
 
 #include <QDir>
 #include <QFile>

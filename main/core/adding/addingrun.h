@@ -1,5 +1,6 @@
 #pragma once
-#include "catalog/catalog.h"
+#include "catalog/addentry.h"
+#include "catalog/entrybuilding.h"
 #include "program/prompter.h"
 
 #include <QByteArray>

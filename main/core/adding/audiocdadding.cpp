@@ -2,7 +2,10 @@
 
 #include "adding/treeadding.h"
 
-#include "catalog/catalog.h"
+#include "catalog/addentry.h"
+#include "catalog/entrybuilding.h"
+#include "catalog/folderids.h"
+#include "catalog/foldersection.h"
 #include "program/core.h"
 #include "program/prompter.h"
 #include "text/text.h"

@@ -1,6 +1,5 @@
 #include "adding/fileadding.h"
 
-#include "catalog/catalog.h"
 #include "program/core.h"
 #include "text/paths.h"
 #include "program/prompter.h"

@@ -1,10 +1,12 @@
 #include "adding/scanfile.h"
 
-#include "catalog/catalog.h"
+#include "catalog/addentry.h"
+#include "catalog/entrybuilding.h"
 #include "catalog/contenttypes.h"
 #include "program/core.h"
 #include "text/numeric.h"
 #include "text/paths.h"
+#include "text/text.h"
 #include "scanning/volumelabel.h"
 
 #include "scanning/scanreaders.h"

@@ -3,6 +3,11 @@
 #include "adding/directorylister.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/folderids.h"
+#include "catalog/foldersection.h"
 #include "files/linereader.h"
 #include "files/linesplitter.h"
 #include "program/core.h"

@@ -3,6 +3,8 @@
 #include "catalog/entrysort.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/foldersection.h"
 #include "catalog/contenttypes.h"
 #include "catalog/entrydisplay.h"
 #include "memory/largememory.h"

@@ -1,6 +1,8 @@
 #include "catalog/entryappender.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/foldersection.h"
 
 #include <QFile>
 

@@ -1,6 +1,8 @@
 #include "catalog/entryops.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/entriesoffset.h"
 #include "catalog/catalogindex.h"
 #include "catalog/duplicates.h"
 #include "catalog/entryindex.h"

@@ -1,5 +1,6 @@
 #include "catalog/entryreader.h"
 
+#include "catalog/catalogheader.h"
 #include "files/linesplitter.h"
 
 #include <algorithm>

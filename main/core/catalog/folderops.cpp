@@ -2,6 +2,9 @@
 #include "catalog/linepipeline.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/folderids.h"
 #include "program/core.h"
 #include "files/linesplitter.h"
 #include "text/numeric.h"

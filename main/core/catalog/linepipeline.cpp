@@ -1,8 +1,10 @@
 #include "catalog/linepipeline.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogrewriter.h"
 #include "files/linesplitter.h"
 #include "memory/largememory.h"
+
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>

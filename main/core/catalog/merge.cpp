@@ -1,6 +1,9 @@
 #include "catalog/merge.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/folderids.h"
 #include "program/core.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryreader.h"

@@ -3,6 +3,7 @@
 #include "editor/linepairs.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogrewriter.h"
 #include "catalog/entrydisplay.h"
 #include "catalog/catalogindex.h"
 #include "memory/largememory.h"

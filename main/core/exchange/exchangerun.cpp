@@ -1,6 +1,5 @@
 #include "exchange/exchangerun.h"
 
-#include "catalog/catalog.h"
 #include "files/atomicfile.h"
 #include "catalog/merge.h"
 #include "program/core.h"

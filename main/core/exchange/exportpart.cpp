@@ -1,6 +1,8 @@
 #include "exchange/exportpart.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entriesoffset.h"
 #include "catalog/entryreader.h"
 #include "files/linereader.h"
 #include "files/atomicfile.h"
@@ -142,13 +144,7 @@ bool CorrectOffset(const QString& file, const PartLayout& layout, QString* error
   if (!OffsetFits(offset, error)) return false;
   const QByteArray header = EncodeCatalogHeader(offset, static_cast<unsigned char>(layout.header[0]));
   if (header == layout.header) return true;
-  QFile f(file);
-  if (!f.open(QIODevice::ReadWrite) || !f.seek(1) || f.write(header.constData() + 1, 4) != 4 || !f.flush()) {
-    *error = f.errorString();
-    return false;
-  }
-  f.close();
-  return true;
+  return WriteEntriesOffset(file, offset, error);
 }
 
 quint64 IdKey(QByteArrayView id8) {

@@ -1,6 +1,7 @@
 #include "opening/catalogedfiles.h"
 
 #include "catalog/catalog.h"
+#include "catalog/entryfields.h"
 #include "text/paths.h"
 
 #include <QDir>

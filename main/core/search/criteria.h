@@ -96,4 +96,13 @@ class ValueTest {
 // True when every byte is below 128.
 bool IsAsciiBytes(QByteArrayView bytes);
 
+// The search window's criteria as its controls hold them.
+struct SearchCriteria {
+  int field = 0;  // 0 "<ANYTHING>", 1..22 an entry field
+  SearchOperator op = SearchOperator::Contains;
+  WordMode mode = WordMode::ExactPhrase;
+  bool caseSensitive = false;
+  QString text;
+};
+
 }  // namespace zuv

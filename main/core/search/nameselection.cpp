@@ -1,6 +1,7 @@
 #include "search/nameselection.h"
 
 #include "catalog/catalog.h"
+#include "catalog/entryfields.h"
 #include "catalog/catalogindex.h"
 #include "catalog/entrydisplay.h"
 #include "parallel/threadpool.h"

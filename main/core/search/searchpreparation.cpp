@@ -1,6 +1,8 @@
 #include "search/searchpreparation.h"
 
 #include "catalog/catalog.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/foldersection.h"
 #include "catalog/catalogindex.h"
 #include "files/linereader.h"
 #include "files/atomicfile.h"
@@ -8,6 +10,7 @@
 #include "program/core.h"
 #include "search/lineblocks.h"
 #include "search/progressthrottle.h"
+#include "catalog/cataloghead.h"
 #include "search/searchengine.h"
 #include "text/text.h"
 #include "parallel/threadpool.h"
@@ -50,13 +53,7 @@ bool RewriteEntriesOffset(const QString& file, QString* error) {
   FolderSection s;
   if (!ReadFolderSection(file, s, error)) return false;
   if (s.entriesOffset > kMaxEntriesOffset) return true;  // the copied header stays
-  QFile f(file);
-  const QByteArray h = EncodeCatalogHeader(s.entriesOffset);
-  if (!f.open(QIODevice::ReadWrite) || !f.seek(1) || f.write(h.constData() + 1, 4) != 4 || !f.flush()) {
-    if (error) *error = f.errorString();
-    return false;
-  }
-  return true;
+  return WriteEntriesOffset(file, s.entriesOffset, error);
 }
 
 // The 8-character IDs of the folders whose path, with a closing "\" and

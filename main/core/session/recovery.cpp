@@ -1,6 +1,6 @@
 #include "session/recovery.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "files/pathcheck.h"
 
 #include <QDir>

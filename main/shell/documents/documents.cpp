@@ -10,7 +10,7 @@
 #include "shellopen.h"
 
 #include "program/core.h"
-#include "catalog/catalog.h"
+#include "catalog/entriesoffset.h"
 #include "catalog/catalogindex.h"
 #include "files/atomicfile.h"
 #include "files/symboliclinks.h"

@@ -8,7 +8,7 @@
 #include "mainwindow.h"
 #include "plugrun.h"
 
-#include "catalog/catalog.h"
+#include "catalog/entriesoffset.h"
 #include "extensions/context.h"
 #include "extensions/declaration.h"
 #include "extensions/extensionlists.h"

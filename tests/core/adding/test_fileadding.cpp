@@ -3,7 +3,6 @@
 
 #include "filesizelimit.h"
 #include "testsupport.h"
-#include "catalog/catalog.h"
 #include "program/core.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,8 @@
 #include "adding/scanfile.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entryfields.h"
 #include "program/core.h"
 #include "scanning/volumelabel.h"
 

@@ -2,7 +2,12 @@
 
 #include "filesizelimit.h"
 #include "testsupport.h"
+#include "catalog/addentry.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entrybuilding.h"
+#include "catalog/entryfields.h"
+#include "catalog/foldersection.h"
 #include "files/linesplitter.h"
 #include "program/core.h"
 #include "adding/scanfile.h"

@@ -1,4 +1,12 @@
+#include "catalog/addentry.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/entrybuilding.h"
+#include "catalog/entryfields.h"
+#include "catalog/folderids.h"
+#include "catalog/foldersection.h"
 #include "catalog/folderops.h"
 #include "program/core.h"
 #include "files/atomicfile.h"
@@ -11,6 +19,7 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace zuv;
@@ -108,6 +117,47 @@ TEST_F(CatalogTest, UpdateEntriesOffsetReportsFailure) {
   fx.write("short.zuv", "ab");
   EXPECT_FALSE(UpdateEntriesOffset(core(), fx.path("short.zuv")));
   EXPECT_EQ(fx.read("short.zuv"), "ab");
+}
+
+namespace {
+ino_t InodeOf(const QString& path) {
+  struct stat st {};
+  return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
+}
+}  // namespace
+
+// The one in-place writer of the entry offset: bytes 2-5 change, the version
+// byte and every byte after the header stay; what it refuses stays untouched.
+TEST_F(CatalogTest, WriteEntriesOffsetRewritesOnlyTheOffsetInPlace) {
+  const QByteArray rest = "A\\\r\nd)\r\n00000001\r\n\r\nENTRY\r\n";
+  struct Case {
+    const char* name;
+    QByteArray before;
+    qint64 offset;
+    QByteArray after;  // empty: refused, the file as it was
+    QString error;
+  } cases[] = {
+      {"offset written, version kept", QByteArray("\x02\x00\x00\x00\x00", 5) + rest, 1234567,
+       QByteArray("\x02\x01\x17\x2d\x43", 5) + rest, {}},
+      {"largest offset", QByteArray("\x01\x00\x00\x00\x08", 5) + rest, kMaxEntriesOffset,
+       QByteArray("\x01\x63\x63\x63\x63", 5) + rest, {}},
+      {"header alone", QByteArray("\x01\x00\x00\x00\x08", 5), 6, QByteArray("\x01\x00\x00\x00\x06", 5), {}},
+      {"shorter than a header", QByteArray("\x01\x00\x00", 3), 8, {}, QStringLiteral("the file has no catalog header")},
+      {"empty file", "", 8, {}, QStringLiteral("the file has no catalog header")},
+      {"offset past the limit", QByteArray("\x01\x00\x00\x00\x08", 5) + rest, kMaxEntriesOffset + 1, {},
+       QStringLiteral("the folder section is too long: the entry offset would pass 99999999")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString p = fx.write("offset.zuv", c.before);
+    const ino_t inode = InodeOf(p);
+    QString why;
+    const bool written = WriteEntriesOffset(p, c.offset, &why);
+    EXPECT_EQ(written, !c.after.isEmpty());
+    EXPECT_EQ(fx.read("offset.zuv"), c.after.isEmpty() ? c.before : c.after);
+    EXPECT_EQ(why, c.error);
+    EXPECT_EQ(InodeOf(p), inode);  // in place, not a new file
+  }
 }
 
 TEST_F(CatalogTest, EntryFieldsFromLines) {

@@ -1,3 +1,4 @@
+#include "catalog/catalogheader.h"
 #include "catalog/catalogindex.h"
 #include "catalog/entryops.h"
 #include "catalog/folderops.h"

@@ -1,4 +1,8 @@
+#include "catalog/addentry.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/entrybuilding.h"
+#include "catalog/entryfields.h"
 #include "program/core.h"
 #include "catalog/duplicates.h"
 #include "catalog/entryindex.h"

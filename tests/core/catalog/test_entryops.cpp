@@ -1,6 +1,7 @@
 #include "catalog/entryops.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/entryreader.h"
 #include "files/filefaults.h"
 #include "program/core.h"

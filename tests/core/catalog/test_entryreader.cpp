@@ -1,4 +1,5 @@
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/entryreader.h"
 #include "testsupport.h"
 

@@ -1,6 +1,7 @@
 #include "catalog/folderops.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "files/filefaults.h"
 #include "program/core.h"
 #include "testsupport.h"

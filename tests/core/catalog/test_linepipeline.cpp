@@ -3,7 +3,8 @@
 // and the blocks together are the bytes of the region without gap or overlap.
 #include "catalog/linepipeline.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
 #include "files/linesplitter.h"
 #include "parallel/threadpool.h"
 #include "testsupport.h"

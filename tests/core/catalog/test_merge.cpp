@@ -1,4 +1,7 @@
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/folderids.h"
+#include "catalog/foldersection.h"
 #include "program/core.h"
 #include "catalog/duplicates.h"
 #include "catalog/entryindex.h"

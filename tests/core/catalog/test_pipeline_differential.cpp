@@ -8,6 +8,7 @@
 #include "harness_pipeline.h"
 
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "catalog/entryops.h"
 #include "catalog/folderops.h"
 #include "catalog/linepipeline.h"

@@ -6,7 +6,8 @@
 // helpers read the blocks inside it.
 #include "catalog/linepipeline.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
 #include "files/filefaults.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"

@@ -3,6 +3,8 @@
 #include "catalog/catalogindex.h"
 
 #include "catalog/catalog.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/foldersection.h"
 #include "program/core.h"
 #include "testsupport.h"
 

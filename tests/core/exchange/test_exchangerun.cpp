@@ -4,7 +4,7 @@
 #include "exchange/exchangerun.h"
 
 #include "../search/searchfixture.h"
-#include "catalog/catalog.h"
+#include "catalog/foldersection.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -5,6 +5,7 @@
 
 #include "../search/searchfixture.h"
 #include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "testsupport.h"
 
 #include <QFile>

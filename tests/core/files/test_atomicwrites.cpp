@@ -3,7 +3,9 @@
 // file is made, a rename across file systems, a failing flush or close. The
 // old file must keep its bytes, no scratch file may stay behind, and the
 // caller must say what went wrong.
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/foldersection.h"
 #include "catalog/duplicates.h"
 #include "files/atomicfile.h"
 #include "files/atomicfilewriter.h"

@@ -1,6 +1,7 @@
 #include "files/linereader.h"
 #include "files/atomicfile.h"
-#include "catalog/catalog.h"
+#include "catalog/addentry.h"
+#include "catalog/entrybuilding.h"
 #include "catalog/entryreader.h"
 #include "catalog/linepipeline.h"
 #include "files/linesplitter.h"

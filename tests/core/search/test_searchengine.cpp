@@ -3,11 +3,15 @@
 // the folder column and the bad input the engine must survive.
 #include "searchfixture.h"
 
-#include "catalog/catalog.h"
+#include "catalog/entryfields.h"
 #include "catalog/entrydisplay.h"
 #include "program/core.h"
 #include "search/linematcher.h"
+#include "search/criteria.h"
+#include "search/entryscan.h"
+#include "search/folderpathmap.h"
 #include "search/searchengine.h"
+#include "search/searchresult.h"
 #include "memory/largememory.h"
 
 #include <QFile>

@@ -4,10 +4,13 @@
 // searcht.tmp and searchf.tmp limited to a folder, PLUGINS\export.tmp, and
 // no limited copy again when the working file has not changed since the
 // last one.
+#include "search/criteria.h"
+#include "search/resultexport.h"
 #include "search/searchengine.h"
+#include "search/searchresult.h"
 #include "search/searchpreparation.h"
 
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "program/core.h"
 #include "testsupport.h"
 

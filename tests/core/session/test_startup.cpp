@@ -1,7 +1,7 @@
 #include "session/startup.h"
 
 #include "testsupport.h"
-#include "catalog/catalog.h"
+#include "catalog/catalogheader.h"
 #include "files/atomicfile.h"
 #include "program/core.h"
 #include "session/recovery.h"
