@@ -64,7 +64,7 @@ bool AddFileRows(Core& core, const QList<FileRow>& rows, const QString& folderId
   core.status(QStringLiteral("Adding Entries To ZUV..."));
   for (qsizetype i = 0; i < rows.size(); ++i) {
     core.ProgressValue = i + 1;
-    core.eStimaToR();
+    core.reportProgress();
     scan(core, ScanPath::fromText(rows[i].fullPath()), folderId, readTags, true, run);
     if (core.AbortAdding || run.stopped()) {
       // A stop the user chose after a failed write needs no second message.

@@ -17,7 +17,7 @@ class RewriteProgress {
     if (offset < next_) return;
     next_ = offset + step_;
     core_.ProgressValue = (qint64(pass) * size_ + offset) / passes_;
-    core_.eStimaToR();
+    core_.reportProgress();
   }
   void startPass() { next_ = 0; }
 
