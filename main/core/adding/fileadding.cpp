@@ -44,10 +44,6 @@ QList<FileRow> AddDialogSelection(const QString& selection) {
   return rows;
 }
 
-void RemoveDotRows(QList<FileRow>& rows) {
-  rows.removeIf([](const FileRow& r) { return r.name.endsWith(u'.'); });
-}
-
 QString CountText(qsizetype rows) {
   if (rows == 1) return QStringLiteral("Currently is 1 file selected for inserting.");
   return QStringLiteral("Currently are %1 files selected for inserting.").arg(rows);
