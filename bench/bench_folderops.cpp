@@ -133,7 +133,7 @@ void Rebuild(benchmark::State& state, Command command, bool entriesKept, int fol
     state.ResumeTiming();
     QElapsedTimer t;
     t.start();
-    v.RefreshFolderView(e.work);
+    v.reloadFolderTree(e.work);
     v.showEntries();
     const double ours = zuvbench::MsOf(t);
     state.PauseTiming();

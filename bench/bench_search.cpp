@@ -102,7 +102,7 @@ double GrepMs(const char* word, double* lines = nullptr) {
 
 void Prepare() {
   Env& e = env();
-  if (!zuv::SearchInit(*e.core, e.work, {}, {})) std::exit(1);
+  if (!zuv::PrepareSearchFiles(*e.core, e.work, {}, {})) std::exit(1);
 }
 
 void BM_PrepareFirst(benchmark::State& state) {

@@ -17,7 +17,7 @@ struct AddingHost {
   QWidget* owner = nullptr;  // the main window
   // expshowing("add") of the main window.
   std::function<QString()> showAddDialog;
-  // ZUVCoreCalls("folder_create").
+  // dispatch("folder_create").
   std::function<void()> createFolder;
   FileScanner scanner;  // empty: the program's scanner
 };

@@ -25,7 +25,7 @@ class InsertList : public QDialog {
     // expshowing("add"): a full path, or a folder followed by NUL-separated
     // names; "" when cancelled.
     std::function<QString()> showAddDialog;
-    // ZUVCoreCalls("folder_create").
+    // dispatch("folder_create").
     std::function<void()> createFolder;
     FileScanner scanner;  // empty: the program's scanner
   };

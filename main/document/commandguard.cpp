@@ -29,7 +29,7 @@ bool RunCommand(Core& core, const QString& what, const std::function<void()>& co
   // Told once the command's frames are gone, with the memory they held.
   core.status(QString());
   core.ProgressValue = 0;
-  core.eStimaToR();
+  core.reportProgress();
   core.prompter().tell(QStringLiteral("ZUV-Error"), text, MsgIcon::Critical);
   return false;
 }

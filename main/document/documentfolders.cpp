@@ -109,7 +109,7 @@ void DocumentView::deleteFolder() {
       DeleteFolder(core_, workingFile_, recordPathOfNode(sel), [this](qint64 done, qint64 total) {
         core_.ProgressMax = total + 1;
         core_.ProgressValue = done;
-        core_.eStimaToR();
+        core_.reportProgress();
       });
   core_.ProgressValue = 0;
   if (!folderCommandDone(r)) {
@@ -121,7 +121,7 @@ void DocumentView::deleteFolder() {
   if (next >= 0) selectFolderNode(next);
   else treeModel_->clear();
   plugStart(QStringLiteral("ZUVFOLDERDEL"));
-  RefreshFolderView(workingFile_);
+  reloadFolderTree(workingFile_);
   showEntries();
 }
 
@@ -143,7 +143,7 @@ void DocumentView::editFolderProperties() {
 
 void DocumentView::refreshFoldersKeepingList() {
   keepListRows_ = true;
-  RefreshFolderView(workingFile_);
+  reloadFolderTree(workingFile_);
   keepListRows_ = false;
 }
 
@@ -163,7 +163,7 @@ void DocumentView::moveFolder() {
   if (!moveFolderTo(source)) return;
   // Rebuilt from nothing: the first folder, then the target, is selected.
   treeModel_->clear();
-  RefreshFolderView(workingFile_);
+  reloadFolderTree(workingFile_);
   selectFolderByPath(CopyMoveTarget);
   // The label follows the folder the tree now selects, whose entries follow.
   updateFolderLabel();
@@ -181,7 +181,7 @@ bool DocumentView::moveFolderTo(const QString& source) {
   return true;
 }
 
-void DocumentView::extrememoving() {
+void DocumentView::moveDraggedFolder() {
   // The dragged folder by its record: the tree may show it elsewhere.
   const int node = nodeOfFullPath(MoveSourcePath);
   const QString source = node >= 0 ? recordPathOfNode(node) : FolderPathWithSlash(MoveSourcePath);
@@ -190,7 +190,7 @@ void DocumentView::extrememoving() {
   // The tree is never left empty for the end of the drag to refill: it is
   // rebuilt here, with the target selected.
   treeModel_->clear();
-  RefreshFolderView(workingFile_);
+  reloadFolderTree(workingFile_);
   selectFolderByPath(MovedFolderPath);
   updateFolderLabel();
   showEntries();

@@ -20,9 +20,9 @@ class DocumentHost {
   virtual void PLUGSTART(const QString& eventName) = 0;
   // SaveDoc for this window; true only when the catalog was written.
   virtual bool SaveDoc(DocumentWindow& window) = 0;
-  // ZUVCoreCalls.
+  // Runs a menu, toolbar or inter-window command by its key.
   virtual void dispatch(const QString& command) = 0;
-  virtual void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist) = 0;
+  virtual void enableForSelection(QChar d, QChar e, QChar f, QChar x, bool quicklist) = 0;
   // Status-bar panel 1 from figures the entry list keeps itself, without a
   // pass over its rows (a list can hold a million entries).
   virtual void summarizeCounts(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize) = 0;

@@ -243,11 +243,11 @@ void DocumentView::plugStart(const QString& eventName) {
 // --- folder tree -----------------------------------------------------------
 
 void DocumentView::refreshFromFile(const QString& workingFile) {
-  RefreshFolderView(workingFile);
+  reloadFolderTree(workingFile);
   showEntries();
 }
 
-void DocumentView::RefreshFolderView(const QString& workingFile) {
+void DocumentView::reloadFolderTree(const QString& workingFile) {
   workingFile_ = workingFile;
   if (currentTab() == 1 && hooks.applyEditorChanges) hooks.applyEditorChanges();
   plugStart(QStringLiteral("ZUVREFRESHF"));
@@ -278,7 +278,7 @@ void DocumentView::RefreshFolderView(const QString& workingFile) {
     prebuiltFor_.reset();
     selectingByProgram_ = false;
     core_.ProgressValue = core_.ProgressMax;
-    core_.eStimaToR();
+    core_.reportProgress();
   }
   if (treeModel_->nodeCount() > 0) {
     reopenFolders(open);
@@ -553,7 +553,7 @@ void DocumentView::showEntries() {
     }
     listModel_->setEntries(snapshot, std::move(rows), core_.options);
     core_.ProgressValue = core_.ProgressMax;
-    core_.eStimaToR();
+    core_.reportProgress();
     break;
   }
   // The buffer's bookkeeping; its length is a 16-bit count.
@@ -845,11 +845,11 @@ void DocumentView::layoutPanels() {
   SetHeight(splitterShadow_, height() + 8);
   SetHeight(list_, panelHeight_ - list_->y());
   SetHeight(editorPanel_, panelHeight_ - editorPanel_->y());
-  SizeControls(x);
+  layoutAroundSplitter(x);
   if (currentTab() == 1) SizeEditorPanel();
 }
 
-void DocumentView::SizeControls(double& x) {
+void DocumentView::layoutAroundSplitter(double& x) {
   if (x < 50) x = 50;
   if (panelWidth_ - 120 < x) x = panelWidth_ - 120;
   SetLeft(splitterBar_, x);
@@ -898,7 +898,7 @@ void DocumentView::splitterMove(int x) {
 
 void DocumentView::splitterRelease() {
   double x = splitterShadow_->x();
-  SizeControls(x);
+  layoutAroundSplitter(x);
   panelWidth_ = width();
   treeShare_ = splitterBar_->x() / panelWidth_;
   splitterShadow_->hide();

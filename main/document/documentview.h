@@ -92,7 +92,7 @@ class DocumentView : public QWidget {
   // copy or the catalog failed.
   std::shared_ptr<const CatalogSnapshot> openCatalog(const QString& catalog, const QString& workingFile,
                                                      QString* error = nullptr, bool* copyFailed = nullptr);
-  void RefreshFolderView(const QString& workingFile);
+  void reloadFolderTree(const QString& workingFile);
   void showEntries();
   // After entry lines were rewritten in place (the editor's changes): the
   // list shows them from the file, keeping its rows, order and selection.
@@ -168,7 +168,7 @@ class DocumentView : public QWidget {
   // CopyMoveTarget (the target's path and "\") are set by the drop. In every
   // outcome the tree is left rebuilt; after a move MovedFolderPath names the
   // target, which is selected, and its entries are shown.
-  void extrememoving();
+  void moveDraggedFolder();
   // The target folder picker (or the hook standing in for it) in the given
   // mode ("entry" or "folder"); answers CopyMoveTarget, "" for Cancel.
   QString askTarget(const QString& faction);
@@ -184,7 +184,7 @@ class DocumentView : public QWidget {
 
   // --- layout
   void layoutPanels();
-  void SizeControls(double& x);
+  void layoutAroundSplitter(double& x);
   void SizeEditorPanel();
   void toggleTree();
   bool treeHidden() const { return treeHidden_; }

@@ -45,7 +45,7 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
     if (host_) host_->summarizeCounts(rows, sel, total, selSize);
   };
   view_->hooks.applySelectionStates = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
-    if (host_ && !unloaded_) host_->RealSelectionizer(d, e, f, x, quick);
+    if (host_ && !unloaded_) host_->enableForSelection(d, e, f, x, quick);
   };
   // The main window's menus and toolbar serve the active child window only.
   view_->hooks.isActiveChild = [this] {
@@ -95,7 +95,7 @@ DocumentWindow::DocumentWindow(Core& core, DocumentTable& table, DocumentHost* h
     view_->MoveSourcePath = source;
     view_->MoveFolderName = name;
     view_->CopyMoveTarget = target;
-    if (!RunCommand(core_, QStringLiteral("the drop of a folder"), [this] { view_->extrememoving(); }))
+    if (!RunCommand(core_, QStringLiteral("the drop of a folder"), [this] { view_->moveDraggedFolder(); }))
       return QString();
     return view_->MovedFolderPath;
   };
@@ -275,7 +275,7 @@ PreparationFolder DocumentWindow::preparationFolder() const {
 void DocumentWindow::prepareSearchCopies() {
   // The copies are made from the working file: the editor's edits go in first.
   if (!flushPendingEdits()) return;
-  zuv::SearchInit(core_, workingFile_, preparationFolder(), [this](const QString& e) { plugStart(e); });
+  zuv::PrepareSearchFiles(core_, workingFile_, preparationFolder(), [this](const QString& e) { plugStart(e); });
 }
 
 bool DocumentWindow::prepareExportCopies() {

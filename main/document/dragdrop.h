@@ -39,7 +39,7 @@ class DocumentDragDrop : public QObject {
     std::function<QString(const QPoint& globalPos)> chooseCopyOrMove;
     // CopyMove(action, target folder ID).
     std::function<void(const QString& action, const QString& targetId)> copyMove;
-    // extrememoving: the dragged folder's full path (MoveSourcePath), its last
+    // moveDraggedFolder: the dragged folder's full path (MoveSourcePath), its last
     // level (MoveFolderName) and the target's path with "\" (CopyMoveTarget).
     // Returns MovedFolderPath: "" when the move was refused.
     std::function<QString(const QString& sourcePath, const QString& folderName, const QString& target)> moveFolder;

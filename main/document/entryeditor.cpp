@@ -402,13 +402,13 @@ void EntryEditor::buildPickers() {
 
 // --- set-up ---------------------------------------------------------------------
 
-void EntryEditor::EditorInit() {
+void EntryEditor::setUpEditor() {
   status(QStringLiteral("Initializing Editor..."));
   EditorLastPath.clear();
   EditorLastCount = QStringLiteral("0");
   stylePicker_->move(80, 176);
   ++filling_;
-  for (const ContentTypeInfo& t : kContentTypes) ComboaddingIMG(QString::fromLatin1(t.name));
+  for (const ContentTypeInfo& t : kContentTypes) addContentTypeItem(QString::fromLatin1(t.name));
   mediumBox_->addItems(MediumPresets());
   mediumBox_->setCurrentIndex(-1);
   genreBox_->addItems(SortedGenreItems());
@@ -429,8 +429,8 @@ void EntryEditor::EditorInit() {
   status(QString());
 }
 
-void EntryEditor::ComboaddingIMG(const QString& textyoman) {
-  contentTypeBox_->addItem(ContentIcon(EditorContentTypeIcon(textyoman, core_.options)), textyoman);
+void EntryEditor::addContentTypeItem(const QString& typeName) {
+  contentTypeBox_->addItem(ContentIcon(EditorContentTypeIcon(typeName, core_.options)), typeName);
 }
 
 // --- tabs and navigation ---------------------------------------------------------------
@@ -442,7 +442,7 @@ void EntryEditor::followTab() {
     return;
   }
   if (tab != 1) return;
-  if (!initialized_) EditorInit();
+  if (!initialized_) setUpEditor();
   view_.SizeEditorPanel();
   // A single selected row is where the editor starts.
   EntryListView* list = view_.listView();
@@ -779,13 +779,13 @@ void EntryEditor::ApplyLockedToAll() {
       ApplyLockedValues(buffer_, *snapshot, model->entriesOfRows(walked), values, core_.options.RENUMBERINGLEVEL,
                         [&](qint64 n) {
                           core_.ProgressValue = std::min<qint64>(n, rows);
-                          core_.eStimaToR();
+                          core_.reportProgress();
                         });
     }
     MarkEditorDirty();
   }
   core_.ProgressValue = 0;
-  core_.eStimaToR();
+  core_.reportProgress();
   status(QString());
 }
 

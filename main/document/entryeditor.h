@@ -49,8 +49,8 @@ class EntryEditor : public QObject {
   // --- the procedures other code calls
   // A tab of the tab strip was chosen (the strip has already switched).
   void followTab();
-  void EditorInit();
-  void ComboaddingIMG(const QString& textyoman);
+  void setUpEditor();
+  void addContentTypeItem(const QString& typeName);
   void EditorRefresh();
   void Comboenabling();
   void stepTrackNumber();

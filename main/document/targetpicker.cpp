@@ -107,7 +107,7 @@ void TargetPicker::prepare(const QString& filename, const QString& faction, int 
   CopyMoveTarget.clear();
   unloaded_ = false;
   model_->clear();
-  RefreshFolderView(filename);
+  reloadFolderTree(filename);
   if (selectedNode >= 0 && selectedNode < model_->nodeCount()) selectNode(selectedNode);
   updateFolderLabel();
   folderMode_ = faction == QLatin1String("folder");
@@ -166,7 +166,7 @@ void TargetPicker::preselectTarget(int moving, bool subFolder) {
   updateFolderLabel();
 }
 
-void TargetPicker::RefreshFolderView(const QString& filename) {
+void TargetPicker::reloadFolderTree(const QString& filename) {
   if (plugStart) plugStart(QStringLiteral("ZUVREFRESHF"));
   core_.status(QStringLiteral("Refreshing Folder View..."));
   folderTree->hide();

@@ -81,7 +81,7 @@ class TargetPicker : public QDialog {
   void done(int result) override;
 
  private:
-  void RefreshFolderView(const QString& filename);
+  void reloadFolderTree(const QString& filename);
   // Folder mode: chooses a target that the folder with the node 'moving' can
   // be moved to (the option subFolder asks for a folder, else the top
   // level), so that Ok does not refuse at once.

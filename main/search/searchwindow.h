@@ -35,12 +35,12 @@ struct SearchHost {
   std::function<void(ChildWindow*)> activate;
   std::function<void(const QString& key, bool enabled)> setMenuEnabled;
   std::function<void(QChar d, QChar e, QChar f, QChar x, bool quicklist)> applySelectionStates;
-  // RealMenuSelectionizer: "E&xecute" follows the selection of the results.
+  // enableMenusForSelection: "E&xecute" follows the selection of the results.
   std::function<void()> menuSelectionizer;
   std::function<void(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize)> summarizeCounts;
   // Pops up a main-window menu at the pointer ("viewrootmnu0").
   std::function<void(const QString& menuKey)> popupMenu;
-  // ZUVCoreCalls.
+  // Runs a menu, toolbar or inter-window command by its key.
   std::function<void(const QString& command)> dispatch;
   // The export dialog on PLUGINS\export.tmp; empty while there is none, and
   // "Export..." stays disabled then.

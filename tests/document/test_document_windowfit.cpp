@@ -34,7 +34,7 @@ class QuietHost : public DocumentHost {
   void PLUGSTART(const QString&) override {}
   bool SaveDoc(DocumentWindow&) override { return false; }
   void dispatch(const QString&) override {}
-  void RealSelectionizer(QChar, QChar, QChar, QChar, bool) override {}
+  void enableForSelection(QChar, QChar, QChar, QChar, bool) override {}
   void summarizeCounts(qint64, qint64, double, double) override {}
   void setMenuEnabled(const QString&, bool) override {}
   void setMenuChecked(const QString&, bool) override {}

@@ -27,7 +27,7 @@ class FakeHost : public DocumentHost {
     return saveSucceeds;
   }
   void dispatch(const QString& c) override { commands.append(c); }
-  void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quick) override {
+  void enableForSelection(QChar d, QChar e, QChar f, QChar x, bool quick) override {
     states.append(QString(d) + e + f + x + (quick ? QStringLiteral("q") : QString()));
   }
   void summarizeCounts(qint64, qint64, double, double) override {}

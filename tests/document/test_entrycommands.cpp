@@ -34,7 +34,7 @@ class Host : public DocumentHost {
   void PLUGSTART(const QString& e) override { events << e; }
   bool SaveDoc(DocumentWindow&) override { return true; }
   void dispatch(const QString& c) override { commands << c; }
-  void RealSelectionizer(QChar, QChar, QChar, QChar, bool) override {}
+  void enableForSelection(QChar, QChar, QChar, QChar, bool) override {}
   void summarizeCounts(qint64, qint64, double, double) override {}
   void setMenuEnabled(const QString&, bool) override {}
   void setMenuChecked(const QString&, bool) override {}

@@ -47,7 +47,7 @@ class FakeHost : public DocumentHost {
     return true;
   }
   void dispatch(const QString&) override {}
-  void RealSelectionizer(QChar, QChar, QChar, QChar, bool) override {}
+  void enableForSelection(QChar, QChar, QChar, QChar, bool) override {}
   void summarizeCounts(qint64, qint64, double, double) override {}
   void setMenuEnabled(const QString&, bool) override {}
   void setMenuChecked(const QString&, bool) override {}

@@ -423,7 +423,7 @@ TEST_F(FolderCommandTest, AfterAMoveTheLabelTheTreeAndTheListShowTheSameFolder) 
       view->MoveSourcePath = QString::fromLatin1(c.source);
       view->MoveFolderName = view->MoveSourcePath.section(u'\\', -1);
       view->CopyMoveTarget = target;
-      view->extrememoving();
+      view->moveDraggedFolder();
     } else {
       view->moveFolder();
     }
@@ -463,13 +463,13 @@ TEST_F(FolderCommandTest, MoveByDropAlwaysLeavesTheTreeBuilt) {
   view->MoveSourcePath = QStringLiteral("Rock");
   view->MoveFolderName = QStringLiteral("Rock");
   view->CopyMoveTarget = QStringLiteral("Rock\\Live\\");
-  view->extrememoving();
+  view->moveDraggedFolder();
   EXPECT_EQ(fx.prompter.told.value(0).text, QStringLiteral("A Folder cannot be a Sub-Folder of itself!"));
   EXPECT_EQ(tree()->nodeCount(), 5);
   EXPECT_TRUE(view->MovedFolderPath.isEmpty());
   // Done: the target is selected with its entries.
   view->CopyMoveTarget = QStringLiteral("Rockabilly\\");
-  view->extrememoving();
+  view->moveDraggedFolder();
   EXPECT_EQ(tree()->nodeCount(), 5);
   EXPECT_EQ(view->MovedFolderPath, QStringLiteral("Rockabilly\\"));
   EXPECT_EQ(view->selectedFolderPath(), QStringLiteral("Rockabilly"));

@@ -28,11 +28,10 @@ inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdS
 
 namespace {
 
-class ZuvExtensions : public ::testing::Test {
+class ZuvExtensions : public ::testing::Test, protected zuvtest::ProgramFolder {
  protected:
   void SetUp() override {
     ASSERT_TRUE(dir.isValid());
-    program = dir.filePath(QStringLiteral("program"));
     QDir().mkpath(program + QStringLiteral("/PLUGINS"));
     for (const char* script : {"lockreader.sh", "nolock.sh"}) {
       const QString target = program + QStringLiteral("/PLUGINS/") + QLatin1String(script);
@@ -46,7 +45,6 @@ class ZuvExtensions : public ::testing::Test {
                                                QStringLiteral("00000000")}},
                                              {zuvtest::MakeEntry(QStringLiteral("00000000"),
                                                                  {QStringLiteral("song.mp3"), QStringLiteral("1234")})}));
-    env = zuvtest::ProgramEnvironment(dir.path(), program);
   }
 
   void TearDown() override { zuvtest::EndProcesses({&zuv}); }
@@ -64,11 +62,26 @@ class ZuvExtensions : public ::testing::Test {
     ASSERT_TRUE(zuvtest::StartProgram(zuv, QStringLiteral(ZUV_BINARY), args, env, &why)) << qPrintable(why);
   }
 
-  void quitZuv() {
-    ::kill(pid_t(zuv.processId()), SIGTERM);
-    ASSERT_TRUE(zuv.waitForFinished(zuvtest::kPatienceMs)) << zuv.readAll().constData();
-    EXPECT_EQ(zuv.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(zuv.exitCode(), 0);
+  // Ends zuv by SIGTERM, as a session's end does; what it printed last.
+  QByteArray quitZuv() {
+    const zuvtest::SignalEnd end = zuvtest::EndBySignal(zuv);
+    EXPECT_TRUE(end.finished) << end.output.constData();
+    EXPECT_EQ(end.status, QProcess::NormalExit) << end.output.constData();
+    EXPECT_EQ(end.code, 0) << end.output.constData();
+    return end.output;
+  }
+
+  // zuv on the virtual display with the catalog open: once 'opened' holds
+  // and its main window is the only one on the screen, that window is
+  // focused and returned ("" when it never came alone).
+  template <typename F>
+  QString startOnScreen(F&& opened) {
+    screen.show(env);
+    startZuv({catalog});
+    if (!WaitFor(opened)) return QString();
+    const QString window = mainWindowAlone();
+    if (!window.isEmpty()) xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    return window;
   }
 
   QString xdo(const QStringList& args) const { return screen.xdo(args); }
@@ -94,10 +107,7 @@ class ZuvExtensions : public ::testing::Test {
     return screen.waitForNewWindow(zuv.processId(), before);
   }
 
-  QTemporaryDir dir;
-  QString program;
   QString catalog;
-  QProcessEnvironment env;
   zuvtest::VirtualDisplay screen;
   QProcess zuv;
 };
@@ -194,18 +204,14 @@ TEST_F(ZuvExtensions, NoDescriptorOfZuvReachesAStartedProgram) {
 
 TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAfterIt) {
   if (!screen.start()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  screen.show(env);
   declare(QStringLiteral("zap.zua"),
           "<NAME>Zap\r\n<EXE>lockreader.sh 1.5\r\n<MENU>ENTRY\r\n<CAPTION>&Zap Tool\r\n"
           "<EVENTS>\r\nLISTREFRESH\r\n</EVENTS>\r\n");
   declare(QStringLiteral("refresh.zup"), "<EXE>nolock.sh SHOWN\r\n<EVENTS>\r\nZUVREFRESHL\r\n</EVENTS>\r\n");
-  startZuv({catalog});
   // The catalog is open once its list has been filled.
-  ASSERT_TRUE(logHas(QStringLiteral("nolock SHOWN ZUVREFRESHL"))) << zuv.readAll().constData();
-  const QString window = mainWindowAlone();
-  ASSERT_FALSE(window.isEmpty()) << zuv.readAll().constData();
+  const QString window = startOnScreen([&] { return log().contains(QStringLiteral("nolock SHOWN ZUVREFRESHL")); });
+  ASSERT_FALSE(window.isEmpty()) << qPrintable(log()) << zuv.readAll().constData();
   // Alt+E opens the Entries menu, Z chooses "&Zap Tool".
-  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
   ASSERT_FALSE(pressForWindow(QStringLiteral("alt+e")).isEmpty()) << "the Entries menu did not open";
   xdo({QStringLiteral("key"), QStringLiteral("z")});
   ASSERT_TRUE(logHas(QStringLiteral("\nstart "))) << qPrintable(log());
@@ -231,15 +237,11 @@ TEST_F(ZuvExtensions, AnAddOnFromTheEntriesMenuIsWaitedForAndTheListRefreshedAft
 // in the working file, the program ends, and the next start offers the work.
 TEST_F(ZuvExtensions, ASignalWithAChangedCatalogKeepsTheWorkWithoutAsking) {
   if (!screen.start()) GTEST_SKIP() << "needs Xvfb and xdotool";
-  screen.show(env);
   const QByteArray catalogBefore = ReadFile(catalog);
   const QString working = program + QStringLiteral("/Document 1.tmp");
-  startZuv({catalog});
-  ASSERT_TRUE(WaitFor([&] { return QFile::exists(working); })) << zuv.readAll().constData();
-  const QString window = mainWindowAlone();
+  const QString window = startOnScreen([&] { return QFile::exists(working); });
   ASSERT_FALSE(window.isEmpty()) << zuv.readAll().constData();
   // Folder > Create (Alt+F opens File, Right moves to Folder), a name, Enter.
-  xdo({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
   const QString fileMenu = pressForWindow(QStringLiteral("alt+f"));
   ASSERT_FALSE(fileMenu.isEmpty()) << "the File menu did not open";
   ASSERT_FALSE(pressForWindow(QStringLiteral("Right")).isEmpty()) << "the Folder menu did not open";
@@ -256,11 +258,7 @@ TEST_F(ZuvExtensions, ASignalWithAChangedCatalogKeepsTheWorkWithoutAsking) {
   ASSERT_TRUE(WaitFor([&] { return ReadFile(working).contains("Kept Work"); }));
   const QByteArray work = ReadFile(working);
 
-  ::kill(pid_t(zuv.processId()), SIGTERM);
-  ASSERT_TRUE(zuv.waitForFinished(zuvtest::kPatienceMs));
-  const QByteArray said = zuv.readAll();
-  EXPECT_EQ(zuv.exitStatus(), QProcess::NormalExit);
-  EXPECT_EQ(zuv.exitCode(), 0);
+  const QByteArray said = quitZuv();
   EXPECT_FALSE(said.contains("question")) << said.constData();
   EXPECT_TRUE(said.contains("ended by signal 15; the unsaved work of 1 document(s) stays in the working files"))
       << said.constData();

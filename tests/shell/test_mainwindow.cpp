@@ -348,7 +348,7 @@ TEST_F(MainWindowTest, ToolbarSendsTheCommandPartOfTheTag) {
 
 // ---------------------------------------------------------------- enabling
 
-TEST_F(MainWindowTest, RealSelectionizerEnablesByMask) {
+TEST_F(MainWindowTest, EnableForSelectionFollowsMasks) {
   makeWindow();
   w->load();
   auto enabled = [this]() {
@@ -365,17 +365,17 @@ TEST_F(MainWindowTest, RealSelectionizerEnablesByMask) {
   };
   // After load: only the "xxxx" buttons.
   EXPECT_EQ(enabled(), (QStringList{"New", "Load", "Options", "About"}));
-  w->RealSelectionizer(u'd', u'0', u'f', u'0');
+  w->enableForSelection(u'd', u'0', u'f', u'0');
   EXPECT_EQ(enabled(), (QStringList{"New", "Load", "Save", "Options", "Find", "Folder", "Folder/Create New...",
                                     "Folder/Edit Properties...", "Folder/Delete", "Add", "Add/Wizard...",
                                     "Add/Audio-CD...", "Add/Manually...", "About"}));
-  w->RealSelectionizer(u'd', u'e', u'0', u'0');
+  w->enableForSelection(u'd', u'e', u'0', u'0');
   EXPECT_EQ(enabled(), (QStringList{"New", "Load", "Save", "Options", "Find", "Folder", "Folder/Create New...", "Add",
                                     "Add/Wizard...", "Add/Audio-CD...", "Add/Manually...", "Edit", "About"}));
   // quicklist: the folder entries keep their state although "f" is reported now.
-  w->RealSelectionizer(u'd', u'e', u'f', u'0', true);
+  w->enableForSelection(u'd', u'e', u'f', u'0', true);
   EXPECT_FALSE(enabled().contains(QStringLiteral("Folder/Delete")));
-  w->RealSelectionizer(u'0', u'0', u'0', u'0');
+  w->enableForSelection(u'0', u'0', u'0', u'0');
   EXPECT_EQ(enabled(), (QStringList{"New", "Load", "Options", "About"}));
   // The separator button never comes on.
   EXPECT_FALSE(w->toolbarButtons().at(3)->isEnabled());
@@ -388,7 +388,7 @@ TEST_F(MainWindowTest, MenuSelectionizerFollowsTheActiveWindow) {
   FakeChild* doc = addChild(QStringLiteral("frmDocument"));
   doc->subView = true;
   doc->mode = 2;
-  w->RealSelectionizer(u'd', u'0', u'0', u'0');
+  w->enableForSelection(u'd', u'0', u'0', u'0');
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu0"))->isChecked());
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu4"))->isChecked());
   EXPECT_FALSE(w->menuAction(QStringLiteral("viewmnu5"))->isChecked());
@@ -396,22 +396,22 @@ TEST_F(MainWindowTest, MenuSelectionizerFollowsTheActiveWindow) {
   FakeChild* search = addChild(QStringLiteral("searcher"));
   search->mode = 0;
   search->selected = true;
-  w->RealSelectionizer(u'0', u'0', u'0', u'0');
+  w->enableForSelection(u'0', u'0', u'0', u'0');
   EXPECT_TRUE(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   // An Execute with no command behind it stays off.
   w->commandAvailable = [](const QString& key) { return key != QLatin1String("exemnu01"); };
-  w->RealMenuSelectionizer();
+  w->enableMenusForSelection();
   EXPECT_FALSE(w->menuAction(QStringLiteral("exemnu01"))->isEnabled());
   EXPECT_TRUE(w->menuAction(QStringLiteral("foldermnu10"))->isEnabled());
   w->commandAvailable = nullptr;
-  w->RealMenuSelectionizer();
+  w->enableMenusForSelection();
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu3"))->isChecked());
   EXPECT_FALSE(w->menuAction(QStringLiteral("viewmnu4"))->isChecked());
   // The recursive view keeps its last mark for the search window.
   EXPECT_TRUE(w->menuAction(QStringLiteral("viewmnu0"))->isChecked());
 
   search->mode = 7;  // no view item for that
-  w->RealMenuSelectionizer();
+  w->enableMenusForSelection();
   for (const char* k : {"viewmnu2", "viewmnu3", "viewmnu4", "viewmnu5"})
     EXPECT_FALSE(w->menuAction(QLatin1String(k))->isChecked()) << k;
   EXPECT_EQ(w->activeChildWindow(), static_cast<zuv::ChildWindow*>(search));
@@ -438,10 +438,10 @@ TEST_F(MainWindowTest, BothExecuteItemsCanBeChosenExactlyWhileEntriesAreSelected
   for (const Case& c : cases) {
     FakeChild* child = addChild(QString::fromLatin1(c.window));
     child->selected = c.selected;
-    w->RealSelectionizer(u'd', c.selected ? u'e' : u'0', u'0', u'0', true);
+    w->enableForSelection(u'd', c.selected ? u'e' : u'0', u'0', u'0', true);
     EXPECT_EQ(executes(), QString::fromLatin1(c.expected)) << c.window << " " << c.selected;
     child->selected = !c.selected;
-    w->RealMenuSelectionizer();
+    w->enableMenusForSelection();
     EXPECT_NE(executes(), QString::fromLatin1(c.expected)) << c.window << " after the selection changed";
   }
 }
@@ -724,7 +724,7 @@ TEST_F(MainWindowTest, CoreStatusAndProgressReachTheWindow) {
   EXPECT_EQ(w->statusPanelText(2), QStringLiteral("State: Scanning..."));
   f.core->ProgressMax = 200;
   f.core->ProgressValue = 50;
-  f.core->eStimaToR();  // the first update after load is not held back
+  f.core->reportProgress();  // the first update after load is not held back
   EXPECT_TRUE(w->statusPanelText(3).startsWith(QStringLiteral("ETR: ")));
   EXPECT_EQ(w->progressBar()->maximum(), 200);
   EXPECT_EQ(w->progressBar()->value(), 50);

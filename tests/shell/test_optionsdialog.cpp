@@ -340,7 +340,7 @@ TEST(ExtensionManager, ClosingAfterASwitchRepeatsNoStartUpRefusal) {
   d.show();
   d.plugInList->setCurrentItem(d.plugInList->topLevelItem(1));
   d.plugInToggleButton->click();
-  ASSERT_TRUE(d.PLUGReloadyO);
+  ASSERT_TRUE(d.plugInsChanged);
   d.okButton->click();
   EXPECT_FALSE(d.isVisible());
   EXPECT_EQ(x.s.fx.prompter.told.size(), atStart) << qPrintable(x.s.toldTexts().join(u'|'));
@@ -350,7 +350,7 @@ TEST(ExtensionManager, ClosingAfterASwitchRepeatsNoStartUpRefusal) {
 TEST(ExtensionManager, ListsTogglesAndTheButtonCaptionFollowTheRow) {
   WithExtensions x;
   OptionsDialog d(*x.s.fx.core, *x.s.main, {});
-  EXPECT_FALSE(d.PLUGReloadyO);
+  EXPECT_FALSE(d.plugInsChanged);
   ASSERT_EQ(d.plugInList->topLevelItemCount(), 2);
   QTreeWidgetItem* alpha = d.plugInList->topLevelItem(0);
   QTreeWidgetItem* beta = d.plugInList->topLevelItem(1);
@@ -372,7 +372,7 @@ TEST(ExtensionManager, ListsTogglesAndTheButtonCaptionFollowTheRow) {
   d.plugInList->setCurrentItem(beta);
   EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Enable"));
   d.plugInToggleButton->click();
-  EXPECT_TRUE(d.PLUGReloadyO);
+  EXPECT_TRUE(d.plugInsChanged);
   EXPECT_EQ(x.s.fx.core->ReadIni(QStringLiteral("PLUGINDISABLEBETA.ZUP"), QString()).toString(), QStringLiteral("NO"));
   EXPECT_EQ(beta->text(2), QStringLiteral("YES"));
   EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Disable"));
@@ -382,11 +382,11 @@ TEST(ExtensionManager, ListsTogglesAndTheButtonCaptionFollowTheRow) {
   EXPECT_EQ(d.plugInToggleButton->text(), QStringLiteral("Enable"));
 
   // An add-on toggle is written too, without the plug-in reload.
-  d.PLUGReloadyO = false;
+  d.plugInsChanged = false;
   d.addOnToggleButton->click();
   EXPECT_EQ(x.s.fx.core->ReadIni(QStringLiteral("ADDONDISABLETOOL.ZUA"), QString()).toString(), QStringLiteral("YES"));
   EXPECT_EQ(d.addOnToggleButton->text(), QStringLiteral("Enable"));
-  EXPECT_FALSE(d.PLUGReloadyO);
+  EXPECT_FALSE(d.plugInsChanged);
 }
 
 TEST(ExtensionManager, CancelAfterAPlugInToggleKeepsTheToggleAndRebuildsThePlugInList) {

@@ -34,7 +34,7 @@ Loaded Load(const QByteArray& ini, const QStringList& layouts = kLayouts) {
   fx.write(QStringLiteral("zuv.ini"), ini);
   Loaded l;
   l.level = l.form.settingsLoader(fx.core->ini(), layouts);
-  for (const auto& [key, value] : l.form.changeApplyerValues()) {
+  for (const auto& [key, value] : l.form.valuesToWrite()) {
     l.written.insert(key, value.toString());
     l.order << key;
   }
@@ -265,7 +265,7 @@ TEST(OptionsFormInterlocks, TickingRenumberingKeepsTheChosenOptionOrPicksTheFirs
   f.setChecked(Box::Check2, false);
   EXPECT_EQ(f.renumberingLevel(), 0);
   QMap<QString, QString> w;
-  for (const auto& [k, v] : f.changeApplyerValues()) w.insert(k, v.toString());
+  for (const auto& [k, v] : f.valuesToWrite()) w.insert(k, v.toString());
   EXPECT_EQ(w.value("RENUMBERINGLEVEL"), QStringLiteral("0"));
   EXPECT_EQ(w.value("VIEWRENUMBERING"), QStringLiteral("NO"));
 }
@@ -306,7 +306,7 @@ TEST(OptionsFormBoxes, CommentLosesItsOuterBlanksAndNoWrittenValueHoldsAControlC
   f.comment = QStringLiteral("a\tb\r\nc");
   f.scheme = QStringLiteral("$a\x01-$s");
   QMap<QString, QString> w;
-  for (const auto& [k, v] : f.changeApplyerValues()) w.insert(k, v.toString());
+  for (const auto& [k, v] : f.valuesToWrite()) w.insert(k, v.toString());
   EXPECT_EQ(w.value("DEFAULTCOMMENT"), QStringLiteral("a_b__c"));
   EXPECT_EQ(w.value("SCANSCHEME"), QStringLiteral("$A_-$S"));
 }
@@ -322,7 +322,7 @@ TEST(OptionsFormWrite, OkWritesAllKeysInOneRewriteThatTheOptionReaderTakes) {
   f.setChecked(Box::Check14, true);
   f.setListStyle(QStringLiteral("List"));
   f.comment = QStringLiteral("mine");
-  ASSERT_TRUE(fx.core->ini().WriteIniKeys(f.changeApplyerValues()));
+  ASSERT_TRUE(fx.core->ini().WriteIniKeys(f.valuesToWrite()));
   const QByteArray bytes = fx.read(QStringLiteral("zuv.ini"));
   // Lines of other keys stay where they were; every line of a key is replaced.
   EXPECT_TRUE(bytes.startsWith("MAINLEFT=5\r\nSCANSCHEME=$A - $S\r\nPUBCASEMODE=3\r\nmainleft=1\r\nPUBCASEMODE=3\r\n"))
@@ -346,7 +346,7 @@ TEST(OptionsFormWrite, AFailedWriteLeavesTheSettingsFileAsItWas) {
   f.settingsLoader(fx.core->ini(), kLayouts);
   f.caseMode = 4;
   QString error;
-  EXPECT_FALSE(fx.core->ini().WriteIniKeys(f.changeApplyerValues(), &error));
+  EXPECT_FALSE(fx.core->ini().WriteIniKeys(f.valuesToWrite(), &error));
   EXPECT_FALSE(error.isEmpty());
   EXPECT_EQ(fx.read(QStringLiteral("zuv.ini")), before);
 }

@@ -28,14 +28,9 @@ using zuvtest::WriteFile;
 
 namespace {
 
-class ZuvRun : public ::testing::Test {
+class ZuvRun : public ::testing::Test, protected zuvtest::ProgramFolder {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(dir.isValid());
-    program = dir.filePath(QStringLiteral("program"));
-    QDir().mkpath(program);
-    env = zuvtest::ProgramEnvironment(dir.path(), program);
-  }
+  void SetUp() override { ASSERT_TRUE(dir.isValid()); }
 
   void TearDown() override { zuvtest::EndProcesses({&first, &second, &third}); }
 
@@ -77,9 +72,6 @@ class ZuvRun : public ::testing::Test {
 
   QString ini() const { return QString::fromUtf8(ReadFile(QDir(program).filePath(QStringLiteral("zuv.ini")))); }
 
-  QTemporaryDir dir;
-  QString program;
-  QProcessEnvironment env;
   QProcess first;
   QProcess second;
   QProcess third;

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QStandardPaths>
 
+#include <csignal>
+
 namespace zuvtest {
 
 QProcessEnvironment ProgramEnvironment(const QString& root, const QString& program) {
@@ -35,6 +37,23 @@ void EndProcesses(std::initializer_list<QProcess*> processes) {
     p->kill();
     p->waitForFinished(5000);
   }
+}
+
+ProgramFolder::ProgramFolder() : program(dir.filePath(QStringLiteral("program"))) {
+  QDir().mkpath(program);
+  env = ProgramEnvironment(dir.path(), program);
+}
+
+SignalEnd EndBySignal(QProcess& process) {
+  SignalEnd end;
+  ::kill(pid_t(process.processId()), SIGTERM);
+  end.finished = process.waitForFinished(kPatienceMs);
+  end.output = process.readAll();
+  if (end.finished) {
+    end.status = process.exitStatus();
+    end.code = process.exitCode();
+  }
+  return end;
 }
 
 VirtualDisplay::~VirtualDisplay() {

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <initializer_list>
@@ -38,6 +39,25 @@ bool StartProgram(QProcess& process, const QString& binary, const QStringList& a
 
 // Ends the processes that still run (a kill, then a bounded wait).
 void EndProcesses(std::initializer_list<QProcess*> processes);
+
+// A fresh program folder ("program" in a temporary folder of its own) and the
+// environment of programs started on it, as ProgramEnvironment makes it.
+struct ProgramFolder {
+  ProgramFolder();
+  QTemporaryDir dir;
+  QString program;
+  QProcessEnvironment env;
+};
+
+// How a process ended after SIGTERM: whether it did within the patience, its
+// exit status and code, and what it printed that was not read yet.
+struct SignalEnd {
+  bool finished = false;
+  QProcess::ExitStatus status = QProcess::CrashExit;
+  int code = -1;
+  QByteArray output;
+};
+SignalEnd EndBySignal(QProcess& process);
 
 // A virtual X display of its own (Xvfb picks a free number), with openbox as
 // its window manager when asked and installed, and xdotool to work it.

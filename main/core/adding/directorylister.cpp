@@ -34,7 +34,6 @@ quint64 DeviceOfNative(const QByteArray& nativePath) {
   return quint64(st.st_dev);
 }
 
-quint64 DeviceOf(const QString& path) { return DeviceOfNative(QFile::encodeName(path)); }
 
 namespace {
 

@@ -34,7 +34,6 @@ bool ListSubdirectories(const QByteArray& dir, QList<DirectoryName>& subdirs, QS
 bool ListDirectory(const QString& dir, const FilePattern& pattern, QStringList& subdirs, QStringList& files,
                    QString* error = nullptr, quint64 device = 0);
 // The device number of the file system that holds a path, 0 when unknown.
-quint64 DeviceOf(const QString& path);
 quint64 DeviceOfNative(const QByteArray& nativePath);
 
 }  // namespace zuv

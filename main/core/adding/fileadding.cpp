@@ -43,10 +43,6 @@ QList<FileRow> AddDialogSelection(const QString& selection) {
   return rows;
 }
 
-void RemoveDotRows(QList<FileRow>& rows) {
-  rows.removeIf([](const FileRow& r) { return r.name.endsWith(u'.'); });
-}
-
 QString CountText(qsizetype rows) {
   if (rows == 1) return QStringLiteral("Currently is 1 file selected for inserting.");
   return QStringLiteral("Currently are %1 files selected for inserting.").arg(rows);
@@ -63,7 +59,7 @@ bool AddFileRows(Core& core, const QList<FileRow>& rows, const QString& folderId
   core.status(QStringLiteral("Adding Entries To ZUV..."));
   for (qsizetype i = 0; i < rows.size(); ++i) {
     core.ProgressValue = i + 1;
-    core.eStimaToR();
+    core.reportProgress();
     scan(core, ScanPath::fromText(rows[i].fullPath()), folderId, readTags, true, run);
     if (core.AbortAdding || run.stopped()) {
       // A stop the user chose after a failed write needs no second message.

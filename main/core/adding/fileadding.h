@@ -19,8 +19,8 @@ struct FileRow {
 };
 
 // The name a row gets from a full path: base name, "." and extension. A name
-// without an extension thus ends in "." and the row is dropped by
-// RemoveDotRows, as are rows of directories.
+// without an extension thus ends in "." and the row is dropped by the insert
+// list, as are rows of directories.
 QString NameFromPath(const QString& path);
 FileRow RowFromPath(const QString& path);
 
@@ -29,9 +29,7 @@ FileRow RowFromPath(const QString& path);
 // keep it for their row only.
 QList<FileRow> AddDialogSelection(const QString& selection);
 
-// dataact, first step: rows whose name ends in "." go; the rest keep their order.
-void RemoveDotRows(QList<FileRow>& rows);
-// dataact, second step: the count text.
+// The count text under the list of files to insert.
 QString CountText(qsizetype rows);
 
 // The add loop of "Add to ZUV": each row in list order through the scanner

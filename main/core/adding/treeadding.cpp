@@ -421,7 +421,7 @@ bool TreeAdder::AddTree(const ScanPath& root) {
   if (!run_.stopped()) AddDirectory(root, QString());
 
   core_.ProgressValue = 0;
-  core_.eStimaToR();
+  core_.reportProgress();
   // A stop chosen after a write failure: the run cannot finish, so nothing of
   // it goes in. Running out of folder IDs keeps what was walked before.
   const bool stoppedByUser = run_.stopped() && idLimitAt_.isEmpty();
@@ -491,10 +491,10 @@ void TreeAdder::AddDirectory(const ScanPath& dir, const QString& folderPath) {
   const bool topLevel = core_.ProgressValue == 0;
   for (const DirectoryName& sub : subdirs) {
     if (topLevel) ++core_.ProgressValue;
-    core_.eStimaToR();
+    core_.reportProgress();
     AddDirectory(childOf(dir, sub), childBase + FolderNameOf(sub.text) + u'\\');
     if (run_.stopped()) return;
-    core_.eStimaToR();
+    core_.reportProgress();
   }
   NewFolderFlag = false;
 }

@@ -403,16 +403,6 @@ QString LowestFreeFolderId(const QString& file, QString* error) {
   return id;
 }
 
-std::vector<FolderKey> SubTreeFolderKeys(const std::vector<CatalogHead::Record>& records, const QString& folderPath) {
-  std::vector<FolderKey> out;
-  const QString s = FolderPathWithSlash(folderPath);
-  if (s.isEmpty()) return out;
-  const PathMatcher folder(s);
-  for (const auto& r : records)
-    if (folder.covers(r.path)) out.push_back(KeyOfIdLine(r.id));
-  return out;
-}
-
 // --- commands ------------------------------------------------------------------------
 
 FolderCommandResult CreateFolder(Core& core, const QString& file, const QString& parentPath, const QString& name,

@@ -91,9 +91,6 @@ QString LowestFreeFolderId(const std::vector<CatalogHead::Record>& records);
 // The same for a catalog file ("" with an error when the file cannot be read
 // or all IDs are taken).
 QString LowestFreeFolderId(const QString& file, QString* error = nullptr);
-// The IDs (first 8 characters of the ID line, blanks added to short ones) of
-// the folder with that path and of every folder below it.
-std::vector<FolderKey> SubTreeFolderKeys(const std::vector<CatalogHead::Record>& records, const QString& folderPath);
 
 struct FolderCommandResult {
   enum Outcome { Done, Refused, Failed };

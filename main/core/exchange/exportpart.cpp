@@ -55,15 +55,6 @@ bool RestoreExportPart(Core& core, QString* error) {
   return true;
 }
 
-QString TocModeName(TocMode mode) {
-  switch (mode) {
-    case TocMode::All: return QStringLiteral("all");
-    case TocMode::Optimize: return QStringLiteral("optimize");
-    case TocMode::New: break;
-  }
-  return QStringLiteral("new");
-}
-
 QString ExportedEntriesDescription(const QString& dateText) {
   return QStringLiteral("Exported with ZUV (") + dateText + u')';
 }
@@ -444,10 +435,6 @@ std::vector<qsizetype> FolderParents::keptRecords(const QList<QByteArray>& entry
   std::vector<qsizetype> records;
   keep(entryFolderIds, nullptr, &records);
   return records;
-}
-
-QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds) {
-  return FolderParents(folders).keepList(entryFolderIds);
 }
 
 bool ApplyTocMode(Core& core, const QString& file, TocMode mode, const QString& dateText, QString* error) {

@@ -31,7 +31,6 @@ enum class TocMode {
   Optimize,  // "optimize": only the folders holding exported entries and their parents stay
   New,       // "new": one folder "Exported Entries\" holding every entry
 };
-QString TocModeName(TocMode mode);  // "all", "optimize", "new"
 
 // The folder record of mode "new": "Exported Entries\", the description
 // "Exported with ZUV (" + date + ")" with the icon character "-" (icon 5,
@@ -64,17 +63,15 @@ QString ExportDateText();
 bool ApplyTocMode(Core& core, const QString& file, TocMode mode, const QString& dateText = ExportDateText(),
                   QString* error = nullptr);
 
-// The IDs "optimize" keeps, in order, for a folder section given as
-// (path, ID line) pairs and the folder IDs of the entries in file order. For
-// tests and for the benchmark's own checks.
+// A record of a folder section: its path and ID line.
 struct FolderPathId {
   QString path;
   QByteArray id;
 };
-QList<QByteArray> OptimizedFolderIds(const QList<FolderPathId>& folders, const QList<QByteArray>& entryFolderIds);
 
-// The same in two steps: the folders' paths indexed once, then the keep list
-// for the IDs the entries use. Paths are found by their prefixes through one
+// What "optimize" keeps of a folder section: the folders' paths indexed once,
+// then the keep list (the IDs kept, in order) for the folder IDs of the
+// entries in file order. Paths are found by their prefixes through one
 // table of hashes, so the cost is one pass over each used folder's path.
 class FolderParents {
  public:

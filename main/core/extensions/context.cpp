@@ -62,16 +62,6 @@ bool WriteExtensionContext(Core& core, const QString& reason) {
   return current && selected;
 }
 
-bool AppendItemTag(const QString& path, QByteArrayView tag) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
-  QByteArray line(tag.data(), tag.size());
-  line += "\r\n";
-  const bool ok = f.write(line) == line.size();
-  f.close();
-  return ok && f.error() == QFileDevice::NoError;
-}
-
 QString ExtensionLockPath(const QString& pluginsFolder) {
   return pluginsFolder + u'/' + QLatin1String(kExtensionLockFile);
 }

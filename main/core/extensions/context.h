@@ -33,9 +33,6 @@ QByteArray SelectedContextBytes(const ActiveWindow* window);
 // nothing is shown.
 bool WriteExtensionContext(Core& core, const QString& reason);
 
-// AppendItemTag: appends one entry line (the list item's tag) and CR LF.
-bool AppendItemTag(const QString& path, QByteArrayView tag);
-
 // ReleaseExtensionLock: makes sure PLUGINS/extlock.tmp does not exist. A
 // delete that fails is tried again, a bounded number of times with a short
 // pause between tries (kLockRetryPauseMs; 'pause', when given, is called

@@ -75,7 +75,7 @@ class Core {
   void status(const QString& text) const {
     if (statusHook) statusHook(text);
   }
-  void eStimaToR() const {
+  void reportProgress() const {
     if (progressHook) progressHook();
   }
   std::function<void(const QString&)> statusHook;

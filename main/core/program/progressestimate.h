@@ -24,8 +24,8 @@ class ProgressEstimator {
   // back by the two-second rule.
   void resetLastUpdate() { lastUpdate_.reset(); }
 
-  // eStimaToR: the text to show, or nothing when the display is to stay as it
-  // is (no progress yet, 2 s have not passed, or a negative estimate).
+  // reportProgress: the text to show, or nothing when the display is to stay
+  // as it is (no progress yet, 2 s have not passed, or a negative estimate).
   std::optional<QString> update(qint64 progressValue, qint64 progressMax);
 
   // "ETR: 59 s", "ETR: 2 m 5 s" for an estimate of rem seconds (shown +1).

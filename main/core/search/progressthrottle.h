@@ -6,8 +6,8 @@
 namespace zuv {
 
 // Keeps the core's ProgressValue current and calls the progress report
-// (eStimaToR) at most every 100 ms, however often the value moves: a run over
-// a million lines would otherwise spend its time drawing the status bar.
+// (reportProgress) at most every 100 ms, however often the value moves: a run
+// over a million lines would otherwise spend its time drawing the status bar.
 class ProgressThrottle {
  public:
   static constexpr qint64 kIntervalMs = 100;
@@ -23,7 +23,7 @@ class ProgressThrottle {
   void set(qint64 value) {
     core_.ProgressValue = value;
     if (clock_.elapsed() >= kIntervalMs) {
-      core_.eStimaToR();
+      core_.reportProgress();
       clock_.restart();
     }
   }

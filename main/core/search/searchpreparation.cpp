@@ -181,7 +181,7 @@ bool LimitedCopiesCurrent(Core& core, const QString& working, const FileStamp& n
 
 }  // namespace
 
-bool SearchInit(Core& core, const QString& workingFile, const PreparationFolder& folder,
+bool PrepareSearchFiles(Core& core, const QString& workingFile, const PreparationFolder& folder,
                 const std::function<void(const QString&)>& plugStart) {
   const QString what = QStringLiteral("Unable to prepare the search");
   core.status(QStringLiteral("Preparing Search (Mode: Full ZUV)..."));

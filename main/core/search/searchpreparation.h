@@ -24,7 +24,7 @@ struct PreparationFolder {
 // own stamps are kept as well: a copy changed by someone else is made anew.
 struct SearchCopyState {
   // The working file a search of the whole catalog reads (see
-  // SearchSourceFile); empty until SearchInit names one.
+  // SearchSourceFile); empty until PrepareSearchFiles names one.
   QString wholeCatalog;
   struct Limited {
     QString workingFile;
@@ -36,7 +36,7 @@ struct SearchCopyState {
   std::optional<Limited> limited;
 };
 
-// SearchInit: the whole catalog is searched in the working file itself from
+// PrepareSearchFiles: the whole catalog is searched in the working file itself from
 // now on (no byte copy searchr.tmp: a search of 200 MB waited 100 ms for
 // it; one left by an earlier run is removed); with SearchSplitMode set,
 // searcht.tmp and searchf.tmp are written (the header, the whole folder
@@ -46,11 +46,11 @@ struct SearchCopyState {
 // extension event "ZUVREFRESHS" while the limited copies hold their header
 // and folder section only. False (the user was told) when the working file
 // cannot be seen or a copy failed.
-bool SearchInit(Core& core, const QString& workingFile, const PreparationFolder& folder,
+bool PrepareSearchFiles(Core& core, const QString& workingFile, const PreparationFolder& folder,
                 const std::function<void(const QString&)>& plugStart);
 
 // The file a search of 'source' reads: for the whole catalog the working file
-// SearchInit named, read in place (every writer of a working file replaces
+// PrepareSearchFiles named, read in place (every writer of a working file replaces
 // it whole by a rename or appends to it on the program's own thread, so it is
 // never half-written while a search reads it; the engine reads it again when
 // it was replaced during the run), or searchr.tmp while none is named; for

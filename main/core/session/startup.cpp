@@ -86,7 +86,6 @@ QString CatalogPathProblem(const QString& path) {
   return QString();
 }
 
-bool CanOpenForReading(const QString& path) { return CatalogPathProblem(path).isEmpty(); }
 
 bool AppendToCommandFile(const QString& programFolder, const QString& path, QString* error) {
   auto lock = CommandLock(programFolder);

@@ -33,8 +33,6 @@ QString AbsoluteFromHere(const QString& path);
 // loop of links, a FIFO or device (never opened, so nothing blocks), or not
 // readable. The text names the path.
 QString CatalogPathProblem(const QString& path);
-// A first start keeps a command-line path only when it opens for reading.
-bool CanOpenForReading(const QString& path);
 
 // Second start: appends the path as one line (CR LF) to the command file,
 // creating the file when it is missing. Every path is handed over, also one

@@ -46,12 +46,6 @@ QString LastPathPart(const QString& path) {
   return last >= 0 ? t.mid(last + 1) : t;
 }
 
-QString ReplaceAll(const QString& text, const QString& search, const QString& replacement) {
-  if (search.isEmpty()) return text;
-  QString out = text;
-  return out.replace(search, replacement);
-}
-
 bool FileExists(const QString& path) {
   if (path.isEmpty()) return false;
   const QFileInfo fi(path);

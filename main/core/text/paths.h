@@ -20,7 +20,6 @@ PathParts SplitPath(const QString& path);
 // of a file in the root folder is "/".
 PathParts SplitNativePath(const QString& path);
 QString LastPathPart(const QString& path);
-QString ReplaceAll(const QString& text, const QString& search, const QString& replacement);
 bool FileExists(const QString& path);
 // True for an existing file whose owner may not write it (the read-only
 // attribute, whoever runs the program).

@@ -91,7 +91,7 @@ AddingHost Dispatcher::addingHost() {
   AddingHost h;
   h.owner = &main();
   h.showAddDialog = [this] { return documents_.dialogs().expshowing(QStringLiteral("add")); };
-  h.createFolder = [this] { ZUVCoreCalls(QStringLiteral("folder_create")); };
+  h.createFolder = [this] { dispatch(QStringLiteral("folder_create")); };
   return h;
 }
 
@@ -133,7 +133,7 @@ QString Dispatcher::prefixOf(const QString& command) {
   return QString();
 }
 
-void Dispatcher::ZUVCoreCalls(const QString& command) {
+void Dispatcher::dispatch(const QString& command) {
   // What the core throws ends the command, with a word to the user; the
   // program goes on.
   if (const Row* r = find(command)) {
@@ -344,7 +344,7 @@ void Dispatcher::setView(int mode) {
   ChildWindow* w = active();
   if (!w) return;
   w->setListViewMode(mode);
-  main().RealMenuSelectionizer();
+  main().enableMenusForSelection();
 }
 
 // --- entries -------------------------------------------------------------------------

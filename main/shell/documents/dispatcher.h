@@ -14,7 +14,7 @@ class Documents;
 class DocumentWindow;
 class MainWindow;
 
-// ZUVCoreCalls: every menu item (its lower-cased key), toolbar button (the
+// dispatch: every menu item (its lower-cased key), toolbar button (the
 // command part of its tag) and inter-window command (its name) ends here. A
 // fixed table of rows, each a menu key and a command name for the same
 // command, is compared exactly and in order; the first row that matches runs.
@@ -24,7 +24,7 @@ class Dispatcher {
  public:
   explicit Dispatcher(Documents& documents);
 
-  void ZUVCoreCalls(const QString& command);
+  void dispatch(const QString& command);
 
   // The input box of the layout name: (prompt, title, default) -> answer,
   // nothing when cancelled. Tests replace it.
@@ -48,7 +48,7 @@ class Dispatcher {
   // or "" for none.
   static QString prefixOf(const QString& command);
 
-  // The commands of the rows. ZUVCoreCalls runs them under the command guard;
+  // The commands of the rows. dispatch runs them under the command guard;
   // tests compare a row's handler with them.
   void toolbarStandard();
   void toolbarProgress();

@@ -46,7 +46,7 @@ Documents::Documents(MainWindow& main)
   dialogs_->newestCatalog = [this] { return main_.Recentlist.value(0); };
   dispatcher_ = std::make_unique<Dispatcher>(*this);
 
-  connect(&main_, &MainWindow::commandRequested, this, [this](const QString& key) { dispatcher_->ZUVCoreCalls(key); });
+  connect(&main_, &MainWindow::commandRequested, this, [this](const QString& key) { dispatcher_->dispatch(key); });
   // Execute in the View menu only where a command stands behind it.
   main_.commandAvailable = [this](const QString& key) { return Dispatcher::find(key) != nullptr; };
 
@@ -63,14 +63,14 @@ Documents::Documents(MainWindow& main)
   };
   search.setMenuEnabled = [this](const QString& key, bool on) { setMenuEnabled(key, on); };
   search.applySelectionStates = [this](QChar d, QChar e, QChar f, QChar x, bool quick) {
-    main_.RealSelectionizer(d, e, f, x, quick);
+    main_.enableForSelection(d, e, f, x, quick);
   };
-  search.menuSelectionizer = [this] { main_.RealMenuSelectionizer(); };
+  search.menuSelectionizer = [this] { main_.enableMenusForSelection(); };
   search.summarizeCounts = [this](qint64 rows, qint64 sel, double total, double selSize) {
     main_.summarize(rows, sel, total, selSize);
   };
   search.popupMenu = [this](const QString& key) { popupMenu(key); };
-  search.dispatch = [this](const QString& command) { dispatcher_->ZUVCoreCalls(command); };
+  search.dispatch = [this](const QString& command) { dispatcher_->dispatch(command); };
   search.showExportDialog = [this] { showExportDialog(); };
   search_ = new SearchWindows(core_, main_.mdiArea(), std::move(search), this);
   search_->placeChild = [this](QMdiSubWindow* sub) { PlaceNewChild(main_.mdiArea(), sub); };
@@ -450,10 +450,10 @@ void Documents::showProgress() { main_.showProgress(); }
 
 void Documents::PLUGSTART(const QString& eventName) { main_.PLUGSTART(eventName); }
 
-void Documents::dispatch(const QString& command) { dispatcher_->ZUVCoreCalls(command); }
+void Documents::dispatch(const QString& command) { dispatcher_->dispatch(command); }
 
-void Documents::RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist) {
-  main_.RealSelectionizer(d, e, f, x, quicklist);
+void Documents::enableForSelection(QChar d, QChar e, QChar f, QChar x, bool quicklist) {
+  main_.enableForSelection(d, e, f, x, quicklist);
 }
 
 void Documents::summarizeCounts(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize) {
@@ -547,7 +547,7 @@ void Documents::documentClosed(DocumentWindow& window) {
       if (!doc || !doc->isUnloaded()) return;
     }
   }
-  main_.RealSelectionizer(u'0', u'0', u'0', u'0', false);
+  main_.enableForSelection(u'0', u'0', u'0', u'0', false);
   for (const char* key : {"foldermnuTOP", "pathmnuTOP", "mnuFile2", "mnuFile4", "mnuFile3", "mnuFile5"})
     setMenuEnabled(QString::fromLatin1(key), false);
   // The summary of the closed list would linger in panel 1.

@@ -77,7 +77,7 @@ class Documents : public QObject, public DocumentHost {
   void PLUGSTART(const QString& eventName) override;
   bool SaveDoc(DocumentWindow& window) override;
   void dispatch(const QString& command) override;
-  void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist) override;
+  void enableForSelection(QChar d, QChar e, QChar f, QChar x, bool quicklist) override;
   void summarizeCounts(qint64 rows, qint64 selectedRows, double totalSize, double selectedSize) override;
   bool isMenuEnabled(const QString& key) const override;
   void popupMenu(const QString& key) override;

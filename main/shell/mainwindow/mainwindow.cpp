@@ -248,7 +248,7 @@ MainWindow::MainWindow(Core& core, QWidget* parent)
   setCentralWidget(central);
   connect(mdi_, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* w) {
     // The last child window went away: nothing is selected any more.
-    if (!w && mdi_->subWindowList().isEmpty()) RealSelectionizer(u'0', u'0', u'0', u'0', false);
+    if (!w && mdi_->subWindowList().isEmpty()) enableForSelection(u'0', u'0', u'0', u'0', false);
   });
 
   buildMenus();
@@ -552,7 +552,7 @@ void MainWindow::load() {
   barmenustate();
 
   estimator_->resetLastUpdate();
-  RealSelectionizer(u'0', u'0', u'0', u'0', false);
+  enableForSelection(u'0', u'0', u'0', u'0', false);
   showVersionText();
   // A place stored on a screen that is no longer there (or a smaller one)
   // would open the frame out of sight.
@@ -738,7 +738,7 @@ void MainWindow::stopTimers() {
 
 // ---------------------------------------------------------------- enabling
 
-void MainWindow::RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist) {
+void MainWindow::enableForSelection(QChar d, QChar e, QChar f, QChar x, bool quicklist) {
   const SelectionState state{d, e, f, x};
   auto apply = [&](QAction* a) {
     switch (EvaluateEnableMask(a->data().toString(), state, quicklist)) {
@@ -753,10 +753,10 @@ void MainWindow::RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quic
       for (QAction* entry : m->actions()) apply(entry);
     }
   }
-  RealMenuSelectionizer();
+  enableMenusForSelection();
 }
 
-void MainWindow::RealMenuSelectionizer() {
+void MainWindow::enableMenusForSelection() {
   ChildWindow* w = activeChildWindow();
   // Both "E&xecute" items open the selected entries of the active document
   // or search window: they can act only while some are selected.

@@ -106,8 +106,8 @@ class MainWindow : public QMainWindow {
   void resetProgressBar();
 
   // --- enabling
-  void RealSelectionizer(QChar d, QChar e, QChar f, QChar x, bool quicklist = false);
-  void RealMenuSelectionizer();
+  void enableForSelection(QChar d, QChar e, QChar f, QChar x, bool quicklist = false);
+  void enableMenusForSelection();
 
   // --- bars (the dispatcher's bar and news-bar commands call these)
   bool BarFlag1 = false;

@@ -93,9 +93,9 @@ OptionsDialog::OptionsDialog(Core& core, MainWindow& main, std::function<QList<E
   // SetListPictures: the main window has no background picture of its own,
   // so the extension lists keep their plain background.
   settingsLoader();
-  PLUGReloadyO = false;
+  plugInsChanged = false;
   extensionINI();
-  allowtabbies();
+  updateEnabledBoxes();
   showChosenTab();
   // The tab strip takes no visible focus: the window opens with the focus
   // on the first page's button, where the user sees it.
@@ -523,8 +523,8 @@ void OptionsDialog::settingsLoader() {
   showForm();
 }
 
-void OptionsDialog::allowtabbies() {
-  form_.allowtabbies();
+void OptionsDialog::updateEnabledBoxes() {
+  form_.updateEnabledBoxes();
   showForm();
 }
 
@@ -533,10 +533,10 @@ void OptionsDialog::showChosenTab() {
   pages_->setCurrentIndex(tab);
 }
 
-bool OptionsDialog::changeApplyer() {
+bool OptionsDialog::applyChanges() {
   status(QStringLiteral("Applying New Options..."));
   QString error;
-  if (!core_.ini().WriteIniKeys(form_.changeApplyerValues(), &error)) {
+  if (!core_.ini().WriteIniKeys(form_.valuesToWrite(), &error)) {
     status(QString());
     core_.prompter().tell(QStringLiteral("Error"),
                           QStringLiteral("The options could not be written to \"") + core_.ini().path() +
@@ -558,7 +558,7 @@ bool OptionsDialog::changeApplyer() {
 void OptionsDialog::confirm() {
   // "Ok" in the scheme box (Enter) skips its focus loss: the check runs here.
   if (!OptionsForm::IsValidScheme(form_.scheme)) schemeFocusLost();
-  if (changeApplyer()) accept();
+  if (applyChanges()) accept();
 }
 
 void OptionsDialog::schemeFocusLost() {
@@ -603,7 +603,7 @@ void OptionsDialog::done(int result) {
   if (!unloaded_) {
     unloaded_ = true;
     if (hiddenWindowsTimer) hiddenWindowsTimer->stop();
-    if (PLUGReloadyO) {
+    if (plugInsChanged) {
       status(QStringLiteral("Reloading Plug-Ins..."));
       LoadPlugins(core_);
       status(QString());
@@ -661,7 +661,7 @@ void OptionsDialog::toggleExtension(ExtensionKind kind) {
   QTreeWidget* list = kind == ExtensionKind::PlugIn ? plugInList : addOnList;
   QTreeWidgetItem* item = list->currentItem();
   if (!item) return;
-  if (kind == ExtensionKind::PlugIn) PLUGReloadyO = true;
+  if (kind == ExtensionKind::PlugIn) plugInsChanged = true;
   QString error;
   if (!ToggleExtension(core_, kind, item->text(1), nullptr, &error))
     core_.prompter().tell(QStringLiteral("Error"),

@@ -46,14 +46,14 @@ class OptionsDialog : public QDialog {
 
   // A plug-in was enabled or disabled while the dialog was open: the plug-in
   // list is rebuilt when it closes.
-  bool PLUGReloadyO = false;
+  bool plugInsChanged = false;
 
   void settingsLoader();
   // Writes and applies the controls; false (with the failure told) when the
   // settings file could not be written.
-  bool changeApplyer();
+  bool applyChanges();
   void showChosenTab();
-  void allowtabbies();
+  void updateEnabledBoxes();
   // The extension manager.
   void extensionINI();
   void PLUGini();

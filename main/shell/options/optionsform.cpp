@@ -53,11 +53,11 @@ void OptionsForm::clicked(Box b) {
       break;
     case Check3:
       if (!boxes_[Check3]) setChecked(Check8, false);
-      allowtabbies();
+      updateEnabledBoxes();
       break;
     case Check8:
       if (boxes_[Check8]) setChecked(Check3, true);
-      allowtabbies();
+      updateEnabledBoxes();
       break;
     case Check5:
       if (!boxes_[Check5]) setChecked(Check6, false);
@@ -66,7 +66,7 @@ void OptionsForm::clicked(Box b) {
       if (boxes_[Check6]) setChecked(Check5, true);
       break;
     case Check2:
-      allowtabbies();
+      updateEnabledBoxes();
       if (boxes_[Check2] && renumberOption == 0) renumberOption = 1;
       break;
     default:
@@ -74,7 +74,7 @@ void OptionsForm::clicked(Box b) {
   }
 }
 
-void OptionsForm::allowtabbies() {
+void OptionsForm::updateEnabledBoxes() {
   if (!boxes_[Check3]) setChecked(Check8, false);
   if (!boxes_[Check11]) setChecked(Check9, false);
   renumberingEnabled_ = boxes_[Check2];
@@ -212,7 +212,7 @@ int OptionsForm::renumberingLevel() const {
   return renumberOption >= 1 && renumberOption <= 3 ? renumberOption : 1;
 }
 
-QList<QPair<QString, IniValue>> OptionsForm::changeApplyerValues() const {
+QList<QPair<QString, IniValue>> OptionsForm::valuesToWrite() const {
   QList<QPair<QString, IniValue>> out;
   auto put = [&out](const char* key, const IniValue& v) { out.append({QLatin1String(key), v}); };
   // Texts from the boxes and the layout names are made safe for one line.

@@ -38,8 +38,8 @@ class OptionsForm {
   // handler runs, and with it the interlocks.
   void setChecked(Box b, bool on);
 
-  // allowtabbies: the boxes that depend on others, and what is enabled.
-  void allowtabbies();
+  // updateEnabledBoxes: the boxes that depend on others, and what is enabled.
+  void updateEnabledBoxes();
   // The three renumbering options and "view renumbered".
   bool renumberingEnabled() const { return renumberingEnabled_; }
   // The scheme frame, the scheme box, its legend and "title first".
@@ -81,9 +81,9 @@ class OptionsForm {
   // The comment box loses the focus: blanks at both ends go.
   void trimComment();
 
-  // What "Ok" writes, key by key in the order of changeApplyer. Values never
+  // What "Ok" writes, key by key in the order of applyChanges. Values never
   // hold control characters.
-  QList<QPair<QString, IniValue>> changeApplyerValues() const;
+  QList<QPair<QString, IniValue>> valuesToWrite() const;
   // The renumbering level "Ok" writes and stores.
   int renumberingLevel() const;
 

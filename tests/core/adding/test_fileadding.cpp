@@ -52,10 +52,7 @@ TEST(AddDialogSelectionTest, AnswersOfTheAddDialog) {
   EXPECT_EQ(AddDialogSelection(join({"/", "x.mp3"})).first().fullPath(), "/x.mp3");
 }
 
-TEST(FileRowsTest, DotRowsGoAndCountText) {
-  QList<FileRow> rows = {{"a.mp3", "/d"}, {"noext.", "/d"}, {"a.b", "/d"}, {"dir.", "/"}, {"z.ogg", ""}};
-  RemoveDotRows(rows);
-  EXPECT_EQ(rows, (QList<FileRow>{{"a.mp3", "/d"}, {"a.b", "/d"}, {"z.ogg", ""}}));
+TEST(FileRowsTest, CountTextSaysOneOrMany) {
   EXPECT_EQ(CountText(0), "Currently are 0 files selected for inserting.");
   EXPECT_EQ(CountText(1), "Currently is 1 file selected for inserting.");
   EXPECT_EQ(CountText(2), "Currently are 2 files selected for inserting.");

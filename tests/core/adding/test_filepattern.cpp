@@ -136,12 +136,12 @@ TEST(DirectoryListerDevices, OtherFileSystemsAreLeftOut) {
   // "/" holds mount points of other file systems (/proc at least).
   QStringList all, same, files;
   ASSERT_TRUE(ListDirectory("/", FilePattern(), all, files));
-  const quint64 root = DeviceOf("/");
+  const quint64 root = DeviceOfNative("/");
   ASSERT_NE(root, 0u);
   ASSERT_TRUE(ListDirectory("/", FilePattern(), same, files, nullptr, root));
   int others = 0;
   for (const QString& d : all) {
-    const bool onRoot = DeviceOf("/" + d) == root;
+    const bool onRoot = DeviceOfNative(QFile::encodeName("/" + d)) == root;
     others += onRoot ? 0 : 1;
     EXPECT_EQ(same.contains(d), onRoot) << d.toStdString();
   }

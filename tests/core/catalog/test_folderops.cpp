@@ -526,12 +526,10 @@ TEST_F(FolderOpsTest, AFolderSectionReadInPiecesKeepsEveryLineEndWhereThePiecesM
   }
 }
 
-TEST_F(FolderOpsTest, SubTreeIdsComeFromOneRead) {
+TEST_F(FolderOpsTest, OneReadOfTheHeadGivesTheFreeIdAndWhereEntriesBegin) {
   const QString f = put(Cat(kRockFolders));
   CatalogHead head;
   ASSERT_TRUE(head.open(f));
-  const auto keys = SubTreeFolderKeys(head.records(), QStringLiteral("rock"));
-  EXPECT_EQ(keys, (std::vector<FolderKey>{*FolderKeyOf("00000000"), *FolderKeyOf("00000001")}));
   EXPECT_EQ(LowestFreeFolderId(head.records()), QStringLiteral("00000004"));
   EXPECT_EQ(head.restOffset(), kHeaderSize + kRockFolders.size() + 2);
   EXPECT_TRUE(head.terminated());

@@ -125,7 +125,7 @@ TEST(TocModes, OptimizeKeepsParentsByPath) {
       {"an ID without a record", {"00000009"}, {"00000009"}},
       {"no entries", {}, {}},
   };
-  for (const auto& c : cases) EXPECT_EQ(OptimizedFolderIds(music, c.used), c.keep) << c.what;
+  for (const auto& c : cases) EXPECT_EQ(FolderParents(music).keepList(c.used), c.keep) << c.what;
 }
 
 TEST(TocModes, OptimizeWithAnEntryOfAMissingFolderWritesNoRecordForIt) {
@@ -141,7 +141,7 @@ TEST(TocModes, APartThatIsNoCatalogIsRefusedAndLeftAsItWas) {
     for (TocMode mode : {TocMode::All, TocMode::Optimize, TocMode::New}) {
       CoreFixture fx;
       bool ok = true;
-      EXPECT_EQ(Apply(fx, part, mode, &ok), part) << TocModeName(mode).toStdString();
+      EXPECT_EQ(Apply(fx, part, mode, &ok), part) << "mode " << int(mode);
       EXPECT_FALSE(ok);
     }
   }
@@ -223,7 +223,7 @@ TEST(TocModes, KeepListEqualsThePlainPrefixSearch) {
     for (int k = int(rng() % 10); k >= 0; --k)
       used.append(rng() % 6 ? folders[qsizetype(rng() % n)].id : QByteArray("<\?\?\?>"));
     const QList<QByteArray> want = PlainKeepList(folders, used);
-    ASSERT_EQ(OptimizedFolderIds(folders, used), want) << "round " << round;
+    ASSERT_EQ(FolderParents(folders).keepList(used), want) << "round " << round;
     // The records for them: the first with each kept ID that has one.
     const FolderParents parents(folders);
     std::vector<qsizetype> records;

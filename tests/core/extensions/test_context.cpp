@@ -1,5 +1,5 @@
 // current.zui and selected.zui for a document window, the search window and
-// no window; AppendItemTag; the bounded lock release.
+// no window; the bounded lock release.
 #include "testsupport.h"
 
 #include "extensions/context.h"
@@ -103,14 +103,6 @@ TEST(ExtensionContext, AFileThatCannotBeWrittenIsReportedByTheResult) {
   EXPECT_TRUE(fx.core->DuplicateMode.isEmpty());
   EXPECT_EQ(fx.read(QStringLiteral("selected.zui")), QByteArray("\r\n0\r\n"));
   EXPECT_TRUE(fx.prompter.told.isEmpty());
-}
-
-TEST(ExtensionContext, AppendItemTagAddsOneLine) {
-  CoreFixture fx;
-  const QString path = fx.write(QStringLiteral("selected.zui"), "\r\n0\r\n");
-  ASSERT_TRUE(AppendItemTag(path, "00000000|a|1"));
-  EXPECT_EQ(fx.read(QStringLiteral("selected.zui")), QByteArray("\r\n0\r\n00000000|a|1\r\n"));
-  EXPECT_FALSE(AppendItemTag(fx.path(QStringLiteral("no/such/folder/f")), "x"));
 }
 
 TEST(ExtensionLock, ReleaseRemovesTheLockOrSaysWhyNot) {

@@ -52,7 +52,7 @@ class SearchPreparationTest : public ::testing::Test {
     f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
   }
   bool Init() {
-    return SearchInit(*fx.core, working, folder, [this](const QString& e) {
+    return PrepareSearchFiles(*fx.core, working, folder, [this](const QString& e) {
       events << e;
       // The limited copies hold header and folder section at this moment.
       treeAtEvent = fx.read("searcht.tmp");
@@ -241,7 +241,7 @@ TEST_F(SearchPreparationTest, ExportCopies) {
 
 TEST_F(SearchPreparationTest, UnreadableWorkingFileIsReported) {
   fx.write("searchr.tmp", "kept");
-  EXPECT_FALSE(SearchInit(*fx.core, fx.path("missing.tmp"), folder, {}));
+  EXPECT_FALSE(PrepareSearchFiles(*fx.core, fx.path("missing.tmp"), folder, {}));
   ASSERT_EQ(fx.prompter.told.size(), 1);
   EXPECT_EQ(fx.read("searchr.tmp"), "kept");
   EXPECT_EQ(SearchSourceFile(*fx.core, SearchSource::EntireCatalog), fx.path("searchr.tmp"));

@@ -168,10 +168,10 @@ TEST(Startup, CommandLineIsOnePathWithOneQuoteRemovedAtEachEnd) {
 TEST(Startup, OnlyReadableFilesAreKeptFromTheCommandLine) {
   CoreFixture f;
   const QString cat = f.write(QStringLiteral("cat.zuv"), zuv::NewCatalogBytes());
-  EXPECT_TRUE(zuv::CanOpenForReading(cat));
-  EXPECT_FALSE(zuv::CanOpenForReading(f.path(QStringLiteral("missing.zuv"))));
-  EXPECT_FALSE(zuv::CanOpenForReading(f.dir.path()));
-  EXPECT_FALSE(zuv::CanOpenForReading(QString()));
+  EXPECT_TRUE(zuv::CatalogPathProblem(cat).isEmpty());
+  EXPECT_FALSE(zuv::CatalogPathProblem(f.path(QStringLiteral("missing.zuv"))).isEmpty());
+  EXPECT_FALSE(zuv::CatalogPathProblem(f.dir.path()).isEmpty());
+  EXPECT_FALSE(zuv::CatalogPathProblem(QString()).isEmpty());
 }
 
 TEST(CommandFile, SecondStartAppendsAnExistingPathAsOneLine) {

@@ -49,13 +49,6 @@ TEST(LastPathPart, Table) {
   EXPECT_EQ(LastPathPart("a\\b\\c"), "c");
 }
 
-TEST(ReplaceAll, NonOverlappingLeftToRight) {
-  EXPECT_EQ(ReplaceAll("aaa", "aa", "b"), "ba");
-  EXPECT_EQ(ReplaceAll("", "a", "b"), "");
-  EXPECT_EQ(ReplaceAll("xyz", "q", "b"), "xyz");
-  EXPECT_EQ(ReplaceAll("a_b_c", "_", "__"), "a__b__c");
-}
-
 TEST(CutAtNul, Table) {
   const QString nul(QChar(0));
   EXPECT_EQ(CutAtNul("ab" + nul + "cd"), "ab");

@@ -1,0 +1,289 @@
+#include "catalog/entryops.h"
+
+#include "catalog/catalog.h"
+#include "catalog/catalogrewriter.h"
+#include "catalog/entriesoffset.h"
+#include "catalog/duplicates.h"
+#include "catalog/entryindex.h"
+#include "catalog/entrykeys.h"
+#include "catalog/entryreader.h"
+#include "catalog/keychains.h"
+#include "catalog/entryrewrite.h"
+#include "catalog/linepipeline.h"
+#include "catalog/rewriteprogress.h"
+#include "catalog/selectionmatcher.h"
+#include "program/core.h"
+#include "files/atomicfile.h"
+#include "memory/largememory.h"
+#include "program/prompter.h"
+#include "text/text.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace zuv {
+
+namespace {
+
+constexpr quint32 kPicked = 1;  // a line the command takes out
+
+// The lines of the target folder written so far, by identity: what a new
+// line's duplicate check looks through, in the order they were written. The
+// identity fields are kept (not the lines), so a check reads nothing back
+// from the file unless it has to ask.
+class WrittenTargetLines {
+ public:
+  struct Item {
+    qint64 at;      // its line in the old file
+    qint64 outAt;   // where it went in the new one
+    const char* pieces;  // name, path, medium ID in the store, each with its length first
+    qint32 older;   // the item written before it with the same identity key
+    bool isNew;     // the old line with the target's ID
+    bool gone = false;
+  };
+  explicit WrittenTargetLines(qsizetype expected) : newest_(expected) { items_.reserve(size_t(expected)); }
+  void add(quint64 id, qint64 at, qint64 outAt, bool isNew, const EntryPieces& p) {
+    const qint32 i = qint32(items_.size());
+    items_.push_back({at, outAt, store(p), newest_.head(id), isNew});
+    newest_.setHead(id, i);
+  }
+  // The items with the key, oldest first.
+  const std::vector<qint32>& withKey(quint64 id) {
+    found_.clear();
+    for (qint32 i = newest_.head(id); i >= 0; i = items_[size_t(i)].older) found_.push_back(i);
+    std::reverse(found_.begin(), found_.end());
+    return found_;
+  }
+  Item& item(qint32 i) { return items_[size_t(i)]; }
+  static EntryPieces pieces(const Item& item) {
+    EntryPieces p;
+    const char* at = item.pieces;
+    for (QByteArrayView* v : {&p.name, &p.path, &p.medium}) {
+      qint32 n = 0;
+      std::memcpy(&n, at, sizeof n);
+      *v = QByteArrayView(at + sizeof n, n);
+      at += sizeof n + size_t(n);
+    }
+    return p;
+  }
+
+ private:
+  // The fields go into blocks that never move once written.
+  const char* store(const EntryPieces& p) {
+    const size_t need = 3 * sizeof(qint32) + size_t(p.name.size() + p.path.size() + p.medium.size());
+    if (blocks_.empty() || blockUsed_ + need > blockSize_) {
+      blockSize_ = std::max<size_t>(need, 2 << 20);
+      blocks_.emplace_back(blockSize_);
+      blockUsed_ = 0;
+    }
+    char* start = blocks_.back().data() + blockUsed_;
+    char* out = start;
+    for (QByteArrayView v : {p.name, p.path, p.medium}) {
+      const qint32 n = qint32(v.size());
+      std::memcpy(out, &n, sizeof n);
+      if (n) std::memcpy(out + sizeof n, v.data(), size_t(n));
+      out += sizeof n + size_t(n);
+    }
+    blockUsed_ += need;
+    return start;
+  }
+  LargeVector<Item> items_;
+  std::vector<LargeBuffer> blocks_;
+  size_t blockSize_ = 0, blockUsed_ = 0;
+  KeyChains newest_;
+  std::vector<qint32> found_;
+};
+
+// Copies a finished catalog without the lines at the given offsets (sorted)
+// into the file, through the usual scratch file. 'from' is a scratch result
+// itself: once it has been read it is removed.
+bool dropLines(Core& core, const QString& from, qint64 entryStart, const LargeVector<qint64>& drop, const QString& file,
+               QString* error) {
+  QFile in(from);
+  if (!in.open(QIODevice::ReadOnly)) {
+    if (error) *error = in.errorString();
+    return false;
+  }
+  CatalogRewriter out(core, file);
+  if (!out.begin(error)) return false;
+  // The folder section, up to the empty line that ends it, as it is.
+  if (!in.seek(kHeaderSize)) {
+    if (error) *error = in.errorString();
+    out.abandon();
+    return false;
+  }
+  const QByteArray folders = in.read(entryStart - kHeaderSize - 2);
+  if (folders.size() != entryStart - kHeaderSize - 2) {
+    if (error) *error = in.errorString();
+    out.abandon();
+    return false;
+  }
+  if (!folders.isEmpty()) out.writeEntryLine(QByteArrayView(folders).chopped(2));
+  out.endFolders();
+  in.close();
+  GatherWriter w(out, entryStart, /*background=*/true);
+  const bool read = RewriteTaggedBlocks(
+      from, entryStart, QFileInfo(from).size(),
+      [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
+        return std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0;
+      },
+      w,
+      [&](const LineBlock& b, const MarkedLine& m) {
+        if (m.tag != kPicked) w.line(b, m);
+      },
+      {}, error);
+  if (!read) {
+    out.abandon();
+    return false;
+  }
+  // Read to its end: the first result goes before the new file is put in
+  // place, so that its space counts as free if that fails for want of it.
+  QFile::remove(from);
+  return out.commit(error);
+}
+
+}  // namespace
+
+EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<QByteArray>& selected,
+                                   EntryAction action, const QString& targetId) {
+  EntryCommandResult res;
+  core.DuplicateMode.clear();
+  const QByteArray target = targetId.toUtf8();
+  const std::optional<FolderKey> targetKey = FolderKeyOf(target);
+  if (!targetKey || ReplaceControlChars(targetId) != targetId) {
+    res.error = QStringLiteral("the target folder's ID \"%1\" is not an ID of 8 characters").arg(targetId);
+    return res;
+  }
+  const bool copy = action == EntryAction::Copy;
+  const SelectedIdentities rows(selected);
+  // The pass writes every line it decides to keep at once. An older duplicate
+  // that the user has overwritten may already be written by then: such lines
+  // are noted and left out afterwards, in a second pass over the result that
+  // only runs when there are any.
+  const QString firstResult = core.file(QStringLiteral("tempfil2.tmp"));
+  EntryRewrite rw(core, file, firstResult);
+  // The first result is a new file: what it needs is the working file and
+  // the lines a copy adds (a move changes only their IDs).
+  qint64 added = 0;
+  if (copy)
+    for (const QByteArray& l : selected) added += l.size() + 2;
+  rw.out.setSizeEstimate(QFileInfo(file).size() + added);
+  if (!rw.begin(&res.error)) return res;
+  RewriteProgress progress(core, rw.size, 1);
+  QFile lookup(file);  // reads older lines back when the user is asked about them
+  if (!lookup.open(QIODevice::ReadOnly)) {
+    res.error = lookup.errorString();
+    rw.abandon();
+    return res;
+  }
+
+  WrittenTargetLines written(selected.size() + 1024);
+  LargeVector<qint64> dropped;  // offsets in the first result of older duplicates that go
+  auto lineOf = [&](const WrittenTargetLines::Item& item) {
+    QByteArray l;
+    ReadLineAt(lookup, item.at, l);
+    if (item.isNew) l.replace(0, kFolderIdLength, target);
+    return l;
+  };
+  // The duplicate check of one new line (the source line with the target's
+  // ID): true when it is to be written.
+  auto check = [&](QByteArrayView source, const EntryPieces& pieces, quint64 id) {
+    bool answer = true;
+    // The new line as a whole is made only when it is compared as text or
+    // shown in the question.
+    QByteArray newLine;
+    const auto wholeNewLine = [&]() -> const QByteArray& {
+      if (newLine.isEmpty()) newLine = target + source.sliced(kFolderIdLength).toByteArray();
+      return newLine;
+    };
+    const bool asciiPieces = isAscii(pieces.name) && isAscii(pieces.path) && isAscii(pieces.medium);
+    for (qint32 i : written.withKey(id)) {
+      WrittenTargetLines::Item& item = written.item(i);
+      if (item.gone) continue;
+      const EntryPieces old = WrittenTargetLines::pieces(item);
+      QByteArray oldLine;
+      if (!(asciiPieces && old.name == pieces.name && old.path == pieces.path && old.medium == pieces.medium)) {
+        oldLine = lineOf(item);
+        if (!SameEntry(oldLine, wholeNewLine())) continue;  // only the hash was equal
+      }
+      const bool standing = core.DuplicateMode == kKeepAll || core.DuplicateMode == kDelAll;
+      if (oldLine.isEmpty() && !standing) oldLine = lineOf(item);  // the question shows it
+      const QString act = SettleDuplicate(core, oldLine, standing ? QByteArrayView() : wholeNewLine());
+      if (act == kDelOld || act == kDelAll) {
+        item.gone = true;
+        dropped.push_back(item.outAt);
+        ++res.oldRemoved;
+        if (item.isNew) --res.newLines;
+        return true;  // one older duplicate at most goes per new line
+      }
+      answer = false;
+      if (act == kKeepAll) break;
+    }
+    return answer;
+  };
+
+  enum : quint32 { kSelected = 1, kInTarget = 2 };
+  GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
+  const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
+    const QByteArrayView line = b.line(m);
+    const qint64 at = b.offset + m.at;
+    if (m.tag == 0) {
+      w.line(b, m);  // only its line end changes
+      return;
+    }
+    const bool matched = m.tag & kSelected;
+    const bool inTarget = m.tag & kInTarget;
+    if (matched) ++res.matched;
+    const EntryPieces pieces = piecesOf(line);
+    const quint64 id = m.key;
+    if (!matched || inTarget) {
+      // An entry of the target stays where it is: unselected, or copied
+      // or moved into its own folder.
+      written.add(id, at, w.line(b, m), false, pieces);
+      return;
+    }
+    if (copy) w.line(b, m);
+    if (check(line, pieces, id)) {
+      written.add(id, at, w.line(b, m, target, kFolderIdLength), true, pieces);
+      ++res.newLines;
+    } else {
+      ++res.refused;
+    }
+  };
+  const bool read = RewriteTaggedBlocks(
+      file, rw.entryStart, rw.size,
+      [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
+        if (line.size() < kFolderIdLength) return 0;
+        const FolderKey folder = keyOfLine(line);
+        const quint32 tag =
+            (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
+        // The identity it has in the target: the duplicate check's key.
+        return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
+      },
+      w, decide, [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
+  if (!read) {
+    rw.abandon();
+    return res;
+  }
+  lookup.close();
+  core.ProgressValue = 0;
+  if (!rw.commit(&res.error)) return res;
+  if (dropped.empty()) {
+    res.ok = ReplaceFile(firstResult, file, &res.error);
+  } else {
+    std::sort(dropped.begin(), dropped.end());
+    res.ok = dropLines(core, firstResult, rw.outEntryStart, dropped, file, &res.error);
+  }
+  QFile::remove(firstResult);
+  core.part<EntryIndexCache>().invalidate(file);
+  if (res.ok) UpdateEntriesOffset(core, file);
+  return res;
+}
+
+
+}  // namespace zuv

@@ -1,0 +1,103 @@
+#pragma once
+// The identity of an entry line - folder ID, name, path and medium ID - as
+// hash keys worked out straight from the line's bytes, without decoding it.
+// The entry commands look lines up by these keys.
+#include "catalog/catalog.h"
+#include "catalog/catalogindex.h"
+#include "catalog/entryindex.h"
+
+#include <QByteArrayView>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace zuv {
+
+// The folder ID as FolderKeyOf packs it (first byte highest), read in one go.
+inline FolderKey keyOfLine(QByteArrayView line) {
+  quint64 k;
+  std::memcpy(&k, line.data(), sizeof k);
+  return qFromBigEndian(k);
+}
+
+inline quint64 finalMix(quint64 h) {
+  h ^= h >> 33;
+  h *= 0xFF51AFD7ED558CCDULL;
+  h ^= h >> 33;
+  return h;
+}
+
+// Adds the bytes below 128 of a field to a hash. Lines of one entry agree on
+// them also when one is UTF-8 and the other Windows-1252 text (they differ
+// only in bytes above 127), so such hashes need no decoding of the line.
+inline quint64 mixAscii(quint64 h, QByteArrayView field) {
+  for (char c : field) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x80) h = (h ^ u) * 0x100000001B3ULL;
+  }
+  return (h ^ 0xFF) * 0x100000001B3ULL;  // the end of the field counts too
+}
+
+// The fields of a line that make its identity, as SplitEntryIdentity finds
+// them, without looking at the rest of the line.
+struct EntryPieces {
+  QByteArrayView name, path, medium;
+};
+inline EntryPieces piecesOf(QByteArrayView line) {
+  EntryPieces out;
+  const char* end = line.data() + line.size();
+  const char* p = static_cast<const char*>(
+      std::memchr(line.data() + kFolderIdLength, kFieldSeparator, size_t(line.size() - kFolderIdLength)));
+  QByteArrayView* wanted[5] = {nullptr, &out.name, nullptr, &out.path, &out.medium};
+  for (int n = 1; n <= 4 && p; ++n) {
+    const char* start = p + 1;
+    const char* next = static_cast<const char*>(std::memchr(start, kFieldSeparator, size_t(end - start)));
+    if (wanted[n]) *wanted[n] = QByteArrayView(start, (next ? next : end) - start);
+    p = next;
+  }
+  return out;
+}
+
+// A first look at a line: its folder ID and the name's ASCII letters, in one
+// loop over the name.
+inline quint64 quickKey(FolderKey folder, QByteArrayView line) {
+  const char* p = line.data() + kFolderIdLength;
+  const char* end = line.data() + line.size();
+  quint64 h = folder * 0x9E3779B97F4A7C15ULL;
+  while (p < end && *p != kFieldSeparator) ++p;  // normally none: field 1 follows the ID
+  if (p < end) {
+    for (++p; p < end && *p != kFieldSeparator; ++p) {
+      const auto u = static_cast<unsigned char>(*p);
+      if (u < 0x80) h = (h ^ u) * 0x100000001B3ULL;
+    }
+    h = (h ^ 0xFF) * 0x100000001B3ULL;
+  }
+  return finalMix(h);
+}
+
+// The whole identity: folder ID, name, path and medium ID.
+inline quint64 identityKey(FolderKey folder, const EntryPieces& p) {
+  quint64 h = folder * 0x9E3779B97F4A7C15ULL;
+  h = mixAscii(h, p.name);
+  h = mixAscii(h, p.path);
+  h = mixAscii(h, p.medium);
+  return finalMix(h);
+}
+
+inline bool isAscii(QByteArrayView v) {
+  for (char c : v)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Same entry, given that the folder IDs agree. Equal bytes of plain ASCII
+// settle it at once; anything else is left to SameEntry, which knows how the
+// two lines' texts are encoded.
+inline bool samePieces(const EntryPieces& a, QByteArrayView lineA, const EntryPieces& b, QByteArrayView lineB) {
+  if (a.name == b.name && a.path == b.path && a.medium == b.medium && isAscii(a.name) && isAscii(a.path) &&
+      isAscii(a.medium))
+    return true;
+  return SameEntry(lineA, lineB);
+}
+
+}  // namespace zuv
