@@ -43,6 +43,9 @@ bool LocateEntrySection(QByteArrayView catalog, qint64* start, QString* error = 
 // Calls f(line, offset) for every entry line of the catalog bytes, in file
 // order: from the header's entry offset on, lines shorter than 8 bytes skipped,
 // offset = 0-based byte position of the line. f returns false to stop.
+// The program reads entries through ForEachFileLine; this and ReadEntryLines
+// are the plain readers the tests, the benchmarks and the fuzzer check what a
+// command wrote against.
 template <typename F>
 bool ForEachEntryLine(QByteArrayView catalog, F&& f, QString* error = nullptr) {
   qint64 start = 0;
@@ -62,7 +65,8 @@ bool ForEachEntryLine(QByteArrayView catalog, F&& f, QString* error = nullptr) {
 bool ForEachFileLine(const QString& path, qint64 start, const std::function<bool(QByteArrayView, qint64)>& f,
                      QString* error = nullptr);
 
-// Every entry line of a catalog file, as ForEachEntryLine, read in one pass.
+// Every entry line of a catalog file, as ForEachEntryLine, read in one pass
+// (a plain reader for tests, benchmarks and the fuzzer, as above).
 bool ReadEntryLines(const QString& path, const std::function<bool(QByteArrayView, qint64)>& f,
                     QString* error = nullptr);
 

@@ -40,7 +40,9 @@ struct FolderSection {
   int missingLines = 0;       // lines the last record lacks when the section was cut short
 };
 bool ReadFolderSection(const QString& path, FolderSection& out, QString* error = nullptr);
-// The same on the bytes of a whole catalog.
+// The same on the bytes of a whole catalog. The program reads the file; this
+// is the plain reference the tests and the fuzzer compare ReadFolderSection
+// and the folder commands' results against.
 FolderSection ParseFolderSection(QByteArrayView data);
 // Where the entries of a file begin, found as ReadFolderSection finds it but
 // without decoding a folder: all a header update needs. -1 with the error.

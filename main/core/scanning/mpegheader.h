@@ -48,6 +48,9 @@ Mp3Info DecodeMp3Start(QByteArrayView head, QByteArrayView frameAfterTag, qint64
 // Reads an mp3 file's header. A file that does not exist or is shorter than
 // 5 bytes gives the not-decoded values and true. False when opening or
 // reading the file failed; the system's error number goes to *errnum.
+// The scan reads the header through detail::ReadMp3Start on the file it holds
+// open already; this opens one file by its path for the tests and the
+// cross-check against TagLib, which compare that same decoding.
 bool GetMp3Info(const QString& path, Mp3Info& info, int* errnum = nullptr);
 
 }  // namespace zuv

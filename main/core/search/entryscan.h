@@ -19,7 +19,8 @@ bool ScanEntryLines(QFile& in, qint64 entriesOffset, const LineMatcher& matcher,
                     const std::function<bool(QByteArrayView)>& keep, const std::function<void(qint64)>& progress,
                     QString* error = nullptr);
 // The number of hits in a catalog file, the filtering pass alone (nothing is
-// written); -1 (and why) when the file cannot be read.
+// written); -1 (and why) when the file cannot be read. Not called by the
+// program: the benchmark times the filtering pass alone with it beside grep.
 qint64 CountSearchHits(const QString& catalog, const SearchCriteria& criteria, QString* error = nullptr);
 
 }  // namespace zuv
