@@ -52,11 +52,11 @@ TEST(OptionsFormLoad, FreshSettingsShowTheDefaultsAndOkWritesThemInOrder) {
   EXPECT_EQ(l.form.scheme, QStringLiteral("$A - $S"));
   EXPECT_EQ(l.level, 1);
   EXPECT_EQ(l.form.renumberOption, 1);
-  for (Box b : {Box::Check1, Box::Check2, Box::Check3, Box::Check4, Box::Check5, Box::Check6, Box::Check8,
-                Box::Check9, Box::Check10, Box::Check11})
+  for (Box b : {Box::IgnoreEmptyFiles, Box::Renumber, Box::ScanFileNames, Box::ViewRenumbered, Box::TagIcons, Box::ExtensionIcons, Box::FolderNames,
+                Box::TagOtherAudio, Box::TitleFirst, Box::ReadTags})
     EXPECT_TRUE(l.form.checked(b)) << b;
-  EXPECT_FALSE(l.form.checked(Box::Check12));
-  EXPECT_FALSE(l.form.checked(Box::Check14));
+  EXPECT_FALSE(l.form.checked(Box::Background));
+  EXPECT_FALSE(l.form.checked(Box::GridLines));
   EXPECT_TRUE(l.form.renumberingEnabled());
   EXPECT_TRUE(l.form.schemeEnabled());
 
@@ -152,18 +152,18 @@ TEST(OptionsFormLoad, WhatTheControlsShowForOddValues) {
   EXPECT_EQ(Load("PUBCASEMODE=abc\r\n").form.caseMode, -1);
   // Level 9 shows level 1 with its option; level 0 leaves both boxes unticked.
   Loaded nine = Load("RENUMBERINGLEVEL=9\r\n");
-  EXPECT_TRUE(nine.form.checked(Box::Check2));
+  EXPECT_TRUE(nine.form.checked(Box::Renumber));
   EXPECT_EQ(nine.form.renumberOption, 1);
   Loaded zero = Load("RENUMBERINGLEVEL=0\r\nVIEWRENUMBERING=YES\r\n");
   EXPECT_EQ(zero.level, 0);
-  EXPECT_FALSE(zero.form.checked(Box::Check2));
-  EXPECT_FALSE(zero.form.checked(Box::Check4));
+  EXPECT_FALSE(zero.form.checked(Box::Renumber));
+  EXPECT_FALSE(zero.form.checked(Box::ViewRenumbered));
   EXPECT_EQ(zero.form.renumberOption, 0);
   EXPECT_FALSE(zero.form.renumberingEnabled());
   // File scanning off: the folder box goes too and the scheme frame is off.
   Loaded scan = Load("ALLOWFOLDERSCAN=YES\r\nALLOWFILESCAN=NO\r\n");
-  EXPECT_FALSE(scan.form.checked(Box::Check8));
-  EXPECT_FALSE(scan.form.checked(Box::Check3));
+  EXPECT_FALSE(scan.form.checked(Box::FolderNames));
+  EXPECT_FALSE(scan.form.checked(Box::ScanFileNames));
   EXPECT_FALSE(scan.form.schemeEnabled());
   // No layouts at all: nothing chosen, and "Ok" writes an empty value (read
   // back as missing).
@@ -219,23 +219,23 @@ TEST(OptionsFormInterlocks, ClicksFollowTheTable) {
     bool renumberingEnabled;
   } cases[] = {
       {"unticking file scanning unticks folder names and disables the scheme",
-       {{Box::Check3, false}}, {{Box::Check3, false}, {Box::Check8, false}}, false, true},
+       {{Box::ScanFileNames, false}}, {{Box::ScanFileNames, false}, {Box::FolderNames, false}}, false, true},
       {"ticking folder names ticks file scanning again",
-       {{Box::Check3, false}, {Box::Check8, true}}, {{Box::Check3, true}, {Box::Check8, true}}, true, true},
+       {{Box::ScanFileNames, false}, {Box::FolderNames, true}}, {{Box::ScanFileNames, true}, {Box::FolderNames, true}}, true, true},
       {"unticking file scanning alone keeps the folder box unticked afterwards",
-       {{Box::Check3, false}, {Box::Check3, true}}, {{Box::Check3, true}, {Box::Check8, false}}, true, true},
+       {{Box::ScanFileNames, false}, {Box::ScanFileNames, true}}, {{Box::ScanFileNames, true}, {Box::FolderNames, false}}, true, true},
       {"unticking ID3 tags unticks the other audio files",
-       {{Box::Check11, false}}, {{Box::Check11, false}, {Box::Check9, false}}, true, true},
+       {{Box::ReadTags, false}}, {{Box::ReadTags, false}, {Box::TagOtherAudio, false}}, true, true},
       {"ticking the other audio files ticks ID3 tags",
-       {{Box::Check11, false}, {Box::Check9, true}}, {{Box::Check11, true}, {Box::Check9, true}}, true, true},
+       {{Box::ReadTags, false}, {Box::TagOtherAudio, true}}, {{Box::ReadTags, true}, {Box::TagOtherAudio, true}}, true, true},
       {"unticking icons by tagging unticks the extension fallback",
-       {{Box::Check6, true}, {Box::Check5, false}}, {{Box::Check5, false}, {Box::Check6, false}}, true, true},
+       {{Box::ExtensionIcons, true}, {Box::TagIcons, false}}, {{Box::TagIcons, false}, {Box::ExtensionIcons, false}}, true, true},
       {"ticking the extension fallback ticks icons by tagging",
-       {{Box::Check6, true}}, {{Box::Check5, true}, {Box::Check6, true}}, true, true},
+       {{Box::ExtensionIcons, true}}, {{Box::TagIcons, true}, {Box::ExtensionIcons, true}}, true, true},
       {"unticking renumbering disables its options",
-       {{Box::Check2, false}}, {{Box::Check2, false}, {Box::Check4, true}}, true, false},
+       {{Box::Renumber, false}}, {{Box::Renumber, false}, {Box::ViewRenumbered, true}}, true, false},
       {"a box set to the value it has runs no handler",
-       {{Box::Check8, true}}, {{Box::Check8, true}, {Box::Check3, true}}, true, true},
+       {{Box::FolderNames, true}}, {{Box::FolderNames, true}, {Box::ScanFileNames, true}}, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,19 +250,19 @@ TEST(OptionsFormInterlocks, ClicksFollowTheTable) {
 TEST(OptionsFormInterlocks, TickingRenumberingKeepsTheChosenOptionOrPicksTheFirst) {
   OptionsForm f;
   f.selectRenumberOption(3);
-  f.setChecked(Box::Check2, false);
-  f.setChecked(Box::Check2, true);
+  f.setChecked(Box::Renumber, false);
+  f.setChecked(Box::Renumber, true);
   EXPECT_EQ(f.renumberOption, 3);
   EXPECT_EQ(f.renumberingLevel(), 3);
 
   Loaded zero = Load("RENUMBERINGLEVEL=0\r\n");
   EXPECT_EQ(zero.form.renumberOption, 0);
-  zero.form.setChecked(Box::Check2, true);
+  zero.form.setChecked(Box::Renumber, true);
   EXPECT_EQ(zero.form.renumberOption, 1);
   EXPECT_TRUE(zero.form.renumberingEnabled());
 
-  // Unticked: "0" and VIEWRENUMBERING "NO", whatever Check4 says.
-  f.setChecked(Box::Check2, false);
+  // Unticked: "0" and VIEWRENUMBERING "NO", whatever ViewRenumbered says.
+  f.setChecked(Box::Renumber, false);
   EXPECT_EQ(f.renumberingLevel(), 0);
   QMap<QString, QString> w;
   for (const auto& [k, v] : f.valuesToWrite()) w.insert(k, v.toString());
@@ -319,7 +319,7 @@ TEST(OptionsFormWrite, OkWritesAllKeysInOneRewriteThatTheOptionReaderTakes) {
   OptionsForm f;
   f.settingsLoader(fx.core->ini(), kLayouts);
   f.caseMode = 3;
-  f.setChecked(Box::Check14, true);
+  f.setChecked(Box::GridLines, true);
   f.setListStyle(QStringLiteral("List"));
   f.comment = QStringLiteral("mine");
   ASSERT_TRUE(fx.core->ini().WriteIniKeys(f.valuesToWrite()));

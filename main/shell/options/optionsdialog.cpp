@@ -500,12 +500,12 @@ void OptionsDialog::showForm() {
 }
 
 QList<OptionsDialog::BoxRow> OptionsDialog::boxes() const {
-  return {{OptionsForm::Check1, ignoreEmptyFilesBox, "Check1"}, {OptionsForm::Check2, renumberBox, "Check2"},
-          {OptionsForm::Check3, scanFileNamesBox, "Check3"},    {OptionsForm::Check4, viewRenumberedBox, "Check4"},
-          {OptionsForm::Check5, tagIconsBox, "Check5"},         {OptionsForm::Check6, extensionIconsBox, "Check6"},
-          {OptionsForm::Check8, folderNamesBox, "Check8"},      {OptionsForm::Check9, tagOtherAudioBox, "Check9"},
-          {OptionsForm::Check10, titleFirstBox, "Check10"},     {OptionsForm::Check11, readTagsBox, "Check11"},
-          {OptionsForm::Check12, backgroundBox, "Check12"},     {OptionsForm::Check14, gridLinesBox, "Check14"}};
+  return {{OptionsForm::IgnoreEmptyFiles, ignoreEmptyFilesBox, "Check1"}, {OptionsForm::Renumber, renumberBox, "Check2"},
+          {OptionsForm::ScanFileNames, scanFileNamesBox, "Check3"},    {OptionsForm::ViewRenumbered, viewRenumberedBox, "Check4"},
+          {OptionsForm::TagIcons, tagIconsBox, "Check5"},         {OptionsForm::ExtensionIcons, extensionIconsBox, "Check6"},
+          {OptionsForm::FolderNames, folderNamesBox, "Check8"},      {OptionsForm::TagOtherAudio, tagOtherAudioBox, "Check9"},
+          {OptionsForm::TitleFirst, titleFirstBox, "Check10"},     {OptionsForm::ReadTags, readTagsBox, "Check11"},
+          {OptionsForm::Background, backgroundBox, "Check12"},     {OptionsForm::GridLines, gridLinesBox, "Check14"}};
 }
 
 void OptionsDialog::boxClicked(OptionsForm::Box box, bool on) {

@@ -32,8 +32,8 @@ const QStringList& OptionsForm::AudioTypeItems() {
 
 OptionsForm::OptionsForm() {
   for (bool& b : boxes_) b = true;
-  boxes_[Check5] = false;
-  boxes_[Check6] = false;
+  boxes_[TagIcons] = false;
+  boxes_[ExtensionIcons] = false;
   scheme = DefaultScheme();
 }
 
@@ -45,29 +45,29 @@ void OptionsForm::setChecked(Box b, bool on) {
 
 void OptionsForm::clicked(Box b) {
   switch (b) {
-    case Check11:
-      if (!boxes_[Check11]) setChecked(Check9, false);
+    case ReadTags:
+      if (!boxes_[ReadTags]) setChecked(TagOtherAudio, false);
       break;
-    case Check9:
-      if (boxes_[Check9]) setChecked(Check11, true);
+    case TagOtherAudio:
+      if (boxes_[TagOtherAudio]) setChecked(ReadTags, true);
       break;
-    case Check3:
-      if (!boxes_[Check3]) setChecked(Check8, false);
+    case ScanFileNames:
+      if (!boxes_[ScanFileNames]) setChecked(FolderNames, false);
       updateEnabledBoxes();
       break;
-    case Check8:
-      if (boxes_[Check8]) setChecked(Check3, true);
+    case FolderNames:
+      if (boxes_[FolderNames]) setChecked(ScanFileNames, true);
       updateEnabledBoxes();
       break;
-    case Check5:
-      if (!boxes_[Check5]) setChecked(Check6, false);
+    case TagIcons:
+      if (!boxes_[TagIcons]) setChecked(ExtensionIcons, false);
       break;
-    case Check6:
-      if (boxes_[Check6]) setChecked(Check5, true);
+    case ExtensionIcons:
+      if (boxes_[ExtensionIcons]) setChecked(TagIcons, true);
       break;
-    case Check2:
+    case Renumber:
       updateEnabledBoxes();
-      if (boxes_[Check2] && renumberOption == 0) renumberOption = 1;
+      if (boxes_[Renumber] && renumberOption == 0) renumberOption = 1;
       break;
     default:
       break;
@@ -75,10 +75,10 @@ void OptionsForm::clicked(Box b) {
 }
 
 void OptionsForm::updateEnabledBoxes() {
-  if (!boxes_[Check3]) setChecked(Check8, false);
-  if (!boxes_[Check11]) setChecked(Check9, false);
-  renumberingEnabled_ = boxes_[Check2];
-  schemeEnabled_ = boxes_[Check3];
+  if (!boxes_[ScanFileNames]) setChecked(FolderNames, false);
+  if (!boxes_[ReadTags]) setChecked(TagOtherAudio, false);
+  renumberingEnabled_ = boxes_[Renumber];
+  schemeEnabled_ = boxes_[ScanFileNames];
 }
 
 bool OptionsForm::setListStyle(const QString& text) {
@@ -130,8 +130,8 @@ int OptionsForm::settingsLoader(const IniFile& ini, const QStringList& layoutNam
   listStyle = QStringLiteral("Report");
   setListStyle(read(keys::DEFAULTLISTSTYLE, defaults::DEFAULTLISTSTYLE).toString());
 
-  setChecked(Check12, yes(keys::LISTVIEWSHOWBACK, defaults::LISTVIEWSHOWBACK));
-  setChecked(Check14, yes(keys::LISTVIEWSHOWGRID, defaults::LISTVIEWSHOWGRID));
+  setChecked(Background, yes(keys::LISTVIEWSHOWBACK, defaults::LISTVIEWSHOWBACK));
+  setChecked(GridLines, yes(keys::LISTVIEWSHOWGRID, defaults::LISTVIEWSHOWGRID));
 
   // The layout as its file spells it; else "Default", when there is one.
   layoutItems = layoutNames;
@@ -151,34 +151,34 @@ int OptionsForm::settingsLoader(const IniFile& ini, const QStringList& layoutNam
 
   comment = read(keys::DEFAULTCOMMENT, defaults::DEFAULTCOMMENT).toString();
 
-  setChecked(Check8, yes(keys::ALLOWFOLDERSCAN, defaults::ALLOWFOLDERSCAN));
-  setChecked(Check3, yes(keys::ALLOWFILESCAN, defaults::ALLOWFILESCAN));
-  setChecked(Check11, yes(keys::ALLOWDETAGGING, defaults::ALLOWDETAGGING));
-  setChecked(Check9, yes(keys::ALLOWNONMP3DETAGGING, defaults::ALLOWNONMP3DETAGGING));
-  setChecked(Check10, yes(keys::SONGGOTPRIORITY, defaults::SONGGOTPRIORITY));
+  setChecked(FolderNames, yes(keys::ALLOWFOLDERSCAN, defaults::ALLOWFOLDERSCAN));
+  setChecked(ScanFileNames, yes(keys::ALLOWFILESCAN, defaults::ALLOWFILESCAN));
+  setChecked(ReadTags, yes(keys::ALLOWDETAGGING, defaults::ALLOWDETAGGING));
+  setChecked(TagOtherAudio, yes(keys::ALLOWNONMP3DETAGGING, defaults::ALLOWNONMP3DETAGGING));
+  setChecked(TitleFirst, yes(keys::SONGGOTPRIORITY, defaults::SONGGOTPRIORITY));
 
   const QString storedScheme = read(keys::SCANSCHEME, defaults::SCANSCHEME).toString().toUpper();
   scheme = IsValidScheme(storedScheme) ? storedScheme : DefaultScheme();
 
-  setChecked(Check1, yes(keys::IGNORENULLSIZEDFILES, defaults::IGNORENULLSIZEDFILES));
+  setChecked(IgnoreEmptyFiles, yes(keys::IGNORENULLSIZEDFILES, defaults::IGNORENULLSIZEDFILES));
 
   const int level = RenumberingLevelOf(read(keys::RENUMBERINGLEVEL, defaults::RENUMBERINGLEVEL));
   renumberOption = 0;
   if (level == 0) {
-    setChecked(Check2, false);
+    setChecked(Renumber, false);
   } else {
-    setChecked(Check2, true);
+    setChecked(Renumber, true);
     renumberOption = level;
   }
 
-  setChecked(Check4, level != 0 && yes(keys::VIEWRENUMBERING, defaults::VIEWRENUMBERING));
+  setChecked(ViewRenumbered, level != 0 && yes(keys::VIEWRENUMBERING, defaults::VIEWRENUMBERING));
 
   if (!yes(keys::USEENHANCEDVIEW, defaults::USEENHANCEDVIEW)) {
-    setChecked(Check6, false);
-    setChecked(Check5, false);
+    setChecked(ExtensionIcons, false);
+    setChecked(TagIcons, false);
   } else {
-    setChecked(Check5, true);
-    setChecked(Check6, yes(keys::ENHANCENORMALVIEW, defaults::ENHANCENORMALVIEW));
+    setChecked(TagIcons, true);
+    setChecked(ExtensionIcons, yes(keys::ENHANCENORMALVIEW, defaults::ENHANCENORMALVIEW));
   }
   return level;
 }
@@ -208,7 +208,7 @@ void OptionsForm::trimComment() {
 }
 
 int OptionsForm::renumberingLevel() const {
-  if (!boxes_[Check2]) return 0;
+  if (!boxes_[Renumber]) return 0;
   return renumberOption >= 1 && renumberOption <= 3 ? renumberOption : 1;
 }
 
@@ -218,24 +218,24 @@ QList<QPair<QString, IniValue>> OptionsForm::valuesToWrite() const {
   // Texts from the boxes and the layout names are made safe for one line.
   auto text = [](const QString& t) { return IniValue(ReplaceControlChars(t)); };
   put(keys::PUBCASEMODE, IniValue(caseMode >= 0 ? caseMode : 0));
-  put(keys::LISTVIEWSHOWBACK, YesNoOf(boxes_[Check12]));
-  put(keys::LISTVIEWSHOWGRID, YesNoOf(boxes_[Check14]));
+  put(keys::LISTVIEWSHOWBACK, YesNoOf(boxes_[Background]));
+  put(keys::LISTVIEWSHOWGRID, YesNoOf(boxes_[GridLines]));
   put(keys::DEFAULTREPORTCOLUMNS, text(layout));
   put(keys::DEFAULTSUBVIEWING, YesNoOf(subViewing));
   put(keys::DEFAULTLISTSTYLE, text(listStyle));
   put(keys::DEFAULTAUDIOTYPE, text(audioType));
   put(keys::DEFAULTCOMMENT, text(comment));
-  put(keys::ALLOWFOLDERSCAN, YesNoOf(boxes_[Check8]));
-  put(keys::ALLOWFILESCAN, YesNoOf(boxes_[Check3]));
-  put(keys::ALLOWDETAGGING, YesNoOf(boxes_[Check11]));
-  put(keys::ALLOWNONMP3DETAGGING, YesNoOf(boxes_[Check9]));
-  put(keys::SONGGOTPRIORITY, YesNoOf(boxes_[Check10]));
+  put(keys::ALLOWFOLDERSCAN, YesNoOf(boxes_[FolderNames]));
+  put(keys::ALLOWFILESCAN, YesNoOf(boxes_[ScanFileNames]));
+  put(keys::ALLOWDETAGGING, YesNoOf(boxes_[ReadTags]));
+  put(keys::ALLOWNONMP3DETAGGING, YesNoOf(boxes_[TagOtherAudio]));
+  put(keys::SONGGOTPRIORITY, YesNoOf(boxes_[TitleFirst]));
   put(keys::SCANSCHEME, text(scheme.toUpper()));
-  put(keys::IGNORENULLSIZEDFILES, YesNoOf(boxes_[Check1]));
+  put(keys::IGNORENULLSIZEDFILES, YesNoOf(boxes_[IgnoreEmptyFiles]));
   put(keys::RENUMBERINGLEVEL, IniValue(QString::number(renumberingLevel())));
-  put(keys::VIEWRENUMBERING, boxes_[Check2] ? YesNoOf(boxes_[Check4]) : QStringLiteral("NO"));
-  put(keys::USEENHANCEDVIEW, YesNoOf(boxes_[Check5]));
-  put(keys::ENHANCENORMALVIEW, YesNoOf(boxes_[Check6]));
+  put(keys::VIEWRENUMBERING, boxes_[Renumber] ? YesNoOf(boxes_[ViewRenumbered]) : QStringLiteral("NO"));
+  put(keys::USEENHANCEDVIEW, YesNoOf(boxes_[TagIcons]));
+  put(keys::ENHANCENORMALVIEW, YesNoOf(boxes_[ExtensionIcons]));
   return out;
 }
 

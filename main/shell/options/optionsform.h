@@ -13,8 +13,21 @@ namespace zuv {
 // hands every user change to it; tests drive it without a window.
 class OptionsForm {
  public:
-  // The check boxes, by their control names.
-  enum Box { Check1, Check2, Check3, Check4, Check5, Check6, Check8, Check9, Check10, Check11, Check12, Check14 };
+  // The check boxes, by what they switch.
+  enum Box {
+    IgnoreEmptyFiles,
+    Renumber,
+    ScanFileNames,
+    ViewRenumbered,
+    TagIcons,
+    ExtensionIcons,
+    FolderNames,
+    TagOtherAudio,
+    TitleFirst,
+    ReadTags,
+    Background,
+    GridLines
+  };
   static constexpr int kBoxCount = 12;
 
   // The case options top to bottom: control name, caption, case mode.
