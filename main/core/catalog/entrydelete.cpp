@@ -1,8 +1,6 @@
 #include "catalog/entryops.h"
 
 #include "catalog/catalog.h"
-#include "catalog/catalogrewriter.h"
-#include "catalog/entriesoffset.h"
 #include "catalog/entryindex.h"
 #include "catalog/entryrewrite.h"
 #include "catalog/linepipeline.h"
