@@ -125,15 +125,17 @@ EntryLineBlock EntryListModel::entryLineBlock(const std::vector<int>& rows) cons
     std::size_t offset = 0;
     qsizetype size = -1;  // -1: a row outside the list, an empty line
   };
-  std::vector<Place> places(n);
+  // The scratch arrays are as long as the selection: large memory, whose
+  // kept pages are touched already.
+  LargeVector<Place> places(n);
   // The wanted entries in file order, each with its place in the result.
-  std::vector<std::pair<quint32, quint32>> order;
+  LargeVector<std::pair<quint32, quint32>> order;
   order.reserve(n);
   if (snapshot_)
     for (size_t i = 0; i < n; ++i)
       if (rows[i] >= 0 && rows[i] < int(rows_.size())) order.emplace_back(rows_[size_t(rows[i])], quint32(i));
   std::sort(order.begin(), order.end());
-  std::vector<quint32> entries(order.size());
+  LargeVector<quint32> entries(order.size());
   for (size_t k = 0; k < order.size(); ++k) entries[k] = order[k].first;
 
   // Stretches of the file order, each read on a pool thread into blocks of

@@ -20,6 +20,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
 #if defined(__SSE2__)
@@ -204,7 +205,7 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withRewrittenFolders(con
 
 std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(const QString& file,
                                                                               const FileStamp& now,
-                                                                              const std::vector<LineEdit>& edits,
+                                                                              const LineEdits& edits,
                                                                               const HeadRead& headRead) const {
   // The plain shape only (as withRewrittenFolders), without cut lines or
   // NUL bytes among the entries, whose counts the lines that went may change.
@@ -229,21 +230,29 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(co
   // The entries in file order beside the edits in file order: a line taken
   // out at an entry's position takes the entry with it; every other edit
   // lies wholly before or after an entry's line start and moves the entries
-  // after it.
+  // after it. The arrays are as long as the catalog: they come from the
+  // large memory kept for reuse, whose pages are touched already.
   const quint32 n = entryCount();
   const bool big = s->size_ > qint64(UINT32_MAX);
-  std::vector<quint32> renumbered(n, UINT32_MAX);  // old entry -> new entry, UINT32_MAX: gone
-  std::vector<quint32> oldOf;                      // new entry -> old entry
-  oldOf.reserve(n);
-  s->entryLow_.reserve(n);
-  if (big) s->entryHigh_.reserve(n);
-  s->entryGroup_.reserve(n);
-  s->entrySize_.reserve(n);
+  size_t removals = 0;
+  for (const LineEdit& x : edits) removals += x.newLength == 0 ? 1 : 0;
+  if (removals > n) return nullptr;  // more lines went than there are entries
+  const quint32 keep = quint32(n - removals);
+  // A few of the lines that stay, spread over the section, are compared
+  // afterwards: their new numbers, and their old ones as the loop meets them.
+  constexpr quint32 kSamples = 16;
+  std::array<quint32, kSamples + 1> sampleNew{}, sampleOld{};
+  for (quint32 j = 0; j <= kSamples; ++j) sampleNew[j] = keep > 0 ? quint32(quint64(keep - 1) * j / kSamples) : 0;
+  quint32 nextSample = 0;
+  LargeVector<quint32> renumbered(n, UINT32_MAX);  // old entry -> new entry, UINT32_MAX: gone
+  s->entryLow_.resize(keep);
+  if (big) s->entryHigh_.resize(keep);
+  s->entryGroup_.resize(keep);
+  s->entrySize_.resize(keep);
   size_t k = 0;
   qint64 moved = shift;
   quint32 kept = 0;
-  size_t removals = 0, takenOut = 0;
-  for (const LineEdit& x : edits) removals += x.newLength == 0 ? 1 : 0;
+  size_t takenOut = 0;
   for (quint32 e = 0; e < n; ++e) {
     const qint64 pos = entryPosition(e);
     for (; k < edits.size() && edits[k].at < pos; ++k) {
@@ -257,24 +266,24 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(co
       ++k;
       continue;
     }
+    if (kept == keep) return nullptr;  // a line that went was no entry line
     const quint64 at = quint64(pos + moved);
-    s->entryLow_.push_back(quint32(at));
-    if (big) s->entryHigh_.push_back(quint16(at >> 32));
-    s->entryGroup_.push_back(entryGroup_[e]);
-    s->entrySize_.push_back(entrySize_[e]);
+    s->entryLow_[kept] = quint32(at);
+    if (big) s->entryHigh_[kept] = quint16(at >> 32);
+    s->entryGroup_[kept] = entryGroup_[e];
+    s->entrySize_[kept] = entrySize_[e];
+    while (nextSample <= kSamples && sampleNew[nextSample] == kept) sampleOld[nextSample++] = e;
     renumbered[e] = kept++;
-    oldOf.push_back(e);
   }
-  if (takenOut != removals) return nullptr;  // a line that went was no entry line
-  // A few of the lines that stay, spread over the section: the same bytes
-  // at their new places, up to their line ends.
+  if (takenOut != removals || kept != keep) return nullptr;  // a line that went was no entry line
+  // The sampled lines: the same bytes at their new places, up to their line
+  // ends.
   if (kept > 0) {
-    constexpr quint32 kSamples = 16;
     std::vector<char> was, is;
     for (quint32 j = 0; j <= kSamples; ++j) {
-      const quint32 e = quint32(quint64(kept - 1) * j / kSamples);
-      const qint64 pos = entryPosition(oldOf[e]);
-      const qint64 len = std::min<qint64>(entryEndBound(oldOf[e]) - pos, 4096);
+      const quint32 e = sampleNew[j], old = sampleOld[j];
+      const qint64 pos = entryPosition(old);
+      const qint64 len = std::min<qint64>(entryEndBound(old) - pos, 4096);
       was.resize(size_t(len));
       if (readAt(pos, was.data(), len) != len) return nullptr;
       const qint64 line = CutAtLineEnd(QByteArrayView(was.data(), qsizetype(len))).size();
@@ -297,9 +306,11 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(co
     std::lock_guard<std::mutex> lock(cacheMutex_);
     for (const CachedOrder& c : cache_) {
       CachedOrder o{c.column, c.descending, c.optionsHash, {}};
-      o.order.reserve(kept);
+      o.order.resize(kept);
+      quint32* to = o.order.data();
       for (quint32 e : c.order)
-        if (renumbered[e] != UINT32_MAX) o.order.push_back(renumbered[e]);
+        if (renumbered[e] != UINT32_MAX) *to++ = renumbered[e];
+      if (to != o.order.data() + kept) return nullptr;  // not an order of all entries
       s->cache_.push_back(std::move(o));
     }
   }
@@ -783,7 +794,7 @@ OrderAheadHook& OrderAheadHookSlot() {
 
 void SetOrderAheadHook(OrderAheadHook hook) { OrderAheadHookSlot() = std::move(hook); }
 
-const std::vector<quint32>* CatalogSnapshot::fullOrder(int column, bool descending, const Options& options,
+const LargeVector<quint32>* CatalogSnapshot::fullOrder(int column, bool descending, const Options& options,
                                                       const AbortFlag* abort, bool ahead) const {
   const quint64 h = OptionsHash(options);
   const auto same = [&](int c, bool d, quint64 oh) { return c == column && d == descending && oh == h; };
@@ -825,7 +836,7 @@ const std::vector<quint32>* CatalogSnapshot::fullOrder(int column, bool descendi
   orderEnded_.notify_all();
   if (failed) std::rethrow_exception(failed);
   if (order.size() != entryCount()) return nullptr;  // stopped
-  cache_.push_back(CachedOrder{column, descending, h, std::move(order)});
+  cache_.push_back(CachedOrder{column, descending, h, LargeVector<quint32>(order.begin(), order.end())});
   return &cache_.back().order;
 }
 
@@ -842,8 +853,8 @@ std::vector<quint32> CatalogSnapshot::sorted(const std::vector<quint32>& entries
   // instead of sorting again (the same list is shown often, e.g. the
   // sub-view of a top folder after every change of selection).
   if (entries.size() * 4 >= entryGroup_.size()) {
-    const std::vector<quint32>& all = *fullOrder(column, descending, options, nullptr);
-    if (entries.size() == all.size()) return all;
+    const LargeVector<quint32>& all = *fullOrder(column, descending, options, nullptr);
+    if (entries.size() == all.size()) return std::vector<quint32>(all.begin(), all.end());
     std::vector<bool> wanted(entryGroup_.size(), false);
     for (quint32 e : entries) wanted[e] = true;
     std::vector<quint32> out;
@@ -924,7 +935,7 @@ namespace {
 struct RewriteNote {
   QString file;
   FileStamp before, after;
-  std::vector<LineEdit> edits;
+  LineEdits edits;
 };
 std::mutex g_noteMutex;
 std::shared_ptr<const RewriteNote> g_note;
@@ -935,7 +946,7 @@ std::shared_ptr<const RewriteNote> NoteFor(const QString& file, const FileStamp&
 }
 }  // namespace
 
-void NoteEntryLinesRemoved(const QString& file, const FileStamp& before, std::vector<LineEdit> edits) {
+void NoteEntryLinesRemoved(const QString& file, const FileStamp& before, LineEdits edits) {
   std::shared_ptr<RewriteNote> note;
   if (const auto after = FileStamp::of(file)) {
     try {

@@ -47,7 +47,9 @@ struct LineEdit {
 // changes to that file's entry section. An index that read the file as it
 // was takes its entries over from there instead of reading them all again
 // (CatalogIndex::get). Only the last rewrite is remembered, for any file.
-void NoteEntryLinesRemoved(const QString& file, const FileStamp& before, std::vector<LineEdit> edits);
+// The edits of one rewrite, as long as the lines it took out: large memory.
+using LineEdits = LargeVector<LineEdit>;
+void NoteEntryLinesRemoved(const QString& file, const FileStamp& before, LineEdits edits);
 
 // One read of a working file: its folder records, and for every entry line
 // its position, folder-ID group and size. The file is read once, in large
@@ -95,7 +97,7 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   // where a few are compared, a file of an odd shape): read it then.
   // headRead is called as load() calls it.
   std::shared_ptr<const CatalogSnapshot> withEntryLinesRemoved(const QString& file, const FileStamp& now,
-                                                               const std::vector<LineEdit>& edits,
+                                                               const LineEdits& edits,
                                                                const HeadRead& headRead = {}) const;
   // The same over bytes in memory (tests).
   static std::shared_ptr<const CatalogSnapshot> fromBytes(QByteArray bytes, const QString& file = QString());
@@ -188,7 +190,7 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
   // Null only when aborted; one made ahead (prepareOrder) is also given up
   // when someone else is making the same order, and stopped when someone
   // asks for another one meanwhile.
-  const std::vector<quint32>* fullOrder(int column, bool descending, const Options& options,
+  const LargeVector<quint32>* fullOrder(int column, bool descending, const Options& options,
                                         const AbortFlag* abort, bool ahead = false) const;
 
   QString file_;
@@ -223,7 +225,7 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
     int column;
     bool descending;
     quint64 optionsHash;
-    std::vector<quint32> order;
+    LargeVector<quint32> order;
   };
   // An order being made, without the lock: askers of the same order wait
   // for it, askers of another one make theirs at the same time.

@@ -26,7 +26,8 @@ EntryCommandResult DeleteEntries(Core& core, const QString& file, const QList<QB
   GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
   // What changed, for the indexes of the file: lines taken out, line ends
   // that became CR LF.
-  std::vector<LineEdit> edits;
+  LineEdits edits;
+  edits.reserve(size_t(selected.size()));
   const bool read = RewriteTaggedBlocks(
       file, rw.entryStart, rw.size,
       [&](QByteArrayView line, qint64, QByteArrayView) -> quint32 {

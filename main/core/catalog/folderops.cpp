@@ -468,7 +468,7 @@ FolderCommandResult DeleteFolder(Core& core, const QString& file, const QString&
   }
   rw.endFolders();
   qint64 removed = 0;
-  std::vector<LineEdit> gone;  // the lines taken out, for the indexes of the file
+  LineEdits gone;  // the lines taken out, for the indexes of the file
   qint64 afterCr = -1;         // where a line after one ended by a CR alone begins
   bool crThenGone = false, linesJoined = false;
   if (drop.isEmpty()) {
