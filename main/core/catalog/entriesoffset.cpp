@@ -33,10 +33,11 @@ bool WriteEntriesOffset(const QString& file, qint64 offset, QString* error) {
     if (error) *error = QStringLiteral("the folder section is too long: the entry offset would pass 99999999");
     return false;
   }
-  // Four bytes in place: they cannot be torn apart in a way that matters.
+  // Four bytes in place: they cannot be torn apart in a way that matters. A
+  // missing file stays missing.
   QFile f(file);
   const QByteArray h = EncodeCatalogHeader(offset);
-  if (!f.open(QIODevice::ReadWrite) || f.size() < kHeaderSize || !f.seek(1) || f.write(h.constData() + 1, 4) != 4 ||
+  if (!f.open(QIODevice::ReadWrite | QIODevice::ExistingOnly) || f.size() < kHeaderSize || !f.seek(1) || f.write(h.constData() + 1, 4) != 4 ||
       !f.flush()) {
     if (error)
       *error = f.size() < kHeaderSize && f.isOpen() ? QStringLiteral("the file has no catalog header") : f.errorString();

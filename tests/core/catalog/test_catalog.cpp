@@ -158,6 +158,12 @@ TEST_F(CatalogTest, WriteEntriesOffsetRewritesOnlyTheOffsetInPlace) {
     EXPECT_EQ(why, c.error);
     EXPECT_EQ(InodeOf(p), inode);  // in place, not a new file
   }
+  // A file that is not there is refused and not made.
+  const QString missing = fx.path("missing.zuv");
+  QString why;
+  EXPECT_FALSE(WriteEntriesOffset(missing, 8, &why));
+  EXPECT_FALSE(why.isEmpty());
+  EXPECT_FALSE(QFile::exists(missing));
 }
 
 TEST_F(CatalogTest, EntryFieldsFromLines) {
