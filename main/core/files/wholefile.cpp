@@ -18,4 +18,9 @@ bool ReadWholeFile(const QString& path, QByteArray& out, QString* error) {
   return true;
 }
 
+void MakeSureFileExists(const QString& path) {
+  QFile f(path);
+  if (!f.exists()) (void)f.open(QIODevice::WriteOnly | QIODevice::Append);
+}
+
 }  // namespace zuv

@@ -4,6 +4,7 @@
 #include "catalog/entriesoffset.h"
 #include "catalog/filestamp.h"
 #include "files/atomicfile.h"
+#include "files/wholefile.h"
 #include "files/atomicfilewriter.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"
@@ -25,12 +26,6 @@ namespace zuv {
 namespace {
 
 const QString kTitle = QStringLiteral("ZUV");
-
-// Makes sure a file exists, as the runs leave their files behind.
-void Touch(const QString& path) {
-  QFile f(path);
-  if (!f.exists()) (void)f.open(QIODevice::WriteOnly | QIODevice::Append);
-}
 
 }  // namespace
 
@@ -91,7 +86,7 @@ bool SearchEngine::RemoveFromResult(const SearchCriteria& criteria, SearchSource
   }
   sfiletm_ = SearchSourceFile(core_, source);
   // The previous result is the input; the new one replaces it.
-  Touch(resultFile());
+  MakeSureFileExists(resultFile());
   QString why;
   if (!CopyFileAtomically(resultFile(), previousFile(), &why, false)) {
     core_.prompter().tell(QStringLiteral("Error"), searchmsg::SourceUnreadable(resultFile(), why), MsgIcon::Critical);
@@ -118,8 +113,8 @@ bool SearchEngine::SelFiltering(SelAction action, const SearchCriteria& criteria
   if (!ReadCatalogHead(core_, source, head, &why)) return fail(source, why);
   core_.status(QStringLiteral("Initiating Search..."));
 
-  Touch(resultFile());
-  Touch(previousFile());
+  MakeSureFileExists(resultFile());
+  MakeSureFileExists(previousFile());
   core_.status(QStringLiteral("Search In Progress..."));
   const SearchWords words = Wordsplitter(criteria.text, criteria.mode);
   const LineMatcher matcher(criteria.field, criteria.op, criteria.mode, criteria.caseSensitive, words.words);
