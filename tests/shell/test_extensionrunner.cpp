@@ -333,13 +333,17 @@ TEST(AddOnStart, FailuresAndRefusals) {
     QStringList told;
     bool waits;
     int refreshes;
+    const char* why = nullptr;  // how the message ends after its first line (a start that failed)
   };
   const QString hard = QStringLiteral("There was an error during the start/execution of a Plug-In!");
   const std::vector<Case> cases = {
-      {"a program that does not exist", "yes     LISTREFRESH#-NOSUCH.SH", {hard}, false, 0},
-      {"a program that is not executable", "yes     LISTREFRESH#-PLAIN.SH", {hard}, false, 0},
-      {"a folder as program", "yes     LISTREFRESH#-.", {hard}, false, 0},
-      {"no program at all", "yes     LISTREFRESH#-", {hard}, false, 0},
+      {"a program that does not exist", "yes     LISTREFRESH#-NOSUCH.SH", {hard}, false, 0,
+       "/PLUGINS/NOSUCH.SH\" could not be started: execve: No such file or directory"},
+      {"a program that is not executable", "yes     LISTREFRESH#-PLAIN.SH", {hard}, false, 0,
+       "/PLUGINS/plain.sh\" could not be started: execve: Permission denied"},
+      {"a folder as program", "yes     LISTREFRESH#-.", {hard}, false, 0,
+       "/PLUGINS/.\" could not be started: execve: Permission denied"},
+      {"no program at all", "yes     LISTREFRESH#-", {hard}, false, 0, "\rNo program is declared."},
       {"a tag without its dash", "yes     LISTREFRESH#", {hard}, false, 0},
       {"a time-out below the range", "t10     LISTREFRESH#-NOLOCK.SH", {"Illegal Add-On-Timeout-Declaration!"},
        false, 0},
@@ -365,7 +369,14 @@ TEST(AddOnStart, FailuresAndRefusals) {
     // No file of the catalog changed.
     EXPECT_EQ(ReadFile(x.s.fx.path(QStringLiteral("cat.zuv"))), catalogBefore);
     EXPECT_EQ(ReadFile(w->workingFile()), workingBefore);
-    EXPECT_EQ(x.told(), c.told);
+    if (c.why) {
+      // The message says which program and why it did not start.
+      ASSERT_EQ(x.told().size(), 1);
+      EXPECT_TRUE(x.told()[0].startsWith(hard + u'\r')) << qPrintable(x.told()[0]);
+      EXPECT_TRUE(x.told()[0].endsWith(QString::fromUtf8(c.why))) << qPrintable(x.told()[0]);
+    } else {
+      EXPECT_EQ(x.told(), c.told);
+    }
     // Only a program that started is waited for, and only until it ended.
     EXPECT_EQ(waited, c.waits);
     if (c.waits) {
@@ -653,7 +664,9 @@ TEST(PlugStart, AStartFailureIsToldOnceAndTheOtherPlugInsStillRun) {
   x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
   x.runner->PLUGSTART(QStringLiteral("ZUVLOAD"));
   EXPECT_EQ(waits, 2);  // no wait for a program that never started
-  EXPECT_EQ(x.told(), QStringList{QStringLiteral("There was an error during the start/execution of a Plug-In!")});
+  ASSERT_EQ(x.told().size(), 1);
+  EXPECT_EQ(x.told()[0], QStringLiteral("There was an error during the start/execution of a Plug-In!\r\"") +
+                             x.plugins() + QStringLiteral("/MISSING.SH\" could not be started: execve: No such file or directory"));
   EXPECT_EQ(x.s.fx.prompter.told.first().title, QStringLiteral("Hard Error"));
   EXPECT_EQ(x.logLines(), (QStringList{QStringLiteral("nolock C ZUVLOAD"), QStringLiteral("nolock C ZUVLOAD")}));
 }

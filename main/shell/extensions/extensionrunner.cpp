@@ -226,9 +226,13 @@ bool ExtensionRunner::releaseLock(Kind kind) {
   return false;
 }
 
-QProcess* ExtensionRunner::startProcess(const QString& program) {
+QProcess* ExtensionRunner::startProcess(const QString& program, QString* why) {
   const ExtensionCommand cmd = ResolveExtensionCommand(core_.pluginsFolder(), program);
-  if (cmd.program.isEmpty()) return nullptr;
+  if (cmd.program.isEmpty()) {
+    *why = program.trimmed().isEmpty() ? QStringLiteral("No program is declared.")
+                                       : QStringLiteral("\"%1\" names no program.").arg(program.trimmed());
+    return nullptr;
+  }
   auto* p = new QProcess(this);
   p->setProgram(cmd.program);
   p->setArguments(cmd.arguments);
@@ -257,6 +261,7 @@ QProcess* ExtensionRunner::startProcess(const QString& program) {
   connect(p, &QObject::destroyed, this, [this, p] { tails_.remove(p); });
   p->start();
   if (!p->waitForStarted(kStartTimeout)) {
+    *why = QStringLiteral("\"%1\" could not be started: %2").arg(cmd.program, p->errorString());
     if (p->state() != QProcess::NotRunning) {
       p->kill();
       p->waitForFinished(1000);
@@ -338,7 +343,7 @@ ExtensionRunner::Run ExtensionRunner::startAndWait(const QString& program, const
     QFile lock(lockPath);
     if (lock.open(QIODevice::WriteOnly)) lock.close();
   }
-  QProcess* p = startProcess(program);
+  QProcess* p = startProcess(program, &run.startError);
   if (!p) {
     if (mode.kind == WaitMode::Kind::Fast) QFile::remove(lockPath);
     return run;
@@ -406,7 +411,8 @@ void ExtensionRunner::AddOnStart(const QString& eXecUtive) {
   if (!run.started) {
     status(QString());
     if (!run.lockFailed)
-      core_.prompter().tell(QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError(), MsgIcon::Critical);
+      core_.prompter().tell(QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError() + u'\r' + run.startError,
+                            MsgIcon::Critical);
   } else if (!run.badTimeout) {
     afterAddOn(run, parts.events, parts.program);
   }
@@ -435,7 +441,8 @@ AddOnOutcome ExtensionRunner::FilterStart(const QString& eXecUtive, const QStrin
   AddOnOutcome outcome = AddOnOutcome::Finished;
   if (!run.started) {
     if (!run.lockFailed)
-      core_.prompter().tell(QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError(), MsgIcon::Critical);
+      core_.prompter().tell(QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError() + u'\r' + run.startError,
+                            MsgIcon::Critical);
     outcome = AddOnOutcome::NotStarted;
   } else if (run.process && run.process->state() != QProcess::NotRunning) {
     outcome = AddOnOutcome::StillRunning;
@@ -508,7 +515,7 @@ void ExtensionRunner::PLUGSTART(const QString& eVENTnAME) {
     }
     const Run run = startAndWait(r.program, r.mode, Kind::PlugIn);
     if (!run.started && !run.lockFailed)
-      report(Kind::PlugIn, r.program, QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError());
+      report(Kind::PlugIn, r.program, QLatin1String(runmsg::kHardErrorTitle), runmsg::HardError(), run.startError);
   }
   busy_ = false;
   if (contextWritten) repaintActive();

@@ -82,11 +82,13 @@ class ExtensionRunner : public QObject {
     bool badTimeout = false;
     WaitEnd end = WaitEnd::ProcessEnded;
     QPointer<QProcess> process;
+    QString startError;  // why it did not start, for the message
   };
   Run startAndWait(const QString& program, const QString& mode, Kind kind);
   // While a filter is waited for: its end ends the wait.
   bool endWithProcess_ = false;
-  QProcess* startProcess(const QString& program);
+  // The started program, or null and why not.
+  QProcess* startProcess(const QString& program, QString* why);
   void wait(const WaitMode& mode, const QString& program, const QString& modalMode);
   ProcessState processState() const;
   // detail is shown after the text but is no part of what makes a
