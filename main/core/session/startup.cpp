@@ -14,6 +14,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QRegularExpression>
 #include <QSet>
 #include <QFile>
 #include <QFileInfo>
@@ -113,6 +114,13 @@ bool AppendToCommandFile(const QString& programFolder, const QString& path, QStr
   return true;
 }
 
+QString TakenCommandFileName(int n) { return QStringLiteral("zuvopen-%1.tmp").arg(n); }
+
+bool IsTakenCommandFileName(const QString& name) {
+  static const QRegularExpression taken(QStringLiteral("^zuvopen-[1-9][0-9]{0,3}\\.tmp$"));
+  return taken.match(name).hasMatch();
+}
+
 void DropStaleCommandFile(const QString& programFolder) { QFile::remove(CommandFilePath(programFolder)); }
 
 bool CommandFilePending(const QString& programFolder) {
@@ -131,7 +139,7 @@ QStringList TakeCommandFile(const QString& programFolder, QString* error) {
   const QDir dir(programFolder);
   QString taken;
   for (int i = 1; i <= 1000; ++i) {
-    const QString candidate = dir.filePath(QStringLiteral("zuvopen-%1.tmp").arg(i));
+    const QString candidate = dir.filePath(TakenCommandFileName(i));
     if (!QFileInfo::exists(candidate)) {
       taken = candidate;
       break;
@@ -338,6 +346,9 @@ StartupOutcome RunStartup(Core& core, const QStringList& arguments, StartupHost&
   RemoveLeftoverCopies(core.pluginsFolder());
   for (const char* name : kProgramFolderScratchFiles)
     RemoveStaleScratchFile(core.file(QLatin1String(name)), /*minAgeMs=*/0);
+  // A command file taken over by a run that was killed before it read it.
+  for (const QString& name : QDir(core.programFolder()).entryList({QStringLiteral("zuvopen-*.tmp")}, QDir::Files))
+    if (IsTakenCommandFileName(name)) RemoveStaleScratchFile(core.file(name), /*minAgeMs=*/0);
   for (const char* name : {"qsetzuv.tmp", "zuvini.tmp", "imported.tmp"})
     RemoveStaleScratchFile(core.pluginsFolder() + u'/' + QLatin1String(name));
 

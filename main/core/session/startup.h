@@ -55,6 +55,12 @@ inline constexpr const char* kProgramFolderScratchFiles[] = {
 // Start-up: a stale command file from an earlier run is removed.
 void DropStaleCommandFile(const QString& programFolder);
 
+// The name a command file is renamed to when it is taken over (n from 1),
+// and whether a name is one of those; start-up removes such files that a
+// killed run left.
+QString TakenCommandFileName(int n);
+bool IsTakenCommandFileName(const QString& name);
+
 // True when the command file exists and is not empty (the cheap poll test).
 bool CommandFilePending(const QString& programFolder);
 

@@ -564,12 +564,14 @@ TEST(StartupSequence, ScratchFilesOfAKilledRunInTheProgramFolderAreRemoved) {
       "zuvini.tmp",    // a settings write
       "searchr.tmp", "searcht.tmp", "searchf.tmp", "sresult.tmp", "sresult2.tmp", "expback.tmp",
       "Document 4.tmp.zuvcopy-Ab12Cd",  // a half-made copy beside a working file
+      "zuvopen-1.tmp", "zuvopen-17.tmp",  // command files taken over and never read
   };
   for (const char* name : scratch) f.write(QString::fromLatin1(name), QByteArray(64 * 1024, 'x'));
   const QByteArray work = zuvtest::MakeCatalog({{"Disc\\", "", "10", "00000000"}}, {});
   f.write(QStringLiteral("Document 4.tmp"), work);
   f.write(QStringLiteral("notes.tmp"), "mine");
   f.write(QStringLiteral("tempfile.tmp.bak"), "mine");
+  f.write(QStringLiteral("zuvopen-x.tmp"), "mine");
   RecordingHost host;
   zuv::RunStartup(*f.core, {}, host);
 
@@ -578,7 +580,7 @@ TEST(StartupSequence, ScratchFilesOfAKilledRunInTheProgramFolderAreRemoved) {
   ASSERT_EQ(recovered.size(), 1) << qPrintable(left.join(u' '));
   EXPECT_EQ(f.read(recovered[0]), work);
   left.removeAll(recovered[0]);
-  EXPECT_EQ(left, (QStringList{"notes.tmp", "tempfile.tmp.bak", "zuv.ini"}));
+  EXPECT_EQ(left, (QStringList{"notes.tmp", "tempfile.tmp.bak", "zuv.ini", "zuvopen-x.tmp"}));
 }
 
 // A scratch file that something still holds (a writer at work holds a lock
