@@ -13,7 +13,9 @@ endif()
 
 # Folder and rank, lowest first. The core depends on nothing of ours; the
 # shared widget helpers and the component libraries stand above it and below
-# every window folder (the news bar on the download library).
+# every window folder (the news bar on the download library). Quillset's
+# renaming engine stands below its windows and beside the program's; a
+# sub-folder comes before the folder that holds it.
 set(folders
   main/core 0
   main/widgets 1
@@ -21,8 +23,10 @@ set(folders
   download 1
   newsbar 2
   main/document 3
+  renamer/engine 3
   main/adding 4
   main/search 4
+  renamer 4
   main/shell 5)
 
 # The core's subject folders and their ranks, lowest first: memory and the
@@ -64,7 +68,7 @@ function(core_rank path out_sub out_rank)
 endfunction()
 
 # The include directories the targets publish.
-set(roots main/core main/widgets main/document main/adding main/search cddb download newsbar)
+set(roots main/core main/widgets main/document main/adding main/search cddb download newsbar renamer/engine renamer)
 file(GLOB shell_rooms LIST_DIRECTORIES true RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/main/shell/*)
 foreach(room IN LISTS shell_rooms)
   if(IS_DIRECTORY ${SOURCE_DIR}/${room})
@@ -92,7 +96,7 @@ function(folder_of path out_folder out_rank)
 endfunction()
 
 set(sources)
-foreach(top main cddb download newsbar)
+foreach(top main cddb download newsbar renamer)
   file(GLOB_RECURSE found RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/${top}/*.h ${SOURCE_DIR}/${top}/*.cpp)
   list(APPEND sources ${found})
 endforeach()
