@@ -3,6 +3,7 @@
 #include "catalog/entriesoffset.h"
 
 #include "files/linereader.h"
+#include "memory/largememory.h"
 #include "program/core.h"
 
 #include <algorithm>
@@ -21,13 +22,14 @@ qint64 VerbatimFolderSection(QFile& in, qint64 entriesOffset) {
   const qint64 length = entriesOffset - 1 - kHeaderSize;
   if (length < 2 || kHeaderSize + length > in.size() || !in.seek(kHeaderSize)) return -1;
   constexpr qint64 kChunk = 1 << 20;
-  QByteArray chunk;
+  // One buffer for every chunk, from the large memory kept for reuse.
+  const LargeBuffer chunk(size_t(std::min(kChunk, length)));
   char before = '\n';  // the byte ahead of the chunk
   for (qint64 done = 0; done < length;) {
-    chunk = in.read(std::min(kChunk, length - done));
-    if (chunk.isEmpty()) return -1;
-    const char* const b = chunk.constData();
-    const char* const e = b + chunk.size();
+    const qint64 got = in.read(chunk.data(), std::min(kChunk, length - done));
+    if (got <= 0) return -1;
+    const char* const b = chunk.data();
+    const char* const e = b + got;
     if (before == '\r' && *b != '\n') return -1;
     // Every LF has its CR before it, every CR its LF after it (a CR that ends
     // the chunk: the next chunk starts with it).
@@ -36,7 +38,7 @@ qint64 VerbatimFolderSection(QFile& in, qint64 entriesOffset) {
     for (const char* p = b; (p = static_cast<const char*>(std::memchr(p, '\r', size_t(e - p)))); ++p)
       if (p + 1 < e && p[1] != '\n') return -1;
     before = e[-1];
-    done += chunk.size();
+    done += got;
   }
   // The last line is the empty one: the section ends in CR LF CR LF, or is
   // that empty line alone.
