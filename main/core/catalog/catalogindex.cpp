@@ -234,48 +234,99 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(co
   // large memory kept for reuse, whose pages are touched already.
   const quint32 n = entryCount();
   const bool big = s->size_ > qint64(UINT32_MAX);
-  size_t removals = 0;
-  for (const LineEdit& x : edits) removals += x.newLength == 0 ? 1 : 0;
+  // Before each edit: how far the edits ahead of it moved the lines, and how
+  // many lines they took out. With them a stretch of entries is taken over
+  // on its own, stretches on the pool's threads at the same time.
+  const size_t edited = edits.size();
+  LargeVector<qint64> movedBefore(edited + 1);
+  LargeVector<quint32> goneBefore(edited + 1);
+  movedBefore[0] = 0;
+  goneBefore[0] = 0;
+  for (size_t j = 0; j < edited; ++j) {
+    movedBefore[j + 1] = movedBefore[j] + edits[j].newLength - edits[j].oldLength;
+    goneBefore[j + 1] = goneBefore[j] + (edits[j].newLength == 0 ? 1 : 0);
+  }
+  const size_t removals = goneBefore[edited];
   if (removals > n) return nullptr;  // more lines went than there are entries
   const quint32 keep = quint32(n - removals);
   // A few of the lines that stay, spread over the section, are compared
-  // afterwards: their new numbers, and their old ones as the loop meets them.
+  // afterwards: their new numbers, and their old ones as the stretches meet
+  // them.
   constexpr quint32 kSamples = 16;
   std::array<quint32, kSamples + 1> sampleNew{}, sampleOld{};
   for (quint32 j = 0; j <= kSamples; ++j) sampleNew[j] = keep > 0 ? quint32(quint64(keep - 1) * j / kSamples) : 0;
-  quint32 nextSample = 0;
   LargeVector<quint32> renumbered(n, UINT32_MAX);  // old entry -> new entry, UINT32_MAX: gone
   s->entryLow_.resize(keep);
   if (big) s->entryHigh_.resize(keep);
   s->entryGroup_.resize(keep);
   s->entrySize_.resize(keep);
-  size_t k = 0;
-  qint64 moved = shift;
-  quint32 kept = 0;
-  size_t takenOut = 0;
-  for (quint32 e = 0; e < n; ++e) {
-    const qint64 pos = entryPosition(e);
-    for (; k < edits.size() && edits[k].at < pos; ++k) {
-      if (edits[k].at + edits[k].oldLength > pos) return nullptr;  // across a line start
-      moved += edits[k].newLength - edits[k].oldLength;
+  // The first edit an entry's stretch meets: the first one past the line
+  // start of the entry before it (edits up to there belong to the stretch
+  // before).
+  const auto firstEditOf = [&](quint32 e) -> size_t {
+    if (e == 0) return 0;
+    const qint64 before = entryPosition(e - 1);
+    return size_t(std::upper_bound(edits.begin(), edits.end(), before,
+                                   [](qint64 at, const LineEdit& x) { return at < x.at; }) -
+                  edits.begin());
+  };
+  // The entries of [from, to): where their new numbers begin and end if
+  // every line that went was an entry line; a stretch that finds otherwise
+  // fails the takeover and writes nothing outside its own numbers.
+  std::atomic<bool> failed{false};
+  std::atomic<size_t> takenOut{0};
+  const auto takeOver = [&](qsizetype from, qsizetype to) {
+    size_t k = firstEditOf(quint32(from));
+    const size_t kEnd = quint32(to) < n ? firstEditOf(quint32(to)) : edited;
+    qint64 moved = shift + movedBefore[k];
+    quint32 kept = quint32(from) - goneBefore[k];
+    const quint32 keptEnd = quint32(to) - goneBefore[kEnd];
+    if (quint32(from) < goneBefore[k] || quint32(to) < goneBefore[kEnd] || keptEnd > keep) {
+      failed = true;
+      return;
     }
-    if (k < edits.size() && edits[k].at == pos) {
-      if (edits[k].newLength != 0 || edits[k].oldLength <= 0) return nullptr;  // only whole lines go
-      moved -= edits[k].oldLength;
-      ++takenOut;
-      ++k;
-      continue;
+    size_t out = 0;
+    // The samples among this stretch's new numbers (each sample belongs to
+    // one stretch).
+    quint32 nextSample = 0;
+    while (nextSample <= kSamples && sampleNew[nextSample] < kept) ++nextSample;
+    for (quint32 e = quint32(from); e < quint32(to); ++e) {
+      const qint64 pos = entryPosition(e);
+      for (; k < edited && edits[k].at < pos; ++k) {
+        if (edits[k].at + edits[k].oldLength > pos) {  // across a line start
+          failed = true;
+          return;
+        }
+        moved += edits[k].newLength - edits[k].oldLength;
+      }
+      if (k < edited && edits[k].at == pos) {
+        if (edits[k].newLength != 0 || edits[k].oldLength <= 0) {  // only whole lines go
+          failed = true;
+          return;
+        }
+        moved -= edits[k].oldLength;
+        ++out;
+        ++k;
+        continue;
+      }
+      if (kept >= keptEnd) {  // a line that went was no entry line
+        failed = true;
+        return;
+      }
+      const quint64 at = quint64(pos + moved);
+      s->entryLow_[kept] = quint32(at);
+      if (big) s->entryHigh_[kept] = quint16(at >> 32);
+      s->entryGroup_[kept] = entryGroup_[e];
+      s->entrySize_[kept] = entrySize_[e];
+      while (nextSample <= kSamples && sampleNew[nextSample] == kept) sampleOld[nextSample++] = e;
+      renumbered[e] = kept++;
     }
-    if (kept == keep) return nullptr;  // a line that went was no entry line
-    const quint64 at = quint64(pos + moved);
-    s->entryLow_[kept] = quint32(at);
-    if (big) s->entryHigh_[kept] = quint16(at >> 32);
-    s->entryGroup_[kept] = entryGroup_[e];
-    s->entrySize_[kept] = entrySize_[e];
-    while (nextSample <= kSamples && sampleNew[nextSample] == kept) sampleOld[nextSample++] = e;
-    renumbered[e] = kept++;
-  }
-  if (takenOut != removals || kept != keep) return nullptr;  // a line that went was no entry line
+    if (kept != keptEnd) failed = true;
+    takenOut += out;
+  };
+  ForEachSlice(qsizetype(n), TakeoverSlice(), takeOver);
+  if (failed || takenOut != removals) return nullptr;  // a line that went was no entry line
+  const quint32 kept = keep;
   // The sampled lines: the same bytes at their new places, up to their line
   // ends.
   if (kept > 0) {
@@ -297,7 +348,7 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(co
         return nullptr;
     }
   }
-  s->entrySectionLines_ = entrySectionLines_ - qint64(takenOut);
+  s->entrySectionLines_ = entrySectionLines_ - qint64(removals);
   s->groupKey_ = groupKey_;
   s->groupOfKey_ = groupOfKey_;
   s->takenOver_ = true;
@@ -305,12 +356,33 @@ std::shared_ptr<const CatalogSnapshot> CatalogSnapshot::withEntryLinesRemoved(co
   {
     std::lock_guard<std::mutex> lock(cacheMutex_);
     for (const CachedOrder& c : cache_) {
+      if (c.order.size() != n) return nullptr;  // not an order of all entries
       CachedOrder o{c.column, c.descending, c.optionsHash, {}};
       o.order.resize(kept);
-      quint32* to = o.order.data();
-      for (quint32 e : c.order)
-        if (renumbered[e] != UINT32_MAX) *to++ = renumbered[e];
-      if (to != o.order.data() + kept) return nullptr;  // not an order of all entries
+      // In pieces on the pool's threads: each counts the entries of its
+      // piece that stay, then writes them where the pieces before end.
+      const qsizetype piece = TakeoverSlice();
+      const qsizetype pieces = (qsizetype(n) + piece - 1) / piece;
+      std::vector<quint32> staying(size_t(pieces) + 1, 0);
+      const auto span = [&](qsizetype p) {
+        return std::make_pair(c.order.data() + p * piece, c.order.data() + std::min<qsizetype>((p + 1) * piece, n));
+      };
+      ForEachSlice(pieces, 1, [&](qsizetype from, qsizetype to) {
+        for (qsizetype p = from; p < to; ++p) {
+          const auto [first, last] = span(p);
+          staying[size_t(p) + 1] = quint32(std::count_if(first, last, [&](quint32 e) { return renumbered[e] != UINT32_MAX; }));
+        }
+      });
+      for (size_t p = 1; p < staying.size(); ++p) staying[p] += staying[p - 1];
+      if (staying.back() != kept) return nullptr;
+      ForEachSlice(pieces, 1, [&](qsizetype from, qsizetype to) {
+        for (qsizetype p = from; p < to; ++p) {
+          const auto [first, last] = span(p);
+          quint32* out = o.order.data() + staying[size_t(p)];
+          for (const quint32* e = first; e != last; ++e)
+            if (renumbered[*e] != UINT32_MAX) *out++ = renumbered[*e];
+        }
+      });
       s->cache_.push_back(std::move(o));
     }
   }
@@ -793,6 +865,16 @@ OrderAheadHook& OrderAheadHookSlot() {
 }  // namespace
 
 void SetOrderAheadHook(OrderAheadHook hook) { OrderAheadHookSlot() = std::move(hook); }
+
+namespace {
+std::atomic<qsizetype>& TakeoverSliceSlot() {
+  static std::atomic<qsizetype> entries{qsizetype(1) << 16};
+  return entries;
+}
+}  // namespace
+
+void SetTakeoverSlice(qsizetype entries) { TakeoverSliceSlot() = std::max<qsizetype>(entries, 1); }
+qsizetype TakeoverSlice() { return TakeoverSliceSlot(); }
 
 const LargeVector<quint32>* CatalogSnapshot::fullOrder(int column, bool descending, const Options& options,
                                                       const AbortFlag* abort, bool ahead) const {

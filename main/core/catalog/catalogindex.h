@@ -251,6 +251,11 @@ class CatalogSnapshot : public std::enable_shared_from_this<CatalogSnapshot> {
 using OrderAheadHook = std::function<void(const AbortFlag& stop)>;
 void SetOrderAheadHook(OrderAheadHook hook);
 
+// The fewest entries one thread takes over after a delete (and order places
+// it renumbers); tests set fewer, so that small catalogs are split too.
+void SetTakeoverSlice(qsizetype entries);
+qsizetype TakeoverSlice();
+
 // The keys of the folder with the path and of every folder below it, as the
 // sub-view takes them: the records whose path, with a closing "\", begins
 // with the path (closing "\" added) once both are lower-cased. The folder

@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <random>
@@ -738,11 +739,17 @@ void ExpectSameAsRead(const CatalogSnapshot& kept, const CatalogSnapshot& read, 
 // Random folder trees and random deletes of a sub-tree or of entries: the
 // index the window gets afterwards, its entries taken over from the one it
 // had, equals a plain read of the new file; in a file of CR LF lines it is
-// taken over, not read.
+// taken over, not read. The takeover runs in stretches on the pool's
+// threads: they are made a few entries long, so that these small catalogs
+// are split too (one stretch in some rounds, the plain single pass).
 TEST(CatalogIndex, AfterADeleteTheTakenOverIndexEqualsAPlainRead) {
   std::mt19937 rng(2026);
   auto pick = [&](int n) { return int(std::uniform_int_distribution<int>(0, n - 1)(rng)); };
+  const qsizetype slice = TakeoverSlice();
+  const auto restore = qScopeGuard([slice] { SetTakeoverSlice(slice); });
+  const qsizetype slices[] = {1, 2, 3, 7, 16, slice};
   for (int round = 0; round < 300; ++round) {
+    SetTakeoverSlice(slices[pick(6)]);
     const bool odd = round % 2 == 1;
     const RandomCatalog c = MakeRandomCatalog(rng, odd, 200);
     zuvtest::CoreFixture fx;
