@@ -2,6 +2,7 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogheader.h"
+#include "catalog/catalogrewriter.h"
 #include "catalog/entriesoffset.h"
 #include "catalog/entryreader.h"
 #include "files/linereader.h"
@@ -153,26 +154,35 @@ bool WriteNew(Core& core, const QString& file, const PartLayout& layout, const Q
   const QByteArray id = QByteArray(kExportedEntriesId);
   const qint64 offset = kHeaderSize + path.size() + desc.size() + id.size() + 6 + 2 + 1;
   if (!OffsetFits(offset, error)) return false;
-  AtomicFileWriter w(file, /*durable=*/false);
-  if (!w.open(error)) return false;
-  w.write(EncodeCatalogHeader(offset, static_cast<unsigned char>(layout.header[0])));
-  Put(w, path);
-  Put(w, desc);
-  Put(w, id);
-  w.write("\r\n");
+  CatalogRewriter out(core, file, QString());
+  out.setHeaderVersion(static_cast<unsigned char>(layout.header[0]));
+  if (!out.begin(error)) return false;
+  out.writeFolderLines(path, desc, id);
+  out.endFolders();
   progress.start(layout.size - layout.entriesStart + 1);
-  const bool read = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
-    progress.set(at - layout.entriesStart);
-    if (line.size() < kFolderIdLength) return true;  // not an entry
-    w.write(id);
-    Put(w, line.sliced(kFolderIdLength));
-    return true;
-  }, error);
-  if (!read) {
-    w.abandon();
+  // The workers put the new folder ID over the old one in each entry line
+  // as they read it; the blocks then go to the file as they stand, but for
+  // the lines too short to be entries (left out) and line ends to mend.
+  constexpr quint32 kNoEntry = 1;
+  GatherWriter w(out, offset - 1, /*background=*/true);
+  const bool written = RewriteTaggedBlocks(
+      file, layout.entriesStart, layout.size,
+      [](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
+        return line.size() < kFolderIdLength ? kNoEntry : 0;
+      },
+      w,
+      [&](const LineBlock& b, const MarkedLine& m) {
+        if (m.tag != kNoEntry) w.line(b, m);
+      },
+      [&](const LineBlock& b) { progress.set(b.offset - layout.entriesStart); }, error, nullptr,
+      [&id](char* line, qint64 length) {
+        if (length >= kFolderIdLength) std::memcpy(line, id.constData(), kFolderIdLength);
+      });
+  if (!written) {
+    out.abandon();
     return false;
   }
-  return w.commit(error);
+  return out.commit(error);
 }
 
 bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, QString* error) {
