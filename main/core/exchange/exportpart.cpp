@@ -281,7 +281,6 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   core.status(QStringLiteral("Optimizing Exported TOC (Searching For Used Folders)..."));
   progress.start(entryBytes);
   UsedIds used;
-  bool onlyCrLf = true;  // every entry line ends with CR LF: the section can be copied as it is
   const bool scanned = ForEachTaggedBlock(
       file, layout.entriesStart, layout.size,
       [](QByteArrayView line, qint64, QByteArrayView previous) -> LineTag {
@@ -292,10 +291,8 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
       },
       [&](const LineBlock& b) {
         progress.set(b.offset - layout.entriesStart);
-        for (const MarkedLine& m : b.marks) {
+        for (const MarkedLine& m : b.marks)
           if (m.tag) used.add(m.key);
-          if (!b.plainEnd(m)) onlyCrLf = false;
-        }
         return true;
       },
       error);
@@ -318,32 +315,23 @@ bool WriteOptimized(Core& core, const QString& file, const PartLayout& layout, Q
   if (!OffsetFits(offset, error)) return false;
 
   core.status(QStringLiteral("Optimizing Exported TOC (Copying Entries)..."));
-  AtomicFileWriter w(file, /*durable=*/false);
-  if (!w.open(error)) return false;
-  w.write(EncodeCatalogHeader(offset));
-  w.write(section);
-  w.write("\r\n");
+  CatalogRewriter out(core, file, QString());
+  if (!out.begin(error)) return false;
+  out.writeRaw(section);
+  out.endFolders();
   progress.start(entryBytes);
-  bool copied;
-  if (onlyCrLf) {
-    // Nothing to mend: the entry section goes over as it stands, in the kernel.
-    QFile in(file);
-    copied = in.open(QIODevice::ReadOnly);
-    if (copied) w.copyFrom(in.handle(), layout.entriesStart, layout.size - layout.entriesStart);
-    else *error = in.errorString();
-  } else {
-    copied = ForEachFileLine(file, layout.entriesStart, [&](QByteArrayView line, qint64 at) {
-      progress.set(at - layout.entriesStart);
-      w.write(line);
-      w.write("\r\n");
-      return true;
-    }, error);
-  }
+  // The entry section as it stands, read in blocks on the pool's threads
+  // and written from them; only line ends other than CR LF are mended.
+  GatherWriter w(out, offset - 1, /*background=*/true);
+  const bool copied = RewriteTaggedBlocks(
+      file, layout.entriesStart, layout.size, [](QByteArrayView, qint64, QByteArrayView) { return LineTag(); }, w,
+      [&](const LineBlock& b, const MarkedLine& m) { w.line(b, m); },
+      [&](const LineBlock& b) { progress.set(b.offset - layout.entriesStart); }, error);
   if (!copied) {
-    w.abandon();
+    out.abandon();
     return false;
   }
-  return w.commit(error);
+  return out.commit(error);
 }
 
 }  // namespace
