@@ -439,13 +439,9 @@ FolderParents::FolderParents(const std::vector<FolderRecordLines>& records) {
       }
       foldedLength_[size_t(i)] = len;
       quint64 h = kPathHashStart;
-      bool blank = true;
-      for (qsizetype k = 0; k < len; ++k) {
-        h = PathHashStep(h, QChar(o[k]));
-        if (blank && !QChar(o[k]).isSpace()) blank = false;
-      }
+      for (qsizetype k = 0; k < len; ++k) h = PathHashStep(h, QChar(o[k]));
       pathHash_[size_t(i)] = h;
-      state[size_t(i)] = blank ? 1 : 0;
+      state[size_t(i)] = Blank(QStringView(o, len)) ? 1 : 0;  // most stop at the first character
     }
   });
   for (qsizetype i = 0; i < n; ++i)
