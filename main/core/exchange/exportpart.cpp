@@ -4,10 +4,8 @@
 #include "catalog/catalogheader.h"
 #include "catalog/catalogrewriter.h"
 #include "catalog/entriesoffset.h"
-#include "catalog/entryreader.h"
 #include "files/linesplitter.h"
 #include "files/atomicfile.h"
-#include "files/atomicfilewriter.h"
 #include "catalog/linepipeline.h"
 #include "parallel/threadpool.h"
 #include "program/core.h"
@@ -17,7 +15,6 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QLocale>
 #include <QSet>
 

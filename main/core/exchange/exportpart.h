@@ -54,12 +54,17 @@ QString ExportDateText();
 // their first entry, each followed by the folders whose paths begin it
 // (compared without regard to case: its parents, and itself), in the order of
 // the section; every entry line is copied unchanged. The folders are found
-// through maps, so the cost is one pass over the entries and one over the
-// folder section whatever their numbers.
+// through maps, so the cost is two passes over the entries (one to find the
+// folders in use, one to copy them, each read in blocks on the pool's
+// threads) and one over the folder section whatever their numbers.
 //
 // "new" writes the header's version byte, the new folder record and every
 // entry line of at least 8 characters with its folder ID replaced by
-// 00000001 (shorter lines are not entries and are left out).
+// 00000001 (shorter lines are not entries and are left out), in one pass
+// over the entries read and changed in blocks on the pool's threads.
+//
+// What the reading throws (memory) reaches the caller; the file is then left
+// as it was, as on every failure.
 bool ApplyTocMode(Core& core, const QString& file, TocMode mode, const QString& dateText = ExportDateText(),
                   QString* error = nullptr);
 
