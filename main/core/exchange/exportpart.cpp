@@ -23,6 +23,9 @@
 #include <optional>
 #include <cstring>
 #include <vector>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace zuv {
 
@@ -361,6 +364,35 @@ quint64 IdHash(QByteArrayView id) {
   return h;
 }
 
+// Decodes and folds the bytes of a path into 'out' when they are all ASCII
+// (the first byte decodes as the first character, A-Z become a-z); false
+// (and 'out' of no use) when a byte is not ASCII. Sixteen bytes at a time
+// where the processor allows.
+bool FoldAscii(const unsigned char* in, qsizetype n, char16_t* out) {
+  qsizetype k = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i beforeA = _mm_set1_epi8('A' - 1);
+  const __m128i afterZ = _mm_set1_epi8('Z' + 1);
+  const __m128i caseBit = _mm_set1_epi8(0x20);
+  for (; n - k >= 16; k += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + k));
+    if (_mm_movemask_epi8(v)) return false;  // a byte of 0x80 or more
+    // ASCII bytes compare as signed numbers the same as unsigned ones.
+    const __m128i upper = _mm_and_si128(_mm_cmpgt_epi8(v, beforeA), _mm_cmplt_epi8(v, afterZ));
+    const __m128i folded = _mm_or_si128(v, _mm_and_si128(upper, caseBit));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), _mm_unpacklo_epi8(folded, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k + 8), _mm_unpackhi_epi8(folded, zero));
+  }
+#endif
+  for (; k < n; ++k) {
+    const unsigned c = in[k];
+    if (c >= 0x80) return false;
+    out[k] = char16_t(c - 'A' < 26u ? c + 32 : c);
+  }
+  return true;
+}
+
 // Used folders past this many have their parents looked up on the pool's
 // threads.
 constexpr qsizetype kParentsPerThread = 128;
@@ -424,13 +456,7 @@ FolderParents::FolderParents(const std::vector<FolderRecordLines>& records) {
       const auto* b = reinterpret_cast<const unsigned char*>(path.data());
       const qsizetype len = path.size();
       char16_t* o = arena + foldedAt_[size_t(i)];
-      unsigned high = 0;
-      for (qsizetype k = 0; k < len; ++k) {
-        const unsigned c = b[k];
-        high |= c;
-        o[k] = char16_t(c - 'A' < 26u ? c + 32 : c);
-      }
-      if (high & 0x80) {
+      if (!FoldAscii(b, len, o)) {
         state[size_t(i)] = 2;
         continue;
       }
