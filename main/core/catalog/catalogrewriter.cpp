@@ -11,7 +11,9 @@
 namespace zuv {
 
 CatalogRewriter::CatalogRewriter(Core& core, QString target, const QString& scratchName)
-    : core_(core), target_(std::move(target)), out_(std::make_unique<AtomicFile>(target_, scratchName.isEmpty() ? QString() : core.file(scratchName))) {}
+    : core_(core),
+      target_(std::move(target)),
+      out_(std::make_unique<AtomicFile>(target_, scratchName.isEmpty() ? QString() : core.file(scratchName))) {}
 
 CatalogRewriter::~CatalogRewriter() { abandon(); }
 

@@ -311,8 +311,8 @@ QByteArray PlainTocMode(const QByteArray& part, TocMode mode) {
 // A random part: folder paths of several levels in any letter case, some
 // not UTF-8 or not ASCII, without their closing "\", blank, or with an ID
 // another record has; entries in runs of one folder (some of a folder
-// without a record), lines too short for an entry, and line ends of every
-// kind, the last line perhaps without one.
+// without a record), lines too short for an entry or longer than a block,
+// and line ends of every kind, the last line perhaps without one.
 QByteArray RandomPart(std::mt19937& rng, int folderCount, int entryCount) {
   const QList<QByteArray> names = {"Disc", "disc", "Music", "MUSIC", "\xc3\x84rger", "\xc3\xa4rger",
                                    "Caf\xe9", "A", "a b", "Video"};
@@ -338,7 +338,7 @@ QByteArray RandomPart(std::mt19937& rng, int folderCount, int entryCount) {
     for (int run = 1 + int(rng() % (entryCount > 1000 ? 3 : 30)); run > 0 && n < entryCount; --run, ++n) {
       QByteArray line = rng() % 100 == 0 ? QByteArray("short").left(int(rng() % 6))
                                          : id + kFieldSeparator + "file " + QByteArray::number(n) + kFieldSeparator +
-                                               QByteArray(int(rng() % 200), 'x');
+                                               QByteArray(rng() % 150 ? int(rng() % 200) : 4000, 'x');
       out += line + (n + 1 == entryCount && rng() % 2 ? "" : ends[rng() % 8]);
     }
   }
