@@ -1,6 +1,7 @@
 #include "filterdialogs.h"
 
 #include "childwindow.h"
+#include "commandguard.h"
 #include "flatlook.h"
 
 #include "program/core.h"
@@ -275,7 +276,10 @@ void ExportDialog::run(const FilterRow* row) {
   };
   hooks.startFilter = host_.startFilter;
   // A written catalog ends the task: the dialog closes once that was said.
-  if (RunExport(core_, row, tocMode(), hooks, dateText)) accept();
+  // What preparing the part throws (memory) is said, and the dialog stays.
+  bool exported = false;
+  RunCommand(core_, QStringLiteral("the export"), [&] { exported = RunExport(core_, row, tocMode(), hooks, dateText); });
+  if (exported) accept();
 }
 
 // --- commands ----------------------------------------------------------------------

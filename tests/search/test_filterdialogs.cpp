@@ -10,6 +10,7 @@
 #include "filterdialogs.h"
 
 #include "catalog/foldersection.h"
+#include "catalog/linepipeline.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 
 using namespace zuv;
 using namespace zuvtest;
@@ -252,6 +254,33 @@ TEST_F(FilterDialogTest, AnExportThatWroteNothingLeavesTheDialogOpen) {
   ASSERT_EQ(s.fx.prompter.told.size(), 1);
   EXPECT_EQ(s.fx.prompter.told[0].title, QStringLiteral("Error"));
   EXPECT_FALSE(QFileInfo::exists(s.fx.path(QStringLiteral("Backup.txt"))));
+}
+
+// Memory that runs out while the part is prepared is said; nothing is
+// written and the dialog stays open.
+TEST_F(FilterDialogTest, AnExportThatRunsOutOfMemoryIsSaidAndWritesNothing) {
+  open();
+  const QString target = s.fx.path(QStringLiteral("Backup"));
+  s.choose(target);
+  SetPipelineFaultHook([](PipelineStep step, qint64) {
+    if (step == PipelineStep::ReaderGrows) throw std::bad_alloc();
+  });
+  for (const int mode : {2, 3}) {  // "optimize", "new"
+    SCOPED_TRACE(mode);
+    s.fx.prompter.told.clear();
+    bool open = false;
+    withDialog<ExportDialog>(QStringLiteral("document_export"), [&](ExportDialog& d) {
+      d.option(mode)->setChecked(true);
+      d.chooseRow(0);
+      d.openFilter();
+      open = d.isVisible();
+    });
+    EXPECT_TRUE(open);
+    ASSERT_EQ(s.fx.prompter.told.size(), 1);
+    EXPECT_TRUE(s.fx.prompter.told[0].text.contains(QStringLiteral("not enough memory"))) << s.fx.prompter.told[0].text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".zuv")));
+  }
+  SetPipelineFaultHook(nullptr);
 }
 
 TEST_F(FilterDialogTest, AnExportFilterReadsThePreparedPart) {

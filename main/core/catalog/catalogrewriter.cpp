@@ -11,7 +11,9 @@
 namespace zuv {
 
 CatalogRewriter::CatalogRewriter(Core& core, QString target, const QString& scratchName)
-    : core_(core), target_(std::move(target)), out_(std::make_unique<AtomicFile>(target_, core.file(scratchName))) {}
+    : core_(core),
+      target_(std::move(target)),
+      out_(std::make_unique<AtomicFile>(target_, scratchName.isEmpty() ? QString() : core.file(scratchName))) {}
 
 CatalogRewriter::~CatalogRewriter() { abandon(); }
 
@@ -84,7 +86,7 @@ bool CatalogRewriter::commit(QString* error) {
     if (error) *error = QStringLiteral("the folder section is too long: the entry offset would pass 99999999");
     return false;
   }
-  out_->writeAt(0, EncodeCatalogHeader(entriesOffset_));
+  out_->writeAt(0, EncodeCatalogHeader(entriesOffset_, headerVersion_));
   // A working file is a scratch copy itself: the rename is what must be
   // atomic, not the trip to the disk.
   if (!out_->commit(error, /*durable=*/false)) return false;

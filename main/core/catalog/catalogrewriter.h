@@ -20,12 +20,15 @@ struct TocEntry;
 // and puts it in place of the target in one step, through AtomicFile: a
 // failed write, flush, close or rename leaves the target as it was and is
 // reported by commit(). The header's entry offset is computed from what was
-// written.
+// written. An empty scratch name: the scratch file lies beside the target.
 class CatalogRewriter {
  public:
   CatalogRewriter(Core& core, QString target, const QString& scratchName = QStringLiteral("tempfile.tmp"));
   ~CatalogRewriter();
   bool begin(QString* error = nullptr);
+  // The header's version byte (1 unless set), for a file that keeps the one
+  // of the file it is made from.
+  void setHeaderVersion(int version) { headerVersion_ = version; }
   void writeFolder(const TocEntry& folder);
   void writeFolderLines(QByteArrayView pathLine, QByteArrayView descLine, QByteArrayView idLine);
   void endFolders();  // the empty line; entries follow
@@ -62,6 +65,7 @@ class CatalogRewriter {
   QString target_;
   std::unique_ptr<AtomicFile> out_;
   qint64 entriesOffset_ = -1;
+  int headerVersion_ = 1;
 };
 
 }  // namespace zuv

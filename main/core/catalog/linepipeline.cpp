@@ -103,7 +103,8 @@ class BlockReader {
   BlockReader(int fd, qint64 start, qint64 end, const AbortFlag* abort, const std::atomic<bool>& over)
       : fd_(fd), start_(start), end_(end), abort_(abort), over_(over) {}
 
-  bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, int* err) const {
+  bool read(Buffer& b, LineBlock& block, qint64 from, qint64 to, const LineTagger& tag, const LineEditor& edit,
+            int* err) const {
     Work w;
     block.marks.clear();
     block.data = QByteArrayView();
@@ -118,7 +119,9 @@ class BlockReader {
     while (p < to) {
       qint64 e = 0, next = 0;
       if (!lineEnd(b, p, &e, &next, w, err)) return false;
-      const QByteArrayView line(b.bytes() + (p - b.base), e - p);
+      char* const bytes = b.bytes() + (p - b.base);
+      if (edit) edit(bytes, e - p);
+      const QByteArrayView line(bytes, e - p);
       const QByteArrayView previous =
           prevAt < 0 ? QByteArrayView() : QByteArrayView(b.bytes() + (prevAt - b.base), prevLength);
       const LineTag t = tag(line, p, previous);
@@ -218,7 +221,7 @@ ScopedLineBlockSize::~ScopedLineBlockSize() { g_blockSize.store(previous_); }
 
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
                         const std::function<bool(const LineBlock&)>& take, QString* error, qint64 blockSize,
-                        BlockUser* user, const AbortFlag* abort) {
+                        BlockUser* user, const AbortFlag* abort, const LineEditor& edit) {
   const qint64 step = std::max<qint64>(blockSize, 1);
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
@@ -278,7 +281,7 @@ bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const Lin
     int err = 0;
     std::exception_ptr thrown;
     try {
-      reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, &err);
+      reader.read(slot.buffer, slot.block, start + k * step, std::min(end, start + (k + 1) * step), tag, edit, &err);
     } catch (...) {
       thrown = std::current_exception();
     }
@@ -518,7 +521,7 @@ bool GatherWriter::check(QString* error) {
 bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
                          const std::function<void(const LineBlock&, const MarkedLine&)>& each,
                          const std::function<void(const LineBlock&)>& atBlock, QString* error,
-                         const AbortFlag* abort) {
+                         const AbortFlag* abort, const LineEditor& edit) {
   const bool read = ForEachTaggedBlock(
       path, start, end, tag,
       [&](const LineBlock& b) {
@@ -526,7 +529,7 @@ bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const Li
         w.copyBlock(b, [&](const MarkedLine& m) { each(b, m); });
         return !w.failed();  // the new file cannot be written: the rest need not be read
       },
-      error, LineBlockSize(), &w, abort);
+      error, LineBlockSize(), &w, abort, edit);
   return read && w.check(error);
 }
 

@@ -62,6 +62,12 @@ struct LineTag {
 // line). Runs on worker threads, several at once.
 using LineTagger = std::function<LineTag(QByteArrayView line, qint64 at, QByteArrayView previous)>;
 
+// Changes a line's bytes in place, its length staying the same (a rewrite
+// that puts new bytes at the same places of many lines: a field of fixed
+// width). Runs on the worker thread that read the line, before the tagger
+// sees it; the block then hands over the changed bytes.
+using LineEditor = std::function<void(char* line, qint64 length)>;
+
 // What keeps using the bytes of blocks after 'take' has returned: a writer
 // that writes them out on another thread. The pipeline owns the blocks'
 // memory and gives a block's memory back for the next read only once its
@@ -116,10 +122,11 @@ class ScopedLineBlockSize {
 // user is done with what it took of them (see BlockUser). A block that lies
 // wholly inside a line begun before it has no bytes; its offset is where the
 // next line starts.
+// edit, when given, changes each line before it is tagged (see LineEditor).
 bool ForEachTaggedBlock(const QString& path, qint64 start, qint64 end, const LineTagger& tag,
                         const std::function<bool(const LineBlock&)>& take, QString* error,
                         qint64 blockSize = LineBlockSize(), BlockUser* user = nullptr,
-                        const AbortFlag* abort = nullptr);
+                        const AbortFlag* abort = nullptr, const LineEditor& edit = {});
 
 // Gathers what goes into a rewritten entry section as pieces and hands them
 // to the rewriter in large vectored writes: bytes of a block are not copied
@@ -211,10 +218,11 @@ class GatherWriter : public BlockUser {
 // 'each' decides (writing them to w as it likes); w may write in the
 // background. atBlock, when given, hears each block first (for progress).
 // False with the reason also when a write failed: the reading stops there.
+// edit, when given, changes each line on the workers before it is tagged.
 bool RewriteTaggedBlocks(const QString& path, qint64 start, qint64 end, const LineTagger& tag, GatherWriter& w,
                          const std::function<void(const LineBlock&, const MarkedLine&)>& each,
                          const std::function<void(const LineBlock&)>& atBlock, QString* error,
-                         const AbortFlag* abort = nullptr);
+                         const AbortFlag* abort = nullptr, const LineEditor& edit = {});
 
 // --- test seams -------------------------------------------------------------
 // Steps of a run that a test can make fail by throwing from the hook: a

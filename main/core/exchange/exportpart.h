@@ -54,12 +54,17 @@ QString ExportDateText();
 // their first entry, each followed by the folders whose paths begin it
 // (compared without regard to case: its parents, and itself), in the order of
 // the section; every entry line is copied unchanged. The folders are found
-// through maps, so the cost is one pass over the entries and one over the
-// folder section whatever their numbers.
+// through maps, so the cost is two passes over the entries (one to find the
+// folders in use, one to copy them, each read in blocks on the pool's
+// threads) and one over the folder section whatever their numbers.
 //
 // "new" writes the header's version byte, the new folder record and every
 // entry line of at least 8 characters with its folder ID replaced by
-// 00000001 (shorter lines are not entries and are left out).
+// 00000001 (shorter lines are not entries and are left out), in one pass
+// over the entries read and changed in blocks on the pool's threads.
+//
+// What the reading throws (memory) reaches the caller; the file is then left
+// as it was, as on every failure.
 bool ApplyTocMode(Core& core, const QString& file, TocMode mode, const QString& dateText = ExportDateText(),
                   QString* error = nullptr);
 
@@ -69,30 +74,59 @@ struct FolderPathId {
   QByteArray id;
 };
 
+// The same as the record's lines stand in the file (the path undecoded).
+struct FolderRecordLines {
+  QByteArrayView path;
+  QByteArrayView id;
+};
+
 // What "optimize" keeps of a folder section: the folders' paths indexed once,
 // then the keep list (the IDs kept, in order) for the folder IDs of the
 // entries in file order. Paths are found by their prefixes through one
-// table of hashes, so the cost is one pass over each used folder's path.
+// table of hashes, so the cost is one pass over each used folder's path;
+// the used folders' parents are looked up on the pool's threads when there
+// are many.
 class FolderParents {
  public:
   explicit FolderParents(QList<FolderPathId> folders);
+  // The records' lines, which must stay valid while this lives.
+  explicit FolderParents(const std::vector<FolderRecordLines>& records);
   FolderParents(const FolderParents&) = delete;
   FolderParents& operator=(const FolderParents&) = delete;
+  QList<QByteArray> keepList(const QList<QByteArrayView>& entryFolderIds) const;
   QList<QByteArray> keepList(const QList<QByteArray>& entryFolderIds) const;
   // The records the keep list stands for, in its order: for each kept ID
   // the first record with it (IDs without a record have none).
+  std::vector<qsizetype> keptRecords(const QList<QByteArrayView>& entryFolderIds) const;
   std::vector<qsizetype> keptRecords(const QList<QByteArray>& entryFolderIds) const;
 
  private:
+  // Indexes the records once ids_, folded_, the folded paths' places and
+  // their hashes are in.
+  void index(qsizetype parentLimit);
+  // Appends the path folded for comparing without regard to case (record i),
+  // with its hash; true when it is blank.
+  bool appendFolded(qsizetype i, QStringView path);
+  QStringView folded(qsizetype record) const {
+    return QStringView(folded_.constData() + foldedAt_[size_t(record)], foldedLength_[size_t(record)]);
+  }
   // keepList's work: each kept ID with its first record (-1 for none).
-  void keep(const QList<QByteArray>& entryFolderIds, QList<QByteArray>* ids, std::vector<qsizetype>* records) const;
+  void keep(const QList<QByteArrayView>& entryFolderIds, QList<QByteArray>* ids, std::vector<qsizetype>* records) const;
+  // The records whose paths begin the record's path (itself among them), in
+  // the order of the section, appended to 'out'.
+  void parentsOf(qsizetype record, std::vector<qsizetype>& out) const;
   // The last record (before the parent limit) whose folded path is the
   // text, or -1.
   qsizetype lastWithPath(QStringView path, quint64 hash) const;
   // The first record with the ID, or -1.
   qsizetype firstWithId(QByteArrayView id) const;
 
-  QList<FolderPathId> folders_;
+  QList<FolderPathId> owned_;        // the records when they were handed over as such
+  std::vector<QByteArrayView> ids_;  // per record: its ID line
+  QString folded_;                   // every path folded
+  std::vector<qsizetype> foldedAt_;  // per record: where its folded path begins in folded_
+  std::vector<qsizetype> foldedLength_;
+  std::vector<quint64> pathHash_;    // per record: its folded path's hash
   struct IdSlot {
     quint64 hash;
     qsizetype first;  // -1: free
@@ -101,7 +135,6 @@ class FolderParents {
   std::vector<qint32> idNumber_;   // per record: its ID among the distinct IDs
   std::vector<qsizetype> firstOfId_;  // per distinct ID: its first record
   qsizetype idCount_ = 0;
-  std::vector<QString> folded_;
   struct PathSlot {
     quint64 hash;
     qsizetype last;  // -1: free

@@ -6,11 +6,20 @@
 #include "../search/searchfixture.h"
 #include "catalog/catalog.h"
 #include "catalog/catalogheader.h"
+#include "catalog/linepipeline.h"
+#include "files/filefaults.h"
+#include "parallel/threadpool.h"
+#include "text/text.h"
 #include "testsupport.h"
 
 #include <QFile>
 
+#include <QDir>
+
+#include <cerrno>
+#include <new>
 #include <random>
+#include <unordered_map>
 
 #include <gtest/gtest.h>
 
@@ -182,14 +191,16 @@ QList<QByteArray> PlainKeepList(const QList<FolderPathId>& folders, const QList<
       limit = i;
       break;
     }
+  QStringList folded;
+  for (const FolderPathId& f : folders) folded.append(f.path.toCaseFolded());
   for (const QByteArray& id : firstRound) {
     qsizetype own = -1;
     for (qsizetype i = 0; i < folders.size() && own < 0; ++i)
       if (folders[i].id == id) own = i;
     if (own < 0) continue;
-    const QString path = folders[own].path.toCaseFolded();
+    const QString& path = folded[own];
     for (qsizetype r = 0; r < limit; ++r) {
-      const QString p = folders[r].path.toCaseFolded();
+      const QString& p = folded[r];
       // A record begins the path where the path has a "\" after it, or ends
       // there, or the record's own path lacks its closing "\".
       if (path.startsWith(p) && (p.size() == path.size() || path[p.size() - 1] == u'\\' || !p.endsWith(u'\\')))
@@ -235,4 +246,188 @@ TEST(TocModes, KeepListEqualsThePlainPrefixSearch) {
         }
     ASSERT_EQ(parents.keptRecords(used), records) << "round " << round;
   }
+}
+
+namespace {
+
+// The lines of data from 'from' on by the catalog rules: CR LF, a lone LF
+// and a lone CR end a line; a final line end starts no empty line.
+QList<QByteArray> PlainLines(const QByteArray& data, qsizetype from) {
+  QList<QByteArray> lines;
+  qsizetype p = from;
+  while (p < data.size()) {
+    qsizetype e = p;
+    while (e < data.size() && data[e] != '\r' && data[e] != '\n') ++e;
+    lines.append(data.mid(p, e - p));
+    p = e + (e + 1 < data.size() && data[e] == '\r' && data[e + 1] == '\n' ? 2 : 1);
+  }
+  return lines;
+}
+
+// What a TOC mode makes of a part, worked out plainly: every line split one
+// by one, the used folders listed in entry order, their parents found by
+// comparing every path.
+QByteArray PlainTocMode(const QByteArray& part, TocMode mode) {
+  const QList<QByteArray> lines = PlainLines(part, kHeaderSize);
+  QList<QList<QByteArray>> records;
+  qsizetype i = 0;
+  while (i < lines.size() && !lines[i].isEmpty()) {
+    records.append(lines.mid(i, 3));
+    i += 3;
+  }
+  const QList<QByteArray> entries = lines.mid(std::min(i + 1, lines.size()));
+  QByteArray out;
+  if (mode == TocMode::New) {
+    QByteArray body = QByteArray(kExportedEntriesPath) + "\r\n" +
+                      EncodeLine(ExportedEntriesDescription(kDate)) + char(kFolderIconBase + 5) + "\r\n" +
+                      kExportedEntriesId + "\r\n\r\n";
+    out = EncodeCatalogHeader(kHeaderSize + body.size() + 1, static_cast<unsigned char>(part[0])) + body;
+    for (const QByteArray& e : entries)
+      if (e.size() >= 8) out += kExportedEntriesId + e.mid(8) + "\r\n";
+    return out;
+  }
+  QList<QByteArray> used;
+  QSet<QByteArray> seen;
+  for (const QByteArray& e : entries)
+    if (e.size() >= 8 && !seen.contains(e.left(8))) {
+      seen.insert(e.left(8));
+      used.append(e.left(8));
+    }
+  QList<FolderPathId> folders;
+  for (const QList<QByteArray>& r : records) folders.append({DecodeLine(r[0]), r[2]});
+  QByteArray body;
+  for (const QByteArray& id : PlainKeepList(folders, used))
+    for (const QList<QByteArray>& r : records)
+      if (r[2] == id) {
+        body += r[0] + "\r\n" + r[1] + "\r\n" + r[2] + "\r\n";
+        break;
+      }
+  body += "\r\n";
+  out = EncodeCatalogHeader(kHeaderSize + body.size() + 1) + body;
+  for (const QByteArray& e : entries) out += e + "\r\n";
+  return out;
+}
+
+// A random part: folder paths of several levels in any letter case, some
+// not UTF-8 or not ASCII, without their closing "\", blank, or with an ID
+// another record has; entries in runs of one folder (some of a folder
+// without a record), lines too short for an entry or longer than a block,
+// and line ends of every kind, the last line perhaps without one.
+QByteArray RandomPart(std::mt19937& rng, int folderCount, int entryCount) {
+  const QList<QByteArray> names = {"Disc", "disc", "Music", "MUSIC", "\xc3\x84rger", "\xc3\xa4rger",
+                                   "Caf\xe9", "A", "a b", "Video"};
+  QByteArray body;
+  QList<QByteArray> ids;
+  for (int i = 0; i < folderCount; ++i) {
+    QByteArray path;
+    const int depth = int(rng() % 4);
+    for (int d = 0; d <= depth; ++d) path += names[int(rng() % names.size())] + "\\";
+    if (rng() % 10 == 0) path.chop(1);
+    if (rng() % 500 == 0) path = "  ";
+    QByteArray id = QByteArray::number(int(rng() % (folderCount + 20))).rightJustified(8, '0');
+    if (rng() % 50 == 0) id = "123";
+    ids.append(id);
+    body += path + "\r\n" + "Disc " + QByteArray::number(i) + char(kFolderIconBase + 1) + "\r\n" + id + "\r\n";
+  }
+  body += "\r\n";
+  QByteArray out = EncodeCatalogHeader(kHeaderSize + body.size() + 1, 1 + int(rng() % 3)) + body;
+  const char* ends[] = {"\r\n", "\r\n", "\r\n", "\r\n", "\r\n", "\r\n", "\n", "\r"};
+  for (int n = 0; n < entryCount;) {
+    const QByteArray id = ids.isEmpty() || rng() % 20 == 0 ? QByteArray("99999999") : ids[int(rng() % ids.size())];
+    // Short runs in a big part: many folders in use.
+    for (int run = 1 + int(rng() % (entryCount > 1000 ? 3 : 30)); run > 0 && n < entryCount; --run, ++n) {
+      QByteArray line = rng() % 100 == 0 ? QByteArray("short").left(int(rng() % 6))
+                                         : id + kFieldSeparator + "file " + QByteArray::number(n) + kFieldSeparator +
+                                               QByteArray(rng() % 150 ? int(rng() % 200) : 4000, 'x');
+      out += line + (n + 1 == entryCount && rng() % 2 ? "" : ends[rng() % 8]);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// "optimize" and "new" read the entries in blocks on the pool's threads (and
+// index and look up the folders there): on random parts, over many small
+// blocks, with and without helpers, they write what a plain pass does.
+TEST(TocModes, OptimizeAndNewOnRandomPartsEqualAPlainPass) {
+  std::mt19937 rng(57);
+  const ScopedLineBlockSize small(1500);
+  const struct {
+    int folders, entries, rounds;
+  } shapes[] = {{0, 0, 1}, {0, 40, 2}, {5, 1, 3}, {40, 300, 6}, {2600, 3000, 2}};
+  for (const auto& shape : shapes)
+    for (int round = 0; round < shape.rounds; ++round) {
+      const QByteArray part = RandomPart(rng, shape.folders, shape.entries);
+      for (TocMode mode : {TocMode::Optimize, TocMode::New}) {
+        const QByteArray want = PlainTocMode(part, mode);
+        for (int helpers : {0, 3}) {
+          ThreadPool pool(helpers);
+          pool.setFixedHelpers(helpers);
+          const ThreadPool::Use use(pool);
+          CoreFixture fx;
+          ASSERT_EQ(Apply(fx, part, mode), want)
+              << shape.folders << " folders, " << shape.entries << " entries, round " << round << ", mode "
+              << int(mode) << ", helpers " << helpers;
+        }
+      }
+    }
+}
+
+// Whatever fails while the entries are read and written, on a worker or on
+// the calling thread, the caller learns it, the part stays as it was, no
+// scratch file is left, and no task of the run goes on.
+TEST(TocModes, AFailureWhileTheEntriesAreReadOrWrittenLeavesThePartAsItWas) {
+  std::mt19937 rng(5);
+  const QByteArray part = RandomPart(rng, 300, 3000);
+  const ScopedLineBlockSize small(1500);
+  static std::atomic<int> count{0};
+  const struct {
+    const char* what;
+    void (*arm)();
+    bool throws;  // else: false with a reason
+  } cases[] = {
+      {"memory runs out for a reader's block",
+       [] {
+         SetPipelineFaultHook([](PipelineStep step, qint64) {
+           if (step == PipelineStep::ReaderGrows && ++count >= 6) throw std::bad_alloc();
+         });
+       },
+       true},
+      {"the disk is full",
+       [] {
+         SetFileFaultHook([](FileStep step, const QString&) { return step == FileStep::Write && ++count >= 3 ? ENOSPC : 0; });
+       },
+       false},
+  };
+  for (const auto& c : cases)
+    for (TocMode mode : {TocMode::Optimize, TocMode::New}) {
+      ThreadPool pool(4);
+      pool.setFixedHelpers(3);
+      const ThreadPool::Use use(pool);
+      CoreFixture fx;
+      const QString file = fx.write(QStringLiteral("PLUGINS/export.tmp"), part);
+      const QStringList before = QDir(fx.dir.path()).entryList(QDir::Files) + QDir(fx.path("PLUGINS")).entryList(QDir::Files);
+      count = 0;
+      c.arm();
+      QString why;
+      bool ok = true, threw = false;
+      try {
+        ok = ApplyTocMode(*fx.core, file, mode, kDate, &why);
+      } catch (const std::bad_alloc&) {
+        threw = true;
+      }
+      SetPipelineFaultHook(nullptr);
+      SetFileFaultHook(nullptr);
+      const std::string what = std::string(c.what) + ", mode " + std::to_string(int(mode));
+      EXPECT_EQ(threw, c.throws) << what;
+      if (!c.throws) {
+        EXPECT_FALSE(ok) << what;
+        EXPECT_TRUE(why.contains(QStringLiteral("No space left"))) << what << ": " << why.toStdString();
+      }
+      EXPECT_EQ(ReadFile(file), part) << what;
+      EXPECT_EQ(QDir(fx.dir.path()).entryList(QDir::Files) + QDir(fx.path("PLUGINS")).entryList(QDir::Files), before)
+          << what;
+      EXPECT_EQ(ReadPipelineGauge().tasksRunning, 0) << what;
+    }
 }
