@@ -45,6 +45,11 @@ class WrittenTargetLines {
     qint32 older;   // the item written before it with the same identity key
     bool isNew;     // the old line with the target's ID
     bool gone = false;
+    // Held back: not written yet, since a later line is expected to replace
+    // it. outAt is where it goes if it stays after all, its line (with
+    // CR LF) is kept here meanwhile.
+    const char* heldLine = nullptr;
+    qint32 heldLength = 0;
   };
   explicit WrittenTargetLines(qsizetype expected) : newest_(expected) { items_.reserve(size_t(expected)); }
   void add(quint64 id, qint64 at, qint64 outAt, bool isNew, const EntryPieces& p) {
@@ -52,6 +57,17 @@ class WrittenTargetLines {
     items_.push_back({at, outAt, store(p), newest_.head(id), isNew});
     newest_.setHead(id, i);
   }
+  // An old line of the target held back at outAt (see Item).
+  void hold(quint64 id, qint64 at, qint64 outAt, const EntryPieces& p, QByteArrayView line) {
+    add(id, at, outAt, false, p);
+    Item& item = items_.back();
+    char* kept = room(size_t(line.size()) + 2);
+    std::memcpy(kept, line.data(), size_t(line.size()));
+    std::memcpy(kept + line.size(), "\r\n", 2);
+    item.heldLine = kept;
+    item.heldLength = qint32(line.size() + 2);
+  }
+  qsizetype size() const { return qsizetype(items_.size()); }
   // The items with the key, oldest first.
   const std::vector<qint32>& withKey(quint64 id) {
     found_.clear();
@@ -73,15 +89,20 @@ class WrittenTargetLines {
   }
 
  private:
-  // The fields go into blocks that never move once written.
-  const char* store(const EntryPieces& p) {
-    const size_t need = 3 * sizeof(qint32) + size_t(p.name.size() + p.path.size() + p.medium.size());
+  // What is kept goes into blocks that never move once written.
+  char* room(size_t need) {
     if (blocks_.empty() || blockUsed_ + need > blockSize_) {
       blockSize_ = std::max<size_t>(need, 2 << 20);
       blocks_.emplace_back(blockSize_);
       blockUsed_ = 0;
     }
     char* start = blocks_.back().data() + blockUsed_;
+    blockUsed_ += need;
+    return start;
+  }
+  const char* store(const EntryPieces& p) {
+    const size_t need = 3 * sizeof(qint32) + size_t(p.name.size() + p.path.size() + p.medium.size());
+    char* start = room(need);
     char* out = start;
     for (QByteArrayView v : {p.name, p.path, p.medium}) {
       const qint32 n = qint32(v.size());
@@ -89,7 +110,6 @@ class WrittenTargetLines {
       if (n) std::memcpy(out + sizeof n, v.data(), size_t(n));
       out += sizeof n + size_t(n);
     }
-    blockUsed_ += need;
     return start;
   }
   LargeVector<Item> items_;
@@ -99,11 +119,19 @@ class WrittenTargetLines {
   std::vector<qint32> found_;
 };
 
+// A line that goes into a finished catalog after all: before the line that
+// starts at 'at' (or at its end).
+struct LateLine {
+  qint64 at;
+  QByteArrayView bytes;  // with its line end
+};
+
 // Copies a finished catalog without the lines at the given offsets (sorted)
-// into the file, through the usual scratch file. 'from' is a scratch result
-// itself: once it has been read it is removed.
-bool dropLines(Core& core, const QString& from, qint64 entryStart, const LargeVector<qint64>& drop, const QString& file,
-               QString* error) {
+// and with the late lines (sorted by offset; those at one offset in their
+// order) into the file, through the usual scratch file. 'from' is a scratch
+// result itself: once it has been read it is removed.
+bool mendLines(Core& core, const QString& from, qint64 entryStart, const LargeVector<qint64>& drop,
+               const std::vector<LateLine>& late, const QString& file, QString* error) {
   QFile in(from);
   if (!in.open(QIODevice::ReadOnly)) {
     if (error) *error = in.errorString();
@@ -126,17 +154,35 @@ bool dropLines(Core& core, const QString& from, qint64 entryStart, const LargeVe
   if (!folders.isEmpty()) out.writeEntryLine(QByteArrayView(folders).chopped(2));
   out.endFolders();
   in.close();
+  constexpr quint32 kLateBefore = 2;
+  const auto lateAt = [&](qint64 at) {
+    return std::equal_range(late.begin(), late.end(), LateLine{at, {}},
+                            [](const LateLine& a, const LateLine& b) { return a.at < b.at; });
+  };
+  const qint64 end = QFileInfo(from).size();
   GatherWriter w(out, entryStart, /*background=*/true);
-  const bool read = RewriteTaggedBlocks(
-      from, entryStart, QFileInfo(from).size(),
+  bool read = RewriteTaggedBlocks(
+      from, entryStart, end,
       [&](QByteArrayView, qint64 at, QByteArrayView) -> quint32 {
-        return std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0;
+        const auto [first, last] = lateAt(at);
+        return (std::binary_search(drop.begin(), drop.end(), at) ? kPicked : 0) |
+               (first != last ? kLateBefore : 0);
       },
       w,
       [&](const LineBlock& b, const MarkedLine& m) {
-        if (m.tag != kPicked) w.line(b, m);
+        if (m.tag & kLateBefore) {
+          const auto [first, last] = lateAt(b.offset + m.at);
+          for (auto l = first; l != last; ++l) w.bytes(l->bytes);
+        }
+        if (!(m.tag & kPicked)) w.line(b, m);
       },
       {}, error);
+  if (read) {
+    // Late lines after the last line.
+    for (auto l = lateAt(end).first; l != late.end(); ++l) w.bytes(l->bytes);
+    w.flush();
+    read = w.check(error);
+  }
   if (!read) {
     out.abandon();
     return false;
@@ -160,11 +206,32 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     return res;
   }
   const bool copy = action == EntryAction::Copy;
-  const SelectedIdentities rows(selected);
+  const SelectedIdentities rows(selected, *targetKey);
   // The pass writes every line it decides to keep at once. An older duplicate
   // that the user has overwritten may already be written by then: such lines
   // are noted and left out afterwards, in a second pass over the result that
   // only runs when there are any.
+  //
+  // That second pass is mostly avoided: an old line of the target that has
+  // the identity of a selected row not met yet is likely to be replaced by
+  // that row's line further on, so it is held back instead of written. If it
+  // stays after all (the row's line comes before it, is not in the file, or
+  // the answer keeps it), the second pass puts it where it would have gone.
+  // The rows' identities in the target, each with how many rows not met yet
+  // have it; a slot number per identity, which the scan finds on the
+  // workers' threads.
+  KeyChains twinSlots(selected.size());
+  std::vector<qint32> notMet;
+  for (quint64 k : rows.keysIn()) {
+    if (!k) continue;
+    qint32 slot = twinSlots.head(k);
+    if (slot < 0) {
+      slot = qint32(notMet.size());
+      notMet.push_back(0);
+      twinSlots.setHead(k, slot);
+    }
+    ++notMet[size_t(slot)];
+  }
   const QString firstResult = core.file(QStringLiteral("tempfil2.tmp"));
   EntryRewrite rw(core, file, firstResult);
   // The first result is a new file: what it needs is the working file and
@@ -216,7 +283,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
       const QString act = SettleDuplicate(core, oldLine, standing ? QByteArrayView() : wholeNewLine());
       if (act == kDelOld || act == kDelAll) {
         item.gone = true;
-        dropped.push_back(item.outAt);
+        if (!item.heldLine) dropped.push_back(item.outAt);
         ++res.oldRemoved;
         if (item.isNew) --res.newLines;
         return true;  // one older duplicate at most goes per new line
@@ -228,6 +295,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   };
 
   enum : quint32 { kSelected = 1, kInTarget = 2 };
+  constexpr int kSlotShift = 2;  // the bits above: the line's slot in twinSlots plus one (0: none)
   GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
   const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
     const QByteArrayView line = b.line(m);
@@ -241,12 +309,17 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     if (matched) ++res.matched;
     const EntryPieces pieces = piecesOf(line);
     const quint64 id = m.key;
+    const qint32 slot = qint32(m.tag >> kSlotShift) - 1;
     if (!matched || inTarget) {
       // An entry of the target stays where it is: unselected, or copied
       // or moved into its own folder.
-      written.add(id, at, w.line(b, m), false, pieces);
+      if (slot >= 0 && notMet[size_t(slot)] > 0)
+        written.hold(id, at, w.outAt(), pieces, line);
+      else
+        written.add(id, at, w.line(b, m), false, pieces);
       return;
     }
+    if (slot >= 0 && notMet[size_t(slot)] > 0) --notMet[size_t(slot)];
     if (copy) w.line(b, m);
     if (check(line, pieces, id)) {
       written.add(id, at, w.line(b, m, target, kFolderIdLength), true, pieces);
@@ -262,8 +335,10 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
         const FolderKey folder = keyOfLine(line);
         const quint32 tag =
             (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
+        if (!tag) return LineTag();
         // The identity it has in the target: the duplicate check's key.
-        return tag ? LineTag(tag, identityKey(*targetKey, piecesOf(line))) : LineTag();
+        const quint64 id = identityKey(*targetKey, piecesOf(line));
+        return LineTag(tag | quint32(twinSlots.head(id) + 1) << kSlotShift, id);
       },
       w, decide, [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
   if (!read) {
@@ -273,11 +348,17 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   lookup.close();
   core.ProgressValue = 0;
   if (!rw.commit(&res.error)) return res;
-  if (dropped.empty()) {
+  // Held-back lines that stay, in the order they were met.
+  std::vector<LateLine> late;
+  for (qint32 i = 0; i < qint32(written.size()); ++i) {
+    const WrittenTargetLines::Item& item = written.item(i);
+    if (item.heldLine && !item.gone) late.push_back({item.outAt, QByteArrayView(item.heldLine, item.heldLength)});
+  }
+  if (dropped.empty() && late.empty()) {
     res.ok = ReplaceFile(firstResult, file, &res.error);
   } else {
     std::sort(dropped.begin(), dropped.end());
-    res.ok = dropLines(core, firstResult, rw.outEntryStart, dropped, file, &res.error);
+    res.ok = mendLines(core, firstResult, rw.outEntryStart, dropped, late, file, &res.error);
   }
   QFile::remove(firstResult);
   core.part<EntryIndexCache>().invalidate(file);

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QList>
 
+#include <optional>
 #include <vector>
 
 namespace zuv {
@@ -15,7 +16,14 @@ namespace zuv {
 // before the identity is worked out.
 class SelectedIdentities {
  public:
-  explicit SelectedIdentities(const QList<QByteArray>& lines);
+  // inFolder: also work out each row's identity key as it would stand in
+  // that folder (see keysIn).
+  explicit SelectedIdentities(const QList<QByteArray>& lines, std::optional<FolderKey> inFolder = {});
+
+  // The identity key each row has once given the folder's ID (0 for a row
+  // already in that folder, or too short): what a copy or move into it
+  // checks its duplicates by. Empty unless asked for.
+  const std::vector<quint64>& keysIn() const { return keysIn_; }
 
   bool matches(FolderKey folder, QByteArrayView line) const {
     if (!any_) return false;
@@ -34,6 +42,7 @@ class SelectedIdentities {
   KeyChains heads_;
   std::vector<qint32> next_;
   std::vector<quint64> quick_;
+  std::vector<quint64> keysIn_;
   quint64 mask_ = 0;
   bool any_ = false;
 };
