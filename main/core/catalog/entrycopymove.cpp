@@ -32,17 +32,58 @@ namespace {
 
 constexpr quint32 kPicked = 1;  // a line the command takes out
 
-// The lines of the target folder written so far, by identity: what a new
-// line's duplicate check looks through, in the order they were written. The
-// identity fields are kept (not the lines), so a check reads nothing back
-// from the file unless it has to ask.
+// The identities the selected rows take in the target folder, each a slot
+// (its number), with how many rows not met yet have it. A line of the slot
+// whose name, path and medium ID are, in plain ASCII, the very bytes of the
+// slot's first row is exact: two exact lines of a slot are one entry
+// without a further look at either. slotOf and exact are asked on the
+// workers' threads; nothing changes the slots while the file is read.
+class TwinSlots {
+ public:
+  TwinSlots(const QList<QByteArray>& rows, const std::vector<quint64>& keysIn) : slotOf_(rows.size()) {
+    constexpr size_t kAhead = 16;  // the table lies all over memory: its slots are fetched ahead
+    for (size_t i = 0; i < keysIn.size(); ++i) {
+      if (i + kAhead < keysIn.size()) slotOf_.prefetch(keysIn[i + kAhead]);
+      const quint64 k = keysIn[i];
+      if (!k) continue;  // the row is in the target already
+      qint32 slot = slotOf_.head(k);
+      if (slot < 0) {
+        slot = qint32(notMet_.size());
+        notMet_.push_back(0);
+        first_.push_back(&rows[qsizetype(i)]);
+        slotOf_.setHead(k, slot);
+      }
+      ++notMet_[size_t(slot)];
+    }
+  }
+  qsizetype size() const { return qsizetype(notMet_.size()); }
+  // -1 for an identity no selected row takes in the target.
+  qint32 slotOf(quint64 key) const { return slotOf_.head(key); }
+  EntryPieces firstPieces(qint32 slot) const { return piecesOf(*first_[size_t(slot)]); }
+  bool exact(qint32 slot, const EntryPieces& p) const {
+    const EntryPieces f = firstPieces(slot);
+    return p.name == f.name && p.path == f.path && p.medium == f.medium && isAscii(p.name) && isAscii(p.path) &&
+           isAscii(p.medium);
+  }
+  qint32& notMet(qint32 slot) { return notMet_[size_t(slot)]; }
+
+ private:
+  KeyChains slotOf_;
+  std::vector<qint32> notMet_;
+  std::vector<const QByteArray*> first_;
+};
+
+// The lines of the target folder written so far that a new line's duplicate
+// check may meet (those of a twin slot), by slot, in the order they were
+// written. Of lines that are not exact the identity fields are kept (not the
+// lines), so a check reads nothing back from the file unless it has to ask.
 class WrittenTargetLines {
  public:
   struct Item {
     qint64 at;      // its line in the old file
     qint64 outAt;   // where it went in the new one
-    const char* pieces;  // name, path, medium ID in the store, each with its length first
-    qint32 older;   // the item written before it with the same identity key
+    const char* pieces;  // name, path, medium ID in the store, each with its length first; null: exact
+    qint32 older;   // the item written before it in the same slot
     bool isNew;     // the old line with the target's ID
     bool gone = false;
     // Held back: not written yet, since a later line is expected to replace
@@ -51,15 +92,18 @@ class WrittenTargetLines {
     const char* heldLine = nullptr;
     qint32 heldLength = 0;
   };
-  explicit WrittenTargetLines(qsizetype expected) : newest_(expected) { items_.reserve(size_t(expected)); }
-  void add(quint64 id, qint64 at, qint64 outAt, bool isNew, const EntryPieces& p) {
+  WrittenTargetLines(qsizetype slots, qsizetype expected) : newest_(size_t(slots), -1) {
+    items_.reserve(size_t(expected));
+  }
+  // p: null for an exact line.
+  void add(qint32 slot, qint64 at, qint64 outAt, bool isNew, const EntryPieces* p) {
     const qint32 i = qint32(items_.size());
-    items_.push_back({at, outAt, store(p), newest_.head(id), isNew});
-    newest_.setHead(id, i);
+    items_.push_back({at, outAt, p ? store(*p) : nullptr, newest_[size_t(slot)], isNew});
+    newest_[size_t(slot)] = i;
   }
   // An old line of the target held back at outAt (see Item).
-  void hold(quint64 id, qint64 at, qint64 outAt, const EntryPieces& p, QByteArrayView line) {
-    add(id, at, outAt, false, p);
+  void hold(qint32 slot, qint64 at, qint64 outAt, const EntryPieces* p, QByteArrayView line) {
+    add(slot, at, outAt, false, p);
     Item& item = items_.back();
     char* kept = room(size_t(line.size()) + 2);
     std::memcpy(kept, line.data(), size_t(line.size()));
@@ -68,10 +112,10 @@ class WrittenTargetLines {
     item.heldLength = qint32(line.size() + 2);
   }
   qsizetype size() const { return qsizetype(items_.size()); }
-  // The items with the key, oldest first.
-  const std::vector<qint32>& withKey(quint64 id) {
+  // The items of the slot, oldest first.
+  const std::vector<qint32>& inSlot(qint32 slot) {
     found_.clear();
-    for (qint32 i = newest_.head(id); i >= 0; i = items_[size_t(i)].older) found_.push_back(i);
+    for (qint32 i = newest_[size_t(slot)]; i >= 0; i = items_[size_t(i)].older) found_.push_back(i);
     std::reverse(found_.begin(), found_.end());
     return found_;
   }
@@ -115,7 +159,7 @@ class WrittenTargetLines {
   LargeVector<Item> items_;
   std::vector<LargeBuffer> blocks_;
   size_t blockSize_ = 0, blockUsed_ = 0;
-  KeyChains newest_;
+  std::vector<qint32> newest_;  // per slot: its newest item (-1: none)
   std::vector<qint32> found_;
 };
 
@@ -207,31 +251,20 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   }
   const bool copy = action == EntryAction::Copy;
   const SelectedIdentities rows(selected, *targetKey);
+  // A line of the target can be a new line's duplicate only when it has the
+  // identity of a selected row: the lines of those identities' slots are all
+  // the duplicate check keeps.
+  TwinSlots twins(selected, rows.keysIn());
   // The pass writes every line it decides to keep at once. An older duplicate
   // that the user has overwritten may already be written by then: such lines
   // are noted and left out afterwards, in a second pass over the result that
   // only runs when there are any.
   //
-  // That second pass is mostly avoided: an old line of the target that has
-  // the identity of a selected row not met yet is likely to be replaced by
-  // that row's line further on, so it is held back instead of written. If it
-  // stays after all (the row's line comes before it, is not in the file, or
-  // the answer keeps it), the second pass puts it where it would have gone.
-  // The rows' identities in the target, each with how many rows not met yet
-  // have it; a slot number per identity, which the scan finds on the
-  // workers' threads.
-  KeyChains twinSlots(selected.size());
-  std::vector<qint32> notMet;
-  for (quint64 k : rows.keysIn()) {
-    if (!k) continue;
-    qint32 slot = twinSlots.head(k);
-    if (slot < 0) {
-      slot = qint32(notMet.size());
-      notMet.push_back(0);
-      twinSlots.setHead(k, slot);
-    }
-    ++notMet[size_t(slot)];
-  }
+  // That second pass is mostly avoided: an old line of the target whose slot
+  // has rows not met yet is likely to be replaced by one of their lines
+  // further on, so it is held back instead of written. If it stays after all
+  // (the row's line came before it, is not in the file, or the answer keeps
+  // it), the second pass puts it where it would have gone.
   const QString firstResult = core.file(QStringLiteral("tempfil2.tmp"));
   EntryRewrite rw(core, file, firstResult);
   // The first result is a new file: what it needs is the working file and
@@ -249,7 +282,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     return res;
   }
 
-  WrittenTargetLines written(selected.size() + 1024);
+  WrittenTargetLines written(twins.size(), 2 * selected.size() + 1024);
   LargeVector<qint64> dropped;  // offsets in the first result of older duplicates that go
   auto lineOf = [&](const WrittenTargetLines::Item& item) {
     QByteArray l;
@@ -257,31 +290,45 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     if (item.isNew) l.replace(0, kFolderIdLength, target);
     return l;
   };
+  // An answer for all duplicates, once given, settles the rest of the run
+  // without a question.
+  enum class ForAll { None, Keep, Overwrite } forAll = ForAll::None;
   // The duplicate check of one new line (the source line with the target's
-  // ID): true when it is to be written.
-  auto check = [&](QByteArrayView source, const EntryPieces& pieces, quint64 id) {
+  // ID) of the slot: true when it is to be written.
+  auto check = [&](QByteArrayView source, qint32 slot, bool exact) {
     bool answer = true;
     // The new line as a whole is made only when it is compared as text or
-    // shown in the question.
+    // shown in the question; its fields only when an old line is not exact.
     QByteArray newLine;
     const auto wholeNewLine = [&]() -> const QByteArray& {
       if (newLine.isEmpty()) newLine = target + source.sliced(kFolderIdLength).toByteArray();
       return newLine;
     };
-    const bool asciiPieces = isAscii(pieces.name) && isAscii(pieces.path) && isAscii(pieces.medium);
-    for (qint32 i : written.withKey(id)) {
+    std::optional<EntryPieces> pieces;
+    bool asciiPieces = false;
+    for (qint32 i : written.inSlot(slot)) {
       WrittenTargetLines::Item& item = written.item(i);
       if (item.gone) continue;
-      const EntryPieces old = WrittenTargetLines::pieces(item);
       QByteArray oldLine;
-      if (!(asciiPieces && old.name == pieces.name && old.path == pieces.path && old.medium == pieces.medium)) {
-        oldLine = lineOf(item);
-        if (!SameEntry(oldLine, wholeNewLine())) continue;  // only the hash was equal
+      if (!(exact && !item.pieces)) {
+        if (!pieces) {
+          pieces = piecesOf(source);
+          asciiPieces = isAscii(pieces->name) && isAscii(pieces->path) && isAscii(pieces->medium);
+        }
+        const EntryPieces old = item.pieces ? WrittenTargetLines::pieces(item) : twins.firstPieces(slot);
+        if (!(asciiPieces && old.name == pieces->name && old.path == pieces->path && old.medium == pieces->medium)) {
+          oldLine = lineOf(item);
+          if (!SameEntry(oldLine, wholeNewLine())) continue;  // only the hash was equal
+        }
       }
-      const bool standing = core.DuplicateMode == kKeepAll || core.DuplicateMode == kDelAll;
-      if (oldLine.isEmpty() && !standing) oldLine = lineOf(item);  // the question shows it
-      const QString act = SettleDuplicate(core, oldLine, standing ? QByteArrayView() : wholeNewLine());
-      if (act == kDelOld || act == kDelAll) {
+      bool overwrite = forAll == ForAll::Overwrite;
+      if (forAll == ForAll::None) {
+        if (oldLine.isEmpty()) oldLine = lineOf(item);  // the question shows it
+        const QString act = SettleDuplicate(core, oldLine, wholeNewLine());
+        forAll = act == kDelAll ? ForAll::Overwrite : act == kKeepAll ? ForAll::Keep : ForAll::None;
+        overwrite = act == kDelOld || act == kDelAll;
+      }
+      if (overwrite) {
         item.gone = true;
         if (!item.heldLine) dropped.push_back(item.outAt);
         ++res.oldRemoved;
@@ -289,40 +336,47 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
         return true;  // one older duplicate at most goes per new line
       }
       answer = false;
-      if (act == kKeepAll) break;
+      if (forAll == ForAll::Keep) break;
     }
     return answer;
   };
 
-  enum : quint32 { kSelected = 1, kInTarget = 2 };
-  constexpr int kSlotShift = 2;  // the bits above: the line's slot in twinSlots plus one (0: none)
+  enum : quint32 { kSelected = 1, kInTarget = 2, kExact = 4 };
+  constexpr int kSlotShift = 3;  // the bits above: the line's twin slot plus one (0: none)
   GatherWriter w(rw.out, rw.outEntryStart, /*background=*/true);
   const auto decide = [&](const LineBlock& b, const MarkedLine& m) {
-    const QByteArrayView line = b.line(m);
-    const qint64 at = b.offset + m.at;
     if (m.tag == 0) {
       w.line(b, m);  // only its line end changes
       return;
     }
+    const QByteArrayView line = b.line(m);
+    const qint64 at = b.offset + m.at;
     const bool matched = m.tag & kSelected;
     const bool inTarget = m.tag & kInTarget;
-    if (matched) ++res.matched;
-    const EntryPieces pieces = piecesOf(line);
-    const quint64 id = m.key;
+    const bool exact = m.tag & kExact;
     const qint32 slot = qint32(m.tag >> kSlotShift) - 1;
+    if (matched) ++res.matched;
+    std::optional<EntryPieces> pieces;
+    if (slot >= 0 && !exact) pieces = piecesOf(line);
     if (!matched || inTarget) {
       // An entry of the target stays where it is: unselected, or copied
-      // or moved into its own folder.
-      if (slot >= 0 && notMet[size_t(slot)] > 0)
-        written.hold(id, at, w.outAt(), pieces, line);
+      // or moved into its own folder. Only a slot's lines can be met again.
+      if (slot < 0)
+        w.line(b, m);
+      else if (twins.notMet(slot) > 0)
+        written.hold(slot, at, w.outAt(), pieces ? &*pieces : nullptr, line);
       else
-        written.add(id, at, w.line(b, m), false, pieces);
+        written.add(slot, at, w.line(b, m), false, pieces ? &*pieces : nullptr);
       return;
     }
-    if (slot >= 0 && notMet[size_t(slot)] > 0) --notMet[size_t(slot)];
     if (copy) w.line(b, m);
-    if (check(line, pieces, id)) {
-      written.add(id, at, w.line(b, m, target, kFolderIdLength), true, pieces);
+    // A selected line outside the target has its row's identity there, so a
+    // slot; without one (a key that cannot be told from none) no line of the
+    // target is its duplicate.
+    if (slot >= 0 && twins.notMet(slot) > 0) --twins.notMet(slot);
+    if (slot < 0 || check(line, slot, exact)) {
+      const qint64 outAt = w.line(b, m, target, kFolderIdLength);
+      if (slot >= 0) written.add(slot, at, outAt, true, pieces ? &*pieces : nullptr);
       ++res.newLines;
     } else {
       ++res.refused;
@@ -337,8 +391,11 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
             (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
         if (!tag) return LineTag();
         // The identity it has in the target: the duplicate check's key.
-        const quint64 id = identityKey(*targetKey, piecesOf(line));
-        return LineTag(tag | quint32(twinSlots.head(id) + 1) << kSlotShift, id);
+        const EntryPieces pieces = piecesOf(line);
+        const quint64 id = identityKey(*targetKey, pieces);
+        const qint32 slot = twins.slotOf(id);
+        if (slot < 0) return LineTag(tag, id);
+        return LineTag(tag | (twins.exact(slot, pieces) ? quint32(kExact) : 0u) | quint32(slot + 1) << kSlotShift, id);
       },
       w, decide, [&](const LineBlock& b) { progress.at(0, b.offset); }, &res.error);
   if (!read) {

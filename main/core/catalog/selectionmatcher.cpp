@@ -26,7 +26,9 @@ SelectedIdentities::SelectedIdentities(const QList<QByteArray>& lines, std::opti
       if (inFolder && folder != *inFolder) keysIn_[size_t(i)] = identityKey(*inFolder, pieces);
     }
   });
+  constexpr qint32 kAhead = 16;  // the table lies all over memory: its slots are fetched ahead
   for (qint32 i = 0; i < qint32(lines.size()); ++i) {
+    if (i + kAhead < qint32(lines.size())) heads_.prefetch(ids[size_t(i + kAhead)]);
     if (lines[i].size() < kFolderIdLength) continue;
     const quint64 q = quick[size_t(i)];
     quick_[q >> 6] |= quint64(1) << (q & 63);
