@@ -387,12 +387,14 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
       [&](QByteArrayView line, qint64, QByteArrayView) -> LineTag {
         if (line.size() < kFolderIdLength) return 0;
         const FolderKey folder = keyOfLine(line);
-        const quint32 tag =
-            (rows.matches(folder, line) ? quint32(kSelected) : 0u) | (folder == *targetKey ? quint32(kInTarget) : 0u);
+        quint64 keyOfPieces = 0;
+        const quint32 tag = (rows.matches(folder, line, &keyOfPieces) ? quint32(kSelected) : 0u) |
+                            (folder == *targetKey ? quint32(kInTarget) : 0u);
         if (!tag) return LineTag();
         // The identity it has in the target: the duplicate check's key.
         const EntryPieces pieces = piecesOf(line);
-        const quint64 id = identityKey(*targetKey, pieces);
+        if (!(tag & kSelected)) keyOfPieces = piecesKey(pieces);  // matches may have stopped before it
+        const quint64 id = identityKey(*targetKey, keyOfPieces);
         const qint32 slot = twins.slotOf(id);
         if (slot < 0) return LineTag(tag, id);
         return LineTag(tag | (twins.exact(slot, pieces) ? quint32(kExact) : 0u) | quint32(slot + 1) << kSlotShift, id);

@@ -27,15 +27,45 @@ inline quint64 finalMix(quint64 h) {
   return h;
 }
 
+inline bool isAscii(QByteArrayView v) {
+  const char* p = v.data();
+  qsizetype n = v.size();
+  quint64 any = 0;
+  for (; n >= 8; p += 8, n -= 8) {
+    quint64 w;
+    std::memcpy(&w, p, sizeof w);
+    any |= w;
+  }
+  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
+  return !(any & 0x8080808080808080ULL);
+}
+
 // Adds the bytes below 128 of a field to a hash. Lines of one entry agree on
 // them also when one is UTF-8 and the other Windows-1252 text (they differ
 // only in bytes above 127), so such hashes need no decoding of the line.
+// A field of plain ASCII (the usual one) goes in eight bytes at a time: it
+// is plain ASCII in either encoding, so the two still agree.
 inline quint64 mixAscii(quint64 h, QByteArrayView field) {
+  constexpr quint64 kPrime = 0x100000001B3ULL;
+  if (isAscii(field)) {
+    const char* p = field.data();
+    qsizetype n = field.size();
+    for (; n >= 8; p += 8, n -= 8) {
+      quint64 w;
+      std::memcpy(&w, p, sizeof w);
+      h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
+      h ^= h >> 32;
+    }
+    quint64 w = 0;
+    std::memcpy(&w, p, size_t(n));
+    h = (h ^ w ^ (quint64(n) << 56)) * 0x9E3779B97F4A7C15ULL;
+    return h ^ (h >> 32);
+  }
   for (char c : field) {
     const auto u = static_cast<unsigned char>(c);
-    if (u < 0x80) h = (h ^ u) * 0x100000001B3ULL;
+    if (u < 0x80) h = (h ^ u) * kPrime;
   }
-  return (h ^ 0xFF) * 0x100000001B3ULL;  // the end of the field counts too
+  return (h ^ 0xFF) * kPrime;  // the end of the field counts too
 }
 
 // The fields of a line that make its identity, as SplitEntryIdentity finds
@@ -58,37 +88,33 @@ inline EntryPieces piecesOf(QByteArrayView line) {
   return out;
 }
 
-// A first look at a line: its folder ID and the name's ASCII letters, in one
-// loop over the name.
+// A first look at a line: its folder ID and the name's ASCII letters.
 inline quint64 quickKey(FolderKey folder, QByteArrayView line) {
   const char* p = line.data() + kFolderIdLength;
   const char* end = line.data() + line.size();
   quint64 h = folder * 0x9E3779B97F4A7C15ULL;
   while (p < end && *p != kFieldSeparator) ++p;  // normally none: field 1 follows the ID
   if (p < end) {
-    for (++p; p < end && *p != kFieldSeparator; ++p) {
-      const auto u = static_cast<unsigned char>(*p);
-      if (u < 0x80) h = (h ^ u) * 0x100000001B3ULL;
-    }
-    h = (h ^ 0xFF) * 0x100000001B3ULL;
+    ++p;
+    const char* e = static_cast<const char*>(std::memchr(p, kFieldSeparator, size_t(end - p)));
+    h = mixAscii(h, QByteArrayView(p, (e ? e : end) - p));
   }
   return finalMix(h);
 }
 
-// The whole identity: folder ID, name, path and medium ID.
-inline quint64 identityKey(FolderKey folder, const EntryPieces& p) {
-  quint64 h = folder * 0x9E3779B97F4A7C15ULL;
+// The identity without the folder: name, path and medium ID.
+inline quint64 piecesKey(const EntryPieces& p) {
+  quint64 h = 0xCBF29CE484222325ULL;
   h = mixAscii(h, p.name);
   h = mixAscii(h, p.path);
-  h = mixAscii(h, p.medium);
-  return finalMix(h);
+  return mixAscii(h, p.medium);
 }
-
-inline bool isAscii(QByteArrayView v) {
-  for (char c : v)
-    if (static_cast<unsigned char>(c) >= 0x80) return false;
-  return true;
+// The whole identity: folder ID, name, path and medium ID; from the
+// identity without the folder, for a line's identity in several folders.
+inline quint64 identityKey(FolderKey folder, quint64 piecesKey) {
+  return finalMix(piecesKey ^ (folder * 0x9E3779B97F4A7C15ULL));
 }
+inline quint64 identityKey(FolderKey folder, const EntryPieces& p) { return identityKey(folder, piecesKey(p)); }
 
 // Same entry, given that the folder IDs agree. Equal bytes of plain ASCII
 // settle it at once; anything else is left to SameEntry, which knows how the

@@ -21,7 +21,7 @@ SelectedIdentities::SelectedIdentities(const QList<QByteArray>& lines, std::opti
       if (l.size() < kFolderIdLength) continue;  // no row of a list is that short
       const FolderKey folder = keyOfLine(l);
       quick[size_t(i)] = quickKey(folder, l) & mask_;
-      const EntryPieces pieces = piecesOf(l);
+      const quint64 pieces = piecesKey(piecesOf(l));
       ids[size_t(i)] = identityKey(folder, pieces);
       if (inFolder && folder != *inFolder) keysIn_[size_t(i)] = identityKey(*inFolder, pieces);
     }

@@ -25,12 +25,16 @@ class SelectedIdentities {
   // checks its duplicates by. Empty unless asked for.
   const std::vector<quint64>& keysIn() const { return keysIn_; }
 
-  bool matches(FolderKey folder, QByteArrayView line) const {
+  // keyOfPieces: where the line's piecesKey goes when it was worked out on
+  // the way (else it is left as it is).
+  bool matches(FolderKey folder, QByteArrayView line, quint64* keyOfPieces = nullptr) const {
     if (!any_) return false;
     const quint64 q = quickKey(folder, line) & mask_;
     if (!(quick_[q >> 6] & (quint64(1) << (q & 63)))) return false;
     const EntryPieces pieces = piecesOf(line);
-    for (qint32 r = heads_.head(identityKey(folder, pieces)); r >= 0; r = next_[size_t(r)]) {
+    const quint64 k = piecesKey(pieces);
+    if (keyOfPieces) *keyOfPieces = k;
+    for (qint32 r = heads_.head(identityKey(folder, k)); r >= 0; r = next_[size_t(r)]) {
       const QByteArray& row = lines_[r];
       if (keyOfLine(row) == folder && samePieces(piecesOf(row), row, pieces, line)) return true;
     }
