@@ -75,41 +75,44 @@ class TwinSlots {
 
 // The lines of the target folder written so far that a new line's duplicate
 // check may meet (those of a twin slot), by slot, in the order they were
-// written. Of lines that are not exact the identity fields are kept (not the
-// lines), so a check reads nothing back from the file unless it has to ask.
+// written. A line that is not exact is kept (with the target's ID), so the
+// check compares it without reading it back from the file.
 class WrittenTargetLines {
  public:
   struct Item {
     qint64 at;      // its line in the old file
     qint64 outAt;   // where it went in the new one
-    const char* pieces;  // name, path, medium ID in the store, each with its length first; null: exact
+    // The line as it stands in the new file, CR LF after it, or null: an
+    // exact line that is not held back.
+    const char* line;
+    qint32 length;  // without the CR LF
     qint32 older;   // the item written before it in the same slot
     bool isNew;     // the old line with the target's ID
-    bool gone = false;
     // Held back: not written yet, since a later line is expected to replace
-    // it. outAt is where it goes if it stays after all, its line (with
-    // CR LF) is kept here meanwhile.
-    const char* heldLine = nullptr;
-    qint32 heldLength = 0;
+    // it. outAt is where it goes if it stays after all.
+    bool held = false;
+    bool exact = false;  // see TwinSlots
+    bool gone = false;
+    QByteArrayView kept() const { return QByteArrayView(line, length); }
+    QByteArrayView keptWithEnd() const { return QByteArrayView(line, length + 2); }
   };
   WrittenTargetLines(qsizetype slots, qsizetype expected) : newest_(size_t(slots), -1) {
     items_.reserve(size_t(expected));
   }
-  // p: null for an exact line.
-  void add(qint32 slot, qint64 at, qint64 outAt, bool isNew, const EntryPieces* p) {
+  // keep: whether the line (head, then rest) is kept.
+  void add(qint32 slot, qint64 at, qint64 outAt, bool isNew, bool exact, bool keep, QByteArrayView head,
+           QByteArrayView rest, bool held = false) {
     const qint32 i = qint32(items_.size());
-    items_.push_back({at, outAt, p ? store(*p) : nullptr, newest_[size_t(slot)], isNew});
+    const char* kept = nullptr;
+    if (keep) {
+      char* to = room(size_t(head.size() + rest.size()) + 2);
+      std::memcpy(to, head.data(), size_t(head.size()));
+      std::memcpy(to + head.size(), rest.data(), size_t(rest.size()));
+      std::memcpy(to + head.size() + rest.size(), "\r\n", 2);
+      kept = to;
+    }
+    items_.push_back({at, outAt, kept, qint32(head.size() + rest.size()), newest_[size_t(slot)], isNew, held, exact});
     newest_[size_t(slot)] = i;
-  }
-  // An old line of the target held back at outAt (see Item).
-  void hold(qint32 slot, qint64 at, qint64 outAt, const EntryPieces* p, QByteArrayView line) {
-    add(slot, at, outAt, false, p);
-    Item& item = items_.back();
-    char* kept = room(size_t(line.size()) + 2);
-    std::memcpy(kept, line.data(), size_t(line.size()));
-    std::memcpy(kept + line.size(), "\r\n", 2);
-    item.heldLine = kept;
-    item.heldLength = qint32(line.size() + 2);
   }
   qsizetype size() const { return qsizetype(items_.size()); }
   // The items of the slot, oldest first.
@@ -120,17 +123,6 @@ class WrittenTargetLines {
     return found_;
   }
   Item& item(qint32 i) { return items_[size_t(i)]; }
-  static EntryPieces pieces(const Item& item) {
-    EntryPieces p;
-    const char* at = item.pieces;
-    for (QByteArrayView* v : {&p.name, &p.path, &p.medium}) {
-      qint32 n = 0;
-      std::memcpy(&n, at, sizeof n);
-      *v = QByteArrayView(at + sizeof n, n);
-      at += sizeof n + size_t(n);
-    }
-    return p;
-  }
 
  private:
   // What is kept goes into blocks that never move once written.
@@ -142,18 +134,6 @@ class WrittenTargetLines {
     }
     char* start = blocks_.back().data() + blockUsed_;
     blockUsed_ += need;
-    return start;
-  }
-  const char* store(const EntryPieces& p) {
-    const size_t need = 3 * sizeof(qint32) + size_t(p.name.size() + p.path.size() + p.medium.size());
-    char* start = room(need);
-    char* out = start;
-    for (QByteArrayView v : {p.name, p.path, p.medium}) {
-      const qint32 n = qint32(v.size());
-      std::memcpy(out, &n, sizeof n);
-      if (n) std::memcpy(out + sizeof n, v.data(), size_t(n));
-      out += sizeof n + size_t(n);
-    }
     return start;
   }
   LargeVector<Item> items_;
@@ -285,6 +265,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   WrittenTargetLines written(twins.size(), 2 * selected.size() + 1024);
   LargeVector<qint64> dropped;  // offsets in the first result of older duplicates that go
   auto lineOf = [&](const WrittenTargetLines::Item& item) {
+    if (item.line) return item.kept().toByteArray();
     QByteArray l;
     ReadLineAt(lookup, item.at, l);
     if (item.isNew) l.replace(0, kFolderIdLength, target);
@@ -310,15 +291,20 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
       WrittenTargetLines::Item& item = written.item(i);
       if (item.gone) continue;
       QByteArray oldLine;
-      if (!(exact && !item.pieces)) {
+      // Two exact lines are one entry.
+      if (!(exact && item.exact)) {
+        const EntryPieces old = item.line ? piecesOf(item.kept()) : twins.firstPieces(slot);
         if (!pieces) {
           pieces = piecesOf(source);
           asciiPieces = isAscii(pieces->name) && isAscii(pieces->path) && isAscii(pieces->medium);
         }
-        const EntryPieces old = item.pieces ? WrittenTargetLines::pieces(item) : twins.firstPieces(slot);
         if (!(asciiPieces && old.name == pieces->name && old.path == pieces->path && old.medium == pieces->medium)) {
-          oldLine = lineOf(item);
-          if (!SameEntry(oldLine, wholeNewLine())) continue;  // only the hash was equal
+          if (item.line) {
+            if (!SameEntry(item.kept(), wholeNewLine())) continue;  // only the hash was equal
+          } else {
+            oldLine = lineOf(item);
+            if (!SameEntry(oldLine, wholeNewLine())) continue;
+          }
         }
       }
       bool overwrite = forAll == ForAll::Overwrite;
@@ -330,7 +316,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
       }
       if (overwrite) {
         item.gone = true;
-        if (!item.heldLine) dropped.push_back(item.outAt);
+        if (!item.held) dropped.push_back(item.outAt);
         ++res.oldRemoved;
         if (item.isNew) --res.newLines;
         return true;  // one older duplicate at most goes per new line
@@ -356,17 +342,15 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     const bool exact = m.tag & kExact;
     const qint32 slot = qint32(m.tag >> kSlotShift) - 1;
     if (matched) ++res.matched;
-    std::optional<EntryPieces> pieces;
-    if (slot >= 0 && !exact) pieces = piecesOf(line);
     if (!matched || inTarget) {
       // An entry of the target stays where it is: unselected, or copied
       // or moved into its own folder. Only a slot's lines can be met again.
       if (slot < 0)
         w.line(b, m);
       else if (twins.notMet(slot) > 0)
-        written.hold(slot, at, w.outAt(), pieces ? &*pieces : nullptr, line);
+        written.add(slot, at, w.outAt(), false, exact, true, line, {}, /*held=*/true);
       else
-        written.add(slot, at, w.line(b, m), false, pieces ? &*pieces : nullptr);
+        written.add(slot, at, w.line(b, m), false, exact, !exact, line, {});
       return;
     }
     if (copy) w.line(b, m);
@@ -376,7 +360,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
     if (slot >= 0 && twins.notMet(slot) > 0) --twins.notMet(slot);
     if (slot < 0 || check(line, slot, exact)) {
       const qint64 outAt = w.line(b, m, target, kFolderIdLength);
-      if (slot >= 0) written.add(slot, at, outAt, true, pieces ? &*pieces : nullptr);
+      if (slot >= 0) written.add(slot, at, outAt, true, exact, !exact, target, line.sliced(kFolderIdLength));
       ++res.newLines;
     } else {
       ++res.refused;
@@ -411,7 +395,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
   std::vector<LateLine> late;
   for (qint32 i = 0; i < qint32(written.size()); ++i) {
     const WrittenTargetLines::Item& item = written.item(i);
-    if (item.heldLine && !item.gone) late.push_back({item.outAt, QByteArrayView(item.heldLine, item.heldLength)});
+    if (item.held && !item.gone) late.push_back({item.outAt, item.keptWithEnd()});
   }
   if (dropped.empty() && late.empty()) {
     res.ok = ReplaceFile(firstResult, file, &res.error);

@@ -10,6 +10,7 @@
 #include "catalog/catalog.h"
 #include "catalog/catalogheader.h"
 #include "catalog/duplicates.h"
+#include "catalog/entryreader.h"
 #include "catalog/entryops.h"
 #include "catalog/folderops.h"
 #include "catalog/linepipeline.h"
@@ -320,7 +321,13 @@ TEST(PipelineDifferential, EachRewriteGivesTheFileAModelOfItsOwnWorksOut) {
 // it, old and new, oldest first; an answer that overwrites takes the first
 // such twin out (wherever it was written) and writes the new line, one that
 // keeps goes on to the next twin. The answers come from a script of single
-// answers and answers for all; the model counts the questions too.
+// answers and answers for all; the model counts the questions too. Some
+// names are written in UTF-8 and some in Windows-1252: one entry either way.
+
+// The identity of a line as UTF-8 text.
+QByteArray TextIdentity(const QByteArray& line) {
+  return Identity(IsValidUtf8(line) ? line : QString::fromLatin1(line).toUtf8());
+}
 
 struct TwinRun {
   QByteArray entries;
@@ -339,7 +346,7 @@ TwinRun ModelCopyMove(const std::vector<Line>& lines, const QSet<QByteArray>& se
   QString forAll;
   for (const Line& l : lines) {
     const bool inTarget = IsEntry(l.text) && l.text.startsWith(target);
-    if (!IsEntry(l.text) || !selected.contains(Identity(l.text)) || inTarget) {
+    if (!IsEntry(l.text) || !selected.contains(TextIdentity(l.text)) || inTarget) {
       out.push_back({l.text, inTarget});
       continue;
     }
@@ -347,7 +354,7 @@ TwinRun ModelCopyMove(const std::vector<Line>& lines, const QSet<QByteArray>& se
     const QByteArray moved = WithId(target, l.text);
     bool write = true;
     for (Out& o : out) {
-      if (o.gone || !o.inTarget || Identity(o.text) != Identity(moved)) continue;
+      if (o.gone || !o.inTarget || TextIdentity(o.text) != TextIdentity(moved)) continue;
       QString act = forAll;
       if (act.isEmpty()) {
         ++run.questions;
@@ -382,13 +389,16 @@ TEST(PipelineDifferential, CopiesAndMovesOntoTwinsGiveTheFileOfAPlainModel) {
       // every selected line before all of them, after all of them, or not.
       QByteArray entries = RandomEntries(rng, block == kLineBlockSize ? 120 : 250, 997, 3 + round % 4);
       if (!entries.endsWith('\n') && !entries.endsWith('\r')) entries += "\r\n";
+      // "b" becomes "b\u00e9", in either encoding.
+      for (qsizetype at = entries.indexOf("\x01" "b."); at >= 0; at = entries.indexOf("\x01" "b.", at + 1))
+        entries.insert(at + 2, pct(rng) < 50 ? QByteArray("\xc3\xa9") : QByteArray("\xe9"));
       std::vector<Line> lines = SplitLines(entries);
       QList<QByteArray> selected;
       QSet<QByteArray> identities;
       for (const Line& l : lines)
         if (IsEntry(l.text) && pct(rng) < 30) {
           selected.append(l.text);
-          identities.insert(Identity(l.text));
+          identities.insert(TextIdentity(l.text));
         }
       const bool copy = round % 2 == 1;
       const char* target = copy ? "00000003" : "00000002";
