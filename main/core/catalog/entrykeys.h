@@ -27,40 +27,64 @@ inline quint64 finalMix(quint64 h) {
   return h;
 }
 
+// The bytes of a field of 1 to 7 bytes as one word: it depends on the bytes
+// and the length alone, and holds every byte.
+inline quint64 shortWord(const char* p, qsizetype n) {
+  if (n >= 4) {
+    quint32 a, b;
+    std::memcpy(&a, p, sizeof a);
+    std::memcpy(&b, p + n - 4, sizeof b);
+    return quint64(a) | quint64(b) << 32;
+  }
+  const auto u = [p](qsizetype i) { return quint64(static_cast<unsigned char>(p[i])); };
+  return u(0) | u(n >> 1) << 8 | u(n - 1) << 16;
+}
+inline quint64 wordAt(const char* p) {
+  quint64 w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+constexpr quint64 kHighBits = 0x8080808080808080ULL;
+
 inline bool isAscii(QByteArrayView v) {
   const char* p = v.data();
-  qsizetype n = v.size();
-  quint64 any = 0;
-  for (; n >= 8; p += 8, n -= 8) {
-    quint64 w;
-    std::memcpy(&w, p, sizeof w);
-    any |= w;
-  }
-  for (; n > 0; ++p, --n) any |= static_cast<unsigned char>(*p);
-  return !(any & 0x8080808080808080ULL);
+  const qsizetype n = v.size();
+  if (n < 8) return n == 0 || !(shortWord(p, n) & kHighBits);
+  quint64 any = wordAt(p + n - 8);
+  for (qsizetype i = 0; i + 8 <= n; i += 8) any |= wordAt(p + i);
+  return !(any & kHighBits);
 }
 
 // Adds the bytes below 128 of a field to a hash. Lines of one entry agree on
 // them also when one is UTF-8 and the other Windows-1252 text (they differ
 // only in bytes above 127), so such hashes need no decoding of the line.
-// A field of plain ASCII (the usual one) goes in eight bytes at a time: it
-// is plain ASCII in either encoding, so the two still agree.
+// A field of plain ASCII (the usual one) goes in a word at a time: it is
+// plain ASCII in either encoding, so the two still agree.
 inline quint64 mixAscii(quint64 h, QByteArrayView field) {
-  constexpr quint64 kPrime = 0x100000001B3ULL;
-  if (isAscii(field)) {
-    const char* p = field.data();
-    qsizetype n = field.size();
-    for (; n >= 8; p += 8, n -= 8) {
-      quint64 w;
-      std::memcpy(&w, p, sizeof w);
-      h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-      h ^= h >> 32;
+  const char* p = field.data();
+  const qsizetype n = field.size();
+  const auto mix = [](quint64 x, quint64 w) {
+    x = (x ^ w) * 0x9E3779B97F4A7C15ULL;
+    return x ^ (x >> 32);
+  };
+  quint64 any = 0, words = h;
+  if (n >= 8) {
+    for (qsizetype i = 0; i + 8 <= n; i += 8) {
+      const quint64 w = wordAt(p + i);
+      any |= w;
+      words = mix(words, w);
     }
-    quint64 w = 0;
-    std::memcpy(&w, p, size_t(n));
-    h = (h ^ w ^ (quint64(n) << 56)) * 0x9E3779B97F4A7C15ULL;
-    return h ^ (h >> 32);
+    if (n % 8) {  // the last bytes, some of them again
+      const quint64 w = wordAt(p + n - 8);
+      any |= w;
+      words = mix(words, w);
+    }
+  } else if (n > 0) {
+    any = shortWord(p, n);
+    words = mix(words, any);
   }
+  if (!(any & kHighBits)) return mix(words, quint64(n) << 56);
+  constexpr quint64 kPrime = 0x100000001B3ULL;
   for (char c : field) {
     const auto u = static_cast<unsigned char>(c);
     if (u < 0x80) h = (h ^ u) * kPrime;

@@ -389,9 +389,12 @@ TEST(PipelineDifferential, CopiesAndMovesOntoTwinsGiveTheFileOfAPlainModel) {
       // every selected line before all of them, after all of them, or not.
       QByteArray entries = RandomEntries(rng, block == kLineBlockSize ? 120 : 250, 997, 3 + round % 4);
       if (!entries.endsWith('\n') && !entries.endsWith('\r')) entries += "\r\n";
-      // "b" becomes "b\u00e9", in either encoding.
-      for (qsizetype at = entries.indexOf("\x01" "b."); at >= 0; at = entries.indexOf("\x01" "b.", at + 1))
-        entries.insert(at + 2, pct(rng) < 50 ? QByteArray("\xc3\xa9") : QByteArray("\xe9"));
+      // "b" becomes "b\u00e9" and "c" "cccccccc\u00e9" (the letter at the end of
+      // a name longer than a word), in either encoding.
+      for (const char* name : {"\x01" "b.", "\x01" "c."})
+        for (qsizetype at = entries.indexOf(name); at >= 0; at = entries.indexOf(name, at + 1))
+          entries.insert(at + 2, (name[1] == 'c' ? QByteArray("ccccccc") : QByteArray()) +
+                                     (pct(rng) < 50 ? QByteArray("\xc3\xa9") : QByteArray("\xe9")));
       std::vector<Line> lines = SplitLines(entries);
       QList<QByteArray> selected;
       QSet<QByteArray> identities;
