@@ -347,7 +347,7 @@ EntryCommandResult CopyMoveEntries(Core& core, const QString& file, const QList<
       // or moved into its own folder. Only a slot's lines can be met again.
       if (slot < 0)
         w.line(b, m);
-      else if (twins.notMet(slot) > 0)
+      else if (twins.notMet(slot) > 0 && forAll != ForAll::Keep)  // after "keep all" nothing is replaced
         written.add(slot, at, w.outAt(), false, exact, true, line, {}, /*held=*/true);
       else
         written.add(slot, at, w.line(b, m), false, exact, !exact, line, {});
