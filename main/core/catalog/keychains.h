@@ -30,6 +30,8 @@ class KeyChains {
       if (slots_[i].key == 0) return -1;
     }
   }
+  // Asks the memory for the key's slot ahead of a head or setHead soon.
+  void prefetch(quint64 key) const { __builtin_prefetch(&slots_[(key ? key : 1) & mask_]); }
   void setHead(quint64 key, qint32 head) {
     key = key ? key : 1;
     if ((used_ + 1) * 2 > mask_ + 1) grow();

@@ -9,6 +9,8 @@
 
 #include "catalog/catalog.h"
 #include "catalog/catalogheader.h"
+#include "catalog/duplicates.h"
+#include "catalog/entryreader.h"
 #include "catalog/entryops.h"
 #include "catalog/folderops.h"
 #include "catalog/linepipeline.h"
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <deque>
 #include <random>
 
 using namespace zuv;
@@ -305,6 +308,134 @@ TEST(PipelineDifferential, EachRewriteGivesTheFileAModelOfItsOwnWorksOut) {
                           << i << ": \"" << got.mid(i, 40).toStdString() << "\" against \""
                           << want.mid(i, 40).toStdString() << "\"";
           }
+        }
+      }
+    }
+  }
+}
+
+// --- copies and moves onto twins -----------------------------------------------
+// The file a copy or move gives when the target holds twins of the entries
+// it takes, before and after them in the file, held against a plain model of
+// the duplicate rules: each new line meets the target's lines written before
+// it, old and new, oldest first; an answer that overwrites takes the first
+// such twin out (wherever it was written) and writes the new line, one that
+// keeps goes on to the next twin. The answers come from a script of single
+// answers and answers for all; the model counts the questions too. Some
+// names are written in UTF-8 and some in Windows-1252: one entry either way.
+
+// The identity of a line as UTF-8 text.
+QByteArray TextIdentity(const QByteArray& line) {
+  return Identity(IsValidUtf8(line) ? line : QString::fromLatin1(line).toUtf8());
+}
+
+struct TwinRun {
+  QByteArray entries;
+  int questions = 0;
+};
+
+TwinRun ModelCopyMove(const std::vector<Line>& lines, const QSet<QByteArray>& selected, const char* target,
+                      bool copy, std::deque<QString> answers) {
+  struct Out {
+    QByteArray text;
+    bool inTarget = false;
+    bool gone = false;
+  };
+  std::vector<Out> out;
+  TwinRun run;
+  QString forAll;
+  for (const Line& l : lines) {
+    const bool inTarget = IsEntry(l.text) && l.text.startsWith(target);
+    if (!IsEntry(l.text) || !selected.contains(TextIdentity(l.text)) || inTarget) {
+      out.push_back({l.text, inTarget});
+      continue;
+    }
+    if (copy) out.push_back({l.text});
+    const QByteArray moved = WithId(target, l.text);
+    bool write = true;
+    for (Out& o : out) {
+      if (o.gone || !o.inTarget || TextIdentity(o.text) != TextIdentity(moved)) continue;
+      QString act = forAll;
+      if (act.isEmpty()) {
+        ++run.questions;
+        if (!answers.empty()) {
+          act = answers.front();
+          answers.pop_front();
+        }
+        if (act == kKeepAll || act == kDelAll) forAll = act;
+      }
+      write = act == kDelOld || act == kDelAll;
+      if (write) {
+        o.gone = true;
+        break;
+      }
+      if (act == kKeepAll) break;
+    }
+    if (write) out.push_back({moved, true});
+  }
+  for (const Out& o : out)
+    if (!o.gone) run.entries += o.text + "\r\n";
+  return run;
+}
+
+TEST(PipelineDifferential, CopiesAndMovesOntoTwinsGiveTheFileOfAPlainModel) {
+  std::mt19937 rng(1812);
+  std::uniform_int_distribution<int> pct(0, 99);
+  static const char* const kAnswers[] = {"keepold", "delold", "keepall", "delall", ""};
+  for (qint64 block : {qint64(61), qint64(997), kLineBlockSize}) {
+    const ScopedLineBlockSize blocks(block);
+    for (int round = 0; round < 12; ++round) {
+      // Few names: twins all over. Then, by round, the target's copies of
+      // every selected line before all of them, after all of them, or not.
+      QByteArray entries = RandomEntries(rng, block == kLineBlockSize ? 120 : 250, 997, 3 + round % 4);
+      if (!entries.endsWith('\n') && !entries.endsWith('\r')) entries += "\r\n";
+      // "b" becomes "b\u00e9" and "c" "cccccccc\u00e9" (the letter at the end of
+      // a name longer than a word), in either encoding.
+      for (const char* name : {"\x01" "b.", "\x01" "c."})
+        for (qsizetype at = entries.indexOf(name); at >= 0; at = entries.indexOf(name, at + 1))
+          entries.insert(at + 2, (name[1] == 'c' ? QByteArray("ccccccc") : QByteArray()) +
+                                     (pct(rng) < 50 ? QByteArray("\xc3\xa9") : QByteArray("\xe9")));
+      std::vector<Line> lines = SplitLines(entries);
+      QList<QByteArray> selected;
+      QSet<QByteArray> identities;
+      for (const Line& l : lines)
+        if (IsEntry(l.text) && pct(rng) < 30) {
+          selected.append(l.text);
+          identities.insert(TextIdentity(l.text));
+        }
+      const bool copy = round % 2 == 1;
+      const char* target = copy ? "00000003" : "00000002";
+      QByteArray twins;
+      for (const QByteArray& l : selected)
+        if (pct(rng) < 80) twins += WithId(target, l) + "\r\n";
+      if (round % 3 == 1) entries = twins + entries;
+      if (round % 3 == 2) entries += twins;
+      lines = SplitLines(entries);
+      std::deque<QString> answers;
+      for (int i = pct(rng) % 8; i >= 0; --i) answers.push_back(QString::fromLatin1(kAnswers[pct(rng) % 5]));
+      const TwinRun want = ModelCopyMove(lines, identities, target, copy, answers);
+      for (int threads : {0, 8}) {
+        SCOPED_TRACE(testing::Message() << (copy ? "copy" : "move") << ", block " << block << ", round " << round
+                                        << ", " << threads << " threads");
+        ThreadPool pool(threads);
+        pool.setFixedHelpers(std::max(threads - 1, 0));
+        ThreadPool::Use use(pool);
+        CoreFixture fx;
+        fx.prompter.duplicateAnswers = answers;
+        WriteFile(fx.window.cfn, WithFolders(entries));
+        const EntryCommandResult r = CopyMoveEntries(*fx.core, fx.window.cfn, selected,
+                                                     copy ? EntryAction::Copy : EntryAction::Move,
+                                                     QString::fromLatin1(target));
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        EXPECT_EQ(fx.prompter.duplicateQuestions.size(), want.questions);
+        const QByteArray got = ReadFile(fx.window.cfn);
+        const QByteArray expected = WithFolders(want.entries);
+        if (got != expected) {
+          qsizetype i = 0;
+          while (i < got.size() && i < expected.size() && got[i] == expected[i]) ++i;
+          ADD_FAILURE() << "sizes " << got.size() << " and " << expected.size() << " (expected), first difference at "
+                        << i << ": \"" << got.mid(i, 40).toStdString() << "\" against \""
+                        << expected.mid(i, 40).toStdString() << "\"";
         }
       }
     }
