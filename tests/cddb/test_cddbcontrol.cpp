@@ -428,17 +428,17 @@ TEST(ShellExecute, ProgramsStartWithAnArgumentList) {
   EXPECT_FALSE(QFile::exists(dir.filePath("injected")));
   EXPECT_FALSE(QFile::exists("injected"));
 
-  // A program that runs until the test lets it end (its file goes), however
-  // slowly the machine gets to the next line.
-  const QString keep = dir.filePath("keep running");
-  ASSERT_TRUE(QFile(keep).open(QIODevice::WriteOnly));
-  ASSERT_EQ(sh.LaunchProgram("sh", {"-c", "while [ -e \"$0\" ]; do sleep 0.1; done", keep}, dir.path()), -1);
+  // A program that runs as long as this test program does, however slowly
+  // the machine gets to the next line (tail ends once this process is gone).
+  ASSERT_EQ(sh.LaunchProgram("tail", {"-f", QStringLiteral("--pid=%1").arg(QCoreApplication::applicationPid()),
+                                      "/dev/null"},
+                             dir.path()),
+            -1);
   EXPECT_TRUE(sh.StillExecuting());
   // A launch of an address forgets the program.
   sh.openUrl = [](const QString&) { return true; };
   sh.LaunchURL("https://gnudb.org/");
   EXPECT_FALSE(sh.StillExecuting());
-  QFile::remove(keep);
 
   ASSERT_EQ(sh.LaunchProgram("true"), -1);
   EXPECT_TRUE(WaitFor([&] { return !sh.StillExecuting(); }));
