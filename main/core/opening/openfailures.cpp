@@ -1,5 +1,7 @@
 #include "opening/openfailures.h"
 
+#include "program/weblinks.h"
+
 #include <QFileInfo>
 
 namespace zuv {
@@ -9,14 +11,15 @@ const QString kNoProgram = QStringLiteral("no program of the desktop could be st
 }  // namespace
 
 QString WebAddressRefusal(const QString& address) {
+  if (WebAddress(address).isValid()) return QString();
+  // Why not, for the message.
   const QString text = address.trimmed();
   if (text.isEmpty()) return QStringLiteral("no address is set");
   const QUrl url(text, QUrl::StrictMode);
   const QString scheme = url.scheme().toLower();
   if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
     return QStringLiteral("only http and https addresses are opened");
-  if (url.host().isEmpty()) return QStringLiteral("it names no server");
-  return QString();
+  return QStringLiteral("it names no server");
 }
 
 QString LocalFileFailure(const QString& path) {
@@ -29,7 +32,7 @@ QString LocalFileFailure(const QString& path) {
 QString OpenWebAddressAttempt(const QString& address, const UrlOpener& opener) {
   if (const QString refused = WebAddressRefusal(address); !refused.isEmpty())
     return CannotOpenAddressText(address, refused);
-  if (opener && opener(QUrl(address.trimmed(), QUrl::StrictMode))) return QString();
+  if (opener && opener(WebAddress(address))) return QString();
   return CannotOpenAddressText(address, kNoProgram);
 }
 
